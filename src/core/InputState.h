@@ -1,0 +1,70 @@
+// All mouse input the game logic sees: sampled live, recorded into a replay,
+// or read back from one.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// 12 bytes on disk, little-endian; see InputState.cpp for the byte table.
+struct FrameRecord {
+    int32_t frameNumber = 0;
+    int16_t mouseX = 0;
+    int16_t mouseY = 0;
+    uint8_t leftPressed = 0;
+    uint8_t rightPressed = 0;
+    int16_t stallMs = 0;
+};
+
+constexpr int kReplayHeaderSize = 77;
+constexpr int kFrameRecordSize = 12;
+constexpr int kRecordBufferSize = 1024;
+
+class InputState {
+public:
+    InputState();
+    virtual ~InputState();
+
+    int Reset();
+    int Update();
+    int StartRecording();
+    int StopRecording();
+    void SaveReplay(int score, int maxChain, int level);
+    int OpenReplay(const char* path);     // a native path (a dropped file)
+    int CloseReplay();
+
+    // endingOneSeen as stored in a played-back replay (header byte 29).
+    int PlaybackEndingOneSeen() const;
+    // Raw 77-byte headers, for the replay tool and tests.
+    const uint8_t* PlaybackHeader() const { return playbackHeader; }
+
+    int mouseX = 0;
+    int mouseY = 0;
+    int leftPressed = 0;
+    int rightPressed = 0;
+    int playingBack = 0;
+    int recordingPaused = 0;
+    int16_t stallMs = 0;
+
+private:
+    int ReadRecordedFrame();
+    int FlushRecords();
+
+    int leftDown = 0;
+    int rightDown = 0;
+    int recording = 0;
+    int nothingRecorded = 0;
+    int frameNumber = 0;
+    FrameRecord records[kRecordBufferSize];
+    int recordCount = 0;
+    std::FILE* tempFile = nullptr;
+    void* replayFile = nullptr;   // gzFile
+    uint8_t header[kReplayHeaderSize] = {};
+    uint8_t playbackHeader[kReplayHeaderSize] = {};
+    int lagMs = 0;
+    int startTick = 0;
+    int endTick = 0;
+    int lastTick = 0;
+};
+
+extern InputState* theInput;

@@ -1,0 +1,20 @@
+// Base of every screen: the frame template the scene loop runs every 25 ms.
+#pragma once
+
+class Scene {
+public:
+    virtual ~Scene();
+    virtual int Initialize() = 0;
+    virtual int RunFrame();
+    virtual int DrawCursor();
+    virtual int ShowFatalError();
+    virtual int Update() = 0;
+    virtual Scene* GetNextScene();
+    virtual int Draw() = 0;
+
+protected:
+    Scene* nextScene = nullptr;   // owned until the loop picks it up
+};
+
+// Paints the 640 x 480 screen outside the rectangle (x1, y1)-(x2, y2).
+int DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color);

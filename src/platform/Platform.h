@@ -1,0 +1,107 @@
+// The operations the game calls for window, drawing, sound, input, time,
+// random numbers and files. Two backends sit behind them (SDL and headless);
+// one is chosen with SelectBackend before PlatformInit.
+//
+// Rules every backend keeps:
+// - Handles are positive ints; 0 is never handed out; -1 means a failed load.
+//   Releasing, drawing or playing -1 or a released handle does nothing, also
+//   after PlatformEnd.
+// - Game paths use backslashes ("grp\\pointer.dat"); NativePath turns them
+//   into a path of this system. Every file access goes through it.
+// - Text is code page 932 bytes; the platform converts where SDL needs UTF-8.
+// - Keys are PC scan codes (1 Escape, 0x13 R, 0x19 P).
+// - Functions returning int follow the game's habit: -1 failure, else 0 or a
+//   value, unless said otherwise.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+enum class Backend { Sdl, Headless };
+
+// Chooses the backend for window, drawing, sound, input and clock at once.
+// Must be called before PlatformInit; the default is Sdl.
+void SelectBackend(Backend backend);
+Backend CurrentBackend();
+
+// --- lifecycle and window -------------------------------------------------
+int ChangeWindowMode(int windowed);      // 1 windowed, 0 fullscreen (default)
+int SetLogFileEnabled(int enabled);
+int SetMainWindowTitle(const char* cp932Title);
+int PlatformInit();                      // -1 when no window could be opened
+int PlatformEnd();
+int SetAlwaysRunFlag(int flag);
+int SetDrawScreen(int screen);           // -2: the back buffer
+int IsWindowMode();                      // 1 while windowed
+int IsWindowActive();                    // 1 while the window has focus
+int ProcessMessage();                    // pumps events; nonzero: must quit
+
+// --- drawing ----------------------------------------------------------------
+unsigned int MakeColor(int r, int g, int b);
+int ClearScreen();
+int PresentFrame();
+int SetBlendMode(int mode, int value);   // 0 none; 1 alpha by value 0..255 (clamped)
+int SetSamplingMode(int mode);           // 0 nearest, 1 bilinear
+int DrawImage(int x, int y, int image, int transparent);
+int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent);
+// Centred on (x, y), scaled, turned by angle radians (clockwise on screen).
+int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror);
+// Filled or outlined; corners may come in either order; x2/y2 are exclusive.
+int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int filled);
+int DrawPlainText(int x, int y, const char* cp932Text, unsigned int color, unsigned int edgeColor);
+int CreateFontToHandle(const char* face, int size, int thickness, int fontType = -1, int charSet = -1,
+                       int edgeSize = -1, int italic = 0, int reserved1 = -1, int reserved2 = -1);
+int DeleteFont(int font);
+int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format, ...);
+int ClearTypedText();
+
+// --- pictures -------------------------------------------------------------
+int LoadImageFile(const char* gamePath);   // by content, whatever the extension
+// Cuts the picture into count cells of w x h, xCount across, yCount down,
+// left to right then top to bottom; fills handles[0..count). -1 on failure.
+int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles);
+int DeleteImage(int image, int logOnly = 0);
+int GetImageSize(int image, int* width, int* height);   // -1 for a bad handle (sizes set to 0)
+
+// --- sound and music ------------------------------------------------------
+int LoadSound(const char* gamePath, int buffers);        // buffers: overlapping plays
+int DeleteSound(int sound, int logOnly = 0);
+int PlaySoundEffect(int sound, int playType, int fromStart);
+int SetSoundVolume(int volume, int sound);               // 0..10000, 1/100 dB below full
+int PlayMusicFile(const char* gamePath, int playType);   // 3: loops in the background
+int StopMusicFile();
+int IsMusicPlaying();                                    // 1 while music plays
+
+// --- input and time -------------------------------------------------------
+int IsKeyDown(int scanCode);                 // 1 while held
+int GetMousePosition(int* x, int* y);        // 640 x 480 coordinates
+int GetMouseButtons();                       // bit 1 left, bit 2 right
+int GetTickMs();                             // 32-bit millisecond tick
+int WaitMilliseconds(int ms);                // pumps messages at least once
+int WaitAnyKey();
+
+// --- random numbers (MT19937, 1998 seeding; shared by both backends) -------
+int RandomInt(int max);                      // 0..max inclusive
+int SeedRandom(int seed);
+
+// --- dropped files ----------------------------------------------------------
+int SetFileDropEnabled(int enabled);
+int GetDroppedFilePath(std::string* out);    // 1 and the oldest path, or 0 when none
+int ClearDroppedFiles();
+
+// --- operating-system services --------------------------------------------
+// 1 when this is the only running copy (or the guard could not be set up),
+// 0 when another copy holds it.
+int AcquireSingleInstance(const char* name);
+int AskYesNo(const char* cp932Text, const char* cp932Caption);   // 1 only for Yes
+// The Windows profile read: case-insensitive section and key, the leading
+// integer of the value, def when the file, section or key is missing.
+int ReadSetting(const char* section, const char* key, int def, const char* gamePath);
+
+// --- files and text ---------------------------------------------------------
+std::string NativePath(const char* gamePath);
+std::FILE* OpenGameFile(const char* gamePath, const char* mode);
+int RemoveGameFile(const char* gamePath);
+std::string Cp932ToUtf8(const std::string& cp932);
+std::string Utf8ToCp932(const std::string& utf8);
