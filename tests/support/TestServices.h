@@ -1,0 +1,113 @@
+// One way for a test to bring up the process-wide instances on the headless
+// backend, and to take them down again.
+//
+//   TestServices services;              // defaults: all folders, no save file read
+//
+//   TestServicesOptions options;        // or choose (g++ 12 warns on partial designated
+//   options.replayFolder = false;       // initialisers under -Wextra, so set fields)
+//   TestServices services(options);
+//
+// Set-up, in order: headless backend selected, headless::Reset, PlatformInit,
+// ResetGlobals, generator reseeded with its start value (4357), a fresh
+// temporary working directory (with grp, sound and Replay as asked), then
+// theSaveData (defaults; Read only when asked), theInput and theCache.
+// Tear-down reverses it: the instances are deleted and set to null,
+// PlatformEnd, back to the old working directory, the temporary one removed.
+// Only one TestServices may live at a time.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/InputState.h"
+#include "core/ResourceCache.h"
+#include "core/SaveData.h"
+#include "platform/Headless.h"
+#include "platform/Platform.h"
+
+struct TestServicesOptions {
+    bool grpFolder = true;
+    bool soundFolder = true;
+    bool replayFolder = true;
+    bool readSave = false;              // theSaveData->Read() in the temporary directory
+    std::vector<unsigned char> saveFile;  // written as savedata.dat first when not empty
+    bool createInput = true;
+    bool createCache = true;
+    bool createSaveData = true;
+};
+
+class TestServices {
+public:
+    explicit TestServices(const TestServicesOptions& options = {}) {
+        SelectBackend(Backend::Headless);
+        headless::Reset();
+        PlatformInit();
+        ResetGlobals();
+        SeedRandom(4357);
+
+        oldDir = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "zelm-test-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        dir = buffer.data();
+        std::filesystem::current_path(dir);
+        if (options.grpFolder) std::filesystem::create_directory(dir / "grp");
+        if (options.soundFolder) std::filesystem::create_directory(dir / "sound");
+        if (options.replayFolder) std::filesystem::create_directory(dir / "Replay");
+        if (!options.saveFile.empty()) WriteFile("savedata.dat", options.saveFile);
+
+        if (options.createSaveData) {
+            theSaveData = new SaveData();
+            if (options.readSave) theSaveData->Read();
+        }
+        if (options.createInput) theInput = new InputState();
+        if (options.createCache) theCache = new ResourceCache();
+    }
+
+    ~TestServices() {
+        delete theCache;
+        theCache = nullptr;
+        delete theInput;
+        theInput = nullptr;
+        delete theSaveData;
+        theSaveData = nullptr;
+        PlatformEnd();
+        std::error_code ignored;
+        std::filesystem::current_path(oldDir, ignored);
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    TestServices(const TestServices&) = delete;
+    TestServices& operator=(const TestServices&) = delete;
+
+    // The temporary working directory (absolute).
+    const std::filesystem::path& Dir() const { return dir; }
+
+    // Absolute native path of a file under the working directory ("Replay/x.rpy").
+    std::string PathOf(const std::string& relative) const { return (dir / relative).string(); }
+
+    void WriteFile(const std::string& relative, const std::vector<unsigned char>& bytes) const {
+        std::ofstream out(dir / relative, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::vector<unsigned char> ReadFile(const std::string& relative) const {
+        std::ifstream in(dir / relative, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path oldDir;
+    std::filesystem::path dir;
+};
