@@ -1,0 +1,27 @@
+// A picture that can be clicked: the title menu, heroines, block icons and
+// headers, and the play scene's heroines and game-over pictures.
+#pragma once
+
+#include <string>
+
+#include "objects/Sprite.h"
+
+class ImageButton : public Sprite {
+public:
+    int Draw() override;
+    int IsInteractive() override;
+    // Images by name from theCache (fetched again every frame, so the cache
+    // may release and reload them). A null hoverImageName keeps the stored one.
+    virtual int Setup(int x, int y, const char* imageName, const char* hoverImageName, double scale);
+    // Images by handle; hoverImage 0 means "no hover picture".
+    virtual int Init(int x, int y, int image, int hoverImage, double scale);
+
+    int byName = 0;
+    std::string imageName;
+    std::string hoverImageName;
+    int hoverImage = -1;
+    double scale = 1.0;
+
+private:
+    void FetchImages();
+};

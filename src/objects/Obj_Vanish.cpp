@@ -1,0 +1,176 @@
+#include "objects/Obj_Vanish.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Data.h"
+#include "platform/Platform.h"
+
+std::vector<VanishParticle*> particlePool;
+uint32_t nextParticle = 0;
+
+namespace {
+
+constexpr int kLargeDigits = 1;
+constexpr int kLingerFrames = 40;
+constexpr int kBlockImageCount = 13;
+
+}  // namespace
+
+int DrawImageScaledCentered(int x, int y, double scale, int image, int transparent)
+{
+    int w = 0, h = 0;
+    GetImageSize(image, &w, &h);
+    return DrawImageStretched((int)(x - w * scale / 2), (int)(y - h * scale / 2), (int)(x + w * scale / 2),
+                              (int)(y + h * scale / 2), image, transparent);
+}
+
+// --- chain counter ----------------------------------------------------------
+
+int ChainCounter::Init(int x, int y, int chain)
+{
+    shownChain = chain;
+    this->x = x;
+    this->y = y;
+    vy = 0;
+    life = 1;
+    lifeFrozen = 1;
+    scale = 1.0;
+    visible = 0;
+    linger = 0;
+    return 1;
+}
+
+int ChainCounter::ShowChain(int c)
+{
+    if (c != shownChain) {
+        if (c != 0) {
+            visible = 1;
+            shownChain = c;
+            scale = 3.0;
+        } else if (linger == 0) {
+            // Only an empty count is refilled: a chain that started while the
+            // last one lingered hides when the left-over count runs out.
+            linger = kLingerFrames;
+        }
+    }
+    if (c == 0 && linger > 0 && visible == 1)
+        linger -= 1;
+    if (c == 0 && linger <= 0 && visible == 1)
+        visible = 0;
+
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", shownChain);
+    int length = (int)std::strlen(text);
+    // The number stays anchored near its right side as it pops and shrinks.
+    int dx = (int)(15.0 * scale * length / 2.0 + (scale - 1.0) * 40.0);
+    int dy = (int)(30.0 * scale / 2.0);
+
+    if (visible) {
+        DrawNumber((int)x - dx, (int)y - dy, text, kLargeDigits, scale);
+        DrawImage((int)x + 14, (int)y + 50, rankChainImage, 1);
+    }
+
+    double minScale = c > 0 ? 1.0 : 0.0;
+    double step = c > 0 ? 0.2 : 0.05;
+    if (minScale < scale) {
+        scale -= step;
+        if (scale < minScale)
+            scale = minScale;
+    }
+    Move();
+    return 1;
+}
+
+// --- score popup and dropping block ---------------------------------------
+
+int ScorePopup::Init(int x, int y, int value)
+{
+    this->value = value;
+    this->x = x;
+    this->y = y;
+    vy = -1.0;
+    life = 25;
+    return 1;
+}
+
+int ScorePopup::Draw()
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    DrawPlainText((int)x, (int)y, text, MakeColor(255, 175, 60), 0);
+    Move();
+    return 1;
+}
+
+int BlockSprite::Init(int x, int y, int blockIndex)
+{
+    this->blockIndex = blockIndex;
+    this->x = x;
+    this->y = y;
+    vx = 0;
+    vy = 1.0;
+    ax = 0;
+    ay = 0.05;
+    return 1;
+}
+
+int BlockSprite::Draw()
+{
+    int picture = blockIndex >= 0 && blockIndex < kBlockImageCount ? blockImages[blockIndex] : -1;
+    DrawImage((int)x, (int)y, picture, 1);
+    Move();
+    return 1;
+}
+
+// --- vanish particles -------------------------------------------------------
+
+// Two random draws, horizontal then vertical; replays depend on the order.
+int VanishParticle::Init(int x, int y, int image)
+{
+    particleImage = image;
+    this->x = x;
+    this->y = y;
+    vx = RandomInt(6) - 3;
+    vy = RandomInt(6) - 3;
+    // A constant pull against the start direction: it stops after 50 frames.
+    ax = -1.0 * vx * 0.02;
+    ay = -1.0 * vy * 0.02;
+    life = 60;
+    return 1;
+}
+
+int VanishParticle::Draw()
+{
+    double s = life * 1.0 / 100.0;
+    if (s > 1.0)
+        s = 1.0;
+    DrawImageScaledCentered((int)x, (int)y, s, particleImage, 1);
+    Move();
+    return 1;
+}
+
+void CreateParticlePool(uint32_t count)
+{
+    DestroyParticlePool();   // nothing is left when the last scene cleaned up
+    particlePool.resize(count);
+    for (VanishParticle*& p : particlePool)
+        p = new VanishParticle();
+}
+
+VanishParticle* NextParticle()
+{
+    if (particlePool.empty())
+        return nullptr;
+    nextParticle += 1;
+    return particlePool[nextParticle % particlePool.size()];
+}
+
+// The array keeps its size; its entries are replaced by the next CreateParticlePool.
+void DestroyParticlePool()
+{
+    for (VanishParticle*& p : particlePool) {
+        delete p;
+        p = nullptr;
+    }
+}

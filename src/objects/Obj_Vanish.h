@@ -1,0 +1,62 @@
+// The play scene's effects: the chain counter, the rising score text, blocks
+// dropping out of the field, and the particles of vanishing blocks with the
+// process-wide pool that recycles them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/Sprite.h"
+
+// The big chain number beside the field and its label. Drawn by ShowChain,
+// which the play scene calls every frame with its chain count; Draw does nothing.
+class ChainCounter : public Sprite {
+public:
+    virtual int Init(int x, int y, int chain);
+    virtual int ShowChain(int chain);
+
+    int shownChain = 0;
+    double scale = 1.0;
+    int visible = 0;
+    int linger = 0;   // frames left before the display hides after a chain
+};
+
+// The points of one chain step, rising one pixel per frame for 25 frames.
+class ScorePopup : public Sprite {
+public:
+    int Draw() override;
+    virtual int Init(int x, int y, int value);
+
+    int value = 0;
+};
+
+// A block dropping out of the field under gravity; lives 100 frames.
+class BlockSprite : public Sprite {
+public:
+    int Draw() override;
+    virtual int Init(int x, int y, int blockIndex);
+
+    int blockIndex = 0;   // into blockImages
+};
+
+// A small picture that flies out from a vanishing block and shrinks away in
+// 60 frames. Its position is its centre.
+class VanishParticle : public Sprite {
+public:
+    int Draw() override;
+    virtual int Init(int x, int y, int image);
+
+    int particleImage = -1;
+};
+
+// Draws image scaled about (x, y); returns what DrawImageStretched returns.
+int DrawImageScaledCentered(int x, int y, double scale, int image, int transparent);
+
+// The particle pool. Particles are handed out in a ring; the counter is never
+// reset, so a new game goes on where the last one stopped.
+extern std::vector<VanishParticle*> particlePool;
+extern uint32_t nextParticle;
+
+void CreateParticlePool(uint32_t count);
+VanishParticle* NextParticle();   // null only when no pool exists
+void DestroyParticlePool();
