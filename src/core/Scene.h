@@ -13,6 +13,7 @@ public:
     virtual int Draw() = 0;
 
 protected:
+    friend class Game;            // takes nextScene over when it swaps scenes
     Scene* nextScene = nullptr;   // owned until the loop picks it up
 };
 

@@ -18,6 +18,7 @@ struct DrawCall {
     int blendMode = 0, blendValue = 255;  // the blend state the call was made with
     int samplingMode = 0;
     unsigned int color = 0;
+    unsigned int edgeColor = 0;   // DrawPlainText
     int filled = 0;
     std::string text;      // cp932 bytes for text calls
 };
@@ -25,8 +26,9 @@ struct DrawCall {
 namespace headless {
 
 // Puts the headless backend back in its first state: clock 0, mouse (0, 0),
-// no buttons or keys, window active, nothing dropped, empty log, images and
-// sounds forgotten. Does not reseed the random generator.
+// no buttons or keys, window active, nothing dropped, empty logs, images,
+// sounds and fonts forgotten, registered sizes and failing paths cleared,
+// window settings back to their defaults. Does not reseed the random generator.
 void Reset();
 
 // Clock. GetTickMs returns the current value; WaitMilliseconds(ms) advances
@@ -43,8 +45,12 @@ void SetWindowActive(bool active);
 void SetQuitRequested(bool quit);     // ProcessMessage returns nonzero
 void DropFile(const std::string& path);
 
-// Image loading: headless reads the real file header for sizes when it
-// exists; this registers a size for a path without a file.
+// What AskYesNo answers (0 No, 1 Yes; 0 after Reset).
+void SetYesNoAnswer(int answer);
+
+// Image loading: a registered size wins; otherwise a real file is decoded
+// for its size (a file that is no picture fails to load); a missing file
+// loads as 0 x 0.
 void SetImageSizeForPath(const std::string& gamePath, int w, int h);
 // Paths that fail to load, to test error paths.
 void FailLoadsOf(const std::string& gamePath);
@@ -58,5 +64,15 @@ std::string PathOfHandle(int handle);
 const std::vector<std::string>& SoundLog();   // "play <path>", "volume <v> <path>", "music <path>", "stop"
 void ClearSoundLog();
 int LoadCount();                      // images and sounds loaded so far
+int LiveImageCount();                 // image handles not yet released
+int LiveSoundCount();
+
+// What the game set up.
+std::string WindowTitle();            // cp932, "Zelm" after Reset
+int LogFileEnabled();
+int AlwaysRunFlag();
+int FileDropEnabled();
+int WaitAnyKeyCount();                // WaitAnyKey calls since Reset
+int PresentCount();                   // PresentFrame calls since Reset
 
 }  // namespace headless

@@ -1,0 +1,41 @@
+#include "core/Scene.h"
+
+#include "core/Globals.h"
+#include "core/InputState.h"
+#include "core/ResourceCache.h"
+#include "platform/Platform.h"
+
+// A successor that was never picked up (the program ended in that frame)
+// still belongs to this scene.
+Scene::~Scene() { delete nextScene; }
+
+int Scene::RunFrame() {
+    if (fatalError) return ShowFatalError();
+    if (!Update()) return 0;
+    if (IsWindowMode() == 0 || (theInput && theInput->playingBack)) DrawCursor();
+    PresentFrame();
+    return 1;
+}
+
+int Scene::DrawCursor() {
+    if (!theInput || !theCache) return 1;
+    DrawImage(theInput->mouseX, theInput->mouseY, theCache->Get("pointer.dat", kImage), 1);
+    return 1;
+}
+
+int Scene::ShowFatalError() {
+    DrawPlainText(0, 0, fatalErrorMessage, MakeColor(255, 0, 0), 0);
+    PresentFrame();
+    WaitAnyKey();
+    return 0;
+}
+
+Scene* Scene::GetNextScene() { return nextScene; }
+
+int DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color) {
+    DrawRectangle(0, 0, x1, 480, color, 1);
+    DrawRectangle(0, 0, 640, y1, color, 1);
+    DrawRectangle(0, y2, 640, 480, color, 1);
+    DrawRectangle(x2, 0, 640, 480, color, 1);
+    return 1;
+}

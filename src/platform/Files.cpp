@@ -1,0 +1,133 @@
+// Game paths, game files, the settings read and the single-instance guard.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Bytes pass through as they are: settings files are cp932, not UTF-8.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/PlatformImpl.h"
+
+namespace {
+
+bool IsAscii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+bool IsValidUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0) return false;
+        for (int k = 1; k <= extra; k++)
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Game names are cp932 with backslashes. Non-ASCII names are turned into
+// UTF-8 first, so a 0x5C trail byte of a double-byte character is not taken
+// for a separator. A name that is valid UTF-8 already (a dropped file) is
+// only given forward slashes.
+std::string NativePath(const char* gamePath) {
+    if (!gamePath) return std::string();
+    std::string path = gamePath;
+    if (!IsAscii(path) && !IsValidUtf8(path)) path = Cp932ToUtf8(path);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+std::FILE* OpenGameFile(const char* gamePath, const char* mode) {
+    if (!gamePath || !mode) return nullptr;
+    return std::fopen(NativePath(gamePath).c_str(), mode);
+}
+
+int RemoveGameFile(const char* gamePath) {
+    if (!gamePath) return -1;
+    return std::remove(NativePath(gamePath).c_str()) == 0 ? 0 : -1;
+}
+
+namespace platform {
+
+bool ReadWholeFile(const char* gamePath, std::string* bytes) {
+    std::FILE* f = OpenGameFile(gamePath, "rb");
+    if (!f) return false;
+    bytes->clear();
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace platform
+
+// Like the Windows profile read: case-insensitive names, the first of
+// duplicate keys, the value's leading integer as atoi takes it (0 when it
+// has none), def when the file, the section or the key is missing.
+int ReadSetting(const char* section, const char* key, int def, const char* gamePath) {
+    if (!section || !key || !gamePath) return def;
+    std::string bytes;
+    if (!platform::ReadWholeFile(gamePath, &bytes)) return def;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    CSimpleIniCaseA ini(false, true, false);
+    if (ini.LoadData(bytes.data(), bytes.size()) < 0) return def;
+    const char* value = ini.GetValue(section, key, nullptr);
+    if (!value) return def;
+    const char* p = value;
+    while (*p == ' ' || *p == '\t') p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long n = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        n = n * 10 + (*p++ - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1) n = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) n = -n;
+    if (n > INT_MAX) n = INT_MAX;
+    return static_cast<int>(n);
+}
+
+// An advisory lock on a file in the user's runtime folder (or the temporary
+// folder). The descriptor stays open until the process ends; O_CLOEXEC so a
+// child process does not inherit the lock. A lock file that cannot be made
+// or is not ours does not stop the game.
+int AcquireSingleInstance(const char* name) {
+    static int lockFd = -1;
+    if (lockFd >= 0) return 1;
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (!dir || !*dir) dir = std::getenv("TMPDIR");
+    if (!dir || !*dir) dir = "/tmp";
+    std::string path = std::string(dir) + "/" + (name ? name : "Zelm") + "-" + std::to_string(getuid()) + ".lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return 1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return held ? 0 : 1;
+    }
+    lockFd = fd;
+    return 1;
+}

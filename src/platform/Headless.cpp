@@ -1,0 +1,376 @@
+// The headless backend: no window and no sound. A clock, mouse, keys, focus
+// and dropped files driven through Headless.h, and a log of every draw call.
+#include "platform/Headless.h"
+
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "platform/PlatformImpl.h"
+
+namespace {
+
+struct ImageRecord {
+    std::string path;
+    int width = 0;
+    int height = 0;
+};
+
+struct SoundRecord {
+    std::string path;
+};
+
+// Size of a real picture file, decoded once per path; false when the file
+// exists but is no picture. A missing file gives 0 x 0 and true.
+bool SizeOfFile(const std::string& gamePath, int* w, int* h) {
+    static std::map<std::string, std::pair<int, int>> known;
+    auto it = known.find(gamePath);
+    if (it == known.end()) {
+        std::string native = NativePath(gamePath.c_str());
+        std::FILE* f = std::fopen(native.c_str(), "rb");
+        if (!f) {
+            *w = *h = 0;
+            return true;
+        }
+        std::fclose(f);
+        SDL_Surface* surface = IMG_Load(native.c_str());
+        if (!surface) return false;
+        it = known.emplace(gamePath, std::make_pair(surface->w, surface->h)).first;
+        SDL_FreeSurface(surface);
+    }
+    *w = it->second.first;
+    *h = it->second.second;
+    return true;
+}
+
+class HeadlessBackend : public platform::PlatformImpl {
+public:
+    void ResetAll() {
+        windowMode = 0;
+        logFile = 1;
+        alwaysRun = 0;
+        blendMode = 0;
+        blendValue = 255;
+        samplingMode = 0;
+        dropEnabled = 0;
+        title = "Zelm";
+        dropped.clear();
+        clock = 0;
+        autoStep = 0;
+        mouseX = mouseY = 0;
+        buttons = 0;
+        keys.clear();
+        active = true;
+        quit = false;
+        yesNoAnswer = 0;
+        registeredSizes.clear();
+        failing.clear();
+        logging = true;
+        log.clear();
+        soundLog.clear();
+        images.clear();
+        sounds.clear();
+        fonts.clear();
+        loadCount = 0;
+        musicPlaying = 0;
+        waitAnyKeyCount = 0;
+        presentCount = 0;
+    }
+
+    int PlatformInit() override { return 0; }
+    int PlatformEnd() override {
+        images.clear();
+        sounds.clear();
+        fonts.clear();
+        musicPlaying = 0;
+        return 0;
+    }
+    int IsWindowActive() override { return active ? 1 : 0; }
+    int ProcessMessage() override { return quit ? -1 : 0; }
+
+    int ClearScreen() override {
+        Log(NewCall("ClearScreen"));
+        return 0;
+    }
+    int PresentFrame() override {
+        Log(NewCall("PresentFrame"));
+        presentCount++;
+        return 0;
+    }
+    int DrawImage(int x, int y, int image, int transparent) override {
+        if (!images.count(image)) return -1;
+        DrawCall call = NewCall("DrawImage");
+        call.x1 = x;
+        call.y1 = y;
+        call.x2 = x + images[image].width;
+        call.y2 = y + images[image].height;
+        call.image = image;
+        call.transparent = transparent;
+        Log(call);
+        return 0;
+    }
+    int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) override {
+        if (!images.count(image)) return -1;
+        DrawCall call = NewCall("DrawImageStretched");
+        call.x1 = x1;
+        call.y1 = y1;
+        call.x2 = x2;
+        call.y2 = y2;
+        call.image = image;
+        call.transparent = transparent;
+        Log(call);
+        return 0;
+    }
+    int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) override {
+        if (!images.count(image)) return -1;
+        DrawCall call = NewCall("DrawImageRotated");
+        call.x1 = x;
+        call.y1 = y;
+        call.scale = scale;
+        call.angle = angle;
+        call.image = image;
+        call.transparent = transparent;
+        call.mirror = mirror;
+        Log(call);
+        return 0;
+    }
+    int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int filled) override {
+        DrawCall call = NewCall("DrawRectangle");
+        call.x1 = x1;
+        call.y1 = y1;
+        call.x2 = x2;
+        call.y2 = y2;
+        call.color = color;
+        call.filled = filled;
+        Log(call);
+        return 0;
+    }
+    int DrawPlainText(int x, int y, const std::string& cp932, unsigned int color, unsigned int edge) override {
+        DrawCall call = NewCall("DrawPlainText");
+        call.x1 = x;
+        call.y1 = y;
+        call.color = color;
+        call.edgeColor = edge;
+        call.text = cp932;
+        Log(call);
+        return 0;
+    }
+    int CreateFont(const char*, int size, int, int, int) override {
+        int handle = platform::NextHandle();
+        fonts[handle] = size;
+        return handle;
+    }
+    int DeleteFont(int font) override { return fonts.erase(font) ? 0 : -1; }
+    int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) override {
+        if (!fonts.count(font)) return -1;
+        DrawCall call = NewCall("DrawFormattedText");
+        call.x1 = x;
+        call.y1 = y;
+        call.color = color;
+        call.image = font;
+        call.text = cp932;
+        Log(call);
+        return 0;
+    }
+
+    int LoadImageFile(const char* gamePath) override {
+        int w, h;
+        if (!ImageSizeFor(gamePath, &w, &h)) return -1;
+        int handle = platform::NextHandle();
+        images[handle] = ImageRecord{gamePath, w, h};
+        loadCount++;
+        return handle;
+    }
+    int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h,
+                         int* handles) override {
+        int fw, fh;
+        if (!ImageSizeFor(gamePath, &fw, &fh)) return -1;
+        if ((fw || fh) && (xCount * w > fw || yCount * h > fh)) return -1;
+        for (int i = 0; i < count; i++) {
+            handles[i] = platform::NextHandle();
+            images[handles[i]] = ImageRecord{gamePath, w, h};
+        }
+        loadCount++;
+        return 0;
+    }
+    int DeleteImage(int image) override { return images.erase(image) ? 0 : -1; }
+    int GetImageSize(int image, int* width, int* height) override {
+        auto it = images.find(image);
+        if (it == images.end()) return -1;
+        *width = it->second.width;
+        *height = it->second.height;
+        return 0;
+    }
+
+    int LoadSound(const char* gamePath, int) override {
+        if (failing.count(gamePath)) return -1;
+        int handle = platform::NextHandle();
+        sounds[handle] = SoundRecord{gamePath};
+        loadCount++;
+        return handle;
+    }
+    int DeleteSound(int sound) override { return sounds.erase(sound) ? 0 : -1; }
+    int PlaySoundEffect(int sound, int, int) override {
+        auto it = sounds.find(sound);
+        if (it == sounds.end()) return -1;
+        soundLog.push_back("play " + it->second.path);
+        return 0;
+    }
+    int SetSoundVolume(int volume, int sound) override {
+        auto it = sounds.find(sound);
+        if (it == sounds.end()) return -1;
+        soundLog.push_back("volume " + std::to_string(volume) + " " + it->second.path);
+        return 0;
+    }
+    int PlayMusicFile(const char* gamePath, int) override {
+        if (failing.count(gamePath)) return -1;
+        soundLog.push_back(std::string("music ") + gamePath);
+        musicPlaying = 1;
+        return 0;
+    }
+    int StopMusicFile() override {
+        soundLog.push_back("stop");
+        musicPlaying = 0;
+        return 0;
+    }
+    int IsMusicPlaying() override { return musicPlaying; }
+
+    int IsKeyDown(int scanCode) override { return keys.count(scanCode) ? 1 : 0; }
+    int GetMousePosition(int* x, int* y) override {
+        *x = mouseX;
+        *y = mouseY;
+        return 0;
+    }
+    int GetMouseButtons() override { return buttons; }
+    int GetTickMs() override {
+        uint32_t now = clock;
+        clock += static_cast<uint32_t>(autoStep);
+        return static_cast<int>(now);
+    }
+    int WaitMilliseconds(int ms) override {
+        if (quit) return -1;
+        if (ms > 0) clock += static_cast<uint32_t>(ms);
+        return 0;
+    }
+    // Nobody presses keys here: the wait ends at once, as if a key went down
+    // and up again.
+    int WaitAnyKey() override {
+        waitAnyKeyCount++;
+        return quit ? -1 : 0;
+    }
+
+    int AskYesNo(const char*, const char*) override { return yesNoAnswer; }
+
+    // Control from Headless.h.
+    uint32_t clock = 0;
+    int autoStep = 0;
+    int mouseX = 0, mouseY = 0, buttons = 0;
+    std::set<int> keys;
+    bool active = true;
+    bool quit = false;
+    int yesNoAnswer = 0;
+    std::map<std::string, std::pair<int, int>> registeredSizes;
+    std::set<std::string> failing;
+    bool logging = true;
+    std::vector<DrawCall> log;
+    std::vector<std::string> soundLog;
+    std::map<int, ImageRecord> images;
+    std::map<int, SoundRecord> sounds;
+    std::map<int, int> fonts;
+    int loadCount = 0;
+    int musicPlaying = 0;
+    int waitAnyKeyCount = 0;
+    int presentCount = 0;
+
+    const std::string& Title() const { return title; }
+    int LogFile() const { return logFile; }
+    int AlwaysRun() const { return alwaysRun; }
+    void Drop(const std::string& path) { dropped.push_back(path); }
+    int DropEnabled() const { return dropEnabled; }
+
+private:
+    DrawCall NewCall(const char* op) const {
+        DrawCall call;
+        call.op = op;
+        call.blendMode = blendMode;
+        call.blendValue = blendValue;
+        call.samplingMode = samplingMode;
+        return call;
+    }
+    void Log(const DrawCall& call) {
+        if (logging) log.push_back(call);
+    }
+    bool ImageSizeFor(const char* gamePath, int* w, int* h) {
+        if (failing.count(gamePath)) return false;
+        auto it = registeredSizes.find(gamePath);
+        if (it != registeredSizes.end()) {
+            *w = it->second.first;
+            *h = it->second.second;
+            return true;
+        }
+        return SizeOfFile(gamePath, w, h);
+    }
+};
+
+HeadlessBackend& Instance() {
+    static HeadlessBackend backend;
+    return backend;
+}
+
+}  // namespace
+
+namespace platform {
+PlatformImpl& HeadlessImpl() { return Instance(); }
+}  // namespace platform
+
+namespace headless {
+
+void Reset() { Instance().ResetAll(); }
+void SetTime(int ms) { Instance().clock = static_cast<uint32_t>(ms); }
+void AdvanceTime(int ms) { Instance().clock += static_cast<uint32_t>(ms); }
+void SetAutoStep(int msPerRead) { Instance().autoStep = msPerRead; }
+void SetMouse(int x, int y) {
+    Instance().mouseX = x;
+    Instance().mouseY = y;
+}
+void SetButtons(int bits) { Instance().buttons = bits; }
+void SetKey(int scanCode, bool down) {
+    if (down)
+        Instance().keys.insert(scanCode);
+    else
+        Instance().keys.erase(scanCode);
+}
+void SetWindowActive(bool active) { Instance().active = active; }
+void SetQuitRequested(bool quit) { Instance().quit = quit; }
+void DropFile(const std::string& path) { Instance().Drop(path); }
+void SetYesNoAnswer(int answer) { Instance().yesNoAnswer = answer; }
+void SetImageSizeForPath(const std::string& gamePath, int w, int h) {
+    Instance().registeredSizes[gamePath] = std::make_pair(w, h);
+}
+void FailLoadsOf(const std::string& gamePath) { Instance().failing.insert(gamePath); }
+void SetLoggingEnabled(bool on) { Instance().logging = on; }
+const std::vector<DrawCall>& DrawLog() { return Instance().log; }
+void ClearDrawLog() { Instance().log.clear(); }
+std::string PathOfHandle(int handle) {
+    auto& b = Instance();
+    auto image = b.images.find(handle);
+    if (image != b.images.end()) return image->second.path;
+    auto sound = b.sounds.find(handle);
+    if (sound != b.sounds.end()) return sound->second.path;
+    return std::string();
+}
+const std::vector<std::string>& SoundLog() { return Instance().soundLog; }
+void ClearSoundLog() { Instance().soundLog.clear(); }
+int LoadCount() { return Instance().loadCount; }
+int LiveImageCount() { return static_cast<int>(Instance().images.size()); }
+int LiveSoundCount() { return static_cast<int>(Instance().sounds.size()); }
+std::string WindowTitle() { return Instance().Title(); }
+int LogFileEnabled() { return Instance().LogFile(); }
+int AlwaysRunFlag() { return Instance().AlwaysRun(); }
+int FileDropEnabled() { return Instance().DropEnabled(); }
+int WaitAnyKeyCount() { return Instance().waitAnyKeyCount; }
+int PresentCount() { return Instance().presentCount; }
+
+}  // namespace headless

@@ -1,0 +1,99 @@
+// Inside the platform layer only: the interface both backends implement.
+// The free functions of Platform.h forward to the backend chosen with
+// SelectBackend. State that both backends keep the same way lives here.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+// Handles are shared by images, sounds and fonts so a number names one thing.
+// Never 0, never negative.
+int NextHandle();
+
+class PlatformImpl {
+public:
+    virtual ~PlatformImpl() = default;
+
+    virtual int ChangeWindowMode(int windowed) { windowMode = windowed ? 1 : 0; return 0; }
+    virtual int SetLogFileEnabled(int enabled) { logFile = enabled ? 1 : 0; return 0; }
+    virtual int SetMainWindowTitle(const char* cp932Title) { title = cp932Title ? cp932Title : ""; return 0; }
+    virtual int PlatformInit() = 0;
+    virtual int PlatformEnd() = 0;
+    virtual int SetAlwaysRunFlag(int flag) { alwaysRun = flag ? 1 : 0; return 0; }
+    virtual int SetDrawScreen(int screen) { return screen == -2 ? 0 : -1; }
+    virtual int IsWindowMode() { return windowMode; }
+    virtual int IsWindowActive() = 0;
+    virtual int ProcessMessage() = 0;
+
+    virtual int ClearScreen() = 0;
+    virtual int PresentFrame() = 0;
+    virtual int SetBlendMode(int mode, int value) {
+        blendMode = mode == 1 ? 1 : 0;
+        blendValue = value < 0 ? 0 : (value > 255 ? 255 : value);
+        return 0;
+    }
+    virtual int SetSamplingMode(int mode) { samplingMode = mode == 1 ? 1 : 0; return 0; }
+    virtual int DrawImage(int x, int y, int image, int transparent) = 0;
+    virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) = 0;
+    virtual int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) = 0;
+    virtual int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int filled) = 0;
+    virtual int DrawPlainText(int x, int y, const std::string& cp932, unsigned int color, unsigned int edge) = 0;
+    virtual int CreateFont(const char* face, int size, int thickness, int edgeSize, int italic) = 0;
+    virtual int DeleteFont(int font) = 0;
+    virtual int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) = 0;
+    virtual int ClearTypedText() { return 0; }
+
+    virtual int LoadImageFile(const char* gamePath) = 0;
+    virtual int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) = 0;
+    virtual int DeleteImage(int image) = 0;
+    virtual int GetImageSize(int image, int* width, int* height) = 0;
+
+    virtual int LoadSound(const char* gamePath, int buffers) = 0;
+    virtual int DeleteSound(int sound) = 0;
+    virtual int PlaySoundEffect(int sound, int playType, int fromStart) = 0;
+    virtual int SetSoundVolume(int volume, int sound) = 0;
+    virtual int PlayMusicFile(const char* gamePath, int playType) = 0;
+    virtual int StopMusicFile() = 0;
+    virtual int IsMusicPlaying() = 0;
+
+    virtual int IsKeyDown(int scanCode) = 0;
+    virtual int GetMousePosition(int* x, int* y) = 0;
+    virtual int GetMouseButtons() = 0;
+    virtual int GetTickMs() = 0;
+    virtual int WaitMilliseconds(int ms) = 0;
+    virtual int WaitAnyKey() = 0;
+
+    virtual int SetFileDropEnabled(int enabled) { dropEnabled = enabled ? 1 : 0; return 0; }
+    virtual int GetDroppedFilePath(std::string* out) {
+        if (dropped.empty()) return 0;
+        if (out) *out = dropped.front();
+        dropped.pop_front();
+        return 1;
+    }
+    virtual int ClearDroppedFiles() { dropped.clear(); return 0; }
+
+    virtual int AskYesNo(const char* cp932Text, const char* cp932Caption) = 0;
+
+protected:
+    int windowMode = 0;     // fullscreen until ChangeWindowMode(1)
+    int logFile = 1;
+    int alwaysRun = 0;
+    int blendMode = 0;
+    int blendValue = 255;
+    int samplingMode = 0;
+    int dropEnabled = 0;
+    std::string title = "Zelm";
+    std::deque<std::string> dropped;
+};
+
+PlatformImpl& HeadlessImpl();
+PlatformImpl& SdlImpl();
+
+// Reads a whole game file; false when it cannot be opened.
+bool ReadWholeFile(const char* gamePath, std::string* bytes);
+
+}  // namespace platform
