@@ -1,0 +1,120 @@
+// Animation scripts: a text file of drawing commands, one command per frame.
+// Pictures appear, glide, scale, fade and turn; texts type themselves out.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct NewCommand {
+    int id = 0;
+    std::string picture;
+    int x = 0;
+    int y = 0;
+    int transparency = 0;
+    double scale = 0.0;
+    double angle = 0.0;
+    int colourKey = 0;
+};
+
+struct MoveCommand {
+    int id = 0;
+    int frames = 0;
+    int x = 0;
+    int y = 0;
+    int transparency = 0;
+    double scale = 0.0;
+    double angleStep = 0.0;
+};
+
+struct TextCommand {
+    int id = 0;
+    int x = 0;
+    int y = 0;
+    std::string text;
+    int framesPerStep = 0;
+};
+
+// One picture on the screen, centred on (x, y).
+class ScriptPicture {
+public:
+    virtual ~ScriptPicture() = default;
+    virtual int ApplyNew(NewCommand r);
+    virtual int ApplyMove(MoveCommand r);
+    virtual int Tick();
+    virtual int GetId();
+    virtual int Render();
+    virtual int Advance();
+
+    double id = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+    double targetX = 0.0;
+    double targetY = 0.0;
+    double stepX = 0.0;
+    double stepY = 0.0;
+    int framesShown = 0;
+    double scale = 1.0;
+    double targetScale = 1.0;
+    double scaleStep = 0.0;
+    double transparency = 0.0;
+    double targetTransparency = 0.0;
+    double transparencyStep = 0.0;
+    double angle = 0.0;
+    double angleStep = 0.0;
+    int colourKey = 0;
+    int image = -1;
+    int idle = 1;   // stands still until its first move
+};
+
+// One line of text, top-left at (x, y), revealed two bytes a step. It never moves.
+class ScriptText : public ScriptPicture {
+public:
+    int Tick() override;
+    int Render() override;
+    int Advance() override;
+    virtual int ApplyText(TextCommand r);
+
+    std::string text;
+    int framesPerStep = 1;
+    int visibleBytes = 0;
+};
+
+class Animation {
+public:
+    Animation() = default;
+    Animation(const Animation&) = delete;
+    Animation& operator=(const Animation&) = delete;
+    virtual ~Animation();
+
+    virtual int Open(const char* gamePath);
+    virtual int Frame();   // 1 while the script runs, 0 once it has ended
+    virtual int StripLine(char* line);
+    virtual int ReadLine();
+    virtual int ExecuteLine();
+    virtual int DoNew(const char* args);
+    virtual int DoMove(const char* args);
+    virtual int DoDelete(const char* args);
+    virtual int DoSleep(const char* args);
+    virtual int DoText(const char* args);
+    virtual int ParseNew(NewCommand* out, const char* args);
+    virtual int ParseMove(MoveCommand* out, const char* args);
+    virtual int ParseText(TextCommand* out, const char* args);
+    virtual ScriptPicture* FindObject(int id);
+    virtual int AddObject(ScriptPicture* object);
+    virtual int RemoveObject(int id);
+
+    // For tests: the live objects in drawing order, and the wait left.
+    const std::vector<std::unique_ptr<ScriptPicture>>& Objects() const { return objects; }
+    int SleepFrames() const { return sleepFrames; }
+
+    static constexpr int kLineBufferSize = 1024;
+    static constexpr int kMaxFields = 10;
+
+private:
+    int sleepFrames = 0;
+    std::vector<std::unique_ptr<ScriptPicture>> objects;   // sorted by id, ids unique
+    std::FILE* scriptFile = nullptr;
+    char lineBuffer[kLineBufferSize] = {};
+};
