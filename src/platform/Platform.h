@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum class Backend { Sdl, Headless };
 
@@ -105,3 +106,8 @@ std::FILE* OpenGameFile(const char* gamePath, const char* mode);
 int RemoveGameFile(const char* gamePath);
 std::string Cp932ToUtf8(const std::string& cp932);
 std::string Utf8ToCp932(const std::string& utf8);
+
+// --- diagnostics ------------------------------------------------------------
+// The 640 x 480 picture drawn so far, 0xAARRGGBB, row by row. SDL backend
+// after PlatformInit only; -1 otherwise.
+int ReadScreenPixels(std::vector<uint32_t>* pixels);

@@ -1,0 +1,180 @@
+// SDL backend: sound effects with play buffers, streamed music.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/SdlBackend.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kFirstChannels = 32;
+constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2",
+                                       "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
+
+bool TryOpenMixer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+// 1/100 dB below full: 10000 is full, 8600 is 14 dB down, 0 is silence.
+int MixerVolume(int volume) {
+    if (volume >= 10000) return MIX_MAX_VOLUME;
+    if (volume <= 0) return 0;
+    double gain = std::pow(10.0, (volume - 10000) / 2000.0);
+    return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+// No sound device is no error: SDL's dummy driver keeps the mixer (and the
+// music's timing) working in silence.
+void SdlBackend::OpenAudio() {
+    audioUp = TryOpenMixer();
+    if (!audioUp) {
+        SDL_Log("no audio device (%s); running silent", Mix_GetError());
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        audioUp = TryOpenMixer();
+    }
+    if (!audioUp) {
+        SDL_Log("audio unavailable: %s", Mix_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
+    if (!std::getenv("SDL_SOUNDFONTS")) {
+        for (const char* path : kSoundFonts) {
+            SDL_RWops* probe = SDL_RWFromFile(path, "rb");
+            if (!probe) continue;
+            SDL_RWclose(probe);
+            Mix_SetSoundFonts(path);
+            break;
+        }
+    }
+    Mix_AllocateChannels(kFirstChannels);
+    SDL_Log("audio driver: %s", SDL_GetCurrentAudioDriver());
+}
+
+void SdlBackend::ReleaseAudio() {
+    if (audioUp) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
+    music.reset();
+    sounds.clear();
+    if (audioUp) {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    audioUp = false;
+}
+
+int SdlBackend::LoadSound(const char* gamePath, int buffers) {
+    if (!videoUp) return -1;
+    std::string native = NativePath(gamePath);
+    SDL_RWops* rw = SDL_RWFromFile(native.c_str(), "rb");
+    if (!rw) {
+        SDL_Log("cannot open %s", native.c_str());
+        return -1;
+    }
+    SdlSound sound;
+    sound.buffers = buffers;
+    if (audioUp) {
+        sound.chunk.reset(Mix_LoadWAV_RW(rw, 1));
+        if (!sound.chunk) {
+            SDL_Log("cannot read %s as a sound: %s", native.c_str(), Mix_GetError());
+            return -1;
+        }
+    } else {
+        SDL_RWclose(rw);
+    }
+    int handle = NextHandle();
+    sounds.emplace(handle, std::move(sound));
+    return handle;
+}
+
+int SdlBackend::DeleteSound(int sound) {
+    auto it = sounds.find(sound);
+    if (it == sounds.end()) return -1;
+    if (audioUp && it->second.chunk)
+        for (int channel : it->second.channels)
+            if (Mix_GetChunk(channel) == it->second.chunk.get()) Mix_HaltChannel(channel);
+    sounds.erase(it);
+    return 0;
+}
+
+// Each sound overlaps itself up to its number of buffers; one more start
+// cuts the oldest of its plays.
+int SdlBackend::PlaySoundEffect(int sound, int playType, int /*fromStart*/) {
+    auto it = sounds.find(sound);
+    if (it == sounds.end()) return -1;
+    SdlSound& s = it->second;
+    if (!audioUp || !s.chunk) return 0;
+    std::vector<int> live;
+    for (int channel : s.channels)
+        if (Mix_Playing(channel) && Mix_GetChunk(channel) == s.chunk.get()) live.push_back(channel);
+    s.channels = live;
+    int loops = playType == 3 ? -1 : 0;
+    int channel = -1;
+    if (static_cast<int>(s.channels.size()) >= s.buffers) {
+        channel = s.channels.front();
+        s.channels.erase(s.channels.begin());
+        Mix_HaltChannel(channel);
+    }
+    int started = Mix_PlayChannel(channel, s.chunk.get(), loops);
+    if (started < 0 && channel < 0) {
+        Mix_AllocateChannels(Mix_AllocateChannels(-1) + 16);
+        started = Mix_PlayChannel(-1, s.chunk.get(), loops);
+    }
+    if (started < 0) return -1;
+    s.channels.push_back(started);
+    return 0;
+}
+
+int SdlBackend::SetSoundVolume(int volume, int sound) {
+    auto it = sounds.find(sound);
+    if (it == sounds.end()) return -1;
+    if (it->second.chunk) Mix_VolumeChunk(it->second.chunk.get(), MixerVolume(volume));
+    return 0;
+}
+
+// The format goes by content (Mix_LoadMUS_RW), not by the name's extension.
+int SdlBackend::PlayMusicFile(const char* gamePath, int playType) {
+    if (!videoUp) return -1;
+    StopMusicFile();
+    if (!audioUp) return 0;
+    std::string native = NativePath(gamePath);
+    SDL_RWops* rw = SDL_RWFromFile(native.c_str(), "rb");
+    if (!rw) {
+        SDL_Log("cannot open %s", native.c_str());
+        return -1;
+    }
+    music.reset(Mix_LoadMUS_RW(rw, 1));
+    if (!music) {
+        SDL_Log("cannot play %s: %s", native.c_str(), Mix_GetError());
+        return -1;
+    }
+    if (Mix_PlayMusic(music.get(), playType == 3 ? -1 : 0) != 0) {
+        SDL_Log("cannot play %s: %s", native.c_str(), Mix_GetError());
+        music.reset();
+        return -1;
+    }
+    return 0;
+}
+
+int SdlBackend::StopMusicFile() {
+    if (audioUp) Mix_HaltMusic();
+    music.reset();
+    return 0;
+}
+
+int SdlBackend::IsMusicPlaying() { return audioUp && music && Mix_PlayingMusic() ? 1 : 0; }
+
+}  // namespace platform

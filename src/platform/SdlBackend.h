@@ -1,0 +1,161 @@
+// Inside the platform layer only: the SDL backend's state. Every SDL object
+// is owned here through the deleters below; the game holds integer handles.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/PlatformImpl.h"
+
+namespace platform {
+
+struct SdlDeleter {
+    void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
+    void operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
+    void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
+    void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
+    void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
+    void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
+    void operator()(Mix_Music* p) const { Mix_FreeMusic(p); }
+};
+template <typename T>
+using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+struct SdlImage {
+    std::shared_ptr<SDL_Texture> texture;   // shared by the cells of a divided picture
+    SDL_Rect source{};
+};
+
+struct SdlSound {
+    SdlPtr<Mix_Chunk> chunk;      // null when running silent
+    int buffers = 3;
+    std::vector<int> channels;    // started on, oldest first
+};
+
+struct SdlFont {
+    SdlPtr<TTF_Font> font;
+    SdlPtr<TTF_Font> outline;     // null without an edge
+    int edgeSize = 0;
+};
+
+// Rendered text, kept while it is drawn again and again.
+struct TextKey {
+    int font;
+    std::string text;
+    unsigned int color;
+    unsigned int edge;
+    bool operator==(const TextKey& o) const {
+        return font == o.font && color == o.color && edge == o.edge && text == o.text;
+    }
+};
+struct TextKeyHash {
+    size_t operator()(const TextKey& k) const {
+        return std::hash<std::string>()(k.text) ^ (static_cast<size_t>(k.font) * 0x9e3779b97f4a7c15ull) ^
+               (static_cast<size_t>(k.color) << 7) ^ (static_cast<size_t>(k.edge) << 29);
+    }
+};
+struct TextEntry {
+    SdlPtr<SDL_Texture> texture;
+    int width = 0;
+    int height = 0;
+    std::list<TextKey>::iterator age;
+};
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+class SdlBackend : public PlatformImpl {
+public:
+    ~SdlBackend() override;
+
+    int SetMainWindowTitle(const char* cp932Title) override;
+    int PlatformInit() override;
+    int PlatformEnd() override;
+    int IsWindowActive() override;
+    int ProcessMessage() override;
+
+    int ClearScreen() override;
+    int PresentFrame() override;
+    int DrawImage(int x, int y, int image, int transparent) override;
+    int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) override;
+    int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) override;
+    int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int filled) override;
+    int DrawPlainText(int x, int y, const std::string& cp932, unsigned int color, unsigned int edge) override;
+    int CreateFont(const char* face, int size, int thickness, int edgeSize, int italic) override;
+    int DeleteFont(int font) override;
+    int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) override;
+    int ClearTypedText() override;
+
+    int LoadImageFile(const char* gamePath) override;
+    int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) override;
+    int DeleteImage(int image) override;
+    int GetImageSize(int image, int* width, int* height) override;
+
+    int LoadSound(const char* gamePath, int buffers) override;
+    int DeleteSound(int sound) override;
+    int PlaySoundEffect(int sound, int playType, int fromStart) override;
+    int SetSoundVolume(int volume, int sound) override;
+    int PlayMusicFile(const char* gamePath, int playType) override;
+    int StopMusicFile() override;
+    int IsMusicPlaying() override;
+
+    int IsKeyDown(int scanCode) override;
+    int GetMousePosition(int* x, int* y) override;
+    int GetMouseButtons() override;
+    int GetTickMs() override;
+    int WaitMilliseconds(int ms) override;
+    int WaitAnyKey() override;
+
+    int AskYesNo(const char* cp932Text, const char* cp932Caption) override;
+
+    // Test and tool access to the 640 x 480 picture, 0xAARRGGBB.
+    int ReadScreen(std::vector<uint32_t>* pixels);
+
+private:
+    // SdlWindow.cpp
+    bool OpenWindow();
+    bool CreateRendererFor(bool software);
+    SDL_Rect ViewportRect();
+    void HandleEvent(const SDL_Event& e);
+    bool AnyKeyDown();
+    // SdlDraw.cpp
+    void ApplyImageState(SDL_Texture* texture, int transparent);
+    void ApplyDrawColor(unsigned int color);
+    int DrawText(int x, int y, int font, const std::string& cp932, unsigned int color, unsigned int edge);
+    SDL_Surface* LoadSurface(const char* gamePath);
+    bool OpenDefaultFont();
+    void ReleaseDrawing();
+    // SdlAudio.cpp
+    void OpenAudio();
+    void ReleaseAudio();
+
+    bool videoUp = false;
+    bool ttfUp = false;
+    bool audioUp = false;
+    bool quitRequested = false;
+    bool active = true;
+    SdlPtr<SDL_Window> window;
+    SdlPtr<SDL_Renderer> renderer;
+    SdlPtr<SDL_Texture> screen;             // the 640 x 480 picture the game draws on
+    std::string fontPath;
+    std::map<int, SdlImage> images;
+    std::map<int, SdlSound> sounds;
+    std::map<int, SdlFont> fonts;
+    int defaultFont = -1;
+    std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache;
+    std::list<TextKey> textAge;             // most recently used first
+    SdlPtr<Mix_Music> music;
+};
+
+SdlBackend& SdlInstance();
+
+}  // namespace platform
