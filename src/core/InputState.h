@@ -4,21 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
-// 12 bytes on disk, little-endian; see InputState.cpp for the byte table.
-struct FrameRecord {
-    int32_t frameNumber = 0;
-    int16_t mouseX = 0;
-    int16_t mouseY = 0;
-    uint8_t leftPressed = 0;
-    uint8_t rightPressed = 0;
-    int16_t stallMs = 0;
-};
-
-constexpr int kReplayHeaderSize = 77;
-constexpr int kFrameRecordSize = 12;
-constexpr int kRecordBufferSize = 1024;
+#include "core/ReplayFormat.h"   // FrameRecord, the header layout
 
 class InputState {
 public:
@@ -33,10 +20,16 @@ public:
     int OpenReplay(const char* path);     // a native path (a dropped file)
     int CloseReplay();
 
-    // endingOneSeen as stored in a played-back replay (header byte 29).
+    // endingOneSeen of the player who recorded the replay being played back
+    // (header byte 29), 0 or 1. The field uses it instead of the save data's
+    // flag during playback, so a replay plays the same on every machine.
     int PlaybackEndingOneSeen() const;
     // Raw 77-byte headers, for the replay tool and tests.
     const uint8_t* PlaybackHeader() const { return playbackHeader; }
+    const uint8_t* RecordingHeader() const { return header; }
+    // Frames recorded so far, or frames consumed while playing back.
+    int FrameNumber() const { return frameNumber; }
+    int IsRecording() const { return recording; }
 
     int mouseX = 0;
     int mouseY = 0;

@@ -1,0 +1,92 @@
+// The replay file: a gzip stream holding one 77-byte header and then the
+// 12-byte frame records of the game. Byte tables in ReplayFormat.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One frame of recorded input, as it is in memory.
+struct FrameRecord {
+    int32_t frameNumber = 0;
+    int16_t mouseX = 0;
+    int16_t mouseY = 0;
+    uint8_t leftPressed = 0;
+    uint8_t rightPressed = 0;
+    int16_t stallMs = 0;
+};
+
+constexpr int kReplayHeaderSize = 77;
+constexpr int kFrameRecordSize = 12;
+constexpr int kRecordBufferSize = 1024;
+constexpr int kRecordFlushCount = 1023;
+constexpr int kReplaySeedMax = 536870912;   // 2 to the power 29
+constexpr const char* kReplayVersion = "1.1.1";
+// 256 MB: over 22 million frames, six days of play; anything longer is no game.
+constexpr int64_t kMaxReplayBytes = int64_t{1} << 28;
+
+// Header offsets.
+enum ReplayHeaderOffset {
+    kHeaderTag = 0,
+    kHeaderSeed = 5,
+    kHeaderTimeStamp = 9,        // 20 bytes
+    kHeaderEndingOneSeen = 29,   // first of 12 bytes that are otherwise zero
+    kHeaderSlowdownRate = 41,
+    kHeaderVersion = 49,         // 12 bytes
+    kHeaderScore = 61,
+    kHeaderMaxChain = 65,
+    kHeaderLevel = 69,
+    kHeaderChecksum = 73,
+};
+constexpr int kTimeStampSize = 20;
+constexpr int kVersionSize = 12;
+
+// Little-endian fields, independent of the host's byte order.
+void StoreInt16(uint8_t* at, int16_t value);
+void StoreInt32(uint8_t* at, int32_t value);
+void StoreDouble(uint8_t* at, double value);
+int16_t LoadInt16(const uint8_t* at);
+int32_t LoadInt32(const uint8_t* at);
+double LoadDouble(const uint8_t* at);
+
+void EncodeFrameRecord(const FrameRecord& record, uint8_t* out12);
+FrameRecord DecodeFrameRecord(const uint8_t* in12);
+
+// The header's fields, decoded; the texts stop at their first zero byte and
+// never run past their own field.
+struct ReplayHeaderFields {
+    int32_t seed = 0;
+    std::string timeStamp;
+    int endingOneSeen = 0;       // byte 29 as stored
+    double slowdownRate = 0.0;
+    std::string version;
+    int32_t score = 0;
+    int32_t maxChain = 0;
+    int32_t level = 0;
+    int32_t checksum = 0;
+};
+ReplayHeaderFields DecodeReplayHeader(const uint8_t* header);
+
+// Sum of all 77 bytes as unsigned values, the checksum field taken as zero.
+int32_t ReplayHeaderChecksum(const uint8_t* header);
+
+// The description line shown as the window caption during playback, in cp932:
+// "<time stamp> <score>点 <chain>連鎖 <level>レベル 処理落ち率:<rate> 記録バージョン<version>",
+// at most 199 bytes, never ending in half a character.
+std::string ReplayDescription(const uint8_t* header);
+
+// Opens a replay (a native path) for reading and reads its header; header
+// bytes the file does not have are zero. The whole stream is read through
+// once first. Returns the open gzFile positioned after the header, or null
+// with a one-line reason when the path is not a replay (missing, not a regular
+// file, unreadable, empty, without the tag, cut or damaged, too long).
+void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* reason);
+
+// Reads up to len bytes; returns how many came (0 at the end of the data).
+// A damaged stream ends the data like an end of file; *damaged tells apart.
+int ReadReplayBytes(void* stream, uint8_t* buffer, int len, bool* damaged = nullptr);
+
+void CloseReplayStream(void* stream);
+
+// Cuts a cp932 string to at most maxBytes bytes without splitting a
+// double-byte character.
+void CutCp932(std::string* text, size_t maxBytes);

@@ -1,0 +1,154 @@
+// The save file "savedata.dat": 256 bytes, little-endian, no header.
+// Written and read field by field:
+//   offset size  content
+//     0    144   ranking: 6 records of 24 bytes (score, max chain, level,
+//                3 reserved), each int32; best score first
+//   144     96   reserved block, kept as read
+//   240      4   musicIndex (note: before gamesPlayed)
+//   244      4   gamesPlayed
+//   248      4   specialGamePlayed
+//   252      4   endingOneSeen
+#include "core/SaveData.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "core/ReplayFormat.h"   // StoreInt32, LoadInt32
+#include "platform/Platform.h"
+
+SaveData* theSaveData = nullptr;
+
+static constexpr const char* kSaveFile = "savedata.dat";
+static constexpr const char* kSaveTempFile = "savedata.dat.tmp";
+static constexpr int kRecordBytes = 24;
+static constexpr int kReservedOffset = 144;
+static constexpr int kMusicOffset = 240;
+static constexpr int kDefaultMusic = 1;
+
+static void Encode(const SaveData& s, uint8_t* out) {
+    for (int i = 0; i < kRankingSize; ++i) {
+        uint8_t* at = out + i * kRecordBytes;
+        const RankingRecord& r = s.ranking[i];
+        StoreInt32(at + 0, r.score);
+        StoreInt32(at + 4, r.maxChain);
+        StoreInt32(at + 8, r.level);
+        for (int k = 0; k < 3; ++k) StoreInt32(at + 12 + 4 * k, r.reserved[k]);
+    }
+    std::memcpy(out + kReservedOffset, s.reservedBlock, sizeof s.reservedBlock);
+    StoreInt32(out + 240, s.musicIndex);
+    StoreInt32(out + 244, s.gamesPlayed);
+    StoreInt32(out + 248, s.specialGamePlayed);
+    StoreInt32(out + 252, s.endingOneSeen);
+}
+
+static void Decode(const uint8_t* in, SaveData* s) {
+    for (int i = 0; i < kRankingSize; ++i) {
+        const uint8_t* at = in + i * kRecordBytes;
+        RankingRecord& r = s->ranking[i];
+        r.score = LoadInt32(at + 0);
+        r.maxChain = LoadInt32(at + 4);
+        r.level = LoadInt32(at + 8);
+        for (int k = 0; k < 3; ++k) r.reserved[k] = LoadInt32(at + 12 + 4 * k);
+    }
+    std::memcpy(s->reservedBlock, in + kReservedOffset, sizeof s->reservedBlock);
+    s->musicIndex = LoadInt32(in + 240);
+    s->gamesPlayed = LoadInt32(in + 244);
+    s->specialGamePlayed = LoadInt32(in + 248);
+    s->endingOneSeen = LoadInt32(in + 252);
+}
+
+static void SetDefaults(SaveData* s) {
+    for (RankingRecord& r : s->ranking) r = RankingRecord{};
+    std::memset(s->reservedBlock, 0, sizeof s->reservedBlock);
+    s->musicIndex = kDefaultMusic;
+    s->gamesPlayed = 0;
+    s->specialGamePlayed = 0;
+    s->endingOneSeen = 0;
+}
+
+int SaveData::Read() {
+    SetDefaults(this);
+    std::FILE* file = OpenGameFile(kSaveFile, "rb");
+    if (file == nullptr) return 1;
+    uint8_t bytes[kSaveFileSize];
+    Encode(*this, bytes);   // the defaults, for whatever a short file lacks
+    uint8_t got[kSaveFileSize];
+    size_t n = std::fread(got, 1, sizeof got, file);
+    std::fclose(file);
+    // Only whole 4-byte fields count; a longer file is read as far as 256 bytes.
+    std::memcpy(bytes, got, n & ~size_t{3});
+    Decode(bytes, this);
+    // A damaged or hand-edited value would index past the five music pictures.
+    if (musicIndex < 0 || musicIndex > 4) musicIndex = kDefaultMusic;
+    return 1;
+}
+
+// Flushes the file's data to the disk, so the rename below never publishes
+// a file whose contents are still only in memory.
+static bool SyncToDisk(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+static void SyncFolderOf(const std::string& nativePath) {
+#ifndef _WIN32
+    std::filesystem::path folder = std::filesystem::path(nativePath).parent_path();
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+#else
+    (void)nativePath;
+#endif
+}
+
+// Written to a temporary file beside the save and renamed over it, so a
+// crash, power loss or full disk leaves either the old file or the new one.
+int SaveData::Write() {
+    uint8_t bytes[kSaveFileSize];
+    Encode(*this, bytes);
+
+    std::FILE* file = OpenGameFile(kSaveTempFile, "wb");
+    if (file == nullptr) return 1;   // silently not written; the game goes on
+    bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && SyncToDisk(file);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        RemoveGameFile(kSaveTempFile);
+        return 1;
+    }
+    std::string target = NativePath(kSaveFile);
+    std::error_code ec;
+    std::filesystem::rename(NativePath(kSaveTempFile), target, ec);
+    if (ec) {
+        RemoveGameFile(kSaveTempFile);
+        return 1;
+    }
+    SyncFolderOf(target);
+    return 1;
+}
+
+int SaveData::InsertRanking(const RankingRecord& entry) {
+    for (int i = 0; i < kRankingSize; ++i) {
+        // Of two equal scores the newer game stands in front.
+        if (entry.score >= ranking[i].score) {
+            for (int k = kRankingSize - 1; k > i; --k) ranking[k] = ranking[k - 1];
+            ranking[i] = entry;
+            return 1;
+        }
+    }
+    return 0;
+}
