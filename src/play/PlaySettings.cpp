@@ -1,0 +1,93 @@
+// Settings of play and the end of a finished game.
+#include "play/PlaySettings.h"
+
+#include "core/InputState.h"
+#include "core/SaveData.h"
+#include "platform/Platform.h"
+#include "play/Scene_Play.h"
+#include "scenes/Scene_Ending.h"
+
+const char* const kSettingsFile = ".\\zelm.ini";
+
+namespace {
+
+struct GaugeColors {
+    int read = 0;
+    unsigned int main = 0;
+    unsigned int sub = 0;
+};
+GaugeColors gaugeColors;
+
+void ReadGaugeColors()
+{
+    if (gaugeColors.read)
+        return;
+    // Handed over as read, without clamping.
+    int mr = ReadSetting("GAUGE_COLOR", "main_r", 255, kSettingsFile);
+    int mg = ReadSetting("GAUGE_COLOR", "main_g", 150, kSettingsFile);
+    int mb = ReadSetting("GAUGE_COLOR", "main_b", 0, kSettingsFile);
+    int sr = ReadSetting("GAUGE_COLOR", "sub_r", 20, kSettingsFile);
+    int sg = ReadSetting("GAUGE_COLOR", "sub_g", 234, kSettingsFile);
+    int sb = ReadSetting("GAUGE_COLOR", "sub_b", 239, kSettingsFile);
+    gaugeColors.main = MakeColor(mr, mg, mb);
+    gaugeColors.sub = MakeColor(sr, sg, sb);
+    gaugeColors.read = 1;
+}
+
+}  // namespace
+
+unsigned int MainGaugeColor()
+{
+    ReadGaugeColors();
+    return gaugeColors.main;
+}
+
+unsigned int SubGaugeColor()
+{
+    ReadGaugeColors();
+    return gaugeColors.sub;
+}
+
+void UseDefaultGaugeColors()
+{
+    gaugeColors.main = MakeColor(255, 150, 0);
+    gaugeColors.sub = MakeColor(20, 234, 239);
+    gaugeColors.read = 1;
+}
+
+void ForgetGaugeColors()
+{
+    gaugeColors = GaugeColors{};
+}
+
+int ShouldSaveReplay(int ranked, int score)
+{
+    int rankinOnly = ReadSetting("REPLAY_SAVE", "rankin_only", 1, kSettingsFile);
+    int minScore = ReadSetting("REPLAY_SAVE", "min_score", 10000, kSettingsFile);
+    if (rankinOnly != 0)
+        return ranked == 1 ? 1 : 0;
+    return score >= minScore ? 1 : 0;
+}
+
+int PlayScene::FinishGame()
+{
+    if (specialGame)
+        theSaveData->specialGamePlayed = 1;
+    theSaveData->gamesPlayed += 1;
+    RankingRecord entry;
+    entry.score = score;
+    entry.maxChain = maxChain;
+    entry.level = level;
+    int ranked = theSaveData->InsertRanking(entry);
+    theSaveData->Write();
+
+    if (ShouldSaveReplay(ranked, score))
+        theInput->SaveReplay(score, maxChain, level);
+    else
+        RemoveGameFile("Replay\\ReplayData.tmp");
+
+    auto* ending = new EndingScene();
+    ending->ChooseEnding(score);
+    HandOver(ending);
+    return 1;
+}

@@ -1,0 +1,408 @@
+// The play scene's logic: set-up, the frame, the six state handlers, lines,
+// gauges and levels. What it draws is in Scene_PlayScreen.cpp.
+#include "play/Scene_Play.h"
+
+#include "core/Data.h"
+#include "core/Globals.h"
+#include "core/InputState.h"
+#include "core/ResourceCache.h"
+#include "core/SaveData.h"
+#include "objects/ImageButton.h"
+#include "objects/Obj_Vanish.h"
+#include "platform/Platform.h"
+#include "scenes/Scene_Title.h"
+
+namespace {
+
+constexpr int kKeyEscape = 0x01;
+constexpr int kKeyR = 0x13;
+constexpr int kKeyP = 0x19;
+
+// Kept across frames and games, like the keyboard itself.
+int rKeyWasDown = 0;
+int pKeyWasDown = 0;
+int flashShown = 0;   // heroineA shows her bonus picture
+
+// The vanish picture of each ordinary colour (2..7).
+const char* const kVanishImages[8] = {
+    nullptr, nullptr, "vanish_bl.dat", "vanish_r.dat", "vanish_br.dat", "vanish_w.dat", "vanish_y.dat", "vanish_gr.dat",
+};
+
+}  // namespace
+
+void ResetSelectionMemory();   // Scene_PlayScreen.cpp
+
+void ResetPlaySceneMemory()
+{
+    rKeyWasDown = 0;
+    pKeyWasDown = 0;
+    flashShown = 0;
+    ResetSelectionMemory();
+}
+
+int MainDecay(int level)
+{
+    int d = (level / 6) * 5 + 10;
+    return d > 20 ? 20 : d;
+}
+
+int SubDecay(int level)
+{
+    int g = (level - 1) / 6;
+    int s = (level - 1) % 6;
+    int d = (s == 0 && level < 15) ? 10 : 30;
+    d += 40 * s;
+    if (g > 5)
+        d += 60;
+    if (d > 150)
+        d = 150;
+    d += s * g * 20;
+    if (s == 5)
+        d += 100;
+    int cap = s <= 1 ? 350 : (s <= 3 ? 400 : 450);
+    return d > cap ? cap : d;
+}
+
+PlayScene::PlayScene() = default;
+
+PlayScene::~PlayScene()
+{
+    delete field;
+    DeleteImage(selectedImage);
+    delete chainCounter;
+    for (Sprite* s : effects)
+        delete s;
+    delete gameOverSign;
+    for (ImageButton* b : rainBlocks)
+        delete b;
+    DestroyParticlePool();
+    delete heroineA;
+    delete heroineB;
+    particles.clear();
+}
+
+void PlayScene::PlaySound(const char* name)
+{
+    PlaySoundEffect(theCache->Get(name, kSound), 1, 1);
+}
+
+void PlayScene::HandOver(Scene* scene)
+{
+    delete nextScene;
+    nextScene = scene;
+}
+
+void PlayScene::GoToTitle()
+{
+    auto* title = new TitleScene();
+    title->Initialize();
+    HandOver(title);
+}
+
+int PlayScene::Initialize()
+{
+    field = new Field();
+    field->Init(7, 8);
+    mainGauge = 3333;
+    subGauge = kGaugeFull;
+    selectedImage = LoadImageFile("grp\\selected.dat");
+    field->colorCount = ColorCount();
+    field->CollapseStep();
+
+    chainCounter = new ChainCounter();
+    chainCounter->Init(520, 170, 0);
+
+    int seen = theSaveData->endingOneSeen;
+    int special = theSaveData->specialGamePlayed;
+    heroineA = new ImageButton();
+    heroineA->Init(490, (seen == 0 && special == 1) ? 1000 : 280, playNelImage, 0, 1.0);
+    heroineB = new ImageButton();
+    heroineB->Init(180, (seen == 1 || special == 1) ? 1000 : 150, playOrkaImage, 0, 1.0);
+
+    mainDecay = MainDecay(level);
+    subDecay = SubDecay(level);
+
+    rainBlocks.reserve(kRainBlockCount);
+    for (int i = 0; i < kRainBlockCount; ++i)
+        rainBlocks.push_back(new ImageButton());
+
+    theCache->Get("decide10.wav", kSound);
+    theCache->Get("quiz1.wav", kSound);
+    theCache->Get("se05.wav", kSound);
+    theCache->Get("se04.wav", kSound);
+    theCache->Get("waterdrop2.mp3", kSound);
+    theCache->Get("decide1.wav", kSound);
+    SetSoundVolume(8600, theCache->Get("swit020.wav", kSound));
+
+    CreateParticlePool(100);
+
+    if (seen == 0 && special == 0 && theSaveData->gamesPlayed > 11) {
+        specialGame = 1;
+        theCache->Get("kya.wav", kSound);
+    }
+    SetFileDropEnabled(0);
+
+    // Room enough that a busy cascade does not grow the lists mid-game.
+    effects.reserve(64);
+    particles.reserve(256);
+    vanishList.reserve(64);
+    return 1;
+}
+
+int PlayScene::Update()
+{
+    // A negative stall is a wrapped 16-bit sum: the real stall was over 30 s,
+    // far more than any gauge holds.
+    if (theInput->stallMs < 0)
+        mainGauge = 0;
+    else
+        mainGauge -= theInput->stallMs;
+    if (mainGauge < 0)
+        mainGauge = 0;
+    if (level >= 100)
+        mainGauge = 0;
+
+    if (ProcessMessage() != 0)
+        return 0;
+    if (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0)
+        return 0;
+
+    int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
+    if (rKeyWasDown && !rDown && IsWindowActive() != 0) {
+        theInput->StopRecording();
+        RemoveGameFile("Replay\\ReplayData.tmp");
+        GoToTitle();
+    }
+    rKeyWasDown = rDown;
+
+    int pDown = IsKeyDown(kKeyP) == 1 ? 1 : 0;
+    int toggle = pKeyWasDown && !pDown;
+    pKeyWasDown = pDown;
+
+    if (!paused) {
+        if (toggle && !theInput->playingBack) {
+            PlaySound("waterdrop2.mp3");
+            paused = 1;
+            theInput->recordingPaused = 1;
+        }
+        if (flashShown == 0 && flashFrames > 0) {
+            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, playNel3Image, 0, 1.0);
+            flashShown = 1;
+        }
+        if (flashShown == 1 && flashFrames <= 0) {
+            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, playNelImage, 0, 1.0);
+            flashShown = 0;
+        }
+        if (flashFrames > 0)
+            --flashFrames;
+
+        Draw();
+        switch (state) {
+        case kStateStart: StateStart(); break;
+        case kStateWaitInput: StateWaitInput(); break;
+        case kStateRotating: StateRotating(); break;
+        case kStateVanishing: StateVanishing(); break;
+        case kStateFalling: StateFalling(); break;
+        case kStateGameOver: StateGameOver(); break;
+        default: break;
+        }
+        return 1;
+    }
+
+    if (toggle) {
+        PlaySound("waterdrop2.mp3");
+        paused = 0;
+        theInput->recordingPaused = 0;
+    }
+    DrawPause();
+    return 1;
+}
+
+int PlayScene::GetHoverGroup(int& column, int& row)
+{
+    column = (theInput->mouseX - 129) / 42 - 1;
+    row = (theInput->mouseY - 49) / 42 - 1;
+    return column >= 0 && column <= field->GetWidth() - 2 && row >= 0 && row <= field->GetHeight() - 2 ? 1 : 0;
+}
+
+int PlayScene::GetClick(int& column, int& row)
+{
+    if (GetHoverGroup(column, row) == 0)
+        return 0;
+    if (theInput->leftPressed)
+        return 1;
+    if (theInput->rightPressed)
+        return 2;
+    return 0;
+}
+
+int PlayScene::StateStart()
+{
+    state = kStateFalling;
+    return 1;
+}
+
+int PlayScene::StateWaitInput()
+{
+    TickGauge();
+    if (state == kStateGameOver)
+        return 1;
+    int column = 0;
+    int row = 0;
+    int click = GetClick(column, row);
+    if (click == 1 || click == 2) {
+        ++movesSinceVanish;
+        field->Rotate(column, row, click);
+        state = kStateRotating;
+        PlaySound("se05.wav");
+    }
+    return 1;
+}
+
+int PlayScene::StateRotating()
+{
+    TickGauge();
+    if (state == kStateGameOver)
+        return 1;
+    if (field->StepSlides() == 1) {
+        DropBottomRow();
+        if (CheckVanish() != 0) {
+            PlaySound("se04.wav");
+            state = kStateVanishing;
+        } else {
+            state = kStateFalling;
+        }
+    }
+    return 1;
+}
+
+int PlayScene::StateVanishing()
+{
+    if (field->StepVanish() != 1)
+        return 1;
+    field->CollapseStep();
+    state = kStateFalling;
+
+    int reached = vanishedCount / 25 + 1;
+    if (level < reached) {
+        level = reached;
+        PlaySound("quiz1.wav");
+        mainDecay = MainDecay(level);
+        subDecay = SubDecay(level);
+        field->colorCount = ColorCount();
+        if ((level - 1) % 6 == 0 && mainGauge > 5000)
+            mainGauge += (5000 - mainGauge) / 2;
+    }
+    return 1;
+}
+
+int PlayScene::StateFalling()
+{
+    if (field->StepFall() != 1)
+        return 1;
+    if (field->CollapseStep() == 0)
+        return 1;
+    if (CheckVanish() != 0) {
+        PlaySound("se04.wav");
+        state = kStateVanishing;
+    } else {
+        state = kStateWaitInput;
+        if (movesSinceVanish > 0)
+            chain = 0;
+    }
+    return 1;
+}
+
+int PlayScene::CheckVanish()
+{
+    int gain = 0;
+    int meanColumn = 0;
+    int meanRow = 0;
+    vanishList.clear();
+    int found = field->FindLines(gain, chain, level, meanColumn, meanRow, vanishList);
+    score += gain;
+    if (found == 0)
+        return 0;
+
+    vanishedCount += found;
+    auto* popup = new ScorePopup();
+    popup->Init(150 + 42 * meanColumn, 70 + 42 * meanRow, gain);
+    effects.push_back(popup);
+
+    for (const VanishRecord& r : vanishList) {
+        const char* name = r.color >= 2 && r.color <= 7 ? kVanishImages[r.color] : kVanishImages[2];
+        int image = theCache->Get(name, kImage);
+        for (int k = 0; k < 6; ++k) {
+            VanishParticle* p = NextParticle();
+            p->Init(171 + 42 * r.column, 49 + 42 * r.row, image);
+            particles.push_back(p);
+        }
+    }
+
+    if (chain > maxChain)
+        maxChain = chain;
+    if (movesSinceVanish < 2) {
+        int bonus = chain * 60 + 100;
+        if (bonus > 300)
+            bonus = 300;
+        if (mainGauge > 0) {
+            mainGauge += bonus;
+            if (mainGauge > kGaugeFull)
+                mainGauge = kGaugeFull;
+        }
+        PlaySound(chain < 10 ? "decide10.wav" : "decide1.wav");
+        flashFrames = 60;
+    }
+    RefillSubGauge();
+    movesSinceVanish = 0;
+    return found;
+}
+
+int PlayScene::DropBottomRow()
+{
+    int rows = field->GetHeight();
+    for (int column = 0; column < field->GetWidth(); ++column) {
+        int color = field->TakeBottomCell(column);
+        if (color != 0) {
+            auto* block = new BlockSprite();
+            block->Init(150 + 42 * column, 70 + 42 * (rows - 1), color);
+            effects.push_back(block);
+        }
+    }
+    return 1;
+}
+
+int PlayScene::TickGauge()
+{
+    if (subGauge > 0) {
+        subGauge -= subDecay;
+        if (subGauge < 0)
+            subGauge = 0;
+    } else {
+        mainGauge -= mainDecay;
+    }
+    if (mainGauge >= 1)
+        return 1;
+
+    gameOverSign = new ImageButton();
+    gameOverSign->Setup(100, -500, "gameover.dat", nullptr, 1.0);
+    gameOverSign->ay = 0.7;
+    gameOverSign->SetTarget(gameOverSign->homeX, 200.0);
+    state = kStateGameOver;
+    PlayMusicFile(useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
+    theInput->StopRecording();
+    if (theInput->CloseReplay() != 0)
+        GoToTitle();
+    return 1;
+}
+
+int PlayScene::RefillSubGauge()
+{
+    subGauge = kGaugeFull;
+    return 1;
+}
+
+int PlayScene::ColorCount()
+{
+    return 5;
+}
