@@ -6,6 +6,7 @@
 
 // Bytes pass through as they are: settings files are cp932, not UTF-8.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <cctype>

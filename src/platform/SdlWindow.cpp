@@ -96,6 +96,8 @@ int SdlBackend::PlatformInit() {
                 },
                 log);
         SDL_LogSetAllPriority(SDL_LOG_PRIORITY_INFO);
+    } else {
+        SDL_LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
     }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

@@ -1,0 +1,262 @@
+// The SDL backend on a real renderer: SDL's offscreen video driver with the
+// software renderer, the dummy audio driver; pixels read back.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t PixelAt(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[y * 640 + x] & 0xffffffu; }
+
+int Channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xff); }
+
+// A picture with a transparent left half and an opaque green right half,
+// and a 4 x 2 sheet of coloured 8 x 8 cells.
+void WritePictures(const fs::path& dir) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 0));
+    SDL_Rect right{10, 0, 10, 10};
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    IMG_SavePNG(s, (dir / "half.dat").c_str());
+    SDL_FreeSurface(s);
+
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int i = 0; i < 8; i++) {
+        SDL_Rect cell{(i % 4) * 8, (i / 4) * 8, 8, 8};
+        SDL_FillRect(sheet, &cell, SDL_MapRGBA(sheet->format, static_cast<Uint8>(i * 30), 0, 0, 255));
+    }
+    SDL_SaveBMP(sheet, (dir / "sheet.png").c_str());   // BMP data under another name
+    SDL_FreeSurface(sheet);
+    std::ofstream(dir / "notapicture.dat") << "hello";
+}
+
+// A one-second 8-bit mono WAV of silence.
+void WriteWav(const fs::path& path) {
+    std::vector<unsigned char> data(8000, 128);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) out.put(static_cast<char>(v >> (8 * i))); };
+    auto u16 = [&](uint16_t v) { out.put(static_cast<char>(v)); out.put(static_cast<char>(v >> 8)); };
+    out << "RIFF";
+    u32(36 + static_cast<uint32_t>(data.size()));
+    out << "WAVEfmt ";
+    u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
+    out << "data";
+    u32(static_cast<uint32_t>(data.size()));
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+// A short MIDI tune: one note held two seconds.
+void WriteMidi(const fs::path& path) {
+    const unsigned char bytes[] = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+        'M', 'T', 'r', 'k', 0, 0, 0, 13,
+        0x00, 0x90, 60, 100,          // note on
+        0x83, 0x60, 0x80, 60, 0,      // 480 ticks later: note off
+        0x00, 0xff, 0x2f, 0x00,       // end of track
+    };
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ZELM_RENDERER", "software", 1);
+        oldDir = fs::current_path();
+        dir = fs::temp_directory_path() / ("zelm-sdl-" + std::to_string(getpid()));
+        fs::create_directories(dir / "grp");
+        fs::create_directories(dir / "sound");
+        fs::current_path(dir);
+        WritePictures(dir / "grp");
+        SelectBackend(Backend::Sdl);
+        ChangeWindowMode(1);
+        SetLogFileEnabled(0);
+        ASSERT_EQ(PlatformInit(), 0);
+    }
+    void TearDown() override {
+        PlatformEnd();
+        fs::current_path(oldDir);
+        fs::remove_all(dir);
+    }
+    std::vector<uint32_t> Screen() {
+        std::vector<uint32_t> pixels;
+        EXPECT_EQ(ReadScreenPixels(&pixels), 0);
+        // ZELM_TEST_SHOTS=folder keeps a picture of each read-back to look at.
+        if (const char* shots = std::getenv("ZELM_TEST_SHOTS")) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 640, 480, 32, 640 * 4,
+                                                                SDL_PIXELFORMAT_ARGB8888);
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            IMG_SavePNG(s, (fs::path(shots) / (name + ".png")).c_str());
+            SDL_FreeSurface(s);
+        }
+        return pixels;
+    }
+    fs::path oldDir, dir;
+};
+
+TEST_F(SdlBackendTest, RectanglesFillWithExclusiveCornersAndBlend) {
+    ClearScreen();
+    DrawRectangle(10, 10, 20, 20, MakeColor(255, 0, 0), 1);
+    DrawRectangle(50, 40, 30, 30, MakeColor(0, 0, 255), 1);   // corners in either order
+    SetBlendMode(1, 128);
+    DrawRectangle(0, 100, 10, 110, MakeColor(255, 255, 255), 1);
+    SetBlendMode(0, 0);
+    auto px = Screen();
+    EXPECT_EQ(PixelAt(px, 10, 10), 0xff0000u);
+    EXPECT_EQ(PixelAt(px, 19, 19), 0xff0000u);
+    EXPECT_EQ(PixelAt(px, 20, 20), 0u);
+    EXPECT_EQ(PixelAt(px, 30, 30), 0x0000ffu);
+    EXPECT_EQ(PixelAt(px, 49, 39), 0x0000ffu);
+    EXPECT_EQ(PixelAt(px, 50, 40), 0u);
+    int grey = Channel(PixelAt(px, 5, 105), 0);
+    EXPECT_NEAR(grey, 128, 2);
+}
+
+TEST_F(SdlBackendTest, PicturesLoadByContentAndDrawWithTheirAlpha) {
+    int half = LoadImageFile("grp\\half.dat");
+    ASSERT_GT(half, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(GetImageSize(half, &w, &h), 0);
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 10);
+    EXPECT_EQ(LoadImageFile("grp\\notapicture.dat"), -1);
+    EXPECT_EQ(LoadImageFile("grp\\missing.dat"), -1);
+
+    ClearScreen();
+    DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 255), 1);
+    DrawImage(100, 100, half, 1);
+    DrawImageStretched(200, 100, 240, 120, half, 1);
+    SetBlendMode(1, 128);
+    DrawImage(300, 100, half, 1);
+    SetBlendMode(0, 0);
+    auto px = Screen();
+    EXPECT_EQ(PixelAt(px, 102, 102), 0x0000ffu) << "transparent half shows the background";
+    EXPECT_EQ(PixelAt(px, 115, 105), 0x00ff00u);
+    EXPECT_EQ(PixelAt(px, 235, 115), 0x00ff00u) << "stretched to twice the size";
+    EXPECT_EQ(PixelAt(px, 219, 115), 0x0000ffu);
+    uint32_t mixed = PixelAt(px, 315, 105);
+    EXPECT_NEAR(Channel(mixed, 8), 128, 3);
+    EXPECT_NEAR(Channel(mixed, 0), 127, 3);
+}
+
+TEST_F(SdlBackendTest, RotatedDrawTurnsClockwiseAboutTheCentre) {
+    int half = LoadImageFile("grp\\half.dat");
+    ASSERT_GT(half, 0);
+    ClearScreen();
+    // A quarter turn clockwise puts the opaque right half below the centre.
+    DrawImageRotated(320, 240, 2.0, M_PI / 2, half, 1, 0);
+    auto px = Screen();
+    EXPECT_EQ(PixelAt(px, 320, 255), 0x00ff00u);
+    EXPECT_EQ(PixelAt(px, 320, 225), 0u);
+    ClearScreen();
+    DrawImageRotated(320, 240, 1.0, 0.0, half, 1, 1);   // mirrored: green on the left
+    px = Screen();
+    EXPECT_EQ(PixelAt(px, 315, 240), 0x00ff00u);
+    EXPECT_EQ(PixelAt(px, 325, 240), 0u);
+}
+
+TEST_F(SdlBackendTest, DividedPicturesCutLeftToRightThenDown) {
+    int cells[8];
+    ASSERT_EQ(LoadImageDivided("grp\\sheet.png", 8, 4, 2, 8, 8, cells), 0);
+    for (int i = 0; i < 8; i++) EXPECT_GT(cells[i], 0);
+    int tooMany[8];
+    EXPECT_EQ(LoadImageDivided("grp\\sheet.png", 8, 4, 2, 9, 8, tooMany), -1);
+    ClearScreen();
+    for (int i = 0; i < 8; i++) DrawImage(i * 10, 0, cells[i], 0);
+    auto px = Screen();
+    for (int i = 0; i < 8; i++) EXPECT_EQ(PixelAt(px, i * 10 + 4, 4), static_cast<uint32_t>(i * 30) << 16) << i;
+    // Releasing one cell leaves the others drawable.
+    EXPECT_EQ(DeleteImage(cells[0]), 0);
+    EXPECT_EQ(DrawImage(0, 0, cells[1], 0), 0);
+    EXPECT_EQ(DrawImage(0, 0, cells[0], 0), -1);
+}
+
+TEST_F(SdlBackendTest, TextDrawsJapaneseInItsColour) {
+    ClearScreen();
+    std::string text = Utf8ToCp932("読み込みに失敗しました①");
+    EXPECT_EQ(DrawPlainText(0, 0, text.c_str(), MakeColor(255, 0, 0), 0), 0);
+    int font = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
+    ASSERT_GT(font, 0);
+    EXPECT_EQ(DrawFormattedTextWithFont(0, 100, MakeColor(0, 255, 0), font, "%d %s", 12345, "pts"), 0);
+    auto px = Screen();
+    int red = 0, redRight = 0, green = 0;
+    for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 640; x++)
+            if (Channel(PixelAt(px, x, y), 16) > 150 && (PixelAt(px, x, y) & 0xffffu) == 0) {
+                red++;
+                if (x >= 176) redRight++;
+            }
+    for (int y = 100; y < 124; y++)
+        for (int x = 0; x < 200; x++)
+            if (Channel(PixelAt(px, x, y), 8) > 200 && Channel(PixelAt(px, x, y), 16) == 0) green++;
+    EXPECT_GT(red, 200) << "the message is drawn";
+    EXPECT_GT(redRight, 0) << "all twelve characters are drawn, not stopped at the circled digit";
+    EXPECT_GT(green, 50);
+    EXPECT_EQ(DeleteFont(font), 0);
+    EXPECT_EQ(DrawFormattedTextWithFont(0, 100, 0, font, "x"), -1);
+}
+
+TEST_F(SdlBackendTest, SoundsOverlapUpToTheirBuffersAndMusicGoesByContent) {
+    WriteWav(dir / "sound" / "beep.wav");
+    WriteMidi(dir / "tune.dat");
+    int sound = LoadSound("sound\\beep.wav", 3);
+    ASSERT_GT(sound, 0);
+    EXPECT_EQ(LoadSound("sound\\missing.wav", 3), -1);
+    EXPECT_EQ(SetSoundVolume(8600, sound), 0);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(PlaySoundEffect(sound, 1, 1), 0);
+    SDL_Delay(20);
+    // Channels playing at once: a fourth start cut the oldest.
+    EXPECT_EQ(Mix_Playing(-1), 3);
+    EXPECT_EQ(PlayMusicFile("tune.dat", 3), 0);
+    EXPECT_EQ(IsMusicPlaying(), 1);
+    EXPECT_EQ(StopMusicFile(), 0);
+    EXPECT_EQ(IsMusicPlaying(), 0);
+    EXPECT_EQ(PlayMusicFile("missing.mp3", 3), -1);
+    EXPECT_EQ(DeleteSound(sound), 0);
+    EXPECT_EQ(PlaySoundEffect(sound, 1, 1), -1);
+}
+
+TEST_F(SdlBackendTest, HandlesStayHarmlessAfterTheEnd) {
+    int half = LoadImageFile("grp\\half.dat");
+    WriteWav(dir / "sound" / "beep.wav");
+    int sound = LoadSound("sound\\beep.wav", 3);
+    ASSERT_GT(half, 0);
+    ASSERT_GT(sound, 0);
+    PlatformEnd();
+    EXPECT_EQ(DeleteImage(half), -1);
+    EXPECT_EQ(DeleteSound(sound), -1);
+    EXPECT_EQ(DrawImage(0, 0, half, 1), -1);
+    EXPECT_EQ(PlaySoundEffect(sound, 1, 1), -1);
+    EXPECT_EQ(DeleteImage(-1), -1);
+    EXPECT_EQ(PlatformEnd(), 0);
+}
+
+TEST_F(SdlBackendTest, WindowOpensWithTheMouseInGameCoordinates) {
+    EXPECT_EQ(IsWindowMode(), 1);
+    int x = -1, y = -1;
+    EXPECT_EQ(GetMousePosition(&x, &y), 0);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_EQ(GetMouseButtons(), 0);
+    EXPECT_EQ(IsKeyDown(1), 0);
+    EXPECT_EQ(ProcessMessage(), 0);
+    int before = GetTickMs();
+    EXPECT_EQ(WaitMilliseconds(5), 0);
+    EXPECT_GE(GetTickMs() - before, 5);
+    EXPECT_EQ(WaitMilliseconds(-1), 0);
+}
+
+}  // namespace
