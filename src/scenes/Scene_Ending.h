@@ -1,14 +1,35 @@
 // The ending picture chosen from the score and progress, then an epilogue or the title.
 #pragma once
 
+#include <string>
+
 #include "core/Scene.h"
 
 class EndingScene : public Scene {
 public:
     EndingScene();
     ~EndingScene() override;
+    EndingScene(const EndingScene&) = delete;
+    EndingScene& operator=(const EndingScene&) = delete;
+
     int Initialize() override;
     int Update() override;
     int Draw() override;
+    // Picks kind, picture and music for the final score; the play scene calls it instead of Initialize.
     virtual int ChooseEnding(int score);
+
+    // Public like the play scene's fields: tests read the choice.
+    int endingPicture = -1;
+    int endingKind = 0;        // 0 the best .. 4
+    int frameCount = 0;
+    int firstEndingOne = 0;    // the first ending of kind 1 ever: no click, a fixed wait
+    int finalScore = 0;
+    int scoreFont = -1;
 };
+
+// Picture file of an ending kind for the progress flags.
+const char* EndingPictureOf(int kind, int specialGamePlayed, int endingOneSeen);
+// Epilogue script after an ending, or null for none.
+const char* EpilogueOf(int gamesPlayed, int firstEndingOne);
+// "bgm\<tune>.mp3", or ".mid" when useMidi is set.
+std::string EndingMusicPath(const char* tune);

@@ -1,0 +1,121 @@
+#include "scenes/Scene_Ending.h"
+
+#include "core/Globals.h"
+#include "core/InputState.h"
+#include "core/ResourceCache.h"
+#include "core/SaveData.h"
+#include "platform/Platform.h"
+#include "scenes/Scene_Story.h"
+#include "scenes/Scene_Title.h"
+
+namespace {
+constexpr int kClickAfterFrames = 30;        // clicks count from the 32nd frame on
+constexpr int kFirstEndingOneFrames = 350;   // the first ending of kind 1 waits, clicks ignored
+}  // namespace
+
+const char* EndingPictureOf(int kind, int specialGamePlayed, int endingOneSeen) {
+    switch (kind) {
+    case 0: return "e0a.dat";
+    case 1: return "e1a.dat";
+    case 2: return endingOneSeen ? "e2c.dat" : specialGamePlayed ? "e2b.dat" : "e2a.dat";
+    case 3: return endingOneSeen ? "e3c.dat" : specialGamePlayed ? "e3b.dat" : "e3a.dat";
+    default: return (specialGamePlayed && !endingOneSeen) ? "e4b.dat" : "e4a.dat";
+    }
+}
+
+const char* EpilogueOf(int gamesPlayed, int firstEndingOne) {
+    if (firstEndingOne) return "dat\\e10.dat";
+    switch (gamesPlayed) {
+    case 2: return "dat\\e01.dat";
+    case 4: return "dat\\e02.dat";
+    case 5: return "dat\\e03.dat";
+    case 7: return "dat\\e04.dat";
+    case 9: return "dat\\e05.dat";
+    case 11: return "dat\\e06.dat";
+    default: return nullptr;
+    }
+}
+
+std::string EndingMusicPath(const char* tune) {
+    return std::string("bgm\\") + tune + (useMidi ? ".mid" : ".mp3");
+}
+
+EndingScene::EndingScene() = default;
+
+EndingScene::~EndingScene() { DeleteFont(scoreFont); }
+
+int EndingScene::Initialize() {
+    ChooseEnding(0);
+    return 1;
+}
+
+int EndingScene::ChooseEnding(int score) {
+    const SaveData& save = *theSaveData;
+    finalScore = score;
+    DeleteFont(scoreFont);   // a second choice must not leak the first font
+    scoreFont = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
+
+    if (score < 10000) {
+        endingKind = 4;
+    } else if (score < 25000) {
+        endingKind = 3;
+    } else if (score < 50000 || save.specialGamePlayed == 0 || save.gamesPlayed <= 13) {
+        endingKind = 2;
+    } else if (score >= 200000 && save.endingOneSeen) {
+        endingKind = 0;
+    } else {
+        endingKind = 1;
+    }
+    endingPicture = theCache->Get(EndingPictureOf(endingKind, save.specialGamePlayed, save.endingOneSeen), kImage);
+    ClearScreen();
+
+    if (endingKind == 0) {
+        PlayMusicFile(EndingMusicPath("tam-y19").c_str(), 3);
+    } else if (endingKind == 1 && theSaveData->endingOneSeen == 0) {
+        theSaveData->endingOneSeen = 1;
+        firstEndingOne = 1;
+        PlayMusicFile(EndingMusicPath("tam-y19").c_str(), 3);
+    } else {
+        PlayMusicFile(EndingMusicPath("tamhe08").c_str(), 3);
+    }
+    return 1;
+}
+
+int EndingScene::Draw() {
+    DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
+    int w = 0;
+    int h = 0;
+    GetImageSize(endingPicture, &w, &h);
+    DrawImage((640 - w) / 2, (480 - h) / 2, endingPicture, 0);
+    DrawFormattedTextWithFont(460, 400, MakeColor(255, 255, 255), scoreFont, "%08d", finalScore);
+    return 1;
+}
+
+int EndingScene::Update() {
+    if (ProcessMessage() != 0 || (IsKeyDown(1) == 1 && IsWindowActive() == 1)) return 0;
+    Draw();
+
+    const bool leave = nextScene == nullptr &&
+                       ((firstEndingOne == 0 && theInput->leftPressed && frameCount > kClickAfterFrames) ||
+                        (firstEndingOne == 1 && frameCount > kFirstEndingOneFrames));
+    if (leave) {
+        const int games = theSaveData->gamesPlayed;
+        const char* epilogue = EpilogueOf(games, firstEndingOne);
+        if (epilogue == nullptr) {
+            auto* title = new TitleScene();
+            title->Initialize();
+            nextScene = title;
+            return 1;
+        }
+        if (games == 11) {
+            StopMusicFile();   // the sixth epilogue runs in silence
+        } else if (!firstEndingOne) {
+            PlayMusicFile(EndingMusicPath("tamsu01").c_str(), 3);
+        }
+        auto* story = new StoryScene();
+        story->LoadScript(epilogue);
+        nextScene = story;
+    }
+    frameCount += 1;
+    return 1;
+}

@@ -1,0 +1,58 @@
+#include "scenes/Scene_Story.h"
+
+#include "core/SaveData.h"
+#include "platform/Platform.h"
+#include "scenes/Scene_Title.h"
+
+namespace {
+constexpr int kKeyEscape = 1;
+constexpr int kKeyR = 0x13;
+}  // namespace
+
+int StoryScene::skipKeyWasDown = 0;
+
+StoryScene::StoryScene() = default;
+StoryScene::~StoryScene() = default;
+
+int StoryScene::Initialize() {
+    if (theSaveData->specialGamePlayed && !theSaveData->endingOneSeen) {
+        LoadScript("dat\\story_d.dat");
+    } else {
+        LoadScript("dat\\story.dat");
+    }
+    // A script that cannot be opened ends on the first frame and returns to the title.
+    return 1;
+}
+
+int StoryScene::LoadScript(const char* gamePath) {
+    animation = std::make_unique<Animation>();
+    const int opened = animation->Open(gamePath);
+    SetSamplingMode(1);   // scaled and turned pictures look smooth; the title sets it back
+    return opened;
+}
+
+int StoryScene::Draw() { return 1; }
+
+void StoryScene::GoToTitle() {
+    // One successor per frame: a skip and the script's end can meet in the same frame.
+    if (nextScene != nullptr) return;
+    auto* title = new TitleScene();
+    title->Initialize();
+    nextScene = title;
+}
+
+int StoryScene::Update() {
+    if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
+
+    const int rDown = IsKeyDown(kKeyR);
+    if (skipKeyWasDown && rDown == 0) GoToTitle();   // skip on release, not on press
+    skipKeyWasDown = rDown;
+
+    if (animation != nullptr && animation->Frame()) {
+        Draw();
+        DrawFrameOutside(120, 90, 490, 390, MakeColor(0, 0, 0));
+        return 1;
+    }
+    GoToTitle();
+    return 1;
+}

@@ -1,0 +1,286 @@
+#include "scenes/Scene_Title.h"
+
+#include <string>
+
+#include "core/Data.h"
+#include "core/InputState.h"
+#include "core/ResourceCache.h"
+#include "core/SaveData.h"
+#include "objects/ImageButton.h"
+#include "objects/MusicSelector.h"
+#include "objects/Obj_Ranking.h"
+#include "platform/Platform.h"
+#include "play/Scene_Play.h"
+#include "scenes/Scene_Story.h"
+
+namespace {
+
+constexpr int kKeyEscape = 1;
+
+// Block icons: seven along the bottom, four at the top right.
+constexpr int kBlockIconPlaces[kTitleBlockIcons][2] = {
+    {185, 430}, {250, 430}, {315, 430}, {380, 430}, {445, 430}, {510, 430},
+    {575, 430}, {385, 25},  {450, 25},  {515, 25},  {580, 25},
+};
+
+constexpr int kHeroineAX[13] = {260, 260, 260, 260, 260, 260, 260, 270, 280, 300, 320, 340, 360};
+constexpr int kHeroineBX[13] = {465, 460, 455, 450, 445, 440, 430, 440, 450, 470, 490, 510, 530};
+
+constexpr int kRankingRowX = 155;
+constexpr int kRankingTopY = 180;
+constexpr int kRankingRowStep = 40;
+
+// PickTitleBlock's counters: they run on from one title scene to the next.
+int blockRotor = 0;
+int blockRotorStarted = 0;
+int specialBlockCounter = 0;
+
+}  // namespace
+
+int PickTitleBlock() {
+    const SaveData& save = *theSaveData;
+    const int n = save.endingOneSeen ? 6 : 5;
+    if (!blockRotorStarted) {
+        blockRotor = RandomInt(n - 1) + 2;
+        blockRotorStarted = 1;
+    }
+    blockRotor += 1;
+    if (!save.endingOneSeen) {
+        const int r = RandomInt(11);
+        if (r < save.gamesPlayed || save.specialGamePlayed) {
+            const int picture = specialBlockCounter % 5 + 8;
+            specialBlockCounter += 1;
+            return picture;
+        }
+    }
+    return blockRotor % n + 2;
+}
+
+void ResetTitleMemory() {
+    blockRotor = 0;
+    blockRotorStarted = 0;
+    specialBlockCounter = 0;
+}
+
+TitleScene::TitleScene() = default;
+
+TitleScene::~TitleScene() = default;
+
+int TitleScene::Initialize() {
+    theCache->ReleaseIdle(0);
+
+    startButton = std::make_unique<ImageButton>();
+    startButton->Setup(55, 165, "menu_start.dat", "menu_start_on.dat", 1.0);
+    rankingButton = std::make_unique<ImageButton>();
+    rankingButton->Setup(55, 245, "menu_ranking.dat", "menu_ranking_on.dat", 1.0);
+    storyButton = std::make_unique<ImageButton>();
+    storyButton->Setup(55, 325, "menu_story.dat", "menu_story_on.dat", 1.0);
+    exitButton = std::make_unique<ImageButton>();
+    exitButton->Setup(15, 420, "menu_exit.dat", "menu_exit_on.dat", 1.0);
+
+    musicSelector = std::make_unique<MusicSelector>();
+    musicSelector->Init(110, -100, musicImages, theSaveData->musicIndex);
+    musicSelector->SetTarget(110.0, 415.0);
+    musicSelector->ay = 1.0;
+
+    heroineA = std::make_unique<ImageButton>();
+    heroineB = std::make_unique<ImageButton>();
+    PlaceHeroines(theSaveData->gamesPlayed);
+
+    for (int i = 0; i < kTitleBlockIcons; ++i) {
+        const int picture = PickTitleBlock();
+        blockIcons[i] = std::make_unique<ImageButton>();
+        blockIcons[i]->Init(kBlockIconPlaces[i][0], kBlockIconPlaces[i][1], blockImages[picture], 0, 1.0);
+    }
+
+    const struct { std::unique_ptr<ImageButton>* header; int x; int image; } headers[] = {
+        {&scoreHeader, 195, rankScoreImage},
+        {&chainHeader, 299, rankChainImage},
+        {&levelHeader, 374, rankLevelImage},
+    };
+    for (const auto& h : headers) {
+        *h.header = std::make_unique<ImageButton>();
+        (*h.header)->Init(h.x, 155, h.image, h.image, 1.0);
+        (*h.header)->y = -40;   // waits above the screen; home stays at 155
+    }
+
+    for (int i = 0; i < kTitleRankingRows; ++i) {
+        const RankingRecord& record = theSaveData->ranking[i];
+        rankingEntries[i] = std::make_unique<RankingEntry>();
+        rankingEntries[i]->Setup(kRankingRowX, kRankingTopY + kRankingRowStep * i, record.score,
+                                 record.maxChain, record.level);
+        rankingEntries[i]->y = -50;
+    }
+
+    rankingState = kRankingHidden;
+
+    SetSamplingMode(0);
+    SetMainWindowTitle("Zelm");
+    SetFileDropEnabled(1);
+    theInput->StopRecording();
+    theInput->CloseReplay();
+    return 1;
+}
+
+int TitleScene::HeroinePosition(int which, int* x, int* y, int* variant, int count) {
+    const SaveData& save = *theSaveData;
+    // A damaged save may hold a negative count; it counts as no games.
+    const int c = (count < 0 ? 0 : count) % 13;
+    *y = 135;
+    if (which == 0) {
+        if (save.endingOneSeen) {
+            *x = 345;
+            *variant = save.ranking[0].score >= 200000 ? 2 : 0;
+        } else if (save.specialGamePlayed) {
+            *x = 260;
+            *y = 1000;
+            *variant = 0;
+        } else {
+            *x = kHeroineAX[c];
+            *variant = c >= 6 ? 1 : 0;
+        }
+    } else {
+        if (save.endingOneSeen || save.specialGamePlayed) {
+            *x = 465;
+            *y = 1000;
+            *variant = 0;
+        } else {
+            *x = kHeroineBX[c];
+            *variant = c == 12 ? 1 : 0;
+        }
+    }
+    return 1;
+}
+
+int TitleScene::PlaceHeroines(int count) {
+    int x = 0;
+    int y = 0;
+    int variant = 0;
+    HeroinePosition(0, &x, &y, &variant, count);
+    const char* pictureA = variant == 0 ? "title_nel.dat" : variant == 1 ? "title_nel2.dat" : "title_nel3.dat";
+    heroineA->Setup(x, y, pictureA, pictureA, 1.0);
+    HeroinePosition(1, &x, &y, &variant, count);
+    const char* pictureB = variant == 0 ? "title_orka.dat" : "title_death.dat";
+    heroineB->Setup(x, y, pictureB, pictureB, 1.0);
+    return 1;
+}
+
+int TitleScene::Draw() {
+    DrawImage(0, 0, theCache->Get("back_title.dat", kImage), 0);
+    for (auto& icon : blockIcons) icon->Draw();
+    startButton->Draw();
+    rankingButton->Draw();
+    storyButton->Draw();
+    exitButton->Draw();
+    heroineB->Draw();
+    heroineA->Draw();
+    musicSelector->Draw();
+    scoreHeader->Draw();
+    chainHeader->Draw();
+    levelHeader->Draw();
+    for (auto& entry : rankingEntries) entry->Draw();
+    return 1;
+}
+
+void TitleScene::HandOver(Scene* scene) {
+    // Two successors in one frame (a dropped replay and a click): the later wins, the earlier is not leaked.
+    delete nextScene;
+    nextScene = scene;
+}
+
+int TitleScene::Update() {
+    if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
+
+    std::string dropped;
+    if (GetDroppedFilePath(&dropped)) {
+        ClearDroppedFiles();
+        theInput->Reset();
+        if (theInput->OpenReplay(dropped.c_str())) {
+            auto* play = new PlayScene();
+            HandOver(play);
+            play->Initialize();
+        }
+    }
+
+    Draw();
+
+    if (startButton->pressed) {
+        theInput->Reset();
+        theInput->StartRecording();
+        auto* play = new PlayScene();
+        HandOver(play);
+        play->Initialize();
+    }
+    if (rankingButton->pressed) OpenRanking();
+    if (storyButton->pressed) {
+        auto* story = new StoryScene();
+        if (story->Initialize()) {
+            HandOver(story);
+        } else {
+            delete story;
+        }
+    }
+    if (exitButton->pressed) return 0;
+
+    if (rankingState == kRankingDropping && rankingEntries[kTitleRankingRows - 1]->IsInteractive()) {
+        rankingState = kRankingShown;
+    }
+    if (rankingState == kRankingShown && GetMouseButtons() == 1) CloseRanking();
+    return 1;
+}
+
+void TitleScene::OpenRanking() {
+    rankingState = kRankingDropping;
+    for (ImageButton* header : {scoreHeader.get(), chainHeader.get(), levelHeader.get()}) {
+        header->y = -20 - RandomInt(100);
+        header->ay = 1.5;
+        header->SetTarget(header->homeX, header->homeY);
+        header->delay = RandomInt(6);
+    }
+    for (auto& entry : rankingEntries) {
+        entry->y = -50;
+        entry->ay = 1.5;
+        entry->SetTarget(kRankingRowX, entry->homeY);
+        entry->DropIn();
+    }
+    const int menuDelays[3] = {2, 4, 6};
+    ImageButton* menu[3] = {startButton.get(), rankingButton.get(), storyButton.get()};
+    for (int i = 0; i < 3; ++i) {
+        menu[i]->delay = menuDelays[i];
+        menu[i]->vx = 15.0;
+        menu[i]->SetTarget(1000.0, menu[i]->homeY);
+    }
+    for (ImageButton* heroine : {heroineA.get(), heroineB.get()}) {
+        heroine->vx = 15.0;
+        heroine->SetTarget(1000.0, heroine->homeY);
+    }
+}
+
+void TitleScene::CloseRanking() {
+    rankingState = kRankingHidden;
+    for (ImageButton* header : {scoreHeader.get(), chainHeader.get(), levelHeader.get()}) {
+        header->ay = 1.5;
+        header->delay = 15;
+        header->SetTarget(header->homeX, 2000.0);
+    }
+    for (int i = 0; i < kTitleRankingRows; ++i) {
+        RankingEntry& entry = *rankingEntries[i];
+        const int delay = (6 - i) * 2;   // the bottom row leaves first
+        entry.delay = delay;
+        entry.ay = 1.5;
+        entry.SetTarget(kRankingRowX, 2000.0);
+        entry.FallAway(delay);
+    }
+    const double menuStartX[3] = {-750.0, -800.0, -850.0};
+    ImageButton* menu[3] = {startButton.get(), rankingButton.get(), storyButton.get()};
+    for (int i = 0; i < 3; ++i) {
+        menu[i]->x = menuStartX[i];
+        menu[i]->vx = 15.0;
+        menu[i]->SetTarget(menu[i]->homeX, menu[i]->homeY);
+    }
+    for (ImageButton* heroine : {heroineA.get(), heroineB.get()}) {
+        heroine->x = -1000.0;
+        heroine->vx = 30.0;
+        heroine->SetTarget(heroine->homeX, heroine->homeY);
+    }
+}
