@@ -1,0 +1,133 @@
+// Live input: button rules, inactive window, stall value.
+#include <gtest/gtest.h>
+
+#include "core/InputState.h"
+#include "platform/Headless.h"
+#include "platform/Platform.h"
+#include "support/TestServices.h"
+
+namespace {
+
+struct ButtonStep {
+    int buttons;
+    bool active;
+    int leftPressed;
+    int rightPressed;
+};
+
+TEST(InputStateButtons, FollowTheOnlyButtonHeldRule) {
+    TestServices services;
+    const ButtonStep steps[] = {
+        {1, true, 1, 0},    // left goes down
+        {1, true, 0, 0},    // held: no new press
+        {3, true, 0, 0},    // both held: neither counts as down
+        {1, true, 1, 0},    // right released while left held: a fresh left press
+        {2, true, 0, 1},    // straight to right
+        {2, true, 0, 0},
+        {0, true, 0, 0},
+        {1, false, 0, 0},   // pressed while inactive: nothing
+        {1, true, 1, 0},    // seen on the next active frame
+        {1, false, 0, 0},   // inactive clears the down state too...
+        {1, true, 1, 0},    // ...so the held button presses again
+        {4, true, 0, 0},    // other bits alone are no left or right
+        {5, true, 0, 0},
+    };
+    int i = 0;
+    for (const ButtonStep& s : steps) {
+        headless::SetButtons(s.buttons);
+        headless::SetWindowActive(s.active);
+        theInput->Update();
+        EXPECT_EQ(theInput->leftPressed, s.leftPressed) << "step " << i;
+        EXPECT_EQ(theInput->rightPressed, s.rightPressed) << "step " << i;
+        ++i;
+    }
+}
+
+TEST(InputStateButtons, MouseIsSampledEvenWhileInactive) {
+    TestServices services;
+    headless::SetWindowActive(false);
+    headless::SetMouse(123, 456);
+    theInput->Update();
+    EXPECT_EQ(theInput->mouseX, 123);
+    EXPECT_EQ(theInput->mouseY, 456);
+}
+
+TEST(InputStateButtons, ButtonHeldAcrossResetIsNoPressInTheFirstFrame) {
+    TestServices services;
+    headless::SetButtons(1);
+    theInput->Update();
+    ASSERT_EQ(theInput->leftPressed, 1);
+    theInput->Reset();
+    EXPECT_EQ(theInput->leftPressed, 0);
+    theInput->Update();
+    EXPECT_EQ(theInput->leftPressed, 0);
+    headless::SetButtons(0);
+    theInput->Update();
+    headless::SetButtons(1);
+    theInput->Update();
+    EXPECT_EQ(theInput->leftPressed, 1);
+}
+
+struct StallStep {
+    int gapMs;
+    bool paused;
+    int stallMs;
+};
+
+void RunStallSteps(const std::vector<StallStep>& steps) {
+    int i = 0;
+    for (const StallStep& s : steps) {
+        headless::AdvanceTime(s.gapMs);
+        theInput->recordingPaused = s.paused ? 1 : 0;
+        theInput->Update();
+        EXPECT_EQ(theInput->stallMs, s.stallMs) << "step " << i << " gap " << s.gapMs;
+        ++i;
+    }
+}
+
+TEST(InputStateStall, GapOverASecondAddsTwoSecondsForOneFrame) {
+    TestServices services;
+    RunStallSteps({
+        {25, false, 0},
+        {1000, false, 0},      // exactly 1000 is no stall
+        {1001, false, 3001},
+        {1500, false, 3500},
+        {25, false, 0},        // and 0 on the next frame
+    });
+}
+
+TEST(InputStateStall, PausedGapLeavesTheValueAsItWas) {
+    TestServices services;
+    RunStallSteps({
+        {1500, true, 0},       // paused: not set
+        {1500, false, 3500},
+        {2000, true, 3500},    // paused: kept, not replaced
+        {25, true, 0},         // a short gap still clears it
+    });
+}
+
+TEST(InputStateStall, LongStallIsClampedNotWrapped) {
+    TestServices services;
+    RunStallSteps({
+        {30767, false, 32767},
+        {30768, false, 32767},   // would wrap to -32768
+        {100000, false, 32767},
+        {25, false, 0},
+    });
+}
+
+TEST(InputStateStall, PlaybackIgnoresTheRealMouseAndClock) {
+    TestServices services;
+    // Not playing back a file, but playingBack alone must short-cut Update.
+    theInput->playingBack = 1;
+    headless::SetMouse(50, 60);
+    headless::SetButtons(1);
+    headless::AdvanceTime(5000);
+    theInput->Update();
+    EXPECT_EQ(theInput->mouseX, 0);
+    EXPECT_EQ(theInput->leftPressed, 0);
+    EXPECT_EQ(theInput->stallMs, 0);
+    theInput->playingBack = 0;
+}
+
+}  // namespace
