@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev zlib1g-dev libsimpleini-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  fonts-vlgothic fluid-soundfont-gm fluidsynth
+  fonts-vlgothic fonts-dejavu-core fluid-soundfont-gm fluidsynth
   librsvg2-bin abcmidi lame sox libsox-fmt-mp3
   xvfb xdotool imagemagick x11-utils libx11-dev python3 gzip valgrind
 )

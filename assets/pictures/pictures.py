@@ -1,0 +1,40 @@
+"""Every picture of the game, by the name it has in grp/ (without .dat), as SVG text."""
+import svgkit
+import ui
+import people
+import scenes
+
+
+def all_pictures():
+    svgkit.reset_ids()
+    p = {}
+    p["block00"] = ui.empty_block()
+    p["block01"] = ui.blocker()
+    for k in range(2, 8):
+        p["block%02d" % k] = ui.block(k)
+    for k in range(8, 13):
+        p["block%02d" % k] = ui.special(k)
+    for k, n in zip(range(2, 8), ("bl", "r", "br", "w", "y", "gr")):
+        p["vanish_" + n] = ui.vanish(k)
+    p["selected"] = ui.selected()
+    p["pointer"] = ui.pointer()
+    p["field_back"] = ui.field_back()
+    p["field_frame"] = ui.field_frame()
+    p["gauge_frame"] = ui.gauge_frame()
+    p["score_frame"] = ui.score_frame()
+    p["font_number"] = ui.digits(15, 30, 24, True)
+    p["font_number2"] = ui.digits(50, 60, 56, False)
+    p["rank_score"] = ui.label("スコア", 84, 24, 16)
+    p["rank_rensa"] = ui.label("れんさ", 66, 24, 16)
+    p["rank_level"] = ui.label("レベル", 66, 24, 16)
+    for k in range(5):
+        p["music%02d" % k] = ui.music(k)
+    for name, lab in (("start", "スタート"), ("ranking", "ランキング"), ("story", "ストーリー")):
+        p["menu_" + name] = ui.menu(lab, False)
+        p["menu_" + name + "_on"] = ui.menu(lab, True)
+    p["menu_exit"] = ui.menu("おわり", False, 92, 44, 18)
+    p["menu_exit_on"] = ui.menu("おわり", True, 92, 44, 18)
+    p["gameover"] = ui.gameover()
+    p.update(people.pictures())
+    p.update(scenes.pictures())
+    return p
