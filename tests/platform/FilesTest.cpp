@@ -1,0 +1,124 @@
+// Game paths, game files, code page 932, the settings read and the
+// single-instance guard.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zelm-files-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        old = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+    fs::path dir, old;
+};
+
+TEST(NativePathTest, BackslashesBecomeSlashesButNotInsideDoubleByteCharacters) {
+    EXPECT_EQ(NativePath("grp\\pointer.dat"), "grp/pointer.dat");
+    EXPECT_EQ(NativePath(".\\zelm.ini"), "./zelm.ini");
+    EXPECT_EQ(NativePath("Replay\\ReplayData.tmp"), "Replay/ReplayData.tmp");
+    // "ソ" is 0x83 0x5C in cp932: its second byte is no separator.
+    EXPECT_EQ(NativePath("dat\\\x83\x5c.dat"), "dat/ソ.dat");
+    // A native UTF-8 path (a dropped file) stays as it is.
+    EXPECT_EQ(NativePath("/home/ソ/a.rpy"), "/home/ソ/a.rpy");
+    EXPECT_EQ(NativePath(nullptr), "");
+}
+
+TEST(TextTest, Cp932RoundTripsTheGamesCharacters) {
+    const std::string utf8 = "エラーが発生しました（なにかキーを押してください）①～";
+    std::string cp932 = Utf8ToCp932(utf8);
+    EXPECT_EQ(cp932.substr(0, 2), "\x83\x47");   // エ
+    EXPECT_EQ(cp932.substr(cp932.size() - 4), "\x87\x40\x81\x60");   // ① and the wave dash of cp932
+    EXPECT_EQ(Cp932ToUtf8(cp932), utf8);
+    EXPECT_EQ(Cp932ToUtf8("abc"), "abc");
+    EXPECT_EQ(Cp932ToUtf8(""), "");
+    // A cut-off double-byte character does not lose the text before it.
+    EXPECT_EQ(Cp932ToUtf8("ab\x83"), "ab?");
+}
+
+TEST_F(TempDir, GameFilesOpenAndRemoveThroughGamePaths) {
+    fs::create_directory(dir / "Replay");
+    std::FILE* f = OpenGameFile("Replay\\test.tmp", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x", f);
+    std::fclose(f);
+    EXPECT_TRUE(fs::exists(dir / "Replay" / "test.tmp"));
+    EXPECT_EQ(RemoveGameFile("Replay\\test.tmp"), 0);
+    EXPECT_FALSE(fs::exists(dir / "Replay" / "test.tmp"));
+    EXPECT_EQ(RemoveGameFile("Replay\\test.tmp"), -1);
+    EXPECT_EQ(OpenGameFile("nofolder\\x", "rb"), nullptr);
+}
+
+TEST_F(TempDir, SettingsReadLikeTheWindowsProfileRead) {
+    Write("zelm.ini",
+          "\xEF\xBB\xBF; gauge colours\r\n"
+          "[GAUGE_COLOR]\r\n"
+          "Main=12\r\n"
+          "sub = 7 blue\r\n"
+          "neg=-5\r\n"
+          "word=abc\r\n"
+          "empty=\r\n"
+          "main=99\r\n"
+          "big=99999999999\r\n"
+          "[REPLAY_SAVE]\r\n"
+          "SAVE=2\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        int def;
+        int expected;
+    } cases[] = {
+        {"GAUGE_COLOR", "MAIN", -1, 12},   // names in any case; first of two keys
+        {"gauge_color", "Sub", -1, 7},     // leading integer only
+        {"GAUGE_COLOR", "neg", 0, -5},
+        {"GAUGE_COLOR", "word", 3, 0},     // no number: 0, not the default
+        {"GAUGE_COLOR", "empty", 3, 0},
+        {"GAUGE_COLOR", "big", 0, 2147483647},
+        {"GAUGE_COLOR", "missing", 4, 4},
+        {"NO_SECTION", "SAVE", 5, 5},
+        {"REPLAY_SAVE", "SAVE", 0, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadSetting(c.section, c.key, c.def, ".\\zelm.ini"), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(ReadSetting("REPLAY_SAVE", "SAVE", 6, ".\\missing.ini"), 6);
+}
+
+// The lock is taken in a fresh process (the death-test child runs this
+// program again), which also shows the descriptor does not leak into it.
+TEST_F(TempDir, SecondCopyIsRefusedAndAnUnusableFolderDoesNotBlock) {
+    // The child runs this test again up to the EXPECT_EXIT: it must find the
+    // parent's folder, not make its own.
+    bool parent = !std::getenv("ZELM_TEST_LOCK_DIR");
+    if (parent) setenv("ZELM_TEST_LOCK_DIR", dir.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", std::getenv("ZELM_TEST_LOCK_DIR"), 1);
+    if (parent) {
+        ASSERT_EQ(AcquireSingleInstance("ZelmTest"), 1);
+        EXPECT_EQ(AcquireSingleInstance("ZelmTest"), 1) << "asking again in the same process is harmless";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(AcquireSingleInstance("ZelmTest") == 0 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(AcquireSingleInstance("OtherGame") == 1 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    setenv("XDG_RUNTIME_DIR", (dir / "does" / "not" / "exist").c_str(), 1);
+    EXPECT_EXIT(std::exit(AcquireSingleInstance("ZelmTest") == 1 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("ZELM_TEST_LOCK_DIR");
+}
+
+}  // namespace

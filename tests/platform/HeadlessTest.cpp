@@ -1,0 +1,235 @@
+// The headless backend as tests and tools rely on it.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/Headless.h"
+#include "platform/Platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SelectBackend(Backend::Headless);
+        headless::Reset();
+        ASSERT_EQ(PlatformInit(), 0);
+    }
+    void TearDown() override { PlatformEnd(); }
+};
+
+TEST_F(HeadlessTest, HandlesArePositiveDistinctAndHarmlessOnceReleased) {
+    headless::SetImageSizeForPath("grp\\a.dat", 30, 20);
+    std::set<int> seen;
+    for (int i = 0; i < 5; i++) {
+        int image = LoadImageFile("grp\\a.dat");
+        int sound = LoadSound("sound\\a.wav", 3);
+        int font = CreateFontToHandle(nullptr, 14, 2);
+        for (int h : {image, sound, font}) {
+            EXPECT_GT(h, 0);
+            EXPECT_TRUE(seen.insert(h).second) << "handle " << h << " handed out twice";
+        }
+    }
+    int image = *seen.begin();
+    EXPECT_EQ(DeleteImage(image), 0);
+    EXPECT_EQ(DeleteImage(image), -1);
+    EXPECT_EQ(DrawImage(0, 0, image, 1), -1);
+    EXPECT_EQ(DeleteImage(-1), -1);
+    EXPECT_EQ(DeleteSound(-1), -1);
+    EXPECT_EQ(PlaySoundEffect(-1, 1, 1), -1);
+    EXPECT_EQ(DeleteFont(-1), -1);
+    EXPECT_TRUE(headless::DrawLog().empty()) << "failed draws are not logged";
+
+    int live = LoadImageFile("grp\\a.dat");
+    int sound = LoadSound("sound\\a.wav", 3);
+    PlatformEnd();
+    EXPECT_EQ(DeleteImage(live), -1);
+    EXPECT_EQ(DeleteSound(sound), -1);
+    EXPECT_EQ(PlaySoundEffect(sound, 1, 1), -1);
+    EXPECT_EQ(headless::LiveImageCount(), 0);
+}
+
+TEST_F(HeadlessTest, DrawLogKeepsPositionsImagesAndTheBlendState) {
+    headless::SetImageSizeForPath("grp\\b.dat", 40, 30);
+    int image = LoadImageFile("grp\\b.dat");
+    SetBlendMode(1, 300);   // clamped
+    SetSamplingMode(1);
+    DrawImage(5, 6, image, 1);
+    SetBlendMode(0, 0);
+    SetSamplingMode(0);
+    DrawImageStretched(1, 2, 3, 4, image, 0);
+    DrawImageRotated(100, 50, 1.5, 0.25, image, 1, 1);
+    DrawRectangle(0, 0, 640, 10, MakeColor(1, 2, 3), 1);
+    DrawPlainText(7, 8, "abc", MakeColor(255, 0, 0), MakeColor(0, 0, 1));
+    int font = CreateFontToHandle(nullptr, 14, 2);
+    DrawFormattedTextWithFont(9, 10, MakeColor(0, 255, 0), font, "%05d", 42);
+    PresentFrame();
+
+    const auto& log = headless::DrawLog();
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[0].op, "DrawImage");
+    EXPECT_EQ(log[0].x1, 5);
+    EXPECT_EQ(log[0].y1, 6);
+    EXPECT_EQ(log[0].x2, 45);
+    EXPECT_EQ(log[0].y2, 36);
+    EXPECT_EQ(log[0].image, image);
+    EXPECT_EQ(log[0].transparent, 1);
+    EXPECT_EQ(log[0].blendMode, 1);
+    EXPECT_EQ(log[0].blendValue, 255);
+    EXPECT_EQ(log[0].samplingMode, 1);
+    EXPECT_EQ(log[1].op, "DrawImageStretched");
+    EXPECT_EQ(log[1].blendMode, 0);
+    EXPECT_EQ(log[1].x2, 3);
+    EXPECT_EQ(log[2].op, "DrawImageRotated");
+    EXPECT_DOUBLE_EQ(log[2].scale, 1.5);
+    EXPECT_DOUBLE_EQ(log[2].angle, 0.25);
+    EXPECT_EQ(log[2].mirror, 1);
+    EXPECT_EQ(log[3].op, "DrawRectangle");
+    EXPECT_EQ(log[3].color, 0x010203u);
+    EXPECT_EQ(log[3].filled, 1);
+    EXPECT_EQ(log[4].op, "DrawPlainText");
+    EXPECT_EQ(log[4].text, "abc");
+    EXPECT_EQ(log[4].edgeColor, 1u);
+    EXPECT_EQ(log[5].op, "DrawFormattedText");
+    EXPECT_EQ(log[5].text, "00042");
+    EXPECT_EQ(log[5].image, font);
+    EXPECT_EQ(log[6].op, "PresentFrame");
+
+    headless::SetLoggingEnabled(false);
+    DrawRectangle(0, 0, 1, 1, 0, 1);
+    EXPECT_EQ(headless::DrawLog().size(), 7u);
+    headless::ClearDrawLog();
+    EXPECT_TRUE(headless::DrawLog().empty());
+}
+
+TEST_F(HeadlessTest, ClockMovesOnlyWhenWaitingOrAutoStepping) {
+    headless::SetTime(1000);
+    EXPECT_EQ(GetTickMs(), 1000);
+    EXPECT_EQ(GetTickMs(), 1000);
+    EXPECT_EQ(WaitMilliseconds(24), 0);
+    EXPECT_EQ(GetTickMs(), 1024);
+    EXPECT_EQ(WaitMilliseconds(-1), 0);
+    EXPECT_EQ(WaitMilliseconds(0), 0);
+    EXPECT_EQ(GetTickMs(), 1024);
+    headless::SetAutoStep(1);
+    EXPECT_EQ(GetTickMs(), 1024);
+    EXPECT_EQ(GetTickMs(), 1025);
+    headless::SetAutoStep(0);
+    headless::AdvanceTime(10);
+    EXPECT_EQ(GetTickMs(), 1036);
+    headless::SetTime(-5);   // the 32-bit counter near its wrap
+    headless::AdvanceTime(10);
+    EXPECT_EQ(GetTickMs(), 5);
+    headless::SetQuitRequested(true);
+    EXPECT_NE(ProcessMessage(), 0);
+    EXPECT_EQ(WaitMilliseconds(100), -1);
+    EXPECT_EQ(GetTickMs(), 5) << "a quit request ends the wait at once";
+}
+
+TEST_F(HeadlessTest, InputFocusDropsAndQuestionComeFromTheTest) {
+    headless::SetMouse(320, 200);
+    headless::SetButtons(3);
+    headless::SetKey(0x13, true);
+    int x = 0, y = 0;
+    GetMousePosition(&x, &y);
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 200);
+    EXPECT_EQ(GetMouseButtons(), 3);
+    EXPECT_EQ(IsKeyDown(0x13), 1);
+    EXPECT_EQ(IsKeyDown(1), 0);
+    headless::SetKey(0x13, false);
+    EXPECT_EQ(IsKeyDown(0x13), 0);
+    EXPECT_EQ(IsWindowActive(), 1);
+    headless::SetWindowActive(false);
+    EXPECT_EQ(IsWindowActive(), 0);
+
+    std::string path;
+    EXPECT_EQ(GetDroppedFilePath(&path), 0);
+    headless::DropFile("/tmp/a.rpy");
+    headless::DropFile("/tmp/b.rpy");
+    EXPECT_EQ(GetDroppedFilePath(&path), 1);
+    EXPECT_EQ(path, "/tmp/a.rpy");
+    ClearDroppedFiles();
+    EXPECT_EQ(GetDroppedFilePath(&path), 0);
+
+    EXPECT_EQ(AskYesNo("?", "Zelm"), 0);
+    headless::SetYesNoAnswer(1);
+    EXPECT_EQ(AskYesNo("?", "Zelm"), 1);
+    EXPECT_EQ(WaitAnyKey(), 0);
+    EXPECT_EQ(headless::WaitAnyKeyCount(), 1);
+
+    EXPECT_EQ(IsWindowMode(), 0) << "fullscreen until asked for a window";
+    ChangeWindowMode(1);
+    EXPECT_EQ(IsWindowMode(), 1);
+    SetMainWindowTitle("Zelm replay");
+    EXPECT_EQ(headless::WindowTitle(), "Zelm replay");
+    headless::Reset();
+    EXPECT_EQ(IsWindowMode(), 0);
+    EXPECT_EQ(headless::WindowTitle(), "Zelm");
+    EXPECT_EQ(IsWindowActive(), 1);
+}
+
+TEST_F(HeadlessTest, PictureSizesComeFromRealFilesRegisteredSizesOrNothing) {
+    fs::path dir = fs::temp_directory_path() / ("zelm-headless-" + std::to_string(getpid()));
+    fs::create_directories(dir / "grp");
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32);
+    IMG_SavePNG(s, "grp/real.dat");
+    SDL_FreeSurface(s);
+    std::ofstream("grp/junk.dat") << "not a picture";
+
+    int w = 0, h = 0;
+    int real = LoadImageFile("grp\\real.dat");
+    EXPECT_EQ(GetImageSize(real, &w, &h), 0);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_EQ(headless::PathOfHandle(real), "grp\\real.dat");
+    EXPECT_EQ(LoadImageFile("grp\\junk.dat"), -1);
+    int missing = LoadImageFile("grp\\missing.dat");
+    EXPECT_GT(missing, 0);
+    EXPECT_EQ(GetImageSize(missing, &w, &h), 0);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(GetImageSize(-1, &w, &h), -1);
+    EXPECT_EQ(w, 0);
+
+    int cells[6];
+    EXPECT_EQ(LoadImageDivided("grp\\real.dat", 6, 3, 2, 20, 24, cells), 0);
+    EXPECT_EQ(GetImageSize(cells[5], &w, &h), 0);
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 24);
+    EXPECT_EQ(LoadImageDivided("grp\\real.dat", 6, 3, 2, 30, 24, cells), -1) << "wider than the picture";
+
+    headless::FailLoadsOf("grp\\real.dat");
+    EXPECT_EQ(LoadImageFile("grp\\real.dat"), -1);
+    headless::FailLoadsOf("sound\\x.wav");
+    EXPECT_EQ(LoadSound("sound\\x.wav", 3), -1);
+    EXPECT_EQ(headless::LoadCount(), 3);
+
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+
+TEST_F(HeadlessTest, SoundLogNamesWhatPlayed) {
+    int sound = LoadSound("sound\\se05.wav", 3);
+    SetSoundVolume(8600, sound);
+    PlaySoundEffect(sound, 1, 1);
+    PlayMusicFile("bgm\\tamsi04.mp3", 3);
+    EXPECT_EQ(IsMusicPlaying(), 1);
+    StopMusicFile();
+    EXPECT_EQ(IsMusicPlaying(), 0);
+    EXPECT_EQ(headless::SoundLog(),
+              (std::vector<std::string>{"volume 8600 sound\\se05.wav", "play sound\\se05.wav", "music bgm\\tamsi04.mp3",
+                                        "stop"}));
+    headless::ClearSoundLog();
+    EXPECT_TRUE(headless::SoundLog().empty());
+}
+
+}  // namespace
