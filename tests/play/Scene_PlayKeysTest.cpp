@@ -1,0 +1,112 @@
+// P pauses and resumes, R leaves for the title without a result.
+#include <filesystem>
+
+#include "PlayTestSupport.h"
+#include "core/InputState.h"
+#include "core/SaveData.h"
+#include "platform/Headless.h"
+#include "scenes/Scene_Title.h"
+
+namespace {
+
+constexpr int kKeyR = 0x13;
+constexpr int kKeyP = 0x19;
+
+}  // namespace
+
+TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard)
+{
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    headless::SetKey(kKeyP, true);
+    Frame();
+    EXPECT_EQ(scene->paused, 0);   // the toggle comes on release
+    headless::SetKey(kKeyP, false);
+    headless::ClearSoundLog();
+    Frame();
+    EXPECT_EQ(scene->paused, 1);
+    EXPECT_EQ(theInput->recordingPaused, 1);
+    EXPECT_EQ(CountSound("waterdrop2.mp3"), 1);
+
+    int sub = scene->subGauge;
+    int recorded = theInput->FrameNumber();
+    headless::ClearDrawLog();
+    for (int i = 0; i < 50; ++i)
+        Frame();
+    EXPECT_EQ(scene->subGauge, sub);
+    EXPECT_EQ(theInput->FrameNumber(), recorded);   // no records while paused
+    // Only the pause picture is drawn (and the game's cursor over it).
+    int pictures = 0;
+    for (const DrawCall& call : headless::DrawLog())
+        if (call.op == "DrawImage" && headless::PathOfHandle(call.image) != "grp\\pointer.dat") {
+            ++pictures;
+            EXPECT_EQ(headless::PathOfHandle(call.image), "grp\\back_pause01.dat");
+        }
+    EXPECT_EQ(pictures, 50);
+
+    headless::SetKey(kKeyP, true);
+    Frame();
+    headless::SetKey(kKeyP, false);
+    Frame();
+    EXPECT_EQ(scene->paused, 0);
+    EXPECT_EQ(theInput->recordingPaused, 0);
+    Frame();
+    EXPECT_LT(scene->subGauge, sub);
+}
+
+TEST_F(PlayTest, PauseIsRefusedDuringPlayback)
+{
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    theInput->StopRecording();
+    theInput->playingBack = 1;   // as while a replay plays
+    headless::SetKey(kKeyP, true);
+    scene->RunFrame();
+    headless::SetKey(kKeyP, false);
+    scene->RunFrame();
+    EXPECT_EQ(scene->paused, 0);
+    EXPECT_EQ(theInput->recordingPaused, 0);
+
+    // P while paused always unpauses, even if playback began meanwhile.
+    scene->paused = 1;
+    headless::SetKey(kKeyP, true);
+    scene->RunFrame();
+    headless::SetKey(kKeyP, false);
+    scene->RunFrame();
+    EXPECT_EQ(scene->paused, 0);
+    theInput->playingBack = 0;
+}
+
+TEST_F(PlayTest, RLeavesForTheTitleAndDeletesTheRecording)
+{
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    scene->score = 12345;
+    ASSERT_TRUE(std::filesystem::exists("Replay/ReplayData.tmp"));
+
+    headless::SetKey(kKeyR, true);
+    Frame();
+    EXPECT_EQ(scene->PendingScene(), nullptr);
+    headless::SetKey(kKeyR, false);
+    scene->RunFrame();
+    ASSERT_NE(scene->PendingScene(), nullptr);
+    EXPECT_NE(dynamic_cast<TitleScene*>(scene->PendingScene()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists("Replay/ReplayData.tmp"));
+    EXPECT_EQ(theInput->IsRecording(), 0);
+    EXPECT_EQ(theSaveData->gamesPlayed, 0);
+    EXPECT_EQ(theSaveData->ranking[0].score, 0);
+    EXPECT_FALSE(std::filesystem::exists("savedata.dat"));
+}
+
+TEST_F(PlayTest, RNeedsTheWindowActive)
+{
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    headless::SetKey(kKeyR, true);
+    Frame();
+    headless::SetWindowActive(false);
+    headless::SetKey(kKeyR, false);
+    Frame();
+    EXPECT_EQ(scene->PendingScene(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists("Replay/ReplayData.tmp"));
+}

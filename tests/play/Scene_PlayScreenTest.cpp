@@ -1,0 +1,206 @@
+// What the play screen shows, read from the headless draw log, and the
+// click rules of the two game-over shows.
+#include "PlayTestSupport.h"
+#include "core/InputState.h"
+#include "core/SaveData.h"
+#include "objects/ImageButton.h"
+#include "platform/Headless.h"
+#include "scenes/Scene_Ending.h"
+
+namespace {
+
+const DrawCall* FindImageAt(int image, int x, int y)
+{
+    for (const DrawCall& call : headless::DrawLog())
+        if (call.op == "DrawImage" && call.image == image && call.x1 == x && call.y1 == y)
+            return &call;
+    return nullptr;
+}
+
+const DrawCall* FindRectangleAt(int x1)
+{
+    for (const DrawCall& call : headless::DrawLog())
+        if (call.op == "DrawRectangle" && call.x1 == x1)
+            return &call;
+    return nullptr;
+}
+
+int CountImage(int image)
+{
+    int n = 0;
+    for (const DrawCall& call : headless::DrawLog())
+        if (call.image == image && call.op.rfind("DrawImage", 0) == 0)
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(PlayTest, GaugeBarsAreScaledTo273Pixels)
+{
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    scene->mainGauge = kGaugeFull;
+    scene->subGauge = 36;   // 36 * 273 / 10000 = 0
+    headless::ClearDrawLog();
+    scene->Draw();
+    const DrawCall* main = FindRectangleAt(63);
+    const DrawCall* sub = FindRectangleAt(90);
+    ASSERT_TRUE(main && sub);
+    EXPECT_EQ(main->y1, 401);
+    EXPECT_EQ(main->y2, 128);
+    EXPECT_EQ(main->x2, 75);
+    EXPECT_EQ(main->filled, 1);
+    EXPECT_EQ(sub->y1, 401);
+    EXPECT_EQ(sub->y2, 401);
+    EXPECT_EQ(sub->x2, 97);
+}
+
+TEST_F(PlayTest, BlocksAreDrawnWithTheirFallSlideAndFade)
+{
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    SetBoard(BlockerBoard());
+    FieldCell& falling = *scene->field->cells[2][3];
+    falling.color = 6;
+    falling.fallOffset = 512;
+    FieldCell& turned = *scene->field->cells[4][1];
+    turned.color = 5;
+    turned.slideX = 0.8;
+    FieldCell& fading = *scene->field->cells[5][5];
+    fading.color = 3;
+    fading.vanish = 101;
+
+    headless::ClearDrawLog();
+    scene->Draw();
+    const DrawCall* f = FindImageAt(blockImages[6], 150 + 84, 70 + 126 - 42);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->blendMode, 1);
+    EXPECT_EQ(f->blendValue, 255);
+    EXPECT_NE(FindImageAt(blockImages[5], 150 + 168 + 33, 70 + 42), nullptr);
+    const DrawCall* v = FindImageAt(blockImages[3], 150 + 210, 70 + 210);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->blendValue, 127);
+    // The empty drop-out row is drawn too, fully transparent.
+    const DrawCall* empty = FindImageAt(blockImages[0], 150, 70 + 42 * 7);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->blendValue, 0);
+    // Frames over and under the blocks, each 14 pixels up and left of the first cell.
+    EXPECT_NE(FindImageAt(fieldBackImage, 136, 56), nullptr);
+    EXPECT_NE(FindImageAt(fieldFrameImage, 136, 56), nullptr);
+}
+
+TEST_F(PlayTest, SelectionTicksOnlyWhenItMovesToAnotherGroup)
+{
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    auto drawAt = [&](int x, int y) {
+        theInput->mouseX = x;
+        theInput->mouseY = y;
+        headless::ClearSoundLog();
+        headless::ClearDrawLog();
+        scene->Draw();
+        return CountSound("swit020.wav");
+    };
+    drawAt(180, 100);
+    EXPECT_NE(FindImageAt(scene->selectedImage, 147, 67), nullptr);
+    EXPECT_EQ(drawAt(210, 130), 0);   // same group's square
+    EXPECT_EQ(drawAt(214, 130), 1);   // the next group
+    EXPECT_NE(FindImageAt(scene->selectedImage, 147 + 42, 67), nullptr);
+    EXPECT_EQ(drawAt(214, 131), 0);
+    EXPECT_EQ(drawAt(100, 100), 0);   // outside: no frame, no sound
+    EXPECT_EQ(CountImage(scene->selectedImage), 0);
+    EXPECT_EQ(drawAt(214, 131), 1);   // back in: the frame moved
+
+    scene->mainGauge = 0;   // time is up: no frame at all
+    EXPECT_EQ(drawAt(300, 300), 0);
+    EXPECT_EQ(CountImage(scene->selectedImage), 0);
+}
+
+TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks)
+{
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    scene->mainGauge = 1;
+    scene->subGauge = 0;
+    Frame();
+    ASSERT_EQ(scene->state, kStateGameOver);
+    headless::SetLoggingEnabled(false);
+
+    int frames = 0;
+    while (scene->rainCount <= 30 && frames++ < 5000) {
+        ClickGroup(1, 1);   // on the field: turns nothing, finishes nothing
+        EXPECT_EQ(scene->PendingScene(), nullptr) << "rain " << scene->rainCount;
+        EXPECT_EQ(scene->state, kStateGameOver);
+    }
+    ASSERT_EQ(scene->rainCount, 31);
+    ClickGroup(1, 1);
+    EXPECT_NE(dynamic_cast<EndingScene*>(scene->PendingScene()), nullptr);
+    EXPECT_EQ(theSaveData->gamesPlayed, 1);
+}
+
+TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial)
+{
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    scene->mainGauge = 1;
+    scene->subGauge = 0;
+    Frame();
+    headless::SetLoggingEnabled(false);
+    ASSERT_TRUE(RunUntil([&] { return scene->rainCount == 301; }, 100000));
+    for (int i = 0; i < 300; ++i) {
+        int image = scene->rainBlocks[i]->image;
+        EXPECT_TRUE(image >= blockImages[2] && image <= blockImages[6]) << i;
+    }
+    int last = scene->rainBlocks[300]->image;
+    EXPECT_TRUE(last == blockImages[8] || last == blockImages[9] || last == blockImages[10]);
+    for (int i = 0; i < 1000; ++i)
+        Frame();
+    EXPECT_EQ(scene->rainCount, 301);
+}
+
+TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale)
+{
+    theSaveData->gamesPlayed = 12;
+    StartGame();
+    ASSERT_EQ(scene->specialGame, 1);
+    ASSERT_TRUE(RunToWaitInput());
+    scene->mainGauge = 1;
+    scene->subGauge = 0;
+    Frame();
+    ASSERT_EQ(scene->state, kStateGameOver);
+    headless::SetLoggingEnabled(false);
+    headless::ClearSoundLog();
+
+    // One special block a frame; clicks do nothing before the finale either.
+    while (!scene->finaleDone) {
+        ClickGroup(2, 2);
+        ASSERT_EQ(scene->PendingScene(), nullptr);
+        ASSERT_LE(scene->rainCount, 701);
+    }
+    EXPECT_EQ(scene->rainCount, 701);
+    EXPECT_EQ(CountSound("kya.wav"), 1);
+    const auto& sounds = headless::SoundLog();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "stop"), sounds.end());
+    EXPECT_EQ(scene->heroineA->image, playNel2Image);
+    EXPECT_EQ(scene->heroineB->image, playOrka2Image);
+
+    bool sawBlack = false;
+    while (scene->finaleFrames < 500) {
+        headless::SetLoggingEnabled(scene->finaleFrames == 200);
+        headless::ClearDrawLog();
+        ClickGroup(2, 2);
+        ASSERT_EQ(scene->PendingScene(), nullptr) << scene->finaleFrames;
+        if (scene->finaleFrames == 201) {
+            const DrawCall* black = FindRectangleAt(0);
+            sawBlack = black && black->x2 == 640 && black->y2 == 480 && black->color == MakeColor(0, 0, 0);
+        }
+    }
+    headless::SetLoggingEnabled(false);
+    EXPECT_TRUE(sawBlack);
+    ClickGroup(2, 2);   // drawn at 500: still too early
+    EXPECT_EQ(scene->PendingScene(), nullptr);
+    ClickGroup(2, 2);
+    EXPECT_NE(dynamic_cast<EndingScene*>(scene->PendingScene()), nullptr);
+    EXPECT_EQ(theSaveData->specialGamePlayed, 1);
+}
