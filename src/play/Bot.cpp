@@ -145,6 +145,7 @@ BotMove Bot::ChooseMove(PlayScene& scene)
     }
     if (bestValue < 0)   // every candidate made a line: take the first plain group
         best = BotMove{turns % (start.columns - 1), dropOut ? start.rows - 2 : turns % (start.rows - 1), 2};
+    plannedPlain = wasted ? 1 : 0;
     return best;
 }
 
@@ -169,6 +170,9 @@ BotInput Bot::Decide(PlayScene& scene)
     if (waited == thinkFrames) {
         input.buttons = planned.direction == 1 ? 1 : 2;
         ++turns;
+        rightClicks += planned.direction == 2 ? 1 : 0;
+        dropOutTurns += planned.row == scene.field->GetHeight() - 2 ? 1 : 0;
+        plainTurns += plannedPlain;
     }
     ++waited;
     return input;

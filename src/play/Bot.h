@@ -31,6 +31,10 @@ public:
     BotInput Decide(PlayScene& scene);
 
     int TurnsMade() const { return turns; }
+    // What the turns were, for tests that check the bot covers the game.
+    int RightClicks() const { return rightClicks; }
+    int DropOutTurns() const { return dropOutTurns; }
+    int PlainTurns() const { return plainTurns; }   // chosen to make no line
 
     // Line cells the move would find on the resting board (blocks turned into
     // the drop-out row leave it first, as in the game).
@@ -42,6 +46,10 @@ private:
     int idle = 0;
     int maxTurns = 150;
     int turns = 0;
+    int rightClicks = 0;
+    int dropOutTurns = 0;
+    int plainTurns = 0;
+    int plannedPlain = 0;
     int armed = 1;        // ready to pick a move at the next WaitInput
     int waited = 0;
     int thinkFrames = 0;

@@ -1,0 +1,81 @@
+// Games played by the bot through the real recording path play back exactly,
+// and the kept fixture replays still give their recorded results.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "PlayTestSupport.h"
+#include "core/InputState.h"
+#include "core/SaveData.h"
+#include "platform/Headless.h"
+#include "play/Bot.h"
+#include "play/PlayRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void FeedHeadless(const BotInput& in)
+{
+    headless::SetMouse(in.mouseX, in.mouseY);
+    headless::SetButtons(in.buttons);
+    headless::AdvanceTime(25);
+}
+
+}  // namespace
+
+TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly)
+{
+    headless::SetLoggingEnabled(false);
+    int deepChains = 0;
+    int levelUps = 0;
+    for (int seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        Bot bot;
+        BotGame game = PlayBotGame(seed, bot, FeedHeadless);
+        ASSERT_EQ(game.ended, 1);
+        ASSERT_FALSE(game.replayPath.empty());
+        EXPECT_LE(bot.TurnsMade(), 150);
+        EXPECT_GT(game.score, 0);
+        EXPECT_GT(bot.RightClicks(), 0);
+        EXPECT_GT(bot.DropOutTurns(), 0);
+        EXPECT_GT(bot.PlainTurns(), 0);
+        deepChains += game.maxChain >= 3;
+        levelUps += game.level >= 3;
+
+        ReplayRun run = RunReplay(game.replayPath.c_str());
+        EXPECT_EQ(run.isReplay, 1);
+        EXPECT_EQ(run.match, 1);
+        EXPECT_EQ(run.score, game.score);
+        EXPECT_EQ(run.maxChain, game.maxChain);
+        EXPECT_EQ(run.level, game.level);
+        EXPECT_EQ(run.gameOverFrame, game.frames - 1);
+        EXPECT_EQ(run.frames, run.gameOverFrame);   // one record per frame after the first
+        std::printf("seed %d: score %d chain %d level %d frames %d turns %d right %d drop %d plain %d\n", seed,
+                    game.score, game.maxChain, game.level, game.frames, bot.TurnsMade(), bot.RightClicks(),
+                    bot.DropOutTurns(), bot.PlainTurns());
+        fs::remove(game.replayPath);
+    }
+    EXPECT_EQ(deepChains, 4);
+    EXPECT_EQ(levelUps, 4);
+}
+
+TEST_F(PlayTest, IdleBotGameEndsByTheGaugeAlone)
+{
+    headless::SetLoggingEnabled(false);
+    Bot bot("idle");
+    BotGame game = PlayBotGame(7, bot, FeedHeadless);
+    ASSERT_EQ(game.ended, 1);
+    EXPECT_EQ(bot.TurnsMade(), 0);
+    ReplayRun run = RunReplay(game.replayPath.c_str());
+    EXPECT_EQ(run.match, 1);
+    EXPECT_EQ(run.gameOverFrame, game.frames - 1);
+}
+
+TEST_F(PlayTest, AFileThatIsNoReplayIsRefused)
+{
+    std::ofstream("plain.txt") << "not a replay";
+    ReplayRun run = RunReplay("plain.txt");
+    EXPECT_EQ(run.isReplay, 0);
+    EXPECT_EQ(RunReplay("missing.rpy").isReplay, 0);
+}
