@@ -1,0 +1,139 @@
+// Shared images: load order, release, and DrawNumber in the draw log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/Data.h"
+#include "core/Globals.h"
+#include "core/SaveData.h"
+#include "platform/Headless.h"
+#include "platform/Platform.h"
+#include "support/TestServices.h"
+
+namespace {
+
+const char* const kSingleImages[] = {
+    "grp\\rank_score.dat", "grp\\rank_rensa.dat", "grp\\rank_level.dat", "grp\\field_frame.dat",
+    "grp\\field_back.dat", "grp\\gauge_frame.dat",
+};
+const char* const kLaterImages[] = {
+    "grp\\score_frame.dat", "grp\\play_nel.dat",   "grp\\play_nel3.dat",
+    "grp\\play_orka.dat",   "grp\\play_nel2.dat",  "grp\\play_orka2.dat",
+};
+
+// The table's order: singles, music, blocks, more singles, the two digit sets.
+std::vector<std::string> ExpectedLoadOrder() {
+    std::vector<std::string> order(std::begin(kSingleImages), std::end(kSingleImages));
+    char path[64];
+    for (int i = 0; i < 5; ++i) {
+        std::snprintf(path, sizeof path, "grp\\music%02d.dat", i);
+        order.push_back(path);
+    }
+    for (int i = 0; i < 13; ++i) {
+        std::snprintf(path, sizeof path, "grp\\block%02d.dat", i);
+        order.push_back(path);
+    }
+    order.insert(order.end(), std::begin(kLaterImages), std::end(kLaterImages));
+    for (int i = 0; i < 10; ++i) order.push_back("grp\\font_number.dat");
+    for (int i = 0; i < 10; ++i) order.push_back("grp\\font_number2.dat");
+    return order;
+}
+
+class SharedImages : public ::testing::Test {
+protected:
+    static TestServicesOptions Options() {
+        TestServicesOptions options;
+        options.createSaveData = false;   // LoadSharedImages creates it
+        return options;
+    }
+    void SetUp() override {
+        for (const std::string& path : ExpectedLoadOrder()) headless::SetImageSizeForPath(path, 64, 64);
+        headless::SetImageSizeForPath("grp\\font_number.dat", 150, 30);
+        headless::SetImageSizeForPath("grp\\font_number2.dat", 500, 60);
+    }
+    void TearDown() override { ReleaseSharedImages(); }
+    TestServices services{Options()};
+};
+
+std::vector<int> AllSharedHandles() {
+    std::vector<int> h = {rankScoreImage, rankChainImage, rankLevelImage, fieldFrameImage, fieldBackImage,
+                          gaugeFrameImage, scoreFrameImage, playNelImage, playNel3Image, playOrkaImage,
+                          playNel2Image, playOrka2Image};
+    h.insert(h.end(), std::begin(musicImages), std::end(musicImages));
+    h.insert(h.end(), std::begin(blockImages), std::end(blockImages));
+    h.insert(h.end(), std::begin(digitImagesSmall), std::end(digitImagesSmall));
+    h.insert(h.end(), std::begin(digitImagesLarge), std::end(digitImagesLarge));
+    return h;
+}
+
+TEST_F(SharedImages, LoadInTableOrderAndReleaseAll) {
+    services.WriteFile("savedata.dat", std::vector<unsigned char>(256, 0));
+    LoadSharedImages();
+    ASSERT_NE(theSaveData, nullptr);
+    EXPECT_EQ(theSaveData->musicIndex, 0);   // read from the file, not the default 1
+
+    std::vector<int> handles = AllSharedHandles();
+    ASSERT_EQ(handles.size(), 50u);
+    std::sort(handles.begin(), handles.end());   // handed out in increasing order
+    std::vector<std::string> paths;
+    for (int h : handles) paths.push_back(headless::PathOfHandle(h));
+    EXPECT_EQ(paths, ExpectedLoadOrder());
+    EXPECT_EQ(fatalError, 0);
+
+    theSaveData->gamesPlayed = 7;
+    ReleaseSharedImages();
+    EXPECT_EQ(theSaveData, nullptr);
+    EXPECT_EQ(headless::LiveImageCount(), 0);
+    EXPECT_EQ(services.ReadFile("savedata.dat").at(244), 7);   // written on the way out
+    for (int h : AllSharedHandles()) EXPECT_EQ(h, -1);
+}
+
+TEST_F(SharedImages, MissingPictureIsSilent) {
+    headless::FailLoadsOf("grp\\block05.dat");
+    headless::FailLoadsOf("grp\\font_number2.dat");
+    LoadSharedImages();
+    EXPECT_EQ(blockImages[5], -1);
+    EXPECT_GT(blockImages[6], 0);
+    EXPECT_EQ(digitImagesLarge[0], -1);
+    EXPECT_EQ(fatalError, 0);
+}
+
+struct NumberCase {
+    int x, y, size;
+    double scale;
+    std::vector<std::array<int, 5>> cells;   // x1, y1, x2, y2, digit
+};
+
+TEST_F(SharedImages, DrawNumberLeavesBlanksInPlace) {
+    LoadSharedImages();
+    const NumberCase cases[] = {
+        {100, 50, 0, 1.0, {{100, 50, 115, 80, 1}, {115, 50, 130, 80, 2}, {145, 50, 160, 80, 5}}},
+        {100, 50, 1, 1.0, {{100, 50, 150, 110, 1}, {150, 50, 200, 110, 2}, {250, 50, 300, 110, 5}}},
+        // Fractions truncate toward zero at every corner.
+        {10, 5, 0, 1.5, {{10, 5, 32, 50, 1}, {32, 5, 55, 50, 2}, {77, 5, 100, 50, 5}}},
+        {-30, -3, 1, 0.25, {{-30, -3, -17, 12, 1}, {-17, -3, -5, 12, 2}, {7, -3, 20, 12, 5}}},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " scale " << c.scale);
+        headless::ClearDrawLog();
+        DrawNumber(c.x, c.y, "12 5", c.size, c.scale);
+        const auto& log = headless::DrawLog();
+        ASSERT_EQ(log.size(), c.cells.size());
+        const int* digits = c.size == 1 ? digitImagesLarge : digitImagesSmall;
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].op, "DrawImageStretched");
+            EXPECT_EQ(log[i].x1, c.cells[i][0]) << i;
+            EXPECT_EQ(log[i].y1, c.cells[i][1]) << i;
+            EXPECT_EQ(log[i].x2, c.cells[i][2]) << i;
+            EXPECT_EQ(log[i].y2, c.cells[i][3]) << i;
+            EXPECT_EQ(log[i].image, digits[c.cells[i][4]]) << i;
+            EXPECT_EQ(log[i].transparent, 1);
+        }
+    }
+    headless::ClearDrawLog();
+    DrawNumber(0, 0, "-x.", 0, 1.0);
+    DrawNumber(0, 0, "", 1, 1.0);
+    EXPECT_TRUE(headless::DrawLog().empty());
+}
+
+}  // namespace
