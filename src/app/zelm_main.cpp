@@ -1,0 +1,45 @@
+// Entry point of the game.
+#include <cstdio>
+#include <string>
+
+#include "app/FirstScene.h"
+#include "core/Game.h"
+#include "core/Globals.h"
+#include "platform/Platform.h"
+
+namespace {
+
+Scene* MakeFirstScene() { return new FirstScene(); }
+
+// The arguments as one text, the way the command line reaches the game on
+// Windows: "debug" and "midi" count only as the whole text.
+std::string CommandLine(int argc, char** argv) {
+    std::string text;
+    for (int i = 1; i < argc; i++) {
+        if (i > 1) text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+// Exit status: 0 after a normal end (also when another copy already runs),
+// 1 when the platform could not start or a fatal error ended the game.
+int main(int argc, char** argv) {
+    if (!AcquireSingleInstance("Zelm")) {
+        std::fprintf(stderr, "zelm: the game is already running\n");
+        return 0;
+    }
+    ResetGlobals();
+    std::string commandLine = CommandLine(argc, argv);
+    useMidi = commandLine == "midi";
+    debugMode = commandLine == "debug";
+
+    Game* game = new Game(MakeFirstScene);
+    int started = game->Initialize();
+    if (started) game->Run();
+    int failed = !started || fatalError;
+    delete game;
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,91 @@
+#include "core/Game.h"
+
+#include <cstdint>
+#include <string>
+
+#include "core/Data.h"
+#include "core/Globals.h"
+#include "core/InputState.h"
+#include "core/ResourceCache.h"
+#include "core/Scene.h"
+#include "platform/Platform.h"
+
+Game::Game(SceneFactory firstScene) : firstScene(firstScene) {}
+
+// Shutdown order matters: the platform goes first, so releasing handles
+// afterwards must be (and is) harmless; the save file is written before the
+// shared images go; the input object closes a running recording.
+Game::~Game() {
+    delete currentScene;
+    currentScene = nullptr;
+    PlatformEnd();
+    ReleaseSharedImages();
+    delete theInput;
+    theInput = nullptr;
+    delete theCache;
+    theCache = nullptr;
+}
+
+int Game::Initialize() {
+    static const std::string question = Utf8ToCp932("フルスクリーンで起動しますか？");
+    static const std::string titleFailed = Utf8ToCp932("タイトル変更に失敗しました。");
+    static const std::string alwaysRunFailed = Utf8ToCp932("SetAlwaysRunFlagに失敗しました。");
+    static const std::string drawScreenFailed = Utf8ToCp932("SetDrawScreenに失敗しました。");
+
+    if (!debugMode) {
+        if (AskYesNo(question.c_str(), "Zelm") != 1) ChangeWindowMode(1);
+        SetLogFileEnabled(0);
+    } else {
+        ChangeWindowMode(1);
+    }
+    if (SetMainWindowTitle("Zelm") == -1) RaiseFatalError(titleFailed.c_str());
+    if (PlatformInit() == -1) return 0;
+    if (SetAlwaysRunFlag(1) == -1) RaiseFatalError(alwaysRunFailed.c_str());
+    LoadSharedImages();
+    theInput = new InputState();
+    theCache = new ResourceCache();
+    if (SetDrawScreen(-2) == -1) RaiseFatalError(drawScreenFailed.c_str());
+    lastFrameTick = GetTickMs();
+    return 1;
+}
+
+int Game::Run() {
+    currentScene = firstScene ? firstScene() : nullptr;
+    if (!currentScene) return 1;
+    currentScene->Initialize();
+    while (currentScene->RunFrame()) {
+        WaitFrame(25);
+        Scene* next = currentScene->GetNextScene();
+        if (next) {
+            currentScene->nextScene = nullptr;   // the loop owns it now
+            delete currentScene;
+            currentScene = next;
+        }
+        UpdateInput();
+    }
+    delete currentScene;
+    currentScene = nullptr;
+    return 1;
+}
+
+// Sleep to one millisecond short of the mark, then spin on the tick, so the
+// frame is released within about a millisecond of the 25 ms grid. An
+// overrun frame is not made up: pacing starts again from now.
+int Game::WaitFrame(int period) {
+    int now = GetTickMs();
+    uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(lastFrameTick);
+    if (elapsed > static_cast<uint32_t>(period)) {
+        lastFrameTick = now;
+        return 1;
+    }
+    WaitMilliseconds(period - static_cast<int>(elapsed) - 1);
+    while (static_cast<int32_t>(static_cast<uint32_t>(GetTickMs()) - static_cast<uint32_t>(lastFrameTick)) < period) {
+    }
+    lastFrameTick = GetTickMs();
+    return 1;
+}
+
+int Game::UpdateInput() {
+    if (theInput) theInput->Update();
+    return 1;
+}
