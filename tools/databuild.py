@@ -118,19 +118,21 @@ def add_pictures(b, tool_key):
 
 def add_sounds(b, tool_key):
     recipes = load_module(os.path.join(b.assets, "sound", "sounds.py")).RECIPES
-    for name, args in sorted(recipes.items()):
+    for name, (channels, effects) in sorted(recipes.items()):
+        args = effects.split()
         out = os.path.join(b.game, "sound", name)
         base, ext = os.path.splitext(name)
 
-        def build(args=args, out=out, base=base, ext=ext):
+        def build(args=args, out=out, base=base, ext=ext, channels=channels):
             wav = out if ext == ".wav" else os.path.join(b.work, "sound_" + base + ".wav")
             # -R: fixed seeds for the noise generator; -D: no dither.
-            run(["sox", "-R", "-D", "-n", "-r", str(RATE), "-b", "16", "-c", "1", wav + ".tmp.wav"] + args)
+            run(["sox", "-R", "-D", "-c", str(channels), "-n", "-r", str(RATE), "-b", "16", "-c", "1",
+                 wav + ".tmp.wav"] + args)
             os.replace(wav + ".tmp.wav", wav)
             if ext == ".mp3":
                 run(["lame", "--quiet", "--noreplaygain", "-b", "128", wav, out + ".tmp"])
                 os.replace(out + ".tmp", out)
-        b.add([out], sha("sound", tool_key, args), build)
+        b.add([out], sha("sound", tool_key, channels, effects), build)
 
 
 # --- music ---------------------------------------------------------------------
@@ -195,7 +197,7 @@ def midi_length(path):
     return seconds + (last_tick - prev) * tempo / 1e6 / division
 
 
-TARGET_RMS_DB = -17.0   # common loudness of every tune
+TARGET_RMS_DB = -18.5   # common loudness of every tune
 PEAK_CEILING_DB = -1.0
 
 
@@ -228,7 +230,7 @@ def add_music(b, tool_key):
             try:
                 abc = os.path.join(tmp, "t.abc")
                 with open(abc, "w", encoding="utf-8") as f:
-                    f.write(band.expand(src))
+                    f.write(band.expand(src, band.TUNES[tune]))
                 mid = os.path.join(tmp, "t.mid")
                 run(["abc2midi", abc, "-o", mid, "-silent"])
                 length = midi_length(mid)
