@@ -1,0 +1,122 @@
+// zelm-replay info FILE [--json]: what a replay's header holds, and how many
+// frames follow it.
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "core/ReplayFormat.h"
+#include "platform/Platform.h"
+
+namespace {
+
+struct ReplayInfo {
+    ReplayHeaderFields header;
+    int32_t checksumComputed = 0;
+    std::string description;   // UTF-8
+    int64_t frames = 0;
+    int64_t strayBytes = 0;    // bytes after the last whole record
+    bool compressed = true;
+};
+
+// Reads the whole replay, record bytes counted in blocks; memory stays small
+// whatever the file's size.
+bool ReadInfo(const char* path, ReplayInfo* info, std::string* reason) {
+    uint8_t header[kReplayHeaderSize];
+    void* stream = OpenReplayStream(path, header, reason);
+    if (stream == nullptr) return false;
+    info->header = DecodeReplayHeader(header);
+    info->checksumComputed = ReplayHeaderChecksum(header);
+    info->description = Cp932ToUtf8(ReplayDescription(header));
+    info->compressed = gzdirect(static_cast<gzFile>(stream)) == 0;
+    uint8_t block[kFrameRecordSize * 4096];
+    int64_t bytes = 0;
+    for (;;) {
+        int n = ReadReplayBytes(stream, block, sizeof block);
+        bytes += n;
+        if (n < static_cast<int>(sizeof block)) break;
+    }
+    CloseReplayStream(stream);
+    info->frames = bytes / kFrameRecordSize;
+    info->strayBytes = bytes % kFrameRecordSize;
+    return true;
+}
+
+void PrintText(const char* path, const ReplayInfo& info) {
+    const ReplayHeaderFields& h = info.header;
+    bool checksumOk = h.checksum == info.checksumComputed;
+    std::printf("file:            %s\n", path);
+    std::printf("description:     %s\n", info.description.c_str());
+    std::printf("seed:            %d\n", h.seed);
+    std::printf("time stamp:      %s\n", Cp932ToUtf8(h.timeStamp).c_str());
+    std::printf("slowdown rate:   %.2f%%\n", h.slowdownRate);
+    std::printf("version:         %s\n", Cp932ToUtf8(h.version).c_str());
+    std::printf("score:           %d\n", h.score);
+    std::printf("max chain:       %d\n", h.maxChain);
+    std::printf("level:           %d\n", h.level);
+    std::printf("frames:          %lld", static_cast<long long>(info.frames));
+    if (info.strayBytes) std::printf(" (and %lld stray bytes)", static_cast<long long>(info.strayBytes));
+    std::printf("\n");
+    std::printf("checksum:        %s (stored %d, computed %d)\n", checksumOk ? "adds up" : "does not add up",
+                h.checksum, info.checksumComputed);
+    std::printf("ending one seen: %s\n", h.endingOneSeen ? "yes" : "no");
+    std::printf("compressed:      %s\n", info.compressed ? "yes (gzip)" : "no");
+}
+
+void PrintJson(const char* path, const ReplayInfo& info) {
+    const ReplayHeaderFields& h = info.header;
+    nlohmann::ordered_json j;
+    j["file"] = path;
+    j["description"] = info.description;
+    j["seed"] = h.seed;
+    j["timeStamp"] = Cp932ToUtf8(h.timeStamp);
+    j["slowdownRate"] = h.slowdownRate;   // null when the stored value is not a number
+    j["version"] = Cp932ToUtf8(h.version);
+    j["score"] = h.score;
+    j["maxChain"] = h.maxChain;
+    j["level"] = h.level;
+    j["frames"] = info.frames;
+    j["strayBytes"] = info.strayBytes;
+    j["checksumStored"] = h.checksum;
+    j["checksumComputed"] = info.checksumComputed;
+    j["checksumOk"] = h.checksum == info.checksumComputed;
+    j["endingOneSeen"] = h.endingOneSeen ? 1 : 0;
+    j["compressed"] = info.compressed;
+    // A path that is not UTF-8 must not make the output invalid JSON.
+    std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+}
+
+}  // namespace
+
+int RunCommand_info(int argc, char** argv) {
+    const char* path = nullptr;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) {
+            json = true;
+        } else if (path == nullptr) {
+            path = argv[i];
+        } else {
+            std::fprintf(stderr, "zelm-replay info: one file at a time (see zelm-replay info --help)\n");
+            return 1;
+        }
+    }
+    if (path == nullptr) {
+        std::fprintf(stderr, "zelm-replay info: no file given (see zelm-replay info --help)\n");
+        return 1;
+    }
+    ReplayInfo info;
+    std::string reason;
+    if (!ReadInfo(path, &info, &reason)) {
+        std::fprintf(stderr, "zelm-replay info: %s: not a replay: %s\n", path, reason.c_str());
+        return 2;
+    }
+    if (json)
+        PrintJson(path, info);
+    else
+        PrintText(path, info);
+    return 0;
+}

@@ -1,0 +1,2 @@
+# The replay tool, a second program of the game.
+add_subdirectory(replay)
