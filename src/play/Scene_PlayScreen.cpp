@@ -25,6 +25,27 @@ constexpr int kFieldTop = 70;
 constexpr int kGaugeBottom = 401;
 constexpr int kGaugeHeight = 273;
 
+// "%0*d" without printf's cost, for the two numbers drawn every frame.
+void FormatNumber(char* out, int value, int width)
+{
+    if (value < 0) {
+        std::snprintf(out, 16, "%0*d", width, value);
+        return;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    int i = 0;
+    for (int pad = width - n; pad > 0; --pad)
+        out[i++] = '0';
+    while (n > 0)
+        out[i++] = digits[--n];
+    out[i] = '\0';
+}
+
 }  // namespace
 
 void ResetSelectionMemory()
@@ -47,9 +68,9 @@ int PlayScene::Draw()
     DrawImage(480, 20, scoreFrameImage, 1);
     DrawImage(500, 42, rankLevelImage, 1);
     char text[16];
-    std::snprintf(text, sizeof text, "%d", level);
+    FormatNumber(text, level, 1);
     DrawNumber(570, 30, text, 0, 1.0);
-    std::snprintf(text, sizeof text, "%08d", score);
+    FormatNumber(text, score, 8);
     DrawNumber(500, 100, text, 0, 1.0);
 
     chainCounter->ShowChain(chain);
@@ -69,17 +90,27 @@ int PlayScene::Draw()
     return 1;
 }
 
+// Reads the cells in place rather than through CellAt's copies: this runs
+// 56 times a frame, and the replay tool lives on its speed.
 void PlayScene::DrawBlocks()
 {
     int columns = field->GetWidth();
     int rows = field->GetHeight();
+    int lastAlpha = -1;
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
-            FieldCell c = field->CellAt(column, row);
-            int x = (int)(kFieldLeft + kCellSize * column + 42.0 * c.slideX);
-            int y = (int)(kFieldTop + kCellSize * row + 42.0 * c.slideY - (c.fallOffset * kCellSize / 512));
+            const FieldCell& c = *field->cells[column][row];
+            int left = kFieldLeft + kCellSize * column;
+            int top = kFieldTop + kCellSize * row;
+            int fall = c.fallOffset * kCellSize / 512;
+            // Without a slide the sums are whole numbers: no doubles needed.
+            int x = c.slideX == 0 ? left : (int)(left + 42.0 * c.slideX);
+            int y = c.slideY == 0 ? top - fall : (int)(top + 42.0 * c.slideY - fall);
             int alpha = 255 - c.vanish * 255 / 200;
-            SetBlendMode(1, alpha);
+            if (alpha != lastAlpha) {   // the blend state is all a repeat would set
+                SetBlendMode(1, alpha);
+                lastAlpha = alpha;
+            }
             DrawImage(x, y, blockImages[c.color], 1);
         }
     }
