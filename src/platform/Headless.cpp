@@ -77,9 +77,11 @@ public:
         musicPlaying = 0;
         waitAnyKeyCount = 0;
         presentCount = 0;
+        waitLog.clear();
+        initFails = false;
     }
 
-    int PlatformInit() override { return 0; }
+    int PlatformInit() override { return initFails ? -1 : 0; }
     int PlatformEnd() override {
         images.clear();
         sounds.clear();
@@ -91,16 +93,17 @@ public:
     int ProcessMessage() override { return quit ? -1 : 0; }
 
     int ClearScreen() override {
-        Log(NewCall("ClearScreen"));
+        if (logging) Log(NewCall("ClearScreen"));
         return 0;
     }
     int PresentFrame() override {
-        Log(NewCall("PresentFrame"));
+        if (logging) Log(NewCall("PresentFrame"));
         presentCount++;
         return 0;
     }
     int DrawImage(int x, int y, int image, int transparent) override {
         if (!images.count(image)) return -1;
+        if (!logging) return 0;   // with the log off, build no record (the replay tool draws millions)
         DrawCall call = NewCall("DrawImage");
         call.x1 = x;
         call.y1 = y;
@@ -113,6 +116,7 @@ public:
     }
     int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) override {
         if (!images.count(image)) return -1;
+        if (!logging) return 0;
         DrawCall call = NewCall("DrawImageStretched");
         call.x1 = x1;
         call.y1 = y1;
@@ -125,6 +129,7 @@ public:
     }
     int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) override {
         if (!images.count(image)) return -1;
+        if (!logging) return 0;
         DrawCall call = NewCall("DrawImageRotated");
         call.x1 = x;
         call.y1 = y;
@@ -137,6 +142,7 @@ public:
         return 0;
     }
     int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int filled) override {
+        if (!logging) return 0;
         DrawCall call = NewCall("DrawRectangle");
         call.x1 = x1;
         call.y1 = y1;
@@ -148,6 +154,7 @@ public:
         return 0;
     }
     int DrawPlainText(int x, int y, const std::string& cp932, unsigned int color, unsigned int edge) override {
+        if (!logging) return 0;
         DrawCall call = NewCall("DrawPlainText");
         call.x1 = x;
         call.y1 = y;
@@ -165,6 +172,7 @@ public:
     int DeleteFont(int font) override { return fonts.erase(font) ? 0 : -1; }
     int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) override {
         if (!fonts.count(font)) return -1;
+        if (!logging) return 0;
         DrawCall call = NewCall("DrawFormattedText");
         call.x1 = x;
         call.y1 = y;
@@ -250,6 +258,7 @@ public:
         return static_cast<int>(now);
     }
     int WaitMilliseconds(int ms) override {
+        waitLog.push_back(ms);
         if (quit) return -1;
         if (ms > 0) clock += static_cast<uint32_t>(ms);
         return 0;
@@ -283,6 +292,8 @@ public:
     int musicPlaying = 0;
     int waitAnyKeyCount = 0;
     int presentCount = 0;
+    std::vector<int> waitLog;
+    bool initFails = false;
 
     const std::string& Title() const { return title; }
     int LogFile() const { return logFile; }
@@ -372,5 +383,7 @@ int AlwaysRunFlag() { return Instance().AlwaysRun(); }
 int FileDropEnabled() { return Instance().DropEnabled(); }
 int WaitAnyKeyCount() { return Instance().waitAnyKeyCount; }
 int PresentCount() { return Instance().presentCount; }
+const std::vector<int>& WaitLog() { return Instance().waitLog; }
+void SetPlatformInitFails(bool fails) { Instance().initFails = fails; }
 
 }  // namespace headless

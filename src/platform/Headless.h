@@ -74,5 +74,7 @@ int AlwaysRunFlag();
 int FileDropEnabled();
 int WaitAnyKeyCount();                // WaitAnyKey calls since Reset
 int PresentCount();                   // PresentFrame calls since Reset
+const std::vector<int>& WaitLog();    // the argument of every WaitMilliseconds call
+void SetPlatformInitFails(bool fails);  // PlatformInit returns -1, as with no display
 
 }  // namespace headless

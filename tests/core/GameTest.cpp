@@ -1,0 +1,213 @@
+// Start-up, the scene loop with its pacing, and shutdown, on the headless
+// backend.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Game.h"
+#include "core/Globals.h"
+#include "core/InputState.h"
+#include "core/ResourceCache.h"
+#include "core/SaveData.h"
+#include "core/Scene.h"
+#include "platform/Headless.h"
+#include "platform/Platform.h"
+#include "support/TestServices.h"
+
+namespace {
+
+TestServicesOptions WithoutInstances() {
+    TestServicesOptions options;
+    options.createInput = false;
+    options.createCache = false;
+    options.createSaveData = false;
+    return options;
+}
+
+// --- WaitFrame: the frame is released 25 ms after the previous release ----
+
+struct PacingCase {
+    const char* name;
+    int lastRelease;   // lastFrameTick before the wait
+    int now;           // the clock when the frame's work is done
+    int autoStep;
+    std::vector<int> waits;   // WaitMilliseconds arguments
+    int releaseMin, releaseMax;   // lastFrameTick after the wait
+};
+
+TEST(WaitFrame, ReleasesOnTheGridWithoutCatchingUp) {
+    const PacingCase cases[] = {
+        // 10 ms of work: sleep to 1 ms before the mark, spin the rest.
+        // (Each clock read of the spin costs the virtual clock autoStep.)
+        {"short frame", 1000, 1010, 1, {14}, 1025, 1026},
+        // A 40 ms frame: no sleep, no catch-up; pacing restarts from now.
+        {"overrun", 1000, 1040, 0, {}, 1040, 1040},
+        // Exactly 25 ms: one pump (the -1 wait), then the frame goes at once.
+        {"exact", 1000, 1025, 0, {-1}, 1025, 1025},
+        // The 32-bit tick wraps between the two frames: 15 ms have passed.
+        {"wrap", -10, 5, 1, {9}, 15, 16},
+        {"wrap overrun", -10, 30, 0, {}, 30, 30},
+    };
+    for (const PacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServices services(WithoutInstances());
+        Game game(nullptr);
+        game.lastFrameTick = c.lastRelease;
+        headless::SetTime(c.now);
+        headless::SetAutoStep(c.autoStep);
+        EXPECT_EQ(game.WaitFrame(25), 1);
+        EXPECT_EQ(headless::WaitLog(), c.waits);
+        EXPECT_GE(game.lastFrameTick, c.releaseMin);
+        EXPECT_LE(game.lastFrameTick, c.releaseMax);
+    }
+}
+
+TEST(WaitFrame, FrameAfterAnOverrunIsPacedFromTheLateStart) {
+    TestServices services(WithoutInstances());
+    Game game(nullptr);
+    game.lastFrameTick = 1000;
+    headless::SetTime(1040);
+    game.WaitFrame(25);
+    EXPECT_EQ(game.lastFrameTick, 1040);
+    headless::SetTime(1050);   // the next frame takes 10 ms
+    headless::SetAutoStep(1);
+    game.WaitFrame(25);
+    EXPECT_EQ(headless::WaitLog(), std::vector<int>{14});
+    EXPECT_GE(game.lastFrameTick, 1065);
+    EXPECT_LE(game.lastFrameTick, 1066);
+}
+
+// --- Initialize and shutdown -------------------------------------------------
+
+TEST(GameStart, DebugRunsWindowedWithoutAskingAndKeepsTheLog) {
+    TestServices services(WithoutInstances());
+    debugMode = 1;
+    headless::SetYesNoAnswer(1);   // would mean fullscreen if the question came
+    headless::SetTime(777);
+    {
+        Game game(nullptr);
+        ASSERT_EQ(game.Initialize(), 1);
+        EXPECT_EQ(IsWindowMode(), 1);
+        EXPECT_EQ(headless::LogFileEnabled(), 1);
+        EXPECT_EQ(headless::WindowTitle(), "Zelm");
+        EXPECT_EQ(headless::AlwaysRunFlag(), 1);
+        EXPECT_NE(theInput, nullptr);
+        EXPECT_NE(theCache, nullptr);
+        EXPECT_NE(theSaveData, nullptr);
+        EXPECT_EQ(game.lastFrameTick, 777);
+        EXPECT_EQ(fatalError, 0);
+    }
+    // Shutdown: everything gone, the save file written.
+    EXPECT_EQ(theInput, nullptr);
+    EXPECT_EQ(theCache, nullptr);
+    EXPECT_EQ(theSaveData, nullptr);
+    EXPECT_EQ(headless::LiveImageCount(), 0);
+    EXPECT_TRUE(std::filesystem::exists(services.Dir() / "savedata.dat"));
+}
+
+TEST(GameStart, OnlyYesGivesFullscreen) {
+    for (int answer : {1, 0}) {
+        TestServices services(WithoutInstances());
+        headless::SetYesNoAnswer(answer);
+        Game game(nullptr);
+        ASSERT_EQ(game.Initialize(), 1);
+        EXPECT_EQ(IsWindowMode(), answer == 1 ? 0 : 1);
+        EXPECT_EQ(headless::LogFileEnabled(), 0);
+    }
+}
+
+TEST(GameStart, PlatformFailureCreatesNothingAndKeepsTheSaveFile) {
+    TestServicesOptions options = WithoutInstances();
+    options.saveFile.assign(256, 0x5a);
+    TestServices services(options);
+    debugMode = 1;
+    headless::SetPlatformInitFails(true);
+    {
+        Game game(nullptr);
+        EXPECT_EQ(game.Initialize(), 0);
+        EXPECT_EQ(theInput, nullptr);
+        EXPECT_EQ(theCache, nullptr);
+        EXPECT_EQ(theSaveData, nullptr);
+    }
+    // A save file that was never read is not overwritten with defaults.
+    EXPECT_EQ(services.ReadFile("savedata.dat"), std::vector<unsigned char>(256, 0x5a));
+}
+
+// --- The scene loop ------------------------------------------------------------
+
+std::vector<std::string> events;
+
+class StepScene : public Scene {
+public:
+    StepScene(std::string name, int handOverAt, int quitAt) : name(name), handOverAt(handOverAt), quitAt(quitAt) {}
+    ~StepScene() override { events.push_back(name + " destroyed"); }
+    int Initialize() override {
+        events.push_back(name + " initialized");
+        return 1;
+    }
+    int Update() override {
+        frame++;
+        events.push_back(name + " frame " + std::to_string(frame) + " mouse " + std::to_string(theInput->mouseX));
+        if (frame == quitAt) return 0;
+        if (frame == handOverAt) {
+            Scene* next = new StepScene("B", 0, 2);
+            next->Initialize();
+            nextScene = next;
+        }
+        Draw();
+        return 1;
+    }
+    int Draw() override { return 1; }
+
+    std::string name;
+    int handOverAt, quitAt, frame = 0;
+};
+
+TEST(GameLoop, SwapsAfterTheFrameAndSamplesInputLast) {
+    TestServices services(WithoutInstances());
+    debugMode = 1;
+    events.clear();
+    Game game([]() -> Scene* { return new StepScene("A", 2, 0); });
+    ASSERT_EQ(game.Initialize(), 1);
+    headless::SetAutoStep(1);
+    headless::SetMouse(100, 50);
+    EXPECT_EQ(game.Run(), 1);
+    EXPECT_EQ(game.currentScene, nullptr);
+    const std::vector<std::string> expected = {
+        "A initialized",
+        "A frame 1 mouse 0",   // the first frame runs on the input's reset state
+        "A frame 2 mouse 100",
+        "B initialized",       // by A, during its frame
+        "A destroyed",         // after A's last frame
+        "B frame 1 mouse 100",
+        "B frame 2 mouse 100",
+        "B destroyed",
+    };
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(headless::PresentCount(), 3) << "every frame but the quitting one is shown";
+}
+
+TEST(GameLoop, FatalErrorEndsTheLoopAndTheProgramReportsIt) {
+    TestServices services(WithoutInstances());
+    debugMode = 1;
+    events.clear();
+    headless::FailLoadsOf("grp\\pointer.dat");
+    struct LoadingScene : StepScene {
+        LoadingScene() : StepScene("L", 0, 0) {}
+        int Initialize() override {
+            theCache->Get("pointer.dat", kImage);
+            return 1;
+        }
+    };
+    Game game([]() -> Scene* { return new LoadingScene(); });
+    ASSERT_EQ(game.Initialize(), 1);
+    headless::SetAutoStep(1);
+    EXPECT_EQ(game.Run(), 1);
+    EXPECT_EQ(fatalError, 1);
+    EXPECT_EQ(events, std::vector<std::string>{"L destroyed"}) << "the scene's own frame never ran";
+    EXPECT_EQ(headless::WaitAnyKeyCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The frame template, the cursor, the fatal-error screen and the frame
+// painter, read from the headless draw log.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/Globals.h"
+#include "core/InputState.h"
+#include "core/ResourceCache.h"
+#include "core/Scene.h"
+#include "platform/Headless.h"
+#include "platform/Platform.h"
+#include "support/TestServices.h"
+
+namespace {
+
+int destroyed = 0;
+
+class MarkScene : public Scene {
+public:
+    ~MarkScene() override { destroyed++; }
+    int Initialize() override { return 1; }
+    int Update() override {
+        updates++;
+        if (quit) return 0;
+        Draw();
+        return 1;
+    }
+    int Draw() override {
+        DrawRectangle(1, 2, 3, 4, 0, 1);
+        return 1;
+    }
+    void HandOver(Scene* next) { nextScene = next; }
+    int updates = 0;
+    bool quit = false;
+};
+
+std::vector<std::string> Ops() {
+    std::vector<std::string> ops;
+    for (const DrawCall& call : headless::DrawLog()) ops.push_back(call.op);
+    return ops;
+}
+
+TEST(SceneFrame, CursorFollowsTheMouseWhenFullscreenOrPlayingBack) {
+    struct Case {
+        int windowed;
+        int playingBack;
+        bool cursor;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {1, 1, true}, {0, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "windowed " << c.windowed << " playback " << c.playingBack);
+        TestServices services;
+        headless::SetImageSizeForPath("grp\\pointer.dat", 16, 16);
+        ChangeWindowMode(c.windowed);
+        theInput->mouseX = 123;
+        theInput->mouseY = 45;
+        theInput->playingBack = c.playingBack;
+        MarkScene scene;
+        EXPECT_EQ(scene.RunFrame(), 1);
+        if (c.cursor) {
+            ASSERT_EQ(Ops(), (std::vector<std::string>{"DrawRectangle", "DrawImage", "PresentFrame"}));
+            const DrawCall& cursor = headless::DrawLog()[1];
+            EXPECT_EQ(cursor.x1, 123);
+            EXPECT_EQ(cursor.y1, 45);
+            EXPECT_EQ(cursor.transparent, 1);
+            EXPECT_EQ(headless::PathOfHandle(cursor.image), "grp\\pointer.dat");
+        } else {
+            EXPECT_EQ(Ops(), (std::vector<std::string>{"DrawRectangle", "PresentFrame"}));
+        }
+        theInput->playingBack = 0;
+    }
+}
+
+TEST(SceneFrame, QuittingFrameIsNotShown) {
+    TestServices services;
+    MarkScene scene;
+    scene.quit = true;
+    EXPECT_EQ(scene.RunFrame(), 0);
+    EXPECT_TRUE(headless::DrawLog().empty());
+}
+
+TEST(SceneFrame, FatalErrorReplacesTheFrameWithTheLastMessage) {
+    TestServices services;
+    ChangeWindowMode(1);
+    MarkScene scene;
+    RaiseFatalError("first");
+    RaiseFatalError("second");
+    EXPECT_EQ(scene.RunFrame(), 0);
+    EXPECT_EQ(scene.updates, 0);
+    ASSERT_EQ(Ops(), (std::vector<std::string>{"DrawPlainText", "PresentFrame"}));
+    const DrawCall& text = headless::DrawLog()[0];
+    EXPECT_EQ(text.text, "second");
+    EXPECT_EQ(text.x1, 0);
+    EXPECT_EQ(text.y1, 0);
+    EXPECT_EQ(text.color, MakeColor(255, 0, 0));
+    EXPECT_EQ(text.edgeColor, 0u);
+    EXPECT_EQ(headless::WaitAnyKeyCount(), 1);
+}
+
+TEST(FatalMessage, StartsWithTheDefaultTextAndCutsLongMessagesWhole) {
+    ResetGlobals();
+    EXPECT_EQ(fatalError, 0);
+    EXPECT_EQ(std::string(fatalErrorMessage), Utf8ToCp932("エラーが発生しました（なにかキーを押してください）"));
+
+    // 99 double-byte characters and one more: 198 bytes fit, the 100th would
+    // need bytes 199 and 200 and is left out whole.
+    std::string longText;
+    for (int i = 0; i < 100; i++) longText += "\x82\xa0";   // あ
+    RaiseFatalError(longText.c_str());
+    EXPECT_EQ(fatalError, 1);
+    EXPECT_EQ(std::strlen(fatalErrorMessage), 198u);
+    // Single bytes fill all 199.
+    RaiseFatalError(std::string(300, 'x').c_str());
+    EXPECT_EQ(std::string(fatalErrorMessage), std::string(199, 'x'));
+    ResetGlobals();
+}
+
+TEST(SceneHandOver, SuccessorNotPickedUpDiesWithItsScene) {
+    destroyed = 0;
+    {
+        MarkScene scene;
+        MarkScene* next = new MarkScene();
+        scene.HandOver(next);
+        EXPECT_EQ(scene.GetNextScene(), next);
+    }
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(DrawFrameOutside, PaintsTheFourBandsAroundTheRectangle) {
+    TestServices services;
+    EXPECT_EQ(DrawFrameOutside(100, 50, 540, 430, MakeColor(0, 0, 0)), 1);
+    const auto& log = headless::DrawLog();
+    ASSERT_EQ(log.size(), 4u);
+    const int expected[4][4] = {{0, 0, 100, 480}, {0, 0, 640, 50}, {0, 430, 640, 480}, {540, 0, 640, 480}};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(log[i].op, "DrawRectangle");
+        EXPECT_EQ(log[i].filled, 1);
+        EXPECT_EQ((std::vector<int>{log[i].x1, log[i].y1, log[i].x2, log[i].y2}),
+                  (std::vector<int>(expected[i], expected[i] + 4)));
+    }
+}
+
+}  // namespace
