@@ -1,0 +1,161 @@
+// zelm-replay info, run as a separate program on replays this test records.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "core/InputState.h"
+#include "core/SaveData.h"
+#include "platform/Headless.h"
+#include "platform/Platform.h"
+#include "support/TestServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ToolRun RunTool(const std::string& arguments) {
+    fs::path err = fs::temp_directory_path() / ("zelm-replay-err-" + std::to_string(getpid()));
+    std::string command = std::string("'") + ZELM_REPLAY_TOOL + "' " + arguments + " 2>'" + err.string() + "'";
+    ToolRun run;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = Slurp(err);
+    fs::remove(err);
+    return run;
+}
+
+// Records a short game with the real input object and saves its replay.
+fs::path RecordReplay(TestServices& services, int frames, int score, int chain, int level, int endingOne) {
+    theSaveData->endingOneSeen = endingOne;
+    theInput->StartRecording();
+    for (int f = 0; f < frames; ++f) {
+        headless::SetMouse(f % 640, f % 480);
+        headless::SetButtons(f % 3 == 0 ? 1 : 0);
+        headless::AdvanceTime(f == 10 ? 1400 : 26);
+        theInput->Update();
+    }
+    theInput->SaveReplay(score, chain, level);
+    for (auto& e : fs::directory_iterator(services.Dir() / "Replay"))
+        if (e.path().extension() == ".rpy") return e.path();
+    return {};
+}
+
+TEST(ReplayInfoTool, DescribesARecordedReplayAsTextAndJson) {
+    TestServices services;
+    fs::path replay = RecordReplay(services, 1500, 4321, 6, 2, 1);
+    ASSERT_FALSE(replay.empty());
+    // What the game itself reads from it, for comparison.
+    ASSERT_EQ(theInput->OpenReplay(replay.c_str()), 1);
+    ReplayHeaderFields h = DecodeReplayHeader(theInput->PlaybackHeader());
+    const std::string caption = Cp932ToUtf8(headless::WindowTitle());
+    theInput->CloseReplay();
+
+    ToolRun json = RunTool("info --json '" + replay.string() + "'");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, "");
+    nlohmann::json j = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << json.out;
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["description"], caption);
+    EXPECT_EQ(j["seed"], h.seed);
+    EXPECT_EQ(j["timeStamp"], h.timeStamp);
+    EXPECT_EQ(j["timeStamp"].get<std::string>().size(), 15u);
+    EXPECT_EQ(j["slowdownRate"].get<double>(), h.slowdownRate);
+    EXPECT_EQ(j["version"], "1.1.1");
+    EXPECT_EQ(j["score"], 4321);
+    EXPECT_EQ(j["maxChain"], 6);
+    EXPECT_EQ(j["level"], 2);
+    EXPECT_EQ(j["frames"], 1500);
+    EXPECT_EQ(j["strayBytes"], 0);
+    EXPECT_EQ(j["checksumOk"], true);
+    EXPECT_EQ(j["endingOneSeen"], 1);
+    EXPECT_EQ(j["compressed"], true);
+
+    ToolRun text = RunTool("info '" + replay.string() + "'");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("description:     " + caption + "\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("seed:            " + std::to_string(h.seed) + "\n"), std::string::npos);
+    EXPECT_NE(text.out.find("score:           4321\n"), std::string::npos);
+    EXPECT_NE(text.out.find("frames:          1500\n"), std::string::npos);
+    EXPECT_NE(text.out.find("checksum:        adds up"), std::string::npos);
+    EXPECT_NE(text.out.find("ending one seen: yes\n"), std::string::npos);
+}
+
+TEST(ReplayInfoTool, ReportsABrokenChecksum) {
+    TestServices services;
+    fs::path replay = RecordReplay(services, 20, 10, 1, 1, 0);
+    ASSERT_FALSE(replay.empty());
+    // Uncompressed copy with the score changed after the checksum was made.
+    std::string command = "gzip -dc '" + replay.string() + "' > '" + services.PathOf("plain.rpy") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::fstream f(services.PathOf("plain.rpy"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(61);
+    f.put(11);
+    f.close();
+
+    ToolRun json = RunTool("info '" + services.PathOf("plain.rpy") + "' --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    nlohmann::json j = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << json.out;
+    EXPECT_EQ(j["score"], 11);
+    EXPECT_EQ(j["checksumOk"], false);
+    EXPECT_EQ(j["checksumStored"].get<int>() + 1, j["checksumComputed"].get<int>());
+    EXPECT_EQ(j["compressed"], false);
+    EXPECT_EQ(j["endingOneSeen"], 0);
+    EXPECT_EQ(j["frames"], 20);
+}
+
+TEST(ReplayInfoTool, NotAReplayExitsWithTwoAndOneLineOfReason) {
+    TestServices services;
+    services.WriteFile("empty.rpy", {});
+    services.WriteFile("text.rpy", {'h', 'e', 'l', 'l', 'o', '\n'});
+    for (const std::string& path :
+         {services.PathOf("missing.rpy"), services.PathOf("empty.rpy"), services.PathOf("text.rpy"), services.PathOf("Replay")}) {
+        SCOPED_TRACE(path);
+        for (const char* flag : {"", " --json"}) {
+            ToolRun run = RunTool("info '" + path + "'" + flag);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            ASSERT_FALSE(run.err.empty());
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;   // exactly one line
+            EXPECT_NE(run.err.find("not a replay"), std::string::npos);
+        }
+    }
+}
+
+TEST(ReplayInfoTool, HelpExplainsEveryCommandAndBadCommandLinesFail) {
+    ToolRun help = RunTool("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("info FILE [--json]"), std::string::npos);
+    EXPECT_NE(help.out.find("Exit status"), std::string::npos);
+    ToolRun infoHelp = RunTool("info --help");
+    EXPECT_EQ(infoHelp.status, 0);
+    EXPECT_NE(infoHelp.out.find("--json"), std::string::npos);
+    EXPECT_EQ(RunTool("").status, 1);
+    EXPECT_EQ(RunTool("nonsense").status, 1);
+    EXPECT_EQ(RunTool("info").status, 1);
+    EXPECT_EQ(RunTool("info a b").status, 1);
+}
+
+}  // namespace
