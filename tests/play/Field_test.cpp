@@ -296,6 +296,8 @@ struct ShapeCase {
     std::vector<std::pair<int, int>> records;   // (column, row + 1) in list order
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldShapes : public FieldTest, public ::testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(FieldShapes, EveryDirectionIsScannedOnce) {
@@ -326,6 +328,8 @@ struct NoLineCase {
     std::vector<std::string> board;
     int found;
 };
+
+void PrintTo(const NoLineCase& c, std::ostream* os) { *os << c.name; }
 
 class FieldNoLine : public FieldTest, public ::testing::WithParamInterface<NoLineCase> {};
 
