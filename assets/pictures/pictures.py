@@ -1,4 +1,6 @@
 """Every picture of the game, by the name it has in grp/ (without .dat), as SVG text."""
+import re
+
 import svgkit
 import ui
 import people
@@ -37,4 +39,13 @@ def all_pictures():
     p["gameover"] = ui.gameover()
     p.update(people.pictures())
     p.update(scenes.pictures())
-    return p
+    return {name: local_ids(text) for name, text in p.items()}
+
+
+def local_ids(text):
+    """Numbers the ids of one picture from 1, so a change to one picture leaves the others' text alone."""
+    names = {}
+    for m in re.finditer(r'id="([A-Za-z_][A-Za-z0-9_]*)"', text):
+        names.setdefault(m.group(1), "i%d" % (len(names) + 1))
+    return re.sub(r'(id="|url\(#)([A-Za-z_][A-Za-z0-9_]*)',
+                  lambda m: m.group(1) + names.get(m.group(2), m.group(2)), text)

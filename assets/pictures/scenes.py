@@ -240,7 +240,7 @@ def pictures():
     vd, vb = vignette(640, 480, 0.35)
     p["back_title"] = svg(640, 480, body + vb, defs + vd)
 
-    W, H = 480, 360
+    W, H = 480, 320   # centred on 640 x 480 this ends at y 400, where the score is written
     # endings, best (0) to worst (4)
     p["e0a"] = compose(W, H, "day", 31, [
         figure_at("orka", "smile", 290, -20, 0.55, ghost=True, opacity=0.45),
@@ -296,4 +296,9 @@ def pictures():
     cd, cb = candle(60, 110, 1.3, lit=False)
     p["st_candle_out"] = svg(120, 140, cb, cd)
     p["st_feather"] = svg(80, 120, feather(40, 60, 1.3, 15))
+    # the band under the story's typed lines
+    bd = uid("band")
+    p["st_band"] = svg(370, 70, '<rect x="4" y="2" width="362" height="66" rx="10" fill="url(#%s)" '
+                       'stroke="#f0d3a0" stroke-opacity="0.7" stroke-width="2"/>' % bd,
+                       lin(bd, [(0, "#1a0c20", 0.72), (1, "#0c0610", 0.85)]))
     return p

@@ -158,19 +158,19 @@ def field_back():
 
 
 def field_frame():
-    g, h, sh = uid("ff"), uid("fh"), uid("fs")
+    g, h = uid("ff"), uid("fh")
     defs = (lin(g, [(0, "#f3d9a4"), (0.5, "#c08a4a"), (1, "#7a4a22")], 0, 0, 1, 1) +
-            lin(h, [(0, "#fff8e6", 0.9), (1, "#fff8e6", 0)]) + shadow(sh, 0, 0, 2.5, 0.7))
+            lin(h, [(0, "#fff8e6", 0.9), (1, "#fff8e6", 0)]))
     ring = ('M0,16 A16,16 0 0 1 16,0 H306 A16,16 0 0 1 322,16 V348 A16,16 0 0 1 306,364 H16 A16,16 0 0 1 0,348 Z '
-            'M14,20 V344 A6,6 0 0 0 20,350 H302 A6,6 0 0 0 308,344 V20 A6,6 0 0 0 302,14 H20 A6,6 0 0 0 14,20 Z')
+            'M14,17 V347 A3,3 0 0 0 17,350 H305 A3,3 0 0 0 308,347 V17 A3,3 0 0 0 305,14 H17 A3,3 0 0 0 14,17 Z')
     studs = "".join('<circle cx="%d" cy="%d" r="3.2" fill="#fff0c8" stroke="#6a3a10" stroke-width="1"/>' % p
                     for p in ((7, 7), (315, 7), (7, 357), (315, 357), (161, 7), (161, 357), (7, 182), (315, 182)))
     marks = ('<path d="M2,308 H12 M310,308 H320" stroke="#7a2a1a" stroke-width="3" stroke-linecap="round"/>'
              '<path d="M2,308 H12 M310,308 H320" stroke="#ff8a5a" stroke-width="1.4" stroke-linecap="round"/>')
-    body = ('<path d="%s" fill-rule="evenodd" fill="url(#%s)" stroke="#4a2a10" stroke-width="1.5" filter="url(#%s)"/>'
+    body = ('<path d="%s" fill-rule="evenodd" fill="url(#%s)" stroke="#4a2a10" stroke-width="1.5"/>'
             '<path d="M3,16 A13,13 0 0 1 16,3 H306" fill="none" stroke="url(#%s)" stroke-width="2"/>'
-            '<rect x="13" y="13" width="296" height="338" rx="7" fill="none" stroke="#3a1e08" stroke-width="2"/>'
-            '%s%s' % (ring, g, sh, h, studs, marks))
+            '<rect x="13" y="13" width="296" height="338" rx="3" fill="none" stroke="#3a1e08" stroke-width="2"/>'
+            '%s%s' % (ring, g, h, studs, marks))
     return svg(322, 364, body, defs)
 
 
