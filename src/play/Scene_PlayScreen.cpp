@@ -100,18 +100,21 @@ void PlayScene::DrawBlocks()
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
             const FieldCell& c = *field->cells[column][row];
+            int image = blockImages[c.color];
+            if (image == -1)
+                continue;   // a picture never loaded draws nothing (the replay tool loads none)
+            int alpha = 255 - c.vanish * 255 / 200;
+            if (alpha != lastAlpha) {   // a repeat would set the same blend state
+                SetBlendMode(1, alpha);
+                lastAlpha = alpha;
+            }
             int left = kFieldLeft + kCellSize * column;
             int top = kFieldTop + kCellSize * row;
             int fall = c.fallOffset * kCellSize / 512;
             // Without a slide the sums are whole numbers: no doubles needed.
             int x = c.slideX == 0 ? left : (int)(left + 42.0 * c.slideX);
             int y = c.slideY == 0 ? top - fall : (int)(top + 42.0 * c.slideY - fall);
-            int alpha = 255 - c.vanish * 255 / 200;
-            if (alpha != lastAlpha) {   // the blend state is all a repeat would set
-                SetBlendMode(1, alpha);
-                lastAlpha = alpha;
-            }
-            DrawImage(x, y, blockImages[c.color], 1);
+            DrawImage(x, y, image, 1);
         }
     }
 }
