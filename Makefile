@@ -3,7 +3,7 @@ BUILD ?= build
 GAME_DIR := $(BUILD)/game
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test deps build clean
+.PHONY: run test deps build clean contact-sheet
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -17,6 +17,12 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
+
+# A picture of every picture, for review.
+contact-sheet: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) --target data
+	tools/contact-sheet.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
