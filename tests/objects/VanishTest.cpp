@@ -325,7 +325,9 @@ TEST(ParticlePoolTest, FirstParticleAfterStartIsIndexOne)
         {
             CreateParticlePool(100);
             VanishParticle* p = NextParticle();
-            std::exit(nextParticle == 1 && p == particlePool[1] ? 0 : 1);
+            const bool first = nextParticle == 1 && p == particlePool[1];
+            DestroyParticlePool();
+            std::exit(first ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
