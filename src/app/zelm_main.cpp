@@ -2,14 +2,14 @@
 #include <cstdio>
 #include <string>
 
-#include "app/FirstScene.h"
 #include "core/Game.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
+#include "scenes/Scene_Title.h"
 
 namespace {
 
-Scene* MakeFirstScene() { return new FirstScene(); }
+Scene* MakeFirstScene() { return new TitleScene(); }
 
 // The arguments as one text, the way the command line reaches the game on
 // Windows: "debug" and "midi" count only as the whole text.
