@@ -261,7 +261,17 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces)
     const int cx = 110 + sw / 2, cy = 300 + sh / 2;
     const int r = static_cast<int>(std::ceil(std::hypot(sw / 2.0, sh / 2.0))) + 1;
     Box core{"selector", cx - sw / 4, cy - sh / 4, cx + sw / 4, cy + sh / 4};
-    check(Screen("objects_game_selector"), core, Box{"", cx - r, cy - r, cx + r, cy + r});
+    const std::vector<uint32_t> turned = Screen("objects_game_selector");
+    check(turned, core, Box{"", cx - r, cy - r, cx + r, cy + r});
+    // The same picture upright differs from the turned one.
+    selector.angle = 0.0;
+    Clear();
+    selector.Draw();
+    const std::vector<uint32_t> upright = Screen("objects_game_selector_upright");
+    int differing = 0;
+    for (size_t i = 0; i < upright.size(); ++i)
+        differing += (upright[i] & 0xffffffu) != (turned[i] & 0xffffffu);
+    EXPECT_GT(differing, sw * sh / 20);
 
     VanishParticle particle;
     int image = LoadImageFile("grp\\vanish_y.dat");
