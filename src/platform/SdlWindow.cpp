@@ -105,6 +105,16 @@ int SdlBackend::PlatformInit() {
         std::fprintf(stderr, "zelm: cannot open the game window, no display available (%s)\n", SDL_GetError());
         return -1;
     }
+    // SDL falls back to its offscreen driver when there is no display; a
+    // player would get an invisible game. Only a test asks for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+        std::fprintf(stderr, "zelm: cannot open the game window: no display available (is DISPLAY set?)\n");
+        SDL_Quit();
+        return -1;
+    }
     if (!OpenWindow()) {
         std::fprintf(stderr, "zelm: cannot open the game window (%s)\n", SDL_GetError());
         window.reset();

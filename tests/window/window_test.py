@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Window tests: the real zelm under its own Xvfb, driven with xdotool.
+
+Each case starts an X server on a free display (Xvfb -displayfd), runs the
+game in a fresh folder with its own runtime folder (so the single-instance
+lock is private to the test), waits for windows and pixels instead of
+sleeping fixed times, and ends every process it started.
+
+    window_test.py CASE --zelm PATH --close-tool PATH --game-dir PATH
+"""
+import argparse
+import os
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SCREEN_W, SCREEN_H = 1024, 768   # small enough that the window opens at scale 1
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout=20.0, interval=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def write_png(path, width, height, rgba):
+    rows = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(rows)))
+        f.write(chunk(b"IEND", b""))
+
+
+class Session:
+    """An X server, a working folder and the processes started in them."""
+
+    def __init__(self, args, with_data=True, with_display=True):
+        self.args = args
+        self.procs = []
+        self.xvfb = None
+        self.dir = tempfile.mkdtemp(prefix="zelm-window-")
+        self.runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.game = os.path.join(self.dir, "game")
+        os.mkdir(self.game)
+        if with_data:
+            self.link_data()
+        self.env = dict(os.environ)
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, ZELM_RENDERER="software", SDL_AUDIODRIVER="dummy")
+        self.env.pop("SDL_VIDEODRIVER", None)
+        self.env.pop("DISPLAY", None)
+        if with_display:
+            self.start_xvfb()
+
+    def link_data(self):
+        """The built game data; a plain cursor picture when the data has none yet."""
+        source = self.args.game_dir
+        for folder in ("sound", "bgm", "dat"):
+            if os.path.isdir(os.path.join(source, folder)):
+                os.symlink(os.path.join(source, folder), os.path.join(self.game, folder))
+        grp = os.path.join(self.game, "grp")
+        os.mkdir(grp)
+        source_grp = os.path.join(source, "grp")
+        if os.path.isdir(source_grp):
+            for name in os.listdir(source_grp):
+                os.symlink(os.path.join(source_grp, name), os.path.join(grp, name))
+        if not os.path.exists(os.path.join(grp, "pointer.dat")):
+            write_png(os.path.join(grp, "pointer.dat"), 12, 12, (255, 255, 255, 255))
+        os.mkdir(os.path.join(self.game, "Replay"))
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        end = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, end - time.monotonic()))
+            check(ready, "Xvfb did not start")
+            data = os.read(read_end, 64)
+            check(data, "Xvfb ended before giving its display")
+            number += data
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+    def start_zelm(self, *words):
+        proc = subprocess.Popen([self.args.zelm, *words], cwd=self.game, env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.procs.append(proc)
+        return proc
+
+    def run(self, *command, check_status=True):
+        result = subprocess.run(list(command), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, timeout=30)
+        if check_status and result.returncode != 0:
+            raise Failure("%s failed: %s" % (" ".join(command), result.stderr.decode(errors="replace")))
+        return result.stdout.decode(errors="replace")
+
+    def windows(self, name="^Zelm$"):
+        out = self.run("xdotool", "search", "--name", name, check_status=False)
+        return [int(w) for w in out.split()]
+
+    def geometry(self, window):
+        values = {}
+        for line in self.run("xdotool", "getwindowgeometry", "--shell", str(window)).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def focus(self, window):
+        self.run("xdotool", "windowfocus", "--sync", str(window), check_status=False)
+
+    def hold_key(self, key, seconds=0.3):
+        """Down long enough for the game's 25 ms frames to see it, then up."""
+        self.run("xdotool", "keydown", key)
+        time.sleep(seconds)
+        self.run("xdotool", "keyup", key)
+
+    def pixels(self, x, y, w, h):
+        raw = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8",
+                              "rgb:-"], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             timeout=30).stdout
+        return [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
+
+    def wait_exit(self, proc, timeout=20.0):
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("zelm did not end")
+        return proc.returncode
+
+    def close(self):
+        for proc in self.procs:
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+        if self.xvfb is not None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+                self.xvfb.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def wait_game_window(s, exclude=()):
+    return wait_for("the game window", lambda: [w for w in s.windows() if w not in exclude])[0]
+
+
+def case_debug_window_and_escape(s):
+    game = s.start_zelm("debug")
+    window = wait_game_window(s)
+    x, y, w, h = s.geometry(window)
+    check((w, h) == (640, 480), "window is %dx%d, not 640x480" % (w, h))
+    s.focus(window)
+    s.hold_key("Escape")
+    status = s.wait_exit(game)
+    check(status == 0, "Escape ended the game with status %d" % status)
+
+
+def case_close_button_ends_with_zero(s):
+    game = s.start_zelm("debug")
+    window = wait_game_window(s)
+    s.run(s.args.close_tool, str(window))
+    status = s.wait_exit(game)
+    check(status == 0, "closing the window ended the game with status %d" % status)
+
+
+def case_second_copy_exits_at_once(s):
+    first = s.start_zelm("debug")
+    window = wait_game_window(s)
+    second = s.start_zelm("debug")
+    status = s.wait_exit(second, timeout=10)
+    err = second.stderr.read().decode(errors="replace")
+    check(status == 0, "second copy exited with %d" % status)
+    check("already running" in err, "second copy said: %r" % err)
+    check(s.windows() == [window], "second copy opened a window")
+    check(first.poll() is None, "the first copy ended")
+    s.run(s.args.close_tool, str(window))
+    check(s.wait_exit(first) == 0, "first copy did not end cleanly")
+
+
+def answer_question(s, key, words=()):
+    game = s.start_zelm(*words)
+    # The question comes before the game window; it carries the caption "Zelm".
+    box = wait_for("the question", lambda: s.windows())[0]
+    check(game.poll() is None, "the game ended instead of asking")
+    s.run("xdotool", "key", "--window", str(box), key)
+    window = wait_for("the game window", lambda: [w for w in s.windows() if w != box])[0]
+    return game, window
+
+
+def case_question_yes_gives_fullscreen(s):
+    game, window = answer_question(s, "Return")
+    wait_for("fullscreen size", lambda: s.geometry(window)[2:] == (SCREEN_W, SCREEN_H), timeout=10)
+    s.run(s.args.close_tool, str(window))
+    check(s.wait_exit(game) == 0, "the game did not end cleanly")
+
+
+def case_question_no_gives_a_window(s):
+    # A word the game does not know is ignored: the question still comes.
+    game, window = answer_question(s, "Escape", words=("Debug",))
+    x, y, w, h = s.geometry(window)
+    check((w, h) == (640, 480), "window is %dx%d, not 640x480" % (w, h))
+    s.run(s.args.close_tool, str(window))
+    check(s.wait_exit(game) == 0, "the game did not end cleanly")
+
+
+def case_missing_data_shows_the_fatal_error(s):
+    game = s.start_zelm("debug")
+    window = wait_game_window(s)
+    x, y, w, h = s.geometry(window)
+
+    def red_text_top_left():
+        area = s.pixels(x, y, 320, 20)
+        return sum(1 for r, g, b in area if r > 150 and g < 80 and b < 80) > 100
+
+    wait_for("red text at the top left", red_text_top_left)
+    check(game.poll() is None, "the game ended before a key was pressed")
+    s.focus(window)
+    s.hold_key("space")
+    status = s.wait_exit(game)
+    check(status == 1, "a fatal error ended the game with status %d" % status)
+
+
+def case_no_display_is_a_clear_error(s):
+    game = s.start_zelm("debug")
+    status = s.wait_exit(game)
+    err = game.stderr.read().decode(errors="replace")
+    check(status == 1, "without a display the game exited with %d" % status)
+    check("display" in err, "no clear message on standard error: %r" % err)
+
+
+CASES = {
+    "debug_window_and_escape": (case_debug_window_and_escape, {}),
+    "close_button_ends_with_zero": (case_close_button_ends_with_zero, {}),
+    "second_copy_exits_at_once": (case_second_copy_exits_at_once, {}),
+    "question_yes_gives_fullscreen": (case_question_yes_gives_fullscreen, {}),
+    "question_no_gives_a_window": (case_question_no_gives_a_window, {}),
+    "missing_data_shows_the_fatal_error": (case_missing_data_shows_the_fatal_error, {"with_data": False}),
+    "no_display_is_a_clear_error": (case_no_display_is_a_clear_error, {"with_display": False}),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--zelm", required=True)
+    parser.add_argument("--close-tool", required=True)
+    parser.add_argument("--game-dir", required=True)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "import"):
+        if not shutil.which(tool):
+            print("missing tool: %s (run tools/setup-deps.sh)" % tool)
+            return 1
+    run, options = CASES[args.case]
+    session = Session(args, **options)
+    try:
+        run(session)
+    except Failure as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        session.close()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
