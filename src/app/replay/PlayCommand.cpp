@@ -1,4 +1,5 @@
-// zelm-replay play --seed S --out FILE [--bot NAME] [--turns N]: the built-in
+// zelm-replay play --seed S --out FILE [--bot NAME] [--turns N]
+// [--ending-one-seen]: the built-in
 // player plays one game through the play scene and the real recording path,
 // and the replay is written to FILE.
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "PlayServices.h"
+#include "core/SaveData.h"
 #include "play/Bot.h"
 #include "play/PlayRunner.h"
 
@@ -36,7 +38,9 @@ bool ParseInt(const char* text, long long low, long long high, int* out)
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr, "zelm-replay play: %s\nUsage: zelm-replay play --seed S --out FILE [--bot NAME] [--turns N]\n",
+    std::fprintf(stderr,
+                 "zelm-replay play: %s\n"
+                 "Usage: zelm-replay play --seed S --out FILE [--bot NAME] [--turns N] [--ending-one-seen]\n",
                  why);
     return 1;
 }
@@ -50,8 +54,13 @@ int RunCommand_play(int argc, char** argv)
     const char* out = nullptr;
     const char* botName = "greedy";
     int turns = 150;
+    int endingOneSeen = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--ending-one-seen") == 0) {
+            endingOneSeen = 1;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(arg, "--seed") == 0 && value) {
             if (!ParseInt(value, INT_MIN, INT_MAX, &seed))
@@ -89,6 +98,7 @@ int RunCommand_play(int argc, char** argv)
     fs::current_path(work, error);
 
     StartHeadlessServices();
+    theSaveData->endingOneSeen = endingOneSeen;   // the field's colours follow it; the header keeps it
     Bot bot(botName, turns);
     BotGame game = PlayBotGame(seed, bot, FeedHeadlessInput);
     StopHeadlessServices();
@@ -116,7 +126,7 @@ int RunCommand_play(int argc, char** argv)
 
     nlohmann::json line = {{"file", out},          {"seed", seed},        {"bot", botName},
                            {"score", game.score},  {"maxChain", game.maxChain}, {"level", game.level},
-                           {"frames", game.frames}, {"turns", game.turns}};
+                           {"frames", game.frames}, {"turns", game.turns}, {"endingOneSeen", endingOneSeen}};
     std::printf("%s\n", line.dump().c_str());
     return 0;
 }

@@ -1,0 +1,164 @@
+// The kept replays still play back to the results they were recorded with,
+// in-process and through `zelm-replay verify`; ten fresh bot games recorded
+// with `zelm-replay play` all verify.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PlayTestSupport.h"
+#include "core/SaveData.h"
+#include "platform/Headless.h"
+#include "play/PlayRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFixtures = ZELM_SOURCE_DIR "/tests/fixtures/replays/";
+const std::string kTool = ZELM_BUILD_DIR "/src/app/replay/zelm-replay";
+
+struct Expected {
+    std::string file;
+    int seed, frames, gameOverFrame, score, maxChain, level, endingOneSeen;
+};
+
+std::vector<Expected> ReadExpected()
+{
+    std::vector<Expected> all;
+    std::ifstream in(kFixtures + "expected.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        Expected e;
+        fields >> e.file >> e.seed >> e.frames >> e.gameOverFrame >> e.score >> e.maxChain >> e.level >> e.endingOneSeen;
+        if (fields)
+            all.push_back(e);
+    }
+    return all;
+}
+
+// Runs a command, returns its exit status and its standard output.
+int RunCommand(const std::string& command, std::string* out)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t n;
+    out->clear();
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out->append(buffer, n);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(PlayTest, KeptReplaysGiveTheirRecordedResults)
+{
+    headless::SetLoggingEnabled(false);
+    std::vector<Expected> expected = ReadExpected();
+    ASSERT_EQ(expected.size(), 3u);
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.file);
+        *theSaveData = SaveData();
+        ReplayRun run = RunReplay((kFixtures + e.file).c_str());
+        ASSERT_EQ(run.isReplay, 1);
+        EXPECT_EQ(run.seed, e.seed);
+        EXPECT_EQ(run.frames, e.frames);
+        EXPECT_EQ(run.gameOverFrame, e.gameOverFrame);
+        EXPECT_EQ(run.score, e.score);
+        EXPECT_EQ(run.maxChain, e.maxChain);
+        EXPECT_EQ(run.level, e.level);
+        EXPECT_EQ(run.endingOneSeen, e.endingOneSeen);
+        EXPECT_EQ(run.match, 1);
+    }
+}
+
+TEST(ReplayTool, VerifiesTheKeptReplaysAndRefusesOtherFiles)
+{
+    ASSERT_TRUE(fs::exists(kTool)) << kTool;
+    std::string out;
+    std::string files;
+    for (const Expected& e : ReadExpected())
+        files += " '" + kFixtures + e.file + "'";
+    ASSERT_EQ(RunCommand("'" + kTool + "' verify" + files, &out), 0) << out;
+    std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("\"match\":true"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"header\":{"), std::string::npos) << line;
+    }
+
+    // A file that is no replay: exit 2, still one line for it.
+    std::string plain = ZELM_SOURCE_DIR "/tests/fixtures/replays/expected.txt";
+    EXPECT_EQ(RunCommand("'" + kTool + "' verify '" + plain + "'" + files, &out), 2);
+    EXPECT_EQ(Lines(out).size(), 4u);
+}
+
+TEST(ReplayTool, TenBotGamesRecordedByPlayVerifyExactly)
+{
+    ASSERT_TRUE(fs::exists(kTool)) << kTool;
+    fs::path dir = fs::temp_directory_path() / ("zelm-roundtrip-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string files;
+    std::vector<std::string> played;
+    for (int seed = 100; seed < 110; ++seed) {
+        std::string file = (dir / ("game" + std::to_string(seed) + ".rpy")).string();
+        std::string out;
+        std::string extra = seed == 105 ? " --ending-one-seen" : (seed == 107 ? " --bot idle" : "");
+        ASSERT_EQ(RunCommand("'" + kTool + "' play --seed " + std::to_string(seed) + " --out '" + file + "'" + extra, &out), 0);
+        played.push_back(out);
+        files += " '" + file + "'";
+    }
+    std::string out;
+    int status = RunCommand("'" + kTool + "' verify" + files, &out);
+    std::vector<std::string> lines = Lines(out);
+    EXPECT_EQ(status, 0) << out;
+    ASSERT_EQ(lines.size(), 10u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        EXPECT_NE(line.find("\"match\":true"), std::string::npos) << line;
+        // Playback ends on the frame whose records ran out: every record used, none missing.
+        auto number = [&](const std::string& text, const char* key) {
+            size_t at = text.find(std::string("\"") + key + "\":");
+            return at == std::string::npos ? -2 : std::atoi(text.c_str() + at + std::strlen(key) + 3);
+        };
+        EXPECT_EQ(number(line, "gameOverFrame"), number(line, "frames")) << line;
+        EXPECT_EQ(number(line, "gameOverFrame") + 1, number(played[i], "frames")) << played[i];
+        EXPECT_EQ(number(line, "score"), number(played[i], "score"));
+    }
+
+    // The same seed gives the same replay apart from the time stamp.
+    std::string again = (dir / "again.rpy").string();
+    ASSERT_EQ(RunCommand("'" + kTool + "' play --seed 100 --out '" + again + "'", &out), 0);
+    auto body = [](const std::string& path) {
+        std::string text;
+        RunCommand("gzip -dc '" + path + "'", &text);
+        if (text.size() >= 77) {
+            text.replace(9, 20, 20, '\0');    // the time stamp
+            text.replace(73, 4, 4, '\0');     // and the checksum that sums it
+        }
+        return text;
+    };
+    EXPECT_EQ(body(again), body((dir / "game100.rpy").string()));
+    fs::remove_all(dir);
+}
