@@ -269,8 +269,8 @@ def pictures():
         plain('<rect width="%d" height="%d" fill="#5a0a20" opacity="0.45"/>' % (W, H)),
         figure_at("death", "eerie", 240, 40, 0.95, ghost=True, extra=people.wisps()),
         figure_at("nel", "sad", 40, 90, 0.85)])
-    p["e4b"] = compose(W, H, "void", 49, [candle(240, 200, 1.3, lit=False),
-                                          figure_at("nel", "sad", 215, 250, 0.3)])
+    p["e4b"] = compose(W, H, "void", 49, [candle(240, 170, 1.3, lit=False),
+                                          figure_at("nel", "sad", 212, 200, 0.3)])
 
     # story pictures for the 370 x 300 window
     SW, SH = 370, 300

@@ -26,6 +26,6 @@ RECIPES = {
     "swit020.wav": (1, "synth 0.04 sine 2300 fade q 0.002 0.04 0.032 norm -6"),
     # the special game's finale: a voice-like scream, falling away
     "kya.wav": (2, "synth 1.4 sawtooth 880 sawtooth 1330 remix - "
-                   "bend 0,500,0.25 0.3,100,0.3 0.7,-1400,0.6 bandpass 1300 1.2q tremolo 7.5 35 "
+                   "bend 0,600,0.2 0.1,200,0.25 0.15,-1500,0.6 bandpass 1300 1.2q tremolo 7.5 35 "
                    "overdrive 8 reverb 40 fade q 0.04 1.4 0.5 norm -2"),
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures every tune and sound effect of the built game folder and checks the rules they keep:
 peaks at or under -1 dBFS, effects short and without clicks at their ends, tunes of a minute or
-more whose .mid and .mp3 last the same within a second, and tune loudness matched within 3 dB.
+more whose .mid and .mp3 last the same within a second, and tune loudness matched within 3 dB and
+without a jump where the loop joins.
 Prints a table of the figures (length, peak, RMS loudness)."""
 import os
 import subprocess
@@ -48,6 +49,11 @@ def main(game):
         check(abs(st["Length s"] - ml) <= 1.0, "%s: mp3 and mid lengths differ by more than a second" % mp3)
         check(st["Pk lev dB"] <= -0.9, "%s peaks above -1 dBFS" % mp3)  # mp3 decoding may overshoot a hair
         loud.append(st["RMS lev dB"])
+        # the loop joins the last seconds to the first: their loudness must not jump
+        head = stats(p3, "trim", "0", "3")["RMS lev dB"]
+        tail = stats(p3, "trim", "%.3f" % (st["Length s"] - 3), "3")["RMS lev dB"]
+        print("%-16s %8s loop: first 3 s %.2f dB, last 3 s %.2f dB" % ("", "", head, tail))
+        check(abs(head - tail) <= 4.0, "%s: loudness jumps by %.1f dB at the loop" % (mp3, abs(head - tail)))
     check(max(loud) - min(loud) <= 3.0, "tune loudness spread %.1f dB" % (max(loud) - min(loud)))
 
     print("%-16s %8s %8s %8s %10s %10s" % ("effect", "length s", "peak dB", "RMS dB", "first 2", "last 2"))
