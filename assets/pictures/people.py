@@ -49,11 +49,11 @@ def eyes(c, expr, d):
 def brows(c, expr):
     if expr in ("worried", "sad", "surprised"):
         tilt = 5 if expr != "surprised" else -1
-        return ('<path d="M70,%d L90,%d M130,%d L110,%d" stroke="%s" stroke-width="2.4" stroke-linecap="round"/>'
-                % (88, 88 - tilt, 88, 88 - tilt, c["hair_d"]))
+        return ('<path d="M70,%d Q80,%d 90,%d M130,%d Q120,%d 110,%d" fill="none" stroke="%s" stroke-width="2.2" '
+                'stroke-linecap="round"/>' % (88, 86 - tilt, 82 - tilt, 88, 86 - tilt, 82 - tilt, c["hair_d"]))
     if expr == "eerie":
         return ('<path d="M70,86 L90,90 M130,86 L110,90" stroke="%s" stroke-width="2.4" stroke-linecap="round"/>' % c["hair_d"])
-    return ('<path d="M70,89 Q80,84 90,88 M130,89 Q120,84 110,88" fill="none" stroke="%s" stroke-width="2.4" '
+    return ('<path d="M69,88 Q79,80 90,84 M131,88 Q121,80 110,84" fill="none" stroke="%s" stroke-width="2.2" '
             'stroke-linecap="round"/>' % c["hair_d"])
 
 
@@ -133,14 +133,14 @@ def figure(who, expr, extra=""):
     o.append('<ellipse cx="74" cy="128" rx="9" ry="5" fill="#ff8a8a" opacity="%s" filter="url(#%s)"/>'
              '<ellipse cx="126" cy="128" rx="9" ry="5" fill="#ff8a8a" opacity="%s" filter="url(#%s)"/>'
              % (blush, d["soft"], blush, d["soft"]))
-    o.append(eyes(c, expr, d) + brows(c, expr) + mouth(c, expr))
+    o.append(eyes(c, expr, d) + mouth(c, expr))
     o.append('<path d="M99,124 l2,4" stroke="%s" stroke-width="1.4" stroke-linecap="round"/>' % c["skin_d"])
     if expr == "sad":
         o.append('<path d="M124,122 C121,130 121,134 124,136 C127,134 127,130 124,122 Z" fill="#bfe8ff" stroke="#5a9ac8"/>')
     # front hair
     if who == "nel":
-        o.append('<path d="M50,104 C46,52 76,32 100,32 C126,32 156,48 150,104 L142,80 L134,98 L126,70 L114,92 '
-                 'L102,66 L90,94 L80,70 L70,96 L62,80 Z" fill="url(#%s)" stroke="%s" stroke-width="2" '
+        o.append('<path d="M50,104 C46,52 76,32 100,32 C126,32 156,48 150,104 L142,80 L135,89 L126,70 L115,85 '
+                 'L102,66 L89,85 L79,70 L68,89 L62,80 Z" fill="url(#%s)" stroke="%s" stroke-width="2" '
                  'stroke-linejoin="round"/>' % (d["hair"], c["line"]))
         o.append('<path d="M52,98 C48,130 52,156 60,168 C64,150 62,124 60,104 Z M148,98 C152,130 148,156 140,168 '
                  'C136,150 138,124 140,104 Z" fill="url(#%s)" stroke="%s" stroke-width="1.8"/>' % (d["hair"], c["line"]))
@@ -163,6 +163,9 @@ def figure(who, expr, extra=""):
             o.append('<path d="M30,120 C24,30 70,8 100,8 C130,8 176,30 170,120 C168,150 160,170 150,186 '
                      'C150,130 146,70 100,56 C54,70 50,130 50,186 C40,170 32,150 30,120 Z" fill="url(#%s)" '
                      'stroke="#000000" stroke-width="2"/>' % d["cloak"])
+    # brows over the fringe, as the face needs them to read
+    if who != "death":
+        o.append(brows(c, expr))
     o.append(extra)
     return defs, "".join(o)
 
