@@ -1,0 +1,161 @@
+// The cost of one play-scene frame (Draw and the page flip) on the real SDL
+// renderer: a full board in a cascade with 100 particles in flight, and the
+// special game's show with 700 rain blocks. Needs a display (run it under
+// Xvfb with bench/run_frame_bench.sh) and the game data: the folder in
+// ZELM_GAME_DIR, else the build's game folder.
+//
+// Reports the median and 90th percentile of single frames, in ms and as a
+// share of the 25 ms frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "core/Data.h"
+#include "core/InputState.h"
+#include "core/ResourceCache.h"
+#include "core/SaveData.h"
+#include "objects/ImageButton.h"
+#include "objects/Obj_Vanish.h"
+#include "platform/Platform.h"
+#include "play/Scene_Play.h"
+
+namespace {
+
+bool servicesUp = false;
+
+bool StartServices()
+{
+    if (servicesUp)
+        return true;
+    const char* dir = std::getenv("ZELM_GAME_DIR");
+    std::filesystem::path game = dir ? dir : ZELM_BUILD_DIR "/game";
+    std::error_code error;
+    std::filesystem::current_path(game, error);
+    if (error || !std::filesystem::exists("grp")) {
+        std::fprintf(stderr, "no game data in %s (set ZELM_GAME_DIR)\n", game.c_str());
+        return false;
+    }
+    setenv("ZELM_RENDERER", "software", 0);
+    SelectBackend(Backend::Sdl);
+    ChangeWindowMode(1);
+    SetLogFileEnabled(0);
+    if (PlatformInit() == -1) {
+        std::fprintf(stderr, "no window (is DISPLAY set?)\n");
+        return false;
+    }
+    SetDrawScreen(-2);
+    LoadSharedImages();
+    theSaveData->endingOneSeen = 0;
+    theSaveData->specialGamePlayed = 0;
+    theSaveData->gamesPlayed = 0;
+    theInput = new InputState();
+    theCache = new ResourceCache();
+    servicesUp = true;
+    return true;
+}
+
+struct Timing {
+    std::vector<double> ms;
+    void Report(benchmark::State& state)
+    {
+        std::sort(ms.begin(), ms.end());
+        double median = ms[ms.size() / 2];
+        double p90 = ms[ms.size() * 9 / 10];
+        state.counters["median_ms"] = median;
+        state.counters["p90_ms"] = p90;
+        state.counters["median_share_of_25ms_pct"] = median / 25.0 * 100.0;
+    }
+};
+
+// Every cell holds a block; the upper rows fall in, a line fades, and 100
+// particles fly. The state is put back before every frame.
+void FullBoardCascade(benchmark::State& state)
+{
+    if (!StartServices()) {
+        state.SkipWithError("no display or no game data");
+        return;
+    }
+    SeedRandom(99);
+    auto* scene = new PlayScene();
+    scene->Initialize();
+    Field& field = *scene->field;
+    for (int c = 0; c < field.columns; ++c)
+        for (int r = 0; r < field.rows - 1; ++r) {
+            FieldCell& cell = *field.cells[c][r];
+            cell.color = 2 + (c * 3 + r * 5) % 5;
+            cell.vanish = 0;
+            cell.fallOffset = r < 3 ? 512 - 120 * r : 0;
+            cell.slideX = cell.slideY = 0;
+        }
+    for (int c = 1; c < 5; ++c)
+        field.cells[c][5]->vanish = 101;
+    int particleImage = theCache->Get("vanish_r.dat", kImage);
+    for (int i = 0; i < 100; ++i) {
+        VanishParticle* p = NextParticle();
+        p->Init(171 + 42 * (i % 7), 49 + 42 * (1 + i % 6), particleImage);
+        scene->particles.push_back(p);
+    }
+    const std::vector<VanishParticle*> flying = scene->particles;
+    std::vector<VanishParticle> saved;
+    for (VanishParticle* p : flying)
+        saved.push_back(*p);
+    theInput->mouseX = 250;
+    theInput->mouseY = 200;
+
+    Timing timing;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < flying.size(); ++i)
+            *flying[i] = saved[i];
+        scene->particles = flying;
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        scene->Draw();
+        PresentFrame();
+        timing.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    timing.Report(state);
+    delete scene;
+}
+
+// The special game's show just before its finale: the sign and 700 blocks.
+void SpecialShow700Rain(benchmark::State& state)
+{
+    if (!StartServices()) {
+        state.SkipWithError("no display or no game data");
+        return;
+    }
+    SeedRandom(7);
+    theSaveData->gamesPlayed = 12;
+    auto* scene = new PlayScene();
+    scene->Initialize();
+    theSaveData->gamesPlayed = 0;
+    scene->mainGauge = 0;
+    scene->subGauge = 0;
+    scene->TickGauge();   // the game-over sign, the music, state 5
+    for (int i = 0; i < 700; ++i)
+        scene->StateGameOver();
+
+    Timing timing;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        scene->Draw();
+        PresentFrame();
+        timing.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    timing.Report(state);
+    state.counters["rain_blocks"] = scene->rainCount;
+    delete scene;
+}
+
+}  // namespace
+
+BENCHMARK(FullBoardCascade)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(SpecialShow700Rain)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+BENCHMARK_MAIN();
