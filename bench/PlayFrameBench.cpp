@@ -4,12 +4,15 @@
 // Xvfb with bench/run_frame_bench.sh) and the game data: the folder in
 // ZELM_GAME_DIR, else the build's game folder.
 //
-// Reports the median and 90th percentile of single frames, in ms and as a
-// share of the 25 ms frame.
+// Reports the median and 90th percentile of single frames, in ms of wall time
+// and as a share of the 25 ms frame, and the median CPU time of this thread
+// per frame (steadier than wall time on a busy machine; the X server's copy
+// of the frame is not in it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,16 +62,38 @@ bool StartServices()
     return true;
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 struct Timing {
     std::vector<double> ms;
+    std::vector<double> cpuMs;
+    std::chrono::steady_clock::time_point start;
+    double cpuStart = 0;
+
+    void Begin()
+    {
+        start = std::chrono::steady_clock::now();
+        cpuStart = ThreadCpuMs();
+    }
+    void End()
+    {
+        cpuMs.push_back(ThreadCpuMs() - cpuStart);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
     void Report(benchmark::State& state)
     {
         std::sort(ms.begin(), ms.end());
+        std::sort(cpuMs.begin(), cpuMs.end());
         double median = ms[ms.size() / 2];
-        double p90 = ms[ms.size() * 9 / 10];
         state.counters["median_ms"] = median;
-        state.counters["p90_ms"] = p90;
+        state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
         state.counters["median_share_of_25ms_pct"] = median / 25.0 * 100.0;
+        state.counters["median_cpu_ms"] = cpuMs[cpuMs.size() / 2];
     }
 };
 
@@ -114,10 +139,10 @@ void FullBoardCascade(benchmark::State& state)
             *flying[i] = saved[i];
         scene->particles = flying;
         state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
+        timing.Begin();
         scene->Draw();
         PresentFrame();
-        timing.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        timing.End();
     }
     timing.Report(state);
     delete scene;
@@ -143,10 +168,10 @@ void SpecialShow700Rain(benchmark::State& state)
 
     Timing timing;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        timing.Begin();
         scene->Draw();
         PresentFrame();
-        timing.ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        timing.End();
     }
     timing.Report(state);
     state.counters["rain_blocks"] = scene->rainCount;
