@@ -127,6 +127,25 @@ class Game:
         self.wait_screen("the play screen", Screen.play)
         return self.wait_screen("the game-over banner", Screen.game_over, timeout=GAME_OVER_TIMEOUT)
 
+    def play_moves_until_game_over(self, seconds=20):
+        """Turns groups all over the field, left and right, in a fixed pseudo-random order for a while
+        (some turns make lines, so the game scores and its gauges refill), then lets the gauge end it."""
+        state = 12345
+        end = time.monotonic() + seconds
+        while time.monotonic() < end and not self.screen().game_over():
+            for _ in range(3):
+                state = (state * 1103515245 + 12345) % (1 << 31)
+                column, row, button = state % 6, (state >> 8) % 6, "1" if (state >> 16) % 3 else "3"
+                self.s.run("xdotool", "mousemove", "--window", str(self.window), str(192 + 42 * column),
+                           str(112 + 42 * row))
+                time.sleep(0.05)
+                self.s.run("xdotool", "mousedown", button)
+                time.sleep(0.1)
+                self.s.run("xdotool", "mouseup", button)
+                time.sleep(0.2)
+        self.park_mouse()
+        self.wait_screen("the game-over banner", Screen.game_over, timeout=GAME_OVER_TIMEOUT)
+
     def through_game_over(self):
         self.play_to_game_over()
         deadline = time.monotonic() + 30
@@ -152,16 +171,6 @@ def case_whole_cycle(s, args):
     check(game.caption() == "Zelm", "caption %r" % game.caption())
     game.shot("title")
 
-    # The ranking drops in, and a left click closes it again.
-    game.click(155, 275)
-    game.park_mouse()
-    game.wait_screen("the ranking", Screen.ranking)
-    time.sleep(1.5)   # let the bouncing digits settle for the picture
-    game.shot("ranking")
-    game.click(300, 300)
-    game.park_mouse()
-    game.wait_screen("the menu back", Screen.title_menu)
-
     # The story plays in its framed window; R skips it on release.
     game.click(155, 355)
     game.park_mouse()
@@ -181,7 +190,7 @@ def case_whole_cycle(s, args):
     game.shot("pause")
     s.hold_key("p")
     game.wait_screen("the game again", Screen.play)
-    game.wait_screen("the game-over banner", Screen.game_over, timeout=GAME_OVER_TIMEOUT)
+    game.play_moves_until_game_over()
     time.sleep(1.0)   # a few more blocks of rain for the picture
     game.shot("gameover")
     deadline = time.monotonic() + 30
@@ -197,12 +206,23 @@ def case_whole_cycle(s, args):
         game.click(320, 240)
         time.sleep(0.3)
 
+    # The ranking drops in with the new row, and a left click closes it again.
+    game.click(155, 275)
+    game.park_mouse()
+    game.wait_screen("the ranking", Screen.ranking)
+    time.sleep(1.5)   # let the bouncing digits settle for the picture
+    game.shot("ranking")
+    game.click(300, 300)
+    game.park_mouse()
+    game.wait_screen("the menu back", Screen.title_menu)
+
     # The finished game is in the save file (written at its end): one game, a ranked row of level 1.
     save = os.path.join(s.game, "savedata.dat")
     wait_for("savedata.dat", lambda: os.path.exists(save))
     ranking, games = save_values(save)
     check(games == 1, "gamesPlayed is %d" % games)
     check(ranking[0][2] >= 1, "no ranked game in savedata.dat: %r" % (ranking,))
+    print("the game: score %d, longest chain %d, level %d" % ranking[0])
 
     # Its replay, dropped on the window from a path longer than 260 bytes, plays to its end.
     replays = glob.glob(os.path.join(s.game, "Replay", "zelm*.rpy"))
