@@ -305,6 +305,15 @@ def main():
     if "scripts" in parts:
         add_scripts(b, tool_key)
     ok = b.execute(a.jobs)
+    # Files no source makes any more (a renamed picture, say) leave the game folder.
+    expected = {o for outs, _, _ in b.jobs for o in outs}
+    for part, folder in (("pictures", "grp"), ("sounds", "sound"), ("music", "bgm"), ("scripts", "dat")):
+        if part not in parts:
+            continue
+        for fn in os.listdir(os.path.join(b.game, folder)):
+            path = os.path.join(b.game, folder, fn)
+            if path not in expected and os.path.isfile(path):
+                os.remove(path)
     print("data: %d of %d outputs rebuilt" % (b.built, len(b.jobs)))
     return 0 if ok else 1
 
