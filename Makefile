@@ -3,13 +3,43 @@ BUILD ?= build
 GAME_DIR := $(BUILD)/game
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test deps build clean contact-sheet
+ASAN_BUILD ?= build-asan
+SOAK_GAMES ?= 200
+SOAK_SECONDS ?= 3600
+
+.PHONY: run test deps build clean contact-sheet asan-build asan-test soak memcheck
 
 run: build
 	cd $(GAME_DIR) && ./zelm
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
+	$(MAKE) --no-print-directory asan-test
+
+# The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# in a second build folder. Only the test programs are built there; the window, data,
+# fault and fuzz tests run in the main build only.
+ASAN_TARGETS := platform_tests core_tests objects_tests play_tests scenes_tests tools_tests zelm-replay
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp
+asan-build: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_SANITIZE=ON -DZELM_BENCH=OFF \
+		-DZELM_FUZZ_AVAILABLE=OFF
+	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(ASAN_TARGETS)
+
+asan-test: asan-build
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
+		-E '_NOT_BUILT$$|^window\.|^faults\.|^data_|^fuzz_'
+
+# 200 bot games headless through the scene cycle, then the real window under Xvfb with
+# the bot clicking for SOAK_SECONDS: memory, descriptors, cache entries, frame cost.
+soak: build
+	tests/soak/run.sh soak $(BUILD) $(SOAK_GAMES) $(SOAK_SECONDS)
+
+# One bot game through every scene under valgrind's memcheck.
+memcheck: build
+	tests/soak/run.sh memcheck $(BUILD)
 
 deps:
 	@tools/setup-deps.sh
@@ -25,4 +55,4 @@ contact-sheet: deps
 	tools/contact-sheet.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

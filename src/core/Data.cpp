@@ -34,9 +34,9 @@ constexpr DigitSize kLargeDigit = {50, 60};
 // Every shared handle, for release.
 template <typename F>
 void ForEachSharedImage(F f) {
-    for (int* single : {&rankScoreImage, &rankChainImage, &rankLevelImage, &fieldFrameImage, &fieldBackImage,
-                        &gaugeFrameImage, &scoreFrameImage, &playNelImage, &playNel3Image, &playOrkaImage,
-                        &playNel2Image, &playOrka2Image})
+    for (int* single :
+         {&rankScoreImage, &rankChainImage, &rankLevelImage, &fieldFrameImage, &fieldBackImage, &gaugeFrameImage,
+          &scoreFrameImage, &playNelImage, &playNel3Image, &playOrkaImage, &playNel2Image, &playOrka2Image})
         f(*single);
     for (int& h : musicImages) f(h);
     for (int& h : blockImages) f(h);
@@ -97,7 +97,7 @@ int DrawNumber(int x, int y, const char* text, int size, double scale) {
     const int w = cell.w, h = cell.h;
     for (int i = 0; text[i] != '\0'; ++i) {
         char c = text[i];
-        if (c < '0' || c > '9') continue;   // keeps its place, draws nothing
+        if (c < '0' || c > '9') continue;  // keeps its place, draws nothing
         double left = x + i * w * scale;
         double right = x + i * w * scale + w * scale;
         double bottom = y + h * scale;

@@ -24,7 +24,7 @@ static int TickDiff(int later, int earlier) {
 InputState::InputState() { Reset(); }
 
 InputState::~InputState() {
-    StopRecording();   // an unfinished recording stays on disk as the temporary file
+    StopRecording();  // an unfinished recording stays on disk as the temporary file
     CloseReplayStream(replayFile);
     replayFile = nullptr;
 }
@@ -97,14 +97,14 @@ int InputState::Update() {
 
 int InputState::ReadRecordedFrame() {
     uint8_t bytes[kFrameRecordSize];
-    if (ReadReplayBytes(replayFile, bytes, kFrameRecordSize) < kFrameRecordSize) return 0;   // inputs freeze
+    if (ReadReplayBytes(replayFile, bytes, kFrameRecordSize) < kFrameRecordSize) return 0;  // inputs freeze
     FrameRecord r = DecodeFrameRecord(bytes);
     if (r.frameNumber == frameNumber) {
         mouseX = r.mouseX;
         mouseY = r.mouseY;
         leftPressed = r.leftPressed;
         rightPressed = r.rightPressed;
-        stallMs = r.stallMs;   // as recorded, so stored files play as before
+        stallMs = r.stallMs;  // as recorded, so stored files play as before
     }
     frameNumber = static_cast<int>(static_cast<uint32_t>(frameNumber) + 1u);
     return 1;
@@ -187,7 +187,7 @@ void InputState::SaveReplay(int score, int maxChain, int level) {
     char name[260];
     std::snprintf(name, sizeof name, "Replay\\zelm%s_%08d.rpy", stamp, score);
     gzFile out = gzopen(NativePath(name).c_str(), "wb");
-    if (out == nullptr) return;   // the temporary recording stays
+    if (out == nullptr) return;  // the temporary recording stays
 
     bool complete = gzwrite(out, header, kReplayHeaderSize) == kReplayHeaderSize;
     std::FILE* in = OpenGameFile(kTempRecording, "rb");

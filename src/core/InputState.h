@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/ReplayFormat.h"   // FrameRecord, the header layout
+#include "core/ReplayFormat.h"  // FrameRecord, the header layout
 
 class InputState {
 public:
@@ -17,7 +17,7 @@ public:
     int StartRecording();
     int StopRecording();
     void SaveReplay(int score, int maxChain, int level);
-    int OpenReplay(const char* path);     // a native path (a dropped file)
+    int OpenReplay(const char* path);  // a native path (a dropped file)
     int CloseReplay();
 
     // endingOneSeen of the player who recorded the replay being played back
@@ -51,7 +51,7 @@ private:
     FrameRecord records[kRecordBufferSize];
     int recordCount = 0;
     std::FILE* tempFile = nullptr;
-    void* replayFile = nullptr;   // gzFile
+    void* replayFile = nullptr;  // gzFile
     uint8_t header[kReplayHeaderSize] = {};
     uint8_t playbackHeader[kReplayHeaderSize] = {};
     int lagMs = 0;

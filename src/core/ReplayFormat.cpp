@@ -52,9 +52,7 @@ void StoreDouble(uint8_t* at, double value) {
     for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-int16_t LoadInt16(const uint8_t* at) {
-    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
-}
+int16_t LoadInt16(const uint8_t* at) { return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8))); }
 
 int32_t LoadInt32(const uint8_t* at) {
     uint32_t v = 0;
@@ -131,13 +129,12 @@ void CutCp932(std::string* text, size_t maxBytes) {
 
 std::string ReplayDescription(const uint8_t* header) {
     // Converted once; the cp932 trail bytes of these characters are never '%'.
-    static const std::string format =
-        Utf8ToCp932("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
+    static const std::string format = Utf8ToCp932("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
     ReplayHeaderFields f = DecodeReplayHeader(header);
     // A damaged rate can print hundreds of digits; the line is cut anyway.
     char line[512];
-    std::snprintf(line, sizeof line, format.c_str(), f.timeStamp.c_str(), f.score, f.maxChain, f.level,
-                  f.slowdownRate, f.version.c_str());
+    std::snprintf(line, sizeof line, format.c_str(), f.timeStamp.c_str(), f.score, f.maxChain, f.level, f.slowdownRate,
+                  f.version.c_str());
     std::string text(line);
     CutCp932(&text, 199);
     return text;

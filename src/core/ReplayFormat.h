@@ -19,7 +19,7 @@ constexpr int kReplayHeaderSize = 77;
 constexpr int kFrameRecordSize = 12;
 constexpr int kRecordBufferSize = 1024;
 constexpr int kRecordFlushCount = 1023;
-constexpr int kReplaySeedMax = 536870912;   // 2 to the power 29
+constexpr int kReplaySeedMax = 536870912;  // 2 to the power 29
 constexpr const char* kReplayVersion = "1.1.1";
 // 256 MB: over 22 million frames, six days of play; anything longer is no game.
 constexpr int64_t kMaxReplayBytes = int64_t{1} << 28;
@@ -28,10 +28,10 @@ constexpr int64_t kMaxReplayBytes = int64_t{1} << 28;
 enum ReplayHeaderOffset {
     kHeaderTag = 0,
     kHeaderSeed = 5,
-    kHeaderTimeStamp = 9,        // 20 bytes
-    kHeaderEndingOneSeen = 29,   // first of 12 bytes that are otherwise zero
+    kHeaderTimeStamp = 9,       // 20 bytes
+    kHeaderEndingOneSeen = 29,  // first of 12 bytes that are otherwise zero
     kHeaderSlowdownRate = 41,
-    kHeaderVersion = 49,         // 12 bytes
+    kHeaderVersion = 49,  // 12 bytes
     kHeaderScore = 61,
     kHeaderMaxChain = 65,
     kHeaderLevel = 69,
@@ -56,7 +56,7 @@ FrameRecord DecodeFrameRecord(const uint8_t* in12);
 struct ReplayHeaderFields {
     int32_t seed = 0;
     std::string timeStamp;
-    int endingOneSeen = 0;       // byte 29 as stored
+    int endingOneSeen = 0;  // byte 29 as stored
     double slowdownRate = 0.0;
     std::string version;
     int32_t score = 0;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/Globals.h"
-#include "core/ReplayFormat.h"   // CutCp932
+#include "core/ReplayFormat.h"  // CutCp932
 #include "platform/Platform.h"
 
 ResourceCache* theCache = nullptr;
@@ -48,7 +48,7 @@ int ResourceCache::ReleaseIdle(int ms) {
     for (auto& [path, entry] : entries) {
         int idle = static_cast<int>(static_cast<uint32_t>(GetTickMs()) - static_cast<uint32_t>(entry.lastUse));
         if (idle > ms) {
-            ReleaseHandle(entry);   // releasing an already released -1 is harmless
+            ReleaseHandle(entry);  // releasing an already released -1 is harmless
             entry.handle = -1;
         }
     }

@@ -24,7 +24,7 @@ public:
     size_t EntryCount() const { return entries.size(); }
 
 private:
-    std::map<std::string, CacheEntry> entries;   // keyed by the full game path, byte order
+    std::map<std::string, CacheEntry> entries;  // keyed by the full game path, byte order
 };
 
 extern ResourceCache* theCache;

@@ -22,7 +22,7 @@
 #include <unistd.h>
 #endif
 
-#include "core/ReplayFormat.h"   // StoreInt32, LoadInt32
+#include "core/ReplayFormat.h"  // StoreInt32, LoadInt32
 #include "platform/Platform.h"
 
 SaveData* theSaveData = nullptr;
@@ -80,7 +80,7 @@ int SaveData::Read() {
     std::FILE* file = OpenGameFile(kSaveFile, "rb");
     if (file == nullptr) return 1;
     uint8_t bytes[kSaveFileSize];
-    Encode(*this, bytes);   // the defaults, for whatever a short file lacks
+    Encode(*this, bytes);  // the defaults, for whatever a short file lacks
     uint8_t got[kSaveFileSize];
     size_t n = std::fread(got, 1, sizeof got, file);
     std::fclose(file);
@@ -123,7 +123,7 @@ int SaveData::Write() {
     Encode(*this, bytes);
 
     std::FILE* file = OpenGameFile(kSaveTempFile, "wb");
-    if (file == nullptr) return 1;   // silently not written; the game goes on
+    if (file == nullptr) return 1;  // silently not written; the game goes on
     bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && SyncToDisk(file);
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {

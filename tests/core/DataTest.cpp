@@ -13,12 +13,12 @@
 namespace {
 
 const char* const kSingleImages[] = {
-    "grp\\rank_score.dat", "grp\\rank_rensa.dat", "grp\\rank_level.dat", "grp\\field_frame.dat",
-    "grp\\field_back.dat", "grp\\gauge_frame.dat",
+    "grp\\rank_score.dat",  "grp\\rank_rensa.dat", "grp\\rank_level.dat",
+    "grp\\field_frame.dat", "grp\\field_back.dat", "grp\\gauge_frame.dat",
 };
 const char* const kLaterImages[] = {
-    "grp\\score_frame.dat", "grp\\play_nel.dat",   "grp\\play_nel3.dat",
-    "grp\\play_orka.dat",   "grp\\play_nel2.dat",  "grp\\play_orka2.dat",
+    "grp\\score_frame.dat", "grp\\play_nel.dat",  "grp\\play_nel3.dat",
+    "grp\\play_orka.dat",   "grp\\play_nel2.dat", "grp\\play_orka2.dat",
 };
 
 // The table's order: singles, music, blocks, more singles, the two digit sets.
@@ -43,7 +43,7 @@ class SharedImages : public ::testing::Test {
 protected:
     static TestServicesOptions Options() {
         TestServicesOptions options;
-        options.createSaveData = false;   // LoadSharedImages creates it
+        options.createSaveData = false;  // LoadSharedImages creates it
         return options;
     }
     void SetUp() override {
@@ -56,9 +56,9 @@ protected:
 };
 
 std::vector<int> AllSharedHandles() {
-    std::vector<int> h = {rankScoreImage, rankChainImage, rankLevelImage, fieldFrameImage, fieldBackImage,
-                          gaugeFrameImage, scoreFrameImage, playNelImage, playNel3Image, playOrkaImage,
-                          playNel2Image, playOrka2Image};
+    std::vector<int> h = {rankScoreImage, rankChainImage,  rankLevelImage,  fieldFrameImage,
+                          fieldBackImage, gaugeFrameImage, scoreFrameImage, playNelImage,
+                          playNel3Image,  playOrkaImage,   playNel2Image,   playOrka2Image};
     h.insert(h.end(), std::begin(musicImages), std::end(musicImages));
     h.insert(h.end(), std::begin(blockImages), std::end(blockImages));
     h.insert(h.end(), std::begin(digitImagesSmall), std::end(digitImagesSmall));
@@ -70,11 +70,11 @@ TEST_F(SharedImages, LoadInTableOrderAndReleaseAll) {
     services.WriteFile("savedata.dat", std::vector<unsigned char>(256, 0));
     LoadSharedImages();
     ASSERT_NE(theSaveData, nullptr);
-    EXPECT_EQ(theSaveData->musicIndex, 0);   // read from the file, not the default 1
+    EXPECT_EQ(theSaveData->musicIndex, 0);  // read from the file, not the default 1
 
     std::vector<int> handles = AllSharedHandles();
     ASSERT_EQ(handles.size(), 50u);
-    std::sort(handles.begin(), handles.end());   // handed out in increasing order
+    std::sort(handles.begin(), handles.end());  // handed out in increasing order
     std::vector<std::string> paths;
     for (int h : handles) paths.push_back(headless::PathOfHandle(h));
     EXPECT_EQ(paths, ExpectedLoadOrder());
@@ -84,7 +84,7 @@ TEST_F(SharedImages, LoadInTableOrderAndReleaseAll) {
     ReleaseSharedImages();
     EXPECT_EQ(theSaveData, nullptr);
     EXPECT_EQ(headless::LiveImageCount(), 0);
-    EXPECT_EQ(services.ReadFile("savedata.dat").at(244), 7);   // written on the way out
+    EXPECT_EQ(services.ReadFile("savedata.dat").at(244), 7);  // written on the way out
     for (int h : AllSharedHandles()) EXPECT_EQ(h, -1);
 }
 
@@ -101,7 +101,7 @@ TEST_F(SharedImages, MissingPictureIsSilent) {
 struct NumberCase {
     int x, y, size;
     double scale;
-    std::vector<std::array<int, 5>> cells;   // x1, y1, x2, y2, digit
+    std::vector<std::array<int, 5>> cells;  // x1, y1, x2, y2, digit
 };
 
 TEST_F(SharedImages, DrawNumberLeavesBlanksInPlace) {

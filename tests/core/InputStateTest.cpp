@@ -18,18 +18,16 @@ struct ButtonStep {
 TEST(InputStateButtons, FollowTheOnlyButtonHeldRule) {
     TestServices services;
     const ButtonStep steps[] = {
-        {1, true, 1, 0},    // left goes down
-        {1, true, 0, 0},    // held: no new press
-        {3, true, 0, 0},    // both held: neither counts as down
-        {1, true, 1, 0},    // right released while left held: a fresh left press
-        {2, true, 0, 1},    // straight to right
-        {2, true, 0, 0},
-        {0, true, 0, 0},
-        {1, false, 0, 0},   // pressed while inactive: nothing
-        {1, true, 1, 0},    // seen on the next active frame
-        {1, false, 0, 0},   // inactive clears the down state too...
-        {1, true, 1, 0},    // ...so the held button presses again
-        {4, true, 0, 0},    // other bits alone are no left or right
+        {1, true, 1, 0},                                      // left goes down
+        {1, true, 0, 0},                                      // held: no new press
+        {3, true, 0, 0},                                      // both held: neither counts as down
+        {1, true, 1, 0},                                      // right released while left held: a fresh left press
+        {2, true, 0, 1},                                      // straight to right
+        {2, true, 0, 0},  {0, true, 0, 0}, {1, false, 0, 0},  // pressed while inactive: nothing
+        {1, true, 1, 0},                                      // seen on the next active frame
+        {1, false, 0, 0},                                     // inactive clears the down state too...
+        {1, true, 1, 0},                                      // ...so the held button presses again
+        {4, true, 0, 0},                                      // other bits alone are no left or right
         {5, true, 0, 0},
     };
     int i = 0;
@@ -89,20 +87,20 @@ TEST(InputStateStall, GapOverASecondAddsTwoSecondsForOneFrame) {
     TestServices services;
     RunStallSteps({
         {25, false, 0},
-        {1000, false, 0},      // exactly 1000 is no stall
+        {1000, false, 0},  // exactly 1000 is no stall
         {1001, false, 3001},
         {1500, false, 3500},
-        {25, false, 0},        // and 0 on the next frame
+        {25, false, 0},  // and 0 on the next frame
     });
 }
 
 TEST(InputStateStall, PausedGapLeavesTheValueAsItWas) {
     TestServices services;
     RunStallSteps({
-        {1500, true, 0},       // paused: not set
+        {1500, true, 0},  // paused: not set
         {1500, false, 3500},
-        {2000, true, 3500},    // paused: kept, not replaced
-        {25, true, 0},         // a short gap still clears it
+        {2000, true, 3500},  // paused: kept, not replaced
+        {25, true, 0},       // a short gap still clears it
     });
 }
 
@@ -110,7 +108,7 @@ TEST(InputStateStall, LongStallIsClampedNotWrapped) {
     TestServices services;
     RunStallSteps({
         {30767, false, 32767},
-        {30768, false, 32767},   // would wrap to -32768
+        {30768, false, 32767},  // would wrap to -32768
         {100000, false, 32767},
         {25, false, 0},
     });

@@ -140,13 +140,13 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
 
     theInput->StartRecording();
     ASSERT_EQ(theInput->IsRecording(), 1);
-    const int firstDraw = RandomInt(1000000);   // the game's first draw after seeding
+    const int firstDraw = RandomInt(1000000);  // the game's first draw after seeding
 
     std::vector<Frame> recorded;
     int lag = 0;
     for (int f = 0; f < 2500; ++f) {
-        bool paused = f >= 1200 && f < 1300;   // a paused stretch records nothing
-        int gap = f == 600 ? 1500 : 30;        // one stall; every frame 5 ms late
+        bool paused = f >= 1200 && f < 1300;  // a paused stretch records nothing
+        int gap = f == 600 ? 1500 : 30;       // one stall; every frame 5 ms late
         Frame seen = LiveFrame(f, gap, paused);
         lag += gap - 25;
         if (!paused) {
@@ -156,8 +156,8 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
     }
     EXPECT_EQ(recorded[600].stall, 3500);
     theInput->recordingPaused = 0;
-    theInput->StopRecording();   // game over
-    headless::AdvanceTime(40);   // the player clicks through
+    theInput->StopRecording();  // game over
+    headless::AdvanceTime(40);  // the player clicks through
     const int endTick = GetTickMs();
     theInput->SaveReplay(12345, 5, 3);
 
@@ -174,7 +174,7 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
     EXPECT_EQ(Le32(plain, 5), expectedSeed);
     EXPECT_EQ(std::string(plain.begin() + 9, plain.begin() + 24), m[1].str());
     for (int i = 24; i < 29; ++i) EXPECT_EQ(plain[i], 0) << i;
-    EXPECT_EQ(plain[29], 0);   // endingOneSeen of this player
+    EXPECT_EQ(plain[29], 0);  // endingOneSeen of this player
     for (int i = 30; i < 41; ++i) EXPECT_EQ(plain[i], 0) << i;
     const int duration = endTick - 1000;
     EXPECT_EQ(LeDouble(plain, 41), lag * 100.0 / (lag + duration));
@@ -202,13 +202,12 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
     SeedRandom(1);
     ASSERT_EQ(theInput->OpenReplay(files[0].string().c_str()), 1);
     EXPECT_EQ(RandomInt(1000000), firstDraw);
-    EXPECT_EQ(headless::WindowTitle(), Utf8ToCp932(m[1].str() + " 12345点 5連鎖 3レベル 処理落ち率:") +
-                                           [&] {
-                                               char rate[64];
-                                               std::snprintf(rate, sizeof rate, "%.2f", LeDouble(plain, 41));
-                                               return std::string(rate);
-                                           }() +
-                                           Utf8ToCp932(" 記録バージョン1.1.1"));
+    EXPECT_EQ(
+        headless::WindowTitle(), Utf8ToCp932(m[1].str() + " 12345点 5連鎖 3レベル 処理落ち率:") + [&] {
+            char rate[64];
+            std::snprintf(rate, sizeof rate, "%.2f", LeDouble(plain, 41));
+            return std::string(rate);
+        }() + Utf8ToCp932(" 記録バージョン1.1.1"));
     headless::SetMouse(1, 1);
     headless::SetButtons(1);
     for (size_t r = 0; r < recorded.size(); ++r) {
@@ -269,7 +268,7 @@ TEST(ReplayRecording, MissingReplayFolderRecordsNothingAndTheGameGoesOn) {
     EXPECT_EQ(Le32(Bytes(theInput->RecordingHeader(), theInput->RecordingHeader() + 77), 5), expectedSeed);
     for (int f = 0; f < 2000; ++f) LiveFrame(f, 25);
     EXPECT_EQ(theInput->FrameNumber(), 0);
-    theInput->SaveReplay(10, 1, 1);   // nowhere to write: nothing, no crash
+    theInput->SaveReplay(10, 1, 1);  // nowhere to write: nothing, no crash
     EXPECT_FALSE(fs::exists(services.Dir() / "Replay"));
 
     // With the folder back by the time the game ends, a header-only replay is written.
@@ -305,7 +304,7 @@ TEST(ReplayRecording, RecordingPlayersEndingFlagTravelsInByte29) {
     TestServices services;
     theSaveData->endingOneSeen = 1;
     theInput->StartRecording();
-    theSaveData->endingOneSeen = 0;   // changed during the game: the start counts
+    theSaveData->endingOneSeen = 0;  // changed during the game: the start counts
     for (int f = 0; f < 10; ++f) LiveFrame(f, 25);
     theInput->SaveReplay(5, 1, 1);
     auto files = ReplayFiles(services);
@@ -328,7 +327,7 @@ TEST(ReplayPlayback, ToleratesWhatTheFormatAllows) {
     Bytes content = HeaderBytes(777, "20061231_235959", 1.25, "0.9", 12345, 5, 3, 0);
     Put32(content, 73, 1);
     AppendFrame(content, {0, 10, 20, 1, 0, 0});
-    AppendFrame(content, {5, 99, 99, 0, 1, 0});   // not frame 1: consumed without effect
+    AppendFrame(content, {5, 99, 99, 0, 1, 0});  // not frame 1: consumed without effect
     AppendFrame(content, {2, -30, 500, 0, 1, -30000});
     const std::string gz = services.PathOf("tolerant.rpy");
     WriteGzip(gz, content);
@@ -343,7 +342,7 @@ TEST(ReplayPlayback, ToleratesWhatTheFormatAllows) {
                   Utf8ToCp932("20061231_235959 12345点 5連鎖 3レベル 処理落ち率:1.25 記録バージョン0.9"));
         SeedRandom(777);
         int expected = RandomInt(99);
-        ASSERT_EQ(theInput->OpenReplay(path.c_str()), 1);   // reopen: seeding again
+        ASSERT_EQ(theInput->OpenReplay(path.c_str()), 1);  // reopen: seeding again
         EXPECT_EQ(RandomInt(99), expected);
         theInput->CloseReplay();
         theInput->Reset();
@@ -358,7 +357,7 @@ TEST(ReplayPlayback, ToleratesWhatTheFormatAllows) {
         EXPECT_EQ(theInput->mouseX, -30);
         EXPECT_EQ(theInput->mouseY, 500);
         EXPECT_EQ(theInput->rightPressed, 1);
-        EXPECT_EQ(theInput->stallMs, -30000);   // stored files play as they were
+        EXPECT_EQ(theInput->stallMs, -30000);  // stored files play as they were
         EXPECT_EQ(theInput->FrameNumber(), 3);
         theInput->CloseReplay();
     }
@@ -367,7 +366,7 @@ TEST(ReplayPlayback, ToleratesWhatTheFormatAllows) {
 TEST(ReplayPlayback, ShortHeaderOpensWithMissingBytesZero) {
     TestServices services;
     Bytes content = HeaderBytes(4242, "20200101_000000", 2.5, "1.1.1", 99, 9, 9, 1);
-    content.resize(40);   // tag, seed, stamp and byte 29 only
+    content.resize(40);  // tag, seed, stamp and byte 29 only
     const std::string path = services.PathOf("short.rpy");
     WriteGzip(path, content);
     ASSERT_EQ(theInput->OpenReplay(path.c_str()), 1);
@@ -375,9 +374,8 @@ TEST(ReplayPlayback, ShortHeaderOpensWithMissingBytesZero) {
     EXPECT_EQ(h[5] | h[6] << 8, 4242);
     for (int i = 40; i < 77; ++i) EXPECT_EQ(h[i], 0) << i;
     EXPECT_EQ(theInput->PlaybackEndingOneSeen(), 1);
-    EXPECT_EQ(headless::WindowTitle(),
-              Utf8ToCp932("20200101_000000 0点 0連鎖 0レベル 処理落ち率:0.00 記録バージョン"));
-    theInput->Update();   // no records: nothing changes
+    EXPECT_EQ(headless::WindowTitle(), Utf8ToCp932("20200101_000000 0点 0連鎖 0レベル 処理落ち率:0.00 記録バージョン"));
+    theInput->Update();  // no records: nothing changes
     EXPECT_EQ(theInput->FrameNumber(), 0);
     theInput->CloseReplay();
 
@@ -468,9 +466,9 @@ TEST(ReplayPlayback, RefusesWhatIsNotAReplay) {
         SeedRandom(99);
         EXPECT_EQ(theInput->OpenReplay(path.c_str()), 0);
         EXPECT_EQ(theInput->playingBack, 0);
-        EXPECT_EQ(RandomInt(1000), expected);   // not reseeded
+        EXPECT_EQ(RandomInt(1000), expected);  // not reseeded
         EXPECT_EQ(headless::WindowTitle(), "Zelm");
-        theInput->Update();   // live again, no crash
+        theInput->Update();  // live again, no crash
     }
     EXPECT_EQ(theInput->OpenReplay(nullptr), 0);
 }

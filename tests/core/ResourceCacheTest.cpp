@@ -38,12 +38,12 @@ TEST(ResourceCache, ReleaseIdleGoesByLastUse) {
     int a = theCache->Get("a.dat", kImage);
     headless::AdvanceTime(300);
     int b = theCache->Get("b.dat", kImage);
-    headless::AdvanceTime(900);   // a idle 1.2 s, b 0.9 s
+    headless::AdvanceTime(900);  // a idle 1.2 s, b 0.9 s
     theCache->ReleaseIdle(1000);
     EXPECT_EQ(headless::LiveImageCount(), 1);
     EXPECT_EQ(theCache->Get("b.dat", kImage), b);
     const int loadsBefore = headless::LoadCount();
-    int a2 = theCache->Get("a.dat", kImage);   // loaded again, a new handle
+    int a2 = theCache->Get("a.dat", kImage);  // loaded again, a new handle
     EXPECT_GT(a2, 0);
     EXPECT_NE(a2, a);
     EXPECT_EQ(headless::LoadCount(), loadsBefore + 1);
@@ -56,7 +56,7 @@ TEST(ResourceCache, ReleaseIdleGoesByLastUse) {
     theCache->ReleaseIdle(0);
     EXPECT_EQ(headless::LiveImageCount(), 1);
     EXPECT_EQ(headless::PathOfHandle(theCache->Get("b.dat", kImage)), "grp\\b.dat");
-    EXPECT_EQ(theCache->EntryCount(), 2u);   // released entries keep their place
+    EXPECT_EQ(theCache->EntryCount(), 2u);  // released entries keep their place
 }
 
 TEST(ResourceCache, FailedLoadRaisesTheFatalErrorAndIsRetried) {
@@ -69,7 +69,7 @@ TEST(ResourceCache, FailedLoadRaisesTheFatalErrorAndIsRetried) {
     ResetGlobals();
     ASSERT_EQ(fatalError, 0);
     EXPECT_EQ(theCache->Get("missing.wav", kSound), -1);
-    EXPECT_EQ(fatalError, 1);   // raised again
+    EXPECT_EQ(fatalError, 1);  // raised again
     EXPECT_EQ(theCache->EntryCount(), 1u);
 }
 

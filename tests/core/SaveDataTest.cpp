@@ -70,7 +70,7 @@ TEST(SaveData, WritesEveryFieldAtItsOffsetAndReadsItBack) {
         EXPECT_EQ(Le32(b, 24 * i + 20), 50 + i);
     }
     for (int i = 0; i < 96; ++i) EXPECT_EQ(b[144 + i], static_cast<uint8_t>(200 + i)) << i;
-    EXPECT_EQ(Le32(b, 240), 3);   // musicIndex comes before gamesPlayed
+    EXPECT_EQ(Le32(b, 240), 3);  // musicIndex comes before gamesPlayed
     EXPECT_EQ(b[244], 0x04);
     EXPECT_EQ(b[247], 0x01);
     EXPECT_EQ(Le32(b, 248), 1);
@@ -82,7 +82,7 @@ TEST(SaveData, WritesEveryFieldAtItsOffsetAndReadsItBack) {
     EXPECT_EQ(again.reservedBlock[95], static_cast<uint8_t>(200 + 95));
     EXPECT_EQ(again.musicIndex, 3);
     EXPECT_EQ(again.gamesPlayed, 0x01020304);
-    EXPECT_EQ(again.endingOneSeen, -2);   // kept as read
+    EXPECT_EQ(again.endingOneSeen, -2);  // kept as read
 }
 
 struct FileCase {
@@ -218,11 +218,11 @@ TEST(SaveDataDurability, KilledInTheMiddleOfWritingLeavesTheOldOrTheNewFile) {
         ASSERT_EQ(b.size(), 256u) << "round " << round;
         int k = Le32(b, 244);
         ASSERT_GE(k, lastSeen) << "round " << round;
-        ASSERT_EQ(b, SaveOf(k)) << "round " << round;   // complete, not torn
+        ASSERT_EQ(b, SaveOf(k)) << "round " << round;  // complete, not torn
         changed += k != lastSeen;
         lastSeen = k;
     }
-    EXPECT_GT(changed, 10);   // the kills did land during real writing
+    EXPECT_GT(changed, 10);  // the kills did land during real writing
 }
 
 TEST(SaveDataDurability, FailedWriteLeavesTheOldFileAndNoTemporary) {

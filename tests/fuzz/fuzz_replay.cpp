@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int frame = 0; frame < kMaxFrames; ++frame) {
             int before = theInput->FrameNumber();
             theInput->Update();
-            if (theInput->FrameNumber() == before) break;   // end of the records
+            if (theInput->FrameNumber() == before) break;  // end of the records
         }
         if (theInput->PlaybackEndingOneSeen() > 1) std::abort();
         if (theInput->CloseReplay() != 1) std::abort();

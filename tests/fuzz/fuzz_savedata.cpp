@@ -39,9 +39,9 @@ bool SameFields(const SaveData& a, const SaveData& b) {
             std::memcmp(x.reserved, y.reserved, sizeof x.reserved) != 0)
             return false;
     }
-    return std::memcmp(a.reservedBlock, b.reservedBlock, sizeof a.reservedBlock) == 0 &&
-           a.musicIndex == b.musicIndex && a.gamesPlayed == b.gamesPlayed &&
-           a.specialGamePlayed == b.specialGamePlayed && a.endingOneSeen == b.endingOneSeen;
+    return std::memcmp(a.reservedBlock, b.reservedBlock, sizeof a.reservedBlock) == 0 && a.musicIndex == b.musicIndex &&
+           a.gamesPlayed == b.gamesPlayed && a.specialGamePlayed == b.specialGamePlayed &&
+           a.endingOneSeen == b.endingOneSeen;
 }
 
 }  // namespace
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whole fields of the file are taken as they are (musicIndex apart).
     size_t whole = std::min<size_t>(size, kSaveFileSize) & ~size_t{3};
     if (whole >= 4) {
-        int32_t score0 = static_cast<int32_t>(uint32_t(data[0]) | uint32_t(data[1]) << 8 |
-                                              uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+        int32_t score0 = static_cast<int32_t>(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+                                              uint32_t(data[3]) << 24);
         if (first.ranking[0].score != score0) std::abort();
     }
     first.Write();

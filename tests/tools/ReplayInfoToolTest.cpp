@@ -130,15 +130,15 @@ TEST(ReplayInfoTool, NotAReplayExitsWithTwoAndOneLineOfReason) {
     TestServices services;
     services.WriteFile("empty.rpy", {});
     services.WriteFile("text.rpy", {'h', 'e', 'l', 'l', 'o', '\n'});
-    for (const std::string& path :
-         {services.PathOf("missing.rpy"), services.PathOf("empty.rpy"), services.PathOf("text.rpy"), services.PathOf("Replay")}) {
+    for (const std::string& path : {services.PathOf("missing.rpy"), services.PathOf("empty.rpy"),
+                                    services.PathOf("text.rpy"), services.PathOf("Replay")}) {
         SCOPED_TRACE(path);
         for (const char* flag : {"", " --json"}) {
             ToolRun run = RunTool("info '" + path + "'" + flag);
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.out, "");
             ASSERT_FALSE(run.err.empty());
-            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;   // exactly one line
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // exactly one line
             EXPECT_NE(run.err.find("not a replay"), std::string::npos);
         }
     }

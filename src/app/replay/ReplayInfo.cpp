@@ -16,9 +16,9 @@ namespace {
 struct ReplayInfo {
     ReplayHeaderFields header;
     int32_t checksumComputed = 0;
-    std::string description;   // UTF-8
+    std::string description;  // UTF-8
     int64_t frames = 0;
-    int64_t strayBytes = 0;    // bytes after the last whole record
+    int64_t strayBytes = 0;  // bytes after the last whole record
     bool compressed = true;
 };
 
@@ -73,7 +73,7 @@ void PrintJson(const char* path, const ReplayInfo& info) {
     j["description"] = info.description;
     j["seed"] = h.seed;
     j["timeStamp"] = Cp932ToUtf8(h.timeStamp);
-    j["slowdownRate"] = h.slowdownRate;   // null when the stored value is not a number
+    j["slowdownRate"] = h.slowdownRate;  // null when the stored value is not a number
     j["version"] = Cp932ToUtf8(h.version);
     j["score"] = h.score;
     j["maxChain"] = h.maxChain;
