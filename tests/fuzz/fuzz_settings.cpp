@@ -1,0 +1,70 @@
+// Arbitrary bytes as a hand-edited "zelm.ini": the gauge colours and the
+// replay rule are read from it. Never a crash; names compare without case;
+// a read gives the same value every time.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/Headless.h"
+#include "platform/Platform.h"
+#include "play/PlaySettings.h"
+
+namespace {
+
+std::filesystem::path scratch;
+
+void SetUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    SelectBackend(Backend::Headless);
+    headless::Reset();
+    headless::SetLoggingEnabled(false);
+    PlatformInit();
+    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    pattern += "/zelm-fuzz-settings-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    scratch = pattern;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SetUpOnce();
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(scratch);
+    std::FILE* f = std::fopen("zelm.ini", "wb");
+    if (f == nullptr) std::abort();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    ForgetGaugeColors();
+    unsigned int main = MainGaugeColor();
+    if (MainGaugeColor() != main) std::abort();  // kept after the first read
+    SubGaugeColor();
+    int rankinOnly = ReadSetting("REPLAY_SAVE", "rankin_only", 1, kSettingsFile);
+    if (ReadSetting("replay_save", "RANKIN_ONLY", 1, kSettingsFile) != rankinOnly) std::abort();
+    int minScore = ReadSetting("REPLAY_SAVE", "min_score", 10000, kSettingsFile);
+    // The rule as the settings give it, for a ranked and an unranked game.
+    for (int ranked = 0; ranked <= 1; ++ranked) {
+        for (int score : {0, 9999, 10000, 2147483647}) {
+            int expected = rankinOnly != 0 ? ranked : score >= minScore;
+            if (ShouldSaveReplay(ranked, score) != expected) std::abort();
+        }
+    }
+    // A section and key named by the input itself (up to its first two zero bytes).
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    size_t cut = bytes.find('\0');
+    if (cut != std::string::npos) {
+        std::string section = bytes.substr(0, cut);
+        std::string key = bytes.substr(cut + 1, bytes.find('\0', cut + 1) - cut - 1);
+        int value = ReadSetting(section.c_str(), key.c_str(), -7, kSettingsFile);
+        if (ReadSetting(section.c_str(), key.c_str(), -7, kSettingsFile) != value) std::abort();
+    }
+    std::filesystem::current_path(home);
+    return 0;
+}
