@@ -3,6 +3,7 @@
 
 #include "PlayTestSupport.h"
 #include "core/InputState.h"
+#include "objects/ImageButton.h"
 #include "platform/Headless.h"
 
 namespace {
@@ -119,6 +120,8 @@ TEST_F(PlayTest, TimeBonusOnlyWithoutWastedTurnsButTheSubGaugeAlwaysRefills)
         EXPECT_EQ(CountSound("se04.wav"), 1);
         EXPECT_EQ(scene->flashFrames > 0, c.bonus > 0);
         EXPECT_EQ(scene->movesSinceVanish, 0);
+        Frame();   // the bonus picture shows from the next frame on
+        EXPECT_EQ(scene->heroineA->image, c.bonus ? playNel3Image : playNelImage);
     }
 }
 

@@ -117,6 +117,42 @@ TEST_F(PlayTest, SelectionTicksOnlyWhenItMovesToAnotherGroup)
     EXPECT_EQ(CountImage(scene->selectedImage), 0);
 }
 
+TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress)
+{
+    const struct {
+        int endingOneSeen, specialGamePlayed;
+        int heroineAY, heroineBY;
+        const char* background;
+        const char* pause;
+    } cases[] = {
+        {0, 0, 280, 150, "grp\\back00.dat", "grp\\back_pause01.dat"},
+        {0, 1, 1000, 1000, "grp\\back00.dat", "grp\\back_pause02.dat"},
+        {1, 0, 280, 1000, "grp\\back01.dat", "grp\\back_pause01.dat"},
+        {1, 1, 280, 1000, "grp\\back01.dat", "grp\\back_pause01.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.background);
+        theSaveData->endingOneSeen = c.endingOneSeen;
+        theSaveData->specialGamePlayed = c.specialGamePlayed;
+        delete scene;
+        StartGame();
+        EXPECT_EQ(scene->heroineA->y, c.heroineAY);
+        EXPECT_EQ(scene->heroineA->x, 490);
+        EXPECT_EQ(scene->heroineB->y, c.heroineBY);
+        EXPECT_EQ(scene->heroineB->x, 180);
+        headless::ClearDrawLog();
+        scene->Draw();
+        ASSERT_FALSE(headless::DrawLog().empty());
+        const DrawCall& first = headless::DrawLog()[0];
+        EXPECT_EQ(headless::PathOfHandle(first.image), c.background);
+        EXPECT_EQ(first.transparent, 0);
+        headless::ClearDrawLog();
+        scene->DrawPause();
+        ASSERT_EQ(headless::DrawLog().size(), 1u);
+        EXPECT_EQ(headless::PathOfHandle(headless::DrawLog()[0].image), c.pause);
+    }
+}
+
 TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks)
 {
     StartGame();
