@@ -28,11 +28,20 @@ int FieldCell::Randomize(int colorCount, int excludedColor) {
 
 int FieldCell::StartSlide(int direction) {
     switch (direction) {
-        case 1: slideX = -0.8; break;
-        case 2: slideX = 0.8; break;
-        case 3: slideY = 0.8; break;
-        case 4: slideY = -0.8; break;
-        default: break;
+        case 1:
+            slideX = -0.8;
+            break;
+        case 2:
+            slideX = 0.8;
+            break;
+        case 3:
+            slideY = 0.8;
+            break;
+        case 4:
+            slideY = -0.8;
+            break;
+        default:
+            break;
     }
     return 1;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int kEmpty = 200;
-constexpr int kCellUnits = 512;      // fallOffset units per cell
+constexpr int kCellUnits = 512;  // fallOffset units per cell
 constexpr double kStartFallSpeed = 30.0;
 constexpr double kFallAcceleration = 8.0;
 
@@ -34,10 +34,9 @@ int Field::Init(int newColumns, int newRows) {
     // The draw happens either way, so the random sequence does not depend on progress.
     excludedColor = RandomInt(5) + 2;
     // A replay carries the flag it was recorded with; the save may have changed since.
-    const int endingOneSeen =
-        (theInput != nullptr && theInput->playingBack) ? theInput->PlaybackEndingOneSeen()
-        : theSaveData != nullptr                       ? theSaveData->endingOneSeen
-                                                       : 0;
+    const int endingOneSeen = (theInput != nullptr && theInput->playingBack) ? theInput->PlaybackEndingOneSeen()
+                              : theSaveData != nullptr                       ? theSaveData->endingOneSeen
+                                                                             : 0;
     if (endingOneSeen == 0) excludedColor = 7;
     return 1;
 }
@@ -100,8 +99,8 @@ bool Field::OutOfLine(int x, int y, int dx, int dy) const {
 
 int Field::LineScore(int length, int chainNumber, int level) { return (length - 3) * 10 * chainNumber * level; }
 
-int Field::ScanLine(int x0, int y0, int dx, int dy, int& scoreGain, int chain, int level, int& columnSum,
-                    int& rowSum, std::vector<VanishRecord>& vanishList) {
+int Field::ScanLine(int x0, int y0, int dx, int dy, int& scoreGain, int chain, int level, int& columnSum, int& rowSum,
+                    std::vector<VanishRecord>& vanishList) {
     int run = 1;
     int found = 0;
     int x = x0;

@@ -20,7 +20,7 @@ public:
     Field() = default;
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
-    ~Field() override = default;   // the cells go with the grid
+    ~Field() override = default;  // the cells go with the grid
 
     // Grid size as counts, not pixels.
     int GetWidth() override;
@@ -48,13 +48,13 @@ public:
     int colorCount = 1;
     int columns = 0;
     int rows = 0;
-    std::vector<std::vector<std::unique_ptr<FieldCell>>> cells;   // [column][row], row 0 at the top
+    std::vector<std::vector<std::unique_ptr<FieldCell>>> cells;  // [column][row], row 0 at the top
     int excludedColor = 0;
 
 private:
     FieldCell& At(int column, int row) { return *cells[column][row]; }
-    int ScanLine(int x0, int y0, int dx, int dy, int& scoreGain, int chain, int level, int& columnSum,
-                 int& rowSum, std::vector<VanishRecord>& vanishList);
+    int ScanLine(int x0, int y0, int dx, int dy, int& scoreGain, int chain, int level, int& columnSum, int& rowSum,
+                 std::vector<VanishRecord>& vanishList);
     bool OutOfLine(int x, int y, int dx, int dy) const;
     static int LineScore(int length, int chainNumber, int level);
 };

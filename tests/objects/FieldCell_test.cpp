@@ -21,7 +21,7 @@ bool DrewExactly(int seed, int draws) {
 
 struct ColorTableCase {
     int excludedColor;
-    std::set<int> colors;   // blocker included
+    std::set<int> colors;  // blocker included
 };
 
 class FieldCellRandomize : public ::testing::TestWithParam<ColorTableCase> {};
@@ -42,12 +42,12 @@ TEST_P(FieldCellRandomize, ColourTableAndDrawCount) {
     EXPECT_TRUE(DrewExactly(seed, draws));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FiveColours, FieldCellRandomize,
-    ::testing::Values(ColorTableCase{0, {1, 7, 3, 4, 5, 6}}, ColorTableCase{1, {1, 2, 7, 4, 5, 6}},
-                      ColorTableCase{2, {1, 2, 3, 7, 5, 6}}, ColorTableCase{3, {1, 2, 3, 4, 7, 6}},
-                      ColorTableCase{4, {1, 2, 3, 4, 5, 7}}, ColorTableCase{5, {1, 2, 3, 4, 5, 6}},
-                      ColorTableCase{7, {1, 2, 3, 4, 5, 6}}, ColorTableCase{-1, {1, 2, 3, 4, 5, 6}}));
+INSTANTIATE_TEST_SUITE_P(FiveColours, FieldCellRandomize,
+                         ::testing::Values(ColorTableCase{0, {1, 7, 3, 4, 5, 6}}, ColorTableCase{1, {1, 2, 7, 4, 5, 6}},
+                                           ColorTableCase{2, {1, 2, 3, 7, 5, 6}}, ColorTableCase{3, {1, 2, 3, 4, 7, 6}},
+                                           ColorTableCase{4, {1, 2, 3, 4, 5, 7}}, ColorTableCase{5, {1, 2, 3, 4, 5, 6}},
+                                           ColorTableCase{7, {1, 2, 3, 4, 5, 6}},
+                                           ColorTableCase{-1, {1, 2, 3, 4, 5, 6}}));
 
 // The first draw decides the blocker (0 or 1 of 0..100); only then is the
 // colour index drawn, from 0..colorCount-1.
@@ -78,7 +78,7 @@ TEST(FieldCellRandomizeOrder, FollowsTheSequence) {
 struct SlideCase {
     int direction;
     double slideX, slideY;
-    std::vector<int> steps;   // StepSlide results from there on
+    std::vector<int> steps;  // StepSlide results from there on
 };
 
 class FieldCellSlide : public ::testing::TestWithParam<SlideCase> {};
@@ -97,15 +97,16 @@ TEST_P(FieldCellSlide, StartsAndStepsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, FieldCellSlide,
-                         ::testing::Values(SlideCase{1, -0.8, 0, {0, 0, 0, 0, 1}}, SlideCase{2, 0.8, 0, {0, 0, 0, 0, 1}},
-                                           SlideCase{3, 0, 0.8, {0, 0, 0, 0, 1}}, SlideCase{4, 0, -0.8, {0, 0, 0, 0, 1}},
-                                           SlideCase{9, 0, 0, {1}}, SlideCase{0, 0, 0, {1}}));
+                         ::testing::Values(SlideCase{1, -0.8, 0, {0, 0, 0, 0, 1}},
+                                           SlideCase{2, 0.8, 0, {0, 0, 0, 0, 1}}, SlideCase{3, 0, 0.8, {0, 0, 0, 0, 1}},
+                                           SlideCase{4, 0, -0.8, {0, 0, 0, 0, 1}}, SlideCase{9, 0, 0, {1}},
+                                           SlideCase{0, 0, 0, {1}}));
 
 TEST(FieldCellSlideDetail, ResidueStaysAndOtherAxisKeepsItsOffset) {
     FieldCell cell;
     cell.StartSlide(2);
     for (int i = 0; i < 4; i++) cell.StepSlide();
-    EXPECT_NE(cell.GetSlideX(), 0.0);   // about 1e-16, left in place
+    EXPECT_NE(cell.GetSlideX(), 0.0);  // about 1e-16, left in place
     EXPECT_LT(std::fabs(cell.GetSlideX()), 0.01);
     cell.StartSlide(1);
     cell.StartSlide(4);

@@ -69,11 +69,11 @@ TEST(SpriteMove, HorizontalStopIsStrict) {
     s.vx = 15;
     s.SetTarget(1000, 0);
     for (int i = 0; i < 63; i++) s.Move();
-    EXPECT_EQ(s.x, 1000);   // reached, not passed
+    EXPECT_EQ(s.x, 1000);  // reached, not passed
     EXPECT_EQ(s.arrivedX, 0);
     EXPECT_EQ(s.vx, 15);
     EXPECT_EQ(s.seeking, 1);
-    s.Move();   // 1015: passed, put back
+    s.Move();  // 1015: passed, put back
     EXPECT_EQ(s.x, 1000);
     EXPECT_EQ(s.vx, 0);
     EXPECT_EQ(s.arrivedX, 1);
@@ -91,7 +91,7 @@ TEST(SpriteMove, HorizontalStopLeftward) {
         s.Move();
         moves++;
     }
-    EXPECT_EQ(moves, 10);   // 300 - 55 = 245 after the 10th move
+    EXPECT_EQ(moves, 10);  // 300 - 55 = 245 after the 10th move
     EXPECT_EQ(s.x, 250);
     EXPECT_EQ(s.vx, 0);
     EXPECT_EQ(s.ax, 0);
@@ -111,7 +111,7 @@ struct BounceCase {
     double y0;
     double ay;
     double floor;
-    std::vector<int> bounceMoves;   // the last one is where it rests
+    std::vector<int> bounceMoves;  // the last one is where it rests
 };
 
 class SpriteBounce : public ::testing::TestWithParam<BounceCase> {};
@@ -147,7 +147,7 @@ TEST(SpriteMove, WorkedBounceValues) {
     s.ay = 1.0;
     s.SetTarget(0, 100);
     for (int i = 0; i < 14; i++) s.Move();
-    EXPECT_EQ(s.y, 91);   // 14 * 13 / 2
+    EXPECT_EQ(s.y, 91);  // 14 * 13 / 2
     s.Move();
     EXPECT_EQ(s.y, 97.5);
     EXPECT_EQ(s.vy, -7.5);
@@ -159,7 +159,7 @@ TEST(SpriteMove, WorkedBounceValues) {
 struct FloorCase {
     double vy;
     double ay;
-    double y;        // after the Move
+    double y;  // after the Move
     double vyAfter;
     int arrived;
 };
@@ -181,11 +181,11 @@ TEST_P(SpriteFloor, ReflectsWhateverTheVelocity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteFloor,
-                         ::testing::Values(FloorCase{10, 0, 70, -5, 0},     // down: 160 -> 70
-                                           FloorCase{-10, 0, 80, 5, 0},     // up, still below: 140 -> 80
-                                           FloorCase{-2, 0, 100, 0, 1},     // slow: rests on the line
-                                           FloorCase{0, 2, 100, 0, 1},      // gravity alone: 150 -> 75, vy -1, rests
-                                           FloorCase{-60, 0, 90, -60, 0})); // above after the step: no bounce
+                         ::testing::Values(FloorCase{10, 0, 70, -5, 0},      // down: 160 -> 70
+                                           FloorCase{-10, 0, 80, 5, 0},      // up, still below: 140 -> 80
+                                           FloorCase{-2, 0, 100, 0, 1},      // slow: rests on the line
+                                           FloorCase{0, 2, 100, 0, 1},       // gravity alone: 150 -> 75, vy -1, rests
+                                           FloorCase{-60, 0, 90, -60, 0}));  // above after the step: no bounce
 
 // Vertical motion only ends by falling onto the floor: thrown up without
 // gravity, the object never comes back and keeps seeking.
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Corners, SpriteHit,
                                            MouseCase{30, 51, 0, 1, 1}));  // below the bottom row
 
 TEST_F(SpriteMouse, ClickSetsPressedAndCallsOnClick) {
-    ProbeSprite s;   // no image: a 1 x 1 rectangle at (0, 0)
+    ProbeSprite s;  // no image: a 1 x 1 rectangle at (0, 0)
     theInput->mouseX = 0;
     theInput->mouseY = 0;
     theInput->leftPressed = 1;

@@ -68,7 +68,7 @@ public:
                 break;
             case State::WaitInput: {
                 if (turns-- <= 0) return false;
-                const int column = static_cast<int>(choices() % 7);   // 6 is off the grid
+                const int column = static_cast<int>(choices() % 7);  // 6 is off the grid
                 const int row = static_cast<int>(choices() % 7);
                 const int direction = 1 + static_cast<int>(choices() % 2);
                 const auto before = fieldtest::Board(field);
@@ -149,7 +149,7 @@ private:
         EXPECT_EQ(found > 0, gain > 0);
         for (const VanishRecord& v : list) {
             EXPECT_GE(v.row, 1);
-            EXPECT_LE(v.row, 7);   // play rows only
+            EXPECT_LE(v.row, 7);  // play rows only
             EXPECT_GE(v.color, 2);
             const FieldCell cell = field.CellAt(v.column, v.row - 1);
             EXPECT_EQ(cell.vanish, 1);
@@ -176,10 +176,14 @@ private:
                 EXPECT_GE(cell.vanish, 0);
                 EXPECT_LE(cell.vanish, 200);
                 EXPECT_GE(cell.fallOffset, 0);
-                if (cell.fallOffset > 0) EXPECT_EQ(cell.vanish, 0);
+                if (cell.fallOffset > 0) {
+                    EXPECT_EQ(cell.vanish, 0);
+                }
                 if (r == 7) {
                     EXPECT_EQ(cell.fallOffset, 0);
-                    if (state != State::Rotating) EXPECT_EQ(cell.vanish, 200) << "drop-out row, column " << c;
+                    if (state != State::Rotating) {
+                        EXPECT_EQ(cell.vanish, 200) << "drop-out row, column " << c;
+                    }
                 }
             }
         }
@@ -193,7 +197,9 @@ private:
                 FieldCell cell = field.CellAt(c, r);
                 EXPECT_EQ(cell.fallOffset, 0);
                 EXPECT_EQ(cell.IsEmpty(), 0) << c << "," << r;
-                if (r < 6 && cell.vanish == 0) EXPECT_EQ(field.CellAt(c, r + 1).IsEmpty(), 0) << c << "," << r;
+                if (r < 6 && cell.vanish == 0) {
+                    EXPECT_EQ(field.CellAt(c, r + 1).IsEmpty(), 0) << c << "," << r;
+                }
             }
         }
     }

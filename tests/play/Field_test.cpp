@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "FieldBoard.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"
+#include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "play/Field.h"
 #include "support/TestServices.h"
@@ -31,6 +33,13 @@ protected:
     void Place(std::vector<std::string> board, const std::vector<std::pair<int, int>>& cells, char color) {
         for (auto [c, r] : cells) board[r][c] = color;
         SetBoard(field, board);
+    }
+    // The cell objects, column by column.
+    std::vector<FieldCell*> Objects() {
+        std::vector<FieldCell*> out;
+        for (int c = 0; c < 7; c++)
+            for (int r = 0; r < 8; r++) out.push_back(field.cells[c][r].get());
+        return out;
     }
     // The colour Randomize gives after the draws, replayed by hand.
     static int ExpectedColour(int colorCount, int excluded, int& draws) {
@@ -64,7 +73,7 @@ TEST_F(FieldTest, InitBuildsAnEmptyGridAndRefillFillsRowZeroOnly) {
     }
     f.colorCount = 5;
     f.RefillTop();
-    int draws = 1;   // Init
+    int draws = 1;  // Init
     for (int c = 0; c < 7; c++) {
         const FieldCell top = f.CellAt(c, 0);
         EXPECT_EQ(top.vanish, 0);
@@ -78,7 +87,7 @@ TEST_F(FieldTest, InitBuildsAnEmptyGridAndRefillFillsRowZeroOnly) {
 
 struct InitCase {
     int saveFlag;
-    int playingBack;   // the replay header here says 0
+    int playingBack;  // the replay header here says 0
     bool drawDecides;
 };
 
@@ -108,6 +117,38 @@ INSTANTIATE_TEST_SUITE_P(Flags, FieldInit,
                                            // a replay recorded before the first ending keeps its colours
                                            InitCase{1, 1, false}));
 
+// The flag recorded in a replay decides, not the player's save file today.
+TEST(FieldInitReplay, PlaybackTakesTheFlagFromTheReplayHeader) {
+    TestServices services;
+    theSaveData->endingOneSeen = 1;
+    headless::SetTime(1000);
+    theInput->StartRecording();
+    for (int f = 0; f < 5; f++) {
+        headless::AdvanceTime(25);
+        theInput->Update();
+    }
+    theInput->StopRecording();
+    theInput->SaveReplay(1, 1, 1);
+    std::string replay;
+    for (const auto& e : std::filesystem::directory_iterator(services.Dir() / "Replay"))
+        if (e.path().extension() == ".rpy") replay = e.path().string();
+    ASSERT_FALSE(replay.empty());
+
+    theSaveData->endingOneSeen = 0;
+    theInput->Reset();
+    ASSERT_EQ(theInput->OpenReplay(replay.c_str()), 1);
+    ASSERT_EQ(theInput->playingBack, 1);
+    const uint8_t* header = theInput->PlaybackHeader();
+    const int seed = header[5] | header[6] << 8 | header[7] << 16 | header[8] << 24;
+    Field f;
+    f.Init(7, 8);
+    theInput->CloseReplay();
+    SeedRandom(seed);
+    const int drawn = RandomInt(5) + 2;
+    ASSERT_NE(drawn, 7) << "this seed cannot tell the two flags apart";
+    EXPECT_EQ(f.excludedColor, drawn);
+}
+
 struct RefillCase {
     int excludedColor;
     std::set<int> colors;
@@ -134,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(FiveColours, FieldRefill,
 TEST_F(FieldTest, RefillDrawsForEmptyTopCellsInColumnOrder) {
     auto board = kBlockers;
     board[0] = "1.1..1.";
-    board[1] = ".......";   // empty below row 0 does not matter to a refill
+    board[1] = ".......";  // empty below row 0 does not matter to a refill
     SetBoard(field, board);
     field.excludedColor = 3;
     for (int seed = 1; seed <= 30; seed++) {
@@ -160,7 +201,7 @@ struct RotateCase {
     int direction;
     // Where each old cell goes, as {TL, TR, BL, BR} indices of the old group.
     int tl, tr, bl, br;
-    double slides[4][2];   // (slideX, slideY) at TL, TR, BL, BR afterwards
+    double slides[4][2];  // (slideX, slideY) at TL, TR, BL, BR afterwards
 };
 
 class FieldRotate : public FieldTest, public ::testing::WithParamInterface<RotateCase> {};
@@ -169,11 +210,11 @@ TEST_P(FieldRotate, CellObjectsMoveAndSlideFromTheirOldPlace) {
     const RotateCase& c = GetParam();
     SetBoard(field, kBlockers);
     const int col = 2, row = 3;
-    FieldCell* old[4] = {field.cells[col][row].get(), field.cells[col + 1][row].get(),
-                         field.cells[col][row + 1].get(), field.cells[col + 1][row + 1].get()};
+    FieldCell* old[4] = {field.cells[col][row].get(), field.cells[col + 1][row].get(), field.cells[col][row + 1].get(),
+                         field.cells[col + 1][row + 1].get()};
     EXPECT_EQ(field.Rotate(col, row, c.direction), 1);
-    FieldCell* now[4] = {field.cells[col][row].get(), field.cells[col + 1][row].get(),
-                         field.cells[col][row + 1].get(), field.cells[col + 1][row + 1].get()};
+    FieldCell* now[4] = {field.cells[col][row].get(), field.cells[col + 1][row].get(), field.cells[col][row + 1].get(),
+                         field.cells[col + 1][row + 1].get()};
     EXPECT_EQ(now[0], old[c.tl]);
     EXPECT_EQ(now[1], old[c.tr]);
     EXPECT_EQ(now[2], old[c.bl]);
@@ -185,25 +226,17 @@ TEST_P(FieldRotate, CellObjectsMoveAndSlideFromTheirOldPlace) {
 }
 
 enum { TL, TR, BL, BR };
-INSTANTIATE_TEST_SUITE_P(
-    Directions, FieldRotate,
-    ::testing::Values(
-        // counter-clockwise: TL <- TR, TR <- BR, BR <- BL, BL <- TL
-        RotateCase{1, TR, BR, TL, BL, {{0.8, 0}, {0, 0.8}, {0, -0.8}, {-0.8, 0}}},
-        // clockwise: TL <- BL, TR <- TL, BR <- TR, BL <- BR
-        RotateCase{2, BL, TL, BR, TR, {{0, 0.8}, {-0.8, 0}, {0.8, 0}, {0, -0.8}}},
-        RotateCase{3, TL, TR, BL, BR, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}}));
+INSTANTIATE_TEST_SUITE_P(Directions, FieldRotate,
+                         ::testing::Values(
+                             // counter-clockwise: TL <- TR, TR <- BR, BR <- BL, BL <- TL
+                             RotateCase{1, TR, BR, TL, BL, {{0.8, 0}, {0, 0.8}, {0, -0.8}, {-0.8, 0}}},
+                             // clockwise: TL <- BL, TR <- TL, BR <- TR, BL <- BR
+                             RotateCase{2, BL, TL, BR, TR, {{0, 0.8}, {-0.8, 0}, {0.8, 0}, {0, -0.8}}},
+                             RotateCase{3, TL, TR, BL, BR, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}}));
 
 TEST_F(FieldTest, TurnsUndoEachOther) {
-    std::vector<FieldCell*> before;
-    for (int c = 0; c < 7; c++)
-        for (int r = 0; r < 8; r++) before.push_back(field.cells[c][r].get());
-    auto now = [&] {
-        std::vector<FieldCell*> out;
-        for (int c = 0; c < 7; c++)
-            for (int r = 0; r < 8; r++) out.push_back(field.cells[c][r].get());
-        return out;
-    };
+    const std::vector<FieldCell*> before = Objects();
+    auto now = [&] { return Objects(); };
     field.Rotate(4, 2, 2);
     EXPECT_NE(now(), before);
     field.Rotate(4, 2, 1);
@@ -223,10 +256,13 @@ class FieldRotateBounds : public FieldTest, public ::testing::WithParamInterface
 
 TEST_P(FieldRotateBounds, OnlyGroupsInsideTheGrid) {
     SetBoard(field, kBlockers);
-    const auto before = Board(field);
+    const auto before = Objects();
     const GroupCase& c = GetParam();
     EXPECT_EQ(field.Rotate(c.column, c.row, 1), c.result);
-    if (c.result == 0) EXPECT_EQ(Board(field), before);
+    EXPECT_EQ(Objects() == before, c.result == 0);
+    if (c.result == 0) {
+        EXPECT_EQ(field.StepSlides(), 1) << "no slide started";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, FieldRotateBounds,
@@ -238,7 +274,7 @@ TEST_F(FieldTest, ClockwiseTurnOverTheDropOutRow) {
     board[6] = "1111123";
     SetBoard(field, board);
     EXPECT_EQ(field.Rotate(5, 6, 2), 1);
-    EXPECT_EQ(Board(field)[6], "11111.2");   // TL gets the empty drop-out cell
+    EXPECT_EQ(Board(field)[6], "11111.2");  // TL gets the empty drop-out cell
     EXPECT_EQ(Board(field)[7], "......3");
 }
 
@@ -250,7 +286,7 @@ TEST_F(FieldTest, CrossingLinesShareACell) {
     int gain = -1, chain = 0, meanColumn = -1, meanRow = -1;
     std::vector<VanishRecord> list;
     EXPECT_EQ(field.FindLines(gain, chain, 1, meanColumn, meanRow, list), 8);
-    EXPECT_EQ(gain, 20);   // two lines of 4
+    EXPECT_EQ(gain, 20);  // two lines of 4
     EXPECT_EQ(chain, 1);
     // The row scan comes first; each run is listed from its end back to its start.
     const std::vector<std::vector<int>> expected = {{4, 3, 3}, {3, 3, 3}, {2, 3, 3}, {1, 3, 3},
@@ -293,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, FieldScore,
 struct ShapeCase {
     const char* name;
     std::vector<std::pair<int, int>> cells;
-    std::vector<std::pair<int, int>> records;   // (column, row + 1) in list order
+    std::vector<std::pair<int, int>> records;  // (column, row + 1) in list order
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
@@ -351,23 +387,26 @@ TEST_P(FieldNoLine, BlockersAndTheDropOutRowNeverVanish) {
 INSTANTIATE_TEST_SUITE_P(
     Boards, FieldNoLine,
     ::testing::Values(
-        NoLineCase{"allBlockers",
-                   {"1111111", "1111111", "1111111", "1111111", "1111111", "1111111", "1111111", "1111111"}, 0},
-        NoLineCase{"dropOutRow",
-                   {"1111111", "1111111", "1111111", "1111111", "1111111", "1111111", "1111111", "4444444"}, 0},
+        NoLineCase{
+            "allBlockers", {"1111111", "1111111", "1111111", "1111111", "1111111", "1111111", "1111111", "1111111"}, 0},
+        NoLineCase{
+            "dropOutRow", {"1111111", "1111111", "1111111", "1111111", "1111111", "1111111", "1111111", "4444444"}, 0},
         NoLineCase{"columnIntoDropOutRow",
-                   {"1111111", "1111111", "1111111", "1111111", "4111111", "4111111", "4111111", "4......"}, 0},
+                   {"1111111", "1111111", "1111111", "1111111", "4111111", "4111111", "4111111", "4......"},
+                   0},
         NoLineCase{"blockerSplitsARun",
-                   {"1111111", "1111111", "1111111", "3313333", "1111111", "1111111", "1111111", "......."}, 4},
+                   {"1111111", "1111111", "1111111", "3313333", "1111111", "1111111", "1111111", "......."},
+                   4},
         NoLineCase{"emptyColourZeroSplitsARun",
-                   {"1111111", "1111111", "1111111", "333.333", "1111111", "1111111", "1111111", "......."}, 0}),
+                   {"1111111", "1111111", "1111111", "333.333", "1111111", "1111111", "1111111", "......."},
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- fading, gravity, falling ------------------------------------------------
 
 TEST_F(FieldTest, FadingTakesTwentyCalls) {
     Place(kBlockers, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, '2');
-    field.cells[0][7]->vanish = 5;   // the drop-out row is never stepped
+    field.cells[0][7]->vanish = 5;  // the drop-out row is never stepped
     field.cells[6][6]->vanish = 195;
     int gain = 0, chain = 0, mc = 0, mr = 0;
     std::vector<VanishRecord> list;
@@ -377,7 +416,7 @@ TEST_F(FieldTest, FadingTakesTwentyCalls) {
         EXPECT_EQ(field.CellAt(0, 0).vanish, 1 + 10 * call);
         EXPECT_EQ(field.CellAt(3, 0).IsEmpty(), 0);
     }
-    EXPECT_EQ(field.CellAt(6, 6).vanish, 200);   // capped on the first call
+    EXPECT_EQ(field.CellAt(6, 6).vanish, 200);  // capped on the first call
     EXPECT_EQ(field.StepVanish(), 0);
     for (int c = 0; c < 4; c++) EXPECT_EQ(field.CellAt(c, 0).vanish, 200);
     EXPECT_EQ(field.StepVanish(), 1);
