@@ -43,7 +43,7 @@ std::vector<std::string> SplitFields(const char* args, int maxFields) {
         while (*p != '\0' && *p != ',') ++p;
         fields.emplace_back(start, p);
     }
-    fields.resize(maxFields);   // missing fields read as empty: 0 for numbers
+    fields.resize(maxFields);  // missing fields read as empty: 0 for numbers
     return fields;
 }
 
@@ -150,7 +150,7 @@ int ScriptText::ApplyText(TextCommand r) {
     x = r.x;
     y = r.y;
     text = r.text;
-    framesPerStep = r.framesPerStep <= 0 ? 1 : r.framesPerStep;   // the reveal divides by it
+    framesPerStep = r.framesPerStep <= 0 ? 1 : r.framesPerStep;  // the reveal divides by it
     visibleBytes = 0;
     return 1;
 }
@@ -164,8 +164,8 @@ int ScriptText::Tick() {
 
 int ScriptText::Advance() {
     const long long shown = 2LL * (framesShown / framesPerStep);
-    visibleBytes = shown > static_cast<long long>(text.size()) ? static_cast<int>(text.size())
-                                                                : static_cast<int>(shown);
+    visibleBytes =
+        shown > static_cast<long long>(text.size()) ? static_cast<int>(text.size()) : static_cast<int>(shown);
     return 1;
 }
 

@@ -65,7 +65,7 @@ public:
     double angleStep = 0.0;
     int colourKey = 0;
     int image = -1;
-    int idle = 1;   // stands still until its first move
+    int idle = 1;  // stands still until its first move
 };
 
 // One line of text, top-left at (x, y), revealed two bytes a step. It never moves.
@@ -89,7 +89,7 @@ public:
     virtual ~Animation();
 
     virtual int Open(const char* gamePath);
-    virtual int Frame();   // 1 while the script runs, 0 once it has ended
+    virtual int Frame();  // 1 while the script runs, 0 once it has ended
     virtual int StripLine(char* line);
     virtual int ReadLine();
     virtual int ExecuteLine();
@@ -114,7 +114,7 @@ public:
 
 private:
     int sleepFrames = 0;
-    std::vector<std::unique_ptr<ScriptPicture>> objects;   // sorted by id, ids unique
+    std::vector<std::unique_ptr<ScriptPicture>> objects;  // sorted by id, ids unique
     std::FILE* scriptFile = nullptr;
     char lineBuffer[kLineBufferSize] = {};
 };

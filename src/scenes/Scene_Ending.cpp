@@ -9,36 +9,46 @@
 #include "scenes/Scene_Title.h"
 
 namespace {
-constexpr int kClickAfterFrames = 30;        // clicks count from the 32nd frame on
-constexpr int kFirstEndingOneFrames = 350;   // the first ending of kind 1 waits, clicks ignored
+constexpr int kClickAfterFrames = 30;       // clicks count from the 32nd frame on
+constexpr int kFirstEndingOneFrames = 350;  // the first ending of kind 1 waits, clicks ignored
 }  // namespace
 
 const char* EndingPictureOf(int kind, int specialGamePlayed, int endingOneSeen) {
     switch (kind) {
-    case 0: return "e0a.dat";
-    case 1: return "e1a.dat";
-    case 2: return endingOneSeen ? "e2c.dat" : specialGamePlayed ? "e2b.dat" : "e2a.dat";
-    case 3: return endingOneSeen ? "e3c.dat" : specialGamePlayed ? "e3b.dat" : "e3a.dat";
-    default: return (specialGamePlayed && !endingOneSeen) ? "e4b.dat" : "e4a.dat";
+        case 0:
+            return "e0a.dat";
+        case 1:
+            return "e1a.dat";
+        case 2:
+            return endingOneSeen ? "e2c.dat" : specialGamePlayed ? "e2b.dat" : "e2a.dat";
+        case 3:
+            return endingOneSeen ? "e3c.dat" : specialGamePlayed ? "e3b.dat" : "e3a.dat";
+        default:
+            return (specialGamePlayed && !endingOneSeen) ? "e4b.dat" : "e4a.dat";
     }
 }
 
 const char* EpilogueOf(int gamesPlayed, int firstEndingOne) {
     if (firstEndingOne) return "dat\\e10.dat";
     switch (gamesPlayed) {
-    case 2: return "dat\\e01.dat";
-    case 4: return "dat\\e02.dat";
-    case 5: return "dat\\e03.dat";
-    case 7: return "dat\\e04.dat";
-    case 9: return "dat\\e05.dat";
-    case 11: return "dat\\e06.dat";
-    default: return nullptr;
+        case 2:
+            return "dat\\e01.dat";
+        case 4:
+            return "dat\\e02.dat";
+        case 5:
+            return "dat\\e03.dat";
+        case 7:
+            return "dat\\e04.dat";
+        case 9:
+            return "dat\\e05.dat";
+        case 11:
+            return "dat\\e06.dat";
+        default:
+            return nullptr;
     }
 }
 
-std::string EndingMusicPath(const char* tune) {
-    return std::string("bgm\\") + tune + (useMidi ? ".mid" : ".mp3");
-}
+std::string EndingMusicPath(const char* tune) { return std::string("bgm\\") + tune + (useMidi ? ".mid" : ".mp3"); }
 
 EndingScene::EndingScene() = default;
 
@@ -52,7 +62,7 @@ int EndingScene::Initialize() {
 int EndingScene::ChooseEnding(int score) {
     const SaveData& save = *theSaveData;
     finalScore = score;
-    DeleteFont(scoreFont);   // a second choice must not leak the first font
+    DeleteFont(scoreFont);  // a second choice must not leak the first font
     scoreFont = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
 
     if (score < 10000) {
@@ -95,9 +105,9 @@ int EndingScene::Update() {
     if (ProcessMessage() != 0 || (IsKeyDown(1) == 1 && IsWindowActive() == 1)) return 0;
     Draw();
 
-    const bool leave = nextScene == nullptr &&
-                       ((firstEndingOne == 0 && theInput->leftPressed && frameCount > kClickAfterFrames) ||
-                        (firstEndingOne == 1 && frameCount > kFirstEndingOneFrames));
+    const bool leave =
+        nextScene == nullptr && ((firstEndingOne == 0 && theInput->leftPressed && frameCount > kClickAfterFrames) ||
+                                 (firstEndingOne == 1 && frameCount > kFirstEndingOneFrames));
     if (leave) {
         const int games = theSaveData->gamesPlayed;
         const char* epilogue = EpilogueOf(games, firstEndingOne);
@@ -108,7 +118,7 @@ int EndingScene::Update() {
             return 1;
         }
         if (games == 11) {
-            StopMusicFile();   // the sixth epilogue runs in silence
+            StopMusicFile();  // the sixth epilogue runs in silence
         } else if (!firstEndingOne) {
             PlayMusicFile(EndingMusicPath("tamsu01").c_str(), 3);
         }

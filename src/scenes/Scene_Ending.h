@@ -20,9 +20,9 @@ public:
 
     // Public like the play scene's fields: tests read the choice.
     int endingPicture = -1;
-    int endingKind = 0;        // 0 the best .. 4
+    int endingKind = 0;  // 0 the best .. 4
     int frameCount = 0;
-    int firstEndingOne = 0;    // the first ending of kind 1 ever: no click, a fixed wait
+    int firstEndingOne = 0;  // the first ending of kind 1 ever: no click, a fixed wait
     int finalScore = 0;
     int scoreFont = -1;
 };

@@ -27,7 +27,7 @@ int StoryScene::Initialize() {
 int StoryScene::LoadScript(const char* gamePath) {
     animation = std::make_unique<Animation>();
     const int opened = animation->Open(gamePath);
-    SetSamplingMode(1);   // scaled and turned pictures look smooth; the title sets it back
+    SetSamplingMode(1);  // scaled and turned pictures look smooth; the title sets it back
     return opened;
 }
 
@@ -45,7 +45,7 @@ int StoryScene::Update() {
     if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
 
     const int rDown = IsKeyDown(kKeyR);
-    if (skipKeyWasDown && rDown == 0) GoToTitle();   // skip on release, not on press
+    if (skipKeyWasDown && rDown == 0) GoToTitle();  // skip on release, not on press
     skipKeyWasDown = rDown;
 
     if (animation != nullptr && animation->Frame()) {

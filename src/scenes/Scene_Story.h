@@ -13,7 +13,7 @@ public:
     StoryScene(const StoryScene&) = delete;
     StoryScene& operator=(const StoryScene&) = delete;
 
-    int Initialize() override;   // the story script by progress
+    int Initialize() override;  // the story script by progress
     int Update() override;
     int Draw() override;
     // Plays the script at gamePath; the ending calls it for an epilogue instead of Initialize.

@@ -93,7 +93,11 @@ int TitleScene::Initialize() {
         blockIcons[i]->Init(kBlockIconPlaces[i][0], kBlockIconPlaces[i][1], blockImages[picture], 0, 1.0);
     }
 
-    const struct { std::unique_ptr<ImageButton>* header; int x; int image; } headers[] = {
+    const struct {
+        std::unique_ptr<ImageButton>* header;
+        int x;
+        int image;
+    } headers[] = {
         {&scoreHeader, 195, rankScoreImage},
         {&chainHeader, 299, rankChainImage},
         {&levelHeader, 374, rankLevelImage},
@@ -101,14 +105,14 @@ int TitleScene::Initialize() {
     for (const auto& h : headers) {
         *h.header = std::make_unique<ImageButton>();
         (*h.header)->Init(h.x, 155, h.image, h.image, 1.0);
-        (*h.header)->y = -40;   // waits above the screen; home stays at 155
+        (*h.header)->y = -40;  // waits above the screen; home stays at 155
     }
 
     for (int i = 0; i < kTitleRankingRows; ++i) {
         const RankingRecord& record = theSaveData->ranking[i];
         rankingEntries[i] = std::make_unique<RankingEntry>();
-        rankingEntries[i]->Setup(kRankingRowX, kRankingTopY + kRankingRowStep * i, record.score,
-                                 record.maxChain, record.level);
+        rankingEntries[i]->Setup(kRankingRowX, kRankingTopY + kRankingRowStep * i, record.score, record.maxChain,
+                                 record.level);
         rankingEntries[i]->y = -50;
     }
 
@@ -265,7 +269,7 @@ void TitleScene::CloseRanking() {
     }
     for (int i = 0; i < kTitleRankingRows; ++i) {
         RankingEntry& entry = *rankingEntries[i];
-        const int delay = (6 - i) * 2;   // the bottom row leaves first
+        const int delay = (6 - i) * 2;  // the bottom row leaves first
         entry.delay = delay;
         entry.ay = 1.5;
         entry.SetTarget(kRankingRowX, 2000.0);

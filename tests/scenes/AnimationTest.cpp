@@ -48,7 +48,7 @@ protected:
 TEST_F(AnimationTest, SleepHoldsTheScriptForItsFramesAfterItsOwnFrame) {
     struct Case {
         int sleep;
-        int framesUntilNextLine;   // the frame that runs the line after the sleep
+        int framesUntilNextLine;  // the frame that runs the line after the sleep
     };
     for (const Case c : {Case{40, 42}, Case{0, 2}, Case{-5, 2}, Case{1, 3}}) {
         SCOPED_TRACE(c.sleep);
@@ -98,11 +98,11 @@ TEST_F(AnimationTest, MissingFieldsReadAsZeroOrEmptyAndAWordWithoutCommaHasNoFie
     EXPECT_EQ(t->framesPerStep, 1);
     Run(1);
     EXPECT_NE(Object(0), nullptr);
-    Run(1);   // "delete" alone deletes id 0
+    Run(1);  // "delete" alone deletes id 0
     EXPECT_EQ(Object(0), nullptr);
-    Run(1);   // "sleep" alone waits nothing
+    Run(1);  // "sleep" alone waits nothing
     EXPECT_EQ(anim->SleepFrames(), 0);
-    Run(1);   // "move,5": 0 frames counts as 1, to (0, 0)
+    Run(1);  // "move,5": 0 frames counts as 1, to (0, 0)
     EXPECT_EQ(p->idle, 0);
     Run(1);
     EXPECT_EQ(p->x, 0);
@@ -119,7 +119,7 @@ TEST_F(AnimationTest, UnknownCommandCostsItsFrame) {
 
 TEST_F(AnimationTest, MoveOfZeroFramesStandsAtItsTargetOnTheNextFrame) {
     Load("new,1,a.dat,100,200,0,1.0,0,0\nmove,1,0,300,50,0,1.0,0\n");
-    Run(2);   // created, then the move is given
+    Run(2);  // created, then the move is given
     auto calls = NextFrameCalls("DrawImageRotated");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].x1, 300);
@@ -135,7 +135,7 @@ TEST_F(AnimationTest, MoveOfTenFramesReachesItsTargetsAndKeepsTurning) {
         ASSERT_EQ(calls.size(), 1u);
         frames.push_back(calls[0]);
     }
-    EXPECT_EQ(frames[4].x1, 200);                 // 20 px a frame
+    EXPECT_EQ(frames[4].x1, 200);  // 20 px a frame
     EXPECT_NEAR(frames[4].scale, 1.5, 1e-9);
     EXPECT_LT(frames[8].x1, 300);
     for (int i = 9; i < 20; ++i) {
@@ -253,7 +253,7 @@ TEST_F(AnimationTest, LastLineWithoutLineEndAndCrLfLineEnds) {
 
 TEST_F(AnimationTest, ALineLongerThan1023BytesIsReadAsSeveralLines) {
     Load(std::string(1023, 'a') + "sleep,3\n");
-    Run(1);   // 1023 bytes of an unknown command
+    Run(1);  // 1023 bytes of an unknown command
     EXPECT_EQ(anim->SleepFrames(), 0);
     Run(1);
     EXPECT_EQ(anim->SleepFrames(), 3);

@@ -18,7 +18,7 @@ struct GameRecord {
     int score = 0;
     int endingKind = -1;
     std::string endingPicture;
-    std::string epilogue;   // the picture the epilogue script shows first, "" for none
+    std::string epilogue;  // the picture the epilogue script shows first, "" for none
 };
 
 class ProgressTest : public SceneFixture {};
@@ -28,7 +28,7 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
     for (const char* name : {"e01", "e02", "e03", "e04", "e05", "e06", "e10"}) {
         WriteScript(std::string(name) + ".dat", std::string("new,1,") + name + ".dat,0,0,0,1,0,0\nsleep,3\n");
     }
-    headless::SetLoggingEnabled(false);   // a few hundred thousand frames of draw calls
+    headless::SetLoggingEnabled(false);  // a few hundred thousand frames of draw calls
     auto* first = new TitleScene();
     first->Initialize();
     SceneLoop loop(first);
@@ -36,8 +36,7 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
     std::vector<GameRecord> games;
     std::unique_ptr<Bot> bot;
     int sceneFrames = 0;
-    for (long frame = 0; frame < 2000000 && !(games.size() == 14 && dynamic_cast<TitleScene*>(loop.current));
-         ++frame) {
+    for (long frame = 0; frame < 2000000 && !(games.size() == 14 && dynamic_cast<TitleScene*>(loop.current)); ++frame) {
         ASSERT_EQ(loop.Frame(), 1) << "frame " << frame;
         sceneFrames = loop.swapped ? 1 : sceneFrames + 1;
         BotInput input;
@@ -50,7 +49,7 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
             if (play->state == kStateGameOver) {
                 games.back().finale |= play->finaleDone;
                 games.back().score = play->score;
-                input.buttons = sceneFrames % 2;   // click through the show
+                input.buttons = sceneFrames % 2;  // click through the show
             } else {
                 input = bot->Decide(*play);
             }
@@ -65,7 +64,7 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
                 games.back().epilogue = headless::PathOfHandle(story->animation->Objects()[0]->image);
             }
         } else if (dynamic_cast<TitleScene*>(loop.current) && sceneFrames == 2) {
-            input = BotInput{155, 195, 1};   // the start button
+            input = BotInput{155, 195, 1};  // the start button
         }
         headless::SetMouse(input.mouseX, input.mouseY);
         headless::SetButtons(input.buttons);
@@ -77,19 +76,19 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
     EXPECT_EQ(theSaveData->gamesPlayed, 14);
     for (size_t i = 0; i < games.size(); ++i) {
         const GameRecord& g = games[i];
-        SCOPED_TRACE(testing::Message() << "game " << i + 1 << " score " << g.score << " ending " << g.endingKind
-                                        << " " << g.endingPicture << " epilogue '" << g.epilogue << "'");
+        SCOPED_TRACE(testing::Message() << "game " << i + 1 << " score " << g.score << " ending " << g.endingKind << " "
+                                        << g.endingPicture << " epilogue '" << g.epilogue << "'");
         EXPECT_EQ(g.special, i == 12 ? 1 : 0);
         EXPECT_EQ(g.finale, i == 12 ? 1 : 0);
         EXPECT_GE(g.endingKind, 1);
         // Before the special game the "a" pictures ("grp\eNa.dat"); its own ending already shows a "b" one.
         if (i < 12) EXPECT_EQ(g.endingPicture[6], 'a');
         if (i == 12) EXPECT_EQ(g.endingPicture[6], 'b');
-        const char* expectedEpilogue = i + 1 == 2   ? "grp\\e01.dat"
-                                       : i + 1 == 4 ? "grp\\e02.dat"
-                                       : i + 1 == 5 ? "grp\\e03.dat"
-                                       : i + 1 == 7 ? "grp\\e04.dat"
-                                       : i + 1 == 9 ? "grp\\e05.dat"
+        const char* expectedEpilogue = i + 1 == 2    ? "grp\\e01.dat"
+                                       : i + 1 == 4  ? "grp\\e02.dat"
+                                       : i + 1 == 5  ? "grp\\e03.dat"
+                                       : i + 1 == 7  ? "grp\\e04.dat"
+                                       : i + 1 == 9  ? "grp\\e05.dat"
                                        : i + 1 == 11 ? "grp\\e06.dat"
                                                      : "";
         if (i < 13) EXPECT_EQ(g.epilogue, expectedEpilogue);

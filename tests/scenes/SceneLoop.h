@@ -16,7 +16,7 @@ public:
         const int result = current->RunFrame();
         swapped = false;
         if (Scene* next = current->GetNextScene()) {
-            current->*Access::Next() = nullptr;   // the loop owns the successor now
+            current->*Access::Next() = nullptr;  // the loop owns the successor now
             delete current;
             current = next;
             swapped = true;

@@ -38,10 +38,10 @@ TEST_F(StoryTest, PlaysInItsFramedWindowWithSmoothSampling) {
         EXPECT_EQ(rects[i].color, MakeColor(0, 0, 0));
         EXPECT_EQ(rects[i].filled, 1);
     }
-    for (int i = 0; i < 3; ++i) Step(*story);   // the sleep line and its two frames
+    for (int i = 0; i < 3; ++i) Step(*story);  // the sleep line and its two frames
     EXPECT_EQ(story->GetNextScene(), nullptr);
     headless::ClearDrawLog();
-    Step(*story);   // the script ends: the title follows, no black frame this time
+    Step(*story);  // the script ends: the title follows, no black frame this time
     EXPECT_NE(dynamic_cast<TitleScene*>(story->GetNextScene()), nullptr);
     for (const DrawCall& c : headless::DrawLog()) EXPECT_NE(c.op, "DrawRectangle");
 }
@@ -73,7 +73,7 @@ TEST_F(StoryTest, TheSkipFlagOutlivesTheScene) {
         HoldR(true);
         Step(*story);
         Step(*story);
-        Step(*story);   // ends with R held
+        Step(*story);  // ends with R held
         EXPECT_NE(story->GetNextScene(), nullptr);
     }
     EXPECT_EQ(StoryScene::skipKeyWasDown, 1);
@@ -93,7 +93,7 @@ TEST_F(StoryTest, TheSkipFlagOutlivesTheScene) {
 TEST_F(StoryTest, AScriptThatCannotBeOpenedReturnsToTheTitleOnItsFirstFrame) {
     theSaveData->specialGamePlayed = 0;
     StoryScene story;
-    EXPECT_EQ(story.Initialize(), 1);   // no dat\story.dat here
+    EXPECT_EQ(story.Initialize(), 1);  // no dat\story.dat here
     Step(story);
     EXPECT_NE(dynamic_cast<TitleScene*>(story.GetNextScene()), nullptr);
 }
@@ -134,24 +134,35 @@ TEST_F(EndingTest, KindAndPictureByScoreAndProgress) {
         const char* picture;
     };
     const Case cases[] = {
-        {9999, 3, 0, 0, 4, "e4a.dat"},      {10000, 3, 0, 0, 3, "e3a.dat"},
-        {24999, 3, 0, 0, 3, "e3a.dat"},     {25000, 3, 0, 0, 2, "e2a.dat"},
-        {49999, 3, 0, 0, 2, "e2a.dat"},     {50000, 3, 0, 0, 2, "e2a.dat"},
-        {50000, 14, 0, 0, 2, "e2a.dat"},    {50000, 13, 1, 0, 2, "e2b.dat"},
-        {50000, 14, 1, 0, 1, "e1a.dat"},    {-10, 3, 0, 0, 4, "e4a.dat"},
+        {9999, 3, 0, 0, 4, "e4a.dat"},
+        {10000, 3, 0, 0, 3, "e3a.dat"},
+        {24999, 3, 0, 0, 3, "e3a.dat"},
+        {25000, 3, 0, 0, 2, "e2a.dat"},
+        {49999, 3, 0, 0, 2, "e2a.dat"},
+        {50000, 3, 0, 0, 2, "e2a.dat"},
+        {50000, 14, 0, 0, 2, "e2a.dat"},
+        {50000, 13, 1, 0, 2, "e2b.dat"},
+        {50000, 14, 1, 0, 1, "e1a.dat"},
+        {-10, 3, 0, 0, 4, "e4a.dat"},
         // special game behind, ending 1 not yet: the "b" pictures
-        {9999, 13, 1, 0, 4, "e4b.dat"},     {10000, 13, 1, 0, 3, "e3b.dat"},
+        {9999, 13, 1, 0, 4, "e4b.dat"},
+        {10000, 13, 1, 0, 3, "e3b.dat"},
         {25000, 13, 1, 0, 2, "e2b.dat"},
         // ending 1 seen: "c" pictures, kind 4 back to "a"
-        {9999, 20, 1, 1, 4, "e4a.dat"},     {10000, 20, 1, 1, 3, "e3c.dat"},
-        {25000, 20, 1, 1, 2, "e2c.dat"},    {199999, 20, 1, 1, 1, "e1a.dat"},
-        {200000, 20, 1, 1, 0, "e0a.dat"},   {200000, 20, 1, 0, 1, "e1a.dat"},
-        {200000, 13, 1, 1, 2, "e2c.dat"},   {200000, 20, 0, 1, 2, "e2c.dat"},
-        {9999, 20, 0, 1, 4, "e4a.dat"},     {10000, 20, 0, 1, 3, "e3c.dat"},
+        {9999, 20, 1, 1, 4, "e4a.dat"},
+        {10000, 20, 1, 1, 3, "e3c.dat"},
+        {25000, 20, 1, 1, 2, "e2c.dat"},
+        {199999, 20, 1, 1, 1, "e1a.dat"},
+        {200000, 20, 1, 1, 0, "e0a.dat"},
+        {200000, 20, 1, 0, 1, "e1a.dat"},
+        {200000, 13, 1, 1, 2, "e2c.dat"},
+        {200000, 20, 0, 1, 2, "e2c.dat"},
+        {9999, 20, 0, 1, 4, "e4a.dat"},
+        {10000, 20, 0, 1, 3, "e3c.dat"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.score << " games " << c.games << " special " << c.special
-                                        << " ending1 " << c.endingOne);
+        SCOPED_TRACE(testing::Message() << c.score << " games " << c.games << " special " << c.special << " ending1 "
+                                        << c.endingOne);
         Progress(c.games, c.special, c.endingOne);
         auto ending = NewEnding(c.score);
         EXPECT_EQ(ending->endingKind, c.kind);
@@ -195,15 +206,15 @@ TEST_F(EndingTest, FirstEndingOneWaitsItsFramesThenPlaysE10WithTheSameMusic) {
 TEST_F(EndingTest, AClickLeavesFromThe32ndFrameOn) {
     Progress(3, 0, 0);
     auto ending = NewEnding(1000);
-    for (int i = 1; i <= 31; ++i) Step(*ending, 100, 100, i % 2);   // clicks on frames 1, 3, .., 31
+    for (int i = 1; i <= 31; ++i) Step(*ending, 100, 100, i % 2);  // clicks on frames 1, 3, .., 31
     EXPECT_EQ(ending->GetNextScene(), nullptr);
     Step(*ending, 100, 100, 0);
-    Step(*ending, 100, 100, 1);   // frame 33
+    Step(*ending, 100, 100, 1);  // frame 33
     EXPECT_NE(ending->GetNextScene(), nullptr);
 
     auto exact = NewEnding(1000);
     for (int i = 1; i <= 31; ++i) Step(*exact);
-    Step(*exact, 100, 100, 1);   // frame 32
+    Step(*exact, 100, 100, 1);  // frame 32
     EXPECT_NE(exact->GetNextScene(), nullptr);
 }
 
@@ -213,10 +224,9 @@ TEST_F(EndingTest, EpilogueByGamesPlayed) {
     struct Case {
         int games;
         bool story;
-        const char* lastSound;   // nullptr: no music call on leaving
+        const char* lastSound;  // nullptr: no music call on leaving
     };
-    for (const Case c : {Case{2, true, "music bgm\\tamsu01.mp3"}, Case{3, false, nullptr},
-                         Case{11, true, "stop"}}) {
+    for (const Case c : {Case{2, true, "music bgm\\tamsu01.mp3"}, Case{3, false, nullptr}, Case{11, true, "stop"}}) {
         SCOPED_TRACE(c.games);
         Progress(c.games, 0, 0);
         auto ending = NewEnding(30000);

@@ -22,7 +22,7 @@ protected:
         return pictures;
     }
 
-    static int BlockNumber(const std::string& path) { return std::stoi(path.substr(9, 2)); }   // grp\blockNN.dat
+    static int BlockNumber(const std::string& path) { return std::stoi(path.substr(9, 2)); }  // grp\blockNN.dat
 };
 
 TEST_F(TitleTest, HeroinesFollowProgress) {
@@ -41,7 +41,7 @@ TEST_F(TitleTest, HeroinesFollowProgress) {
         {12, 0, 0, 0, 360, 135, "title_nel2.dat", 530, 135, "title_death.dat"},
         {13, 0, 0, 0, 260, 135, "title_nel.dat", 465, 135, "title_orka.dat"},
         {25, 0, 0, 0, 360, 135, "title_nel2.dat", 530, 135, "title_death.dat"},
-        {-5, 0, 0, 0, 260, 135, "title_nel.dat", 465, 135, "title_orka.dat"},   // damaged save counts as 0
+        {-5, 0, 0, 0, 260, 135, "title_nel.dat", 465, 135, "title_orka.dat"},  // damaged save counts as 0
         {-1000000, 0, 0, 0, 260, 135, "title_nel.dat", 465, 135, "title_orka.dat"},
         {13, 1, 0, 0, 260, 1000, "title_nel.dat", 465, 1000, "title_orka.dat"},
         {14, 0, 1, 199999, 345, 135, "title_nel.dat", 465, 1000, "title_orka.dat"},
@@ -50,8 +50,8 @@ TEST_F(TitleTest, HeroinesFollowProgress) {
         {6, 0, 1, 200000, 345, 135, "title_nel3.dat", 465, 1000, "title_orka.dat"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "games " << c.games << " special " << c.special << " ending1 "
-                                        << c.endingOne << " best " << c.best);
+        SCOPED_TRACE(testing::Message() << "games " << c.games << " special " << c.special << " ending1 " << c.endingOne
+                                        << " best " << c.best);
         theSaveData->gamesPlayed = c.games;
         theSaveData->specialGamePlayed = c.special;
         theSaveData->endingOneSeen = c.endingOne;
@@ -103,7 +103,7 @@ TEST_F(TitleTest, BlockIconsFollowProgress) {
 }
 
 TEST_F(TitleTest, SomeGamesMixSpecialAndOrdinaryIcons) {
-    theSaveData->gamesPlayed = 6;   // r in 0..11, so about half the icons are special
+    theSaveData->gamesPlayed = 6;  // r in 0..11, so about half the icons are special
     int special = 0;
     for (int round = 0; round < 10; ++round) {
         auto title = NewTitle();
@@ -157,7 +157,7 @@ TEST_F(TitleTest, InitializeSetsTheScreenUp) {
 TEST_F(TitleTest, RankingOpensAndCloses) {
     auto title = NewTitle();
     Step(*title);
-    ClickAt(*title, 155, 275);   // ranking button at (55, 245)
+    ClickAt(*title, 155, 275);  // ranking button at (55, 245)
     EXPECT_EQ(title->rankingState, kRankingDropping);
     EXPECT_EQ(title->startButton->vx, 15.0);
 
@@ -200,7 +200,7 @@ TEST_F(TitleTest, ExitWorksWhileTheRankingIsShown) {
     auto title = NewTitle();
     Step(*title);
     ClickAt(*title, 155, 275);
-    EXPECT_EQ(Step(*title, 115, 450, 1), 0);   // exit button at (15, 420)
+    EXPECT_EQ(Step(*title, 115, 450, 1), 0);  // exit button at (15, 420)
 }
 
 TEST_F(TitleTest, EscapeAndQuitEndTheProgram) {
@@ -239,7 +239,7 @@ TEST_F(TitleTest, StoryButtonPicksTheScriptByProgress) {
         theSaveData->endingOneSeen = c.endingOne;
         auto title = NewTitle();
         Step(*title);
-        Step(*title, 155, 355, 1);   // story button at (55, 325)
+        Step(*title, 155, 355, 1);  // story button at (55, 325)
         auto* story = dynamic_cast<StoryScene*>(title->GetNextScene());
         ASSERT_NE(story, nullptr);
         story->animation->Frame();
