@@ -5,6 +5,8 @@
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Ranking.h"
+#include "play/Bot.h"
+#include "play/PlayRunner.h"
 
 namespace {
 
@@ -257,6 +259,33 @@ TEST_F(TitleTest, ADroppedFileThatIsNoReplayLeavesTheTitle) {
     EXPECT_EQ(theInput->playingBack, 0);
     std::string left;
     EXPECT_EQ(GetDroppedFilePath(&left), 0) << "the dropped path is cleared";
+}
+
+TEST_F(TitleTest, AReplayDroppedFromALongPathIsPlayedBack) {
+    headless::SetLoggingEnabled(false);
+    Bot bot("idle");
+    const BotGame recorded = PlayBotGame(77, bot, [](const BotInput& in) {
+        headless::SetMouse(in.mouseX, in.mouseY);
+        headless::SetButtons(in.buttons);
+        headless::AdvanceTime(25);
+    });
+    ASSERT_FALSE(recorded.replayPath.empty());
+    // Deeper than the 260 bytes a fixed buffer would hold.
+    const std::filesystem::path deep = services.Dir() / std::string(200, 'd') / std::string(120, 'e');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path dropped = deep / "dropped replay.rpy";
+    std::filesystem::copy_file(recorded.replayPath, dropped);
+    ASSERT_GT(dropped.string().size(), 260u);
+
+    auto title = NewTitle();
+    headless::DropFile(dropped.string());
+    Step(*title);
+    auto* play = dynamic_cast<PlayScene*>(title->GetNextScene());
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(theInput->playingBack, 1);
+    EXPECT_NE(headless::WindowTitle(), "Zelm") << "the caption shows the replay's description";
+    std::string left;
+    EXPECT_EQ(GetDroppedFilePath(&left), 0);
 }
 
 }  // namespace
