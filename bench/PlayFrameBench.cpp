@@ -31,10 +31,8 @@ namespace {
 
 bool servicesUp = false;
 
-bool StartServices()
-{
-    if (servicesUp)
-        return true;
+bool StartServices() {
+    if (servicesUp) return true;
     const char* dir = std::getenv("ZELM_GAME_DIR");
     std::filesystem::path game = dir ? dir : ZELM_BUILD_DIR "/game";
     std::error_code error;
@@ -62,8 +60,7 @@ bool StartServices()
     return true;
 }
 
-double ThreadCpuMs()
-{
+double ThreadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
@@ -75,18 +72,15 @@ struct Timing {
     std::chrono::steady_clock::time_point start;
     double cpuStart = 0;
 
-    void Begin()
-    {
+    void Begin() {
         start = std::chrono::steady_clock::now();
         cpuStart = ThreadCpuMs();
     }
-    void End()
-    {
+    void End() {
         cpuMs.push_back(ThreadCpuMs() - cpuStart);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    void Report(benchmark::State& state)
-    {
+    void Report(benchmark::State& state) {
         std::sort(ms.begin(), ms.end());
         std::sort(cpuMs.begin(), cpuMs.end());
         double median = ms[ms.size() / 2];
@@ -99,8 +93,7 @@ struct Timing {
 
 // Every cell holds a block; the upper rows fall in, a line fades, and 100
 // particles fly. The state is put back before every frame.
-void FullBoardCascade(benchmark::State& state)
-{
+void FullBoardCascade(benchmark::State& state) {
     if (!StartServices()) {
         state.SkipWithError("no display or no game data");
         return;
@@ -117,8 +110,7 @@ void FullBoardCascade(benchmark::State& state)
             cell.fallOffset = r < 3 ? 512 - 120 * r : 0;
             cell.slideX = cell.slideY = 0;
         }
-    for (int c = 1; c < 5; ++c)
-        field.cells[c][5]->vanish = 101;
+    for (int c = 1; c < 5; ++c) field.cells[c][5]->vanish = 101;
     int particleImage = theCache->Get("vanish_r.dat", kImage);
     for (int i = 0; i < 100; ++i) {
         VanishParticle* p = NextParticle();
@@ -127,16 +119,14 @@ void FullBoardCascade(benchmark::State& state)
     }
     const std::vector<VanishParticle*> flying = scene->particles;
     std::vector<VanishParticle> saved;
-    for (VanishParticle* p : flying)
-        saved.push_back(*p);
+    for (VanishParticle* p : flying) saved.push_back(*p);
     theInput->mouseX = 250;
     theInput->mouseY = 200;
 
     Timing timing;
     for (auto _ : state) {
         state.PauseTiming();
-        for (size_t i = 0; i < flying.size(); ++i)
-            *flying[i] = saved[i];
+        for (size_t i = 0; i < flying.size(); ++i) *flying[i] = saved[i];
         scene->particles = flying;
         state.ResumeTiming();
         timing.Begin();
@@ -149,8 +139,7 @@ void FullBoardCascade(benchmark::State& state)
 }
 
 // The special game's show just before its finale: the sign and 700 blocks.
-void SpecialShow700Rain(benchmark::State& state)
-{
+void SpecialShow700Rain(benchmark::State& state) {
     if (!StartServices()) {
         state.SkipWithError("no display or no game data");
         return;
@@ -162,9 +151,8 @@ void SpecialShow700Rain(benchmark::State& state)
     theSaveData->gamesPlayed = 0;
     scene->mainGauge = 0;
     scene->subGauge = 0;
-    scene->TickGauge();   // the game-over sign, the music, state 5
-    for (int i = 0; i < 700; ++i)
-        scene->StateGameOver();
+    scene->TickGauge();  // the game-over sign, the music, state 5
+    for (int i = 0; i < 700; ++i) scene->StateGameOver();
 
     Timing timing;
     for (auto _ : state) {

@@ -30,20 +30,17 @@ struct ChildRun {
     std::string out;
 };
 
-ChildRun RunChild(const std::vector<std::string>& args)
-{
+ChildRun RunChild(const std::vector<std::string>& args) {
     ChildRun run;
     int pipeFd[2];
-    if (pipe(pipeFd) != 0)
-        return run;
+    if (pipe(pipeFd) != 0) return run;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFd[1], 1);
         close(pipeFd[0]);
         close(pipeFd[1]);
         std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -51,20 +48,18 @@ ChildRun RunChild(const std::vector<std::string>& args)
     close(pipeFd[1]);
     char buffer[4096];
     ssize_t n;
-    while ((n = read(pipeFd[0], buffer, sizeof buffer)) > 0)
-        run.out.append(buffer, (size_t)n);
+    while ((n = read(pipeFd[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, (size_t)n);
     close(pipeFd[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.cpuSeconds =
+        usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return run;
 }
 
-long long SumField(const std::string& out, const char* key)
-{
+long long SumField(const std::string& out, const char* key) {
     long long sum = 0;
     std::string pattern = std::string("\"") + key + "\":";
     for (size_t at = out.find(pattern); at != std::string::npos; at = out.find(pattern, at + 1))
@@ -72,16 +67,14 @@ long long SumField(const std::string& out, const char* key)
     return sum;
 }
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int games = argc > 1 ? std::atoi(argv[1]) : 10;
     int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     if (!fs::exists(kTool)) {
@@ -116,11 +109,9 @@ int main(int argc, char** argv)
     }
     std::string notReplay = (dir / "empty.txt").string();
     std::FILE* f = std::fopen(notReplay.c_str(), "w");
-    if (f)
-        std::fclose(f);
+    if (f) std::fclose(f);
     std::vector<double> startCpu;
-    for (int i = 0; i < runs; ++i)
-        startCpu.push_back(RunChild({kTool, "verify", notReplay}).cpuSeconds);
+    for (int i = 0; i < runs; ++i) startCpu.push_back(RunChild({kTool, "verify", notReplay}).cpuSeconds);
     fs::remove_all(dir);
 
     double c = Median(cpu);
@@ -128,12 +119,13 @@ int main(int argc, char** argv)
     double perSecond = frames / c;
     double steady = frames / std::max(1e-9, c - start);
     std::printf("zelm-replay verify, %d bot games, %lld play frames, median of %d runs\n", games, frames, runs);
-    std::printf("  whole process: %.1f ms CPU, %.0f frames per CPU second, %.0f x real time, "
-                "24000 frames in %.1f ms\n",
-                c * 1000, perSecond, perSecond / 40.0, 24000.0 / perSecond * 1000.0);
+    std::printf(
+        "  whole process: %.1f ms CPU, %.0f frames per CPU second, %.0f x real time, "
+        "24000 frames in %.1f ms\n",
+        c * 1000, perSecond, perSecond / 40.0, 24000.0 / perSecond * 1000.0);
     std::printf("  start-up alone (a file that is not a replay): %.1f ms CPU\n", start * 1000);
-    std::printf("  without start-up: %.0f frames per CPU second, %.0f x real time, 24000 frames in %.1f ms\n",
-                steady, steady / 40.0, 24000.0 / steady * 1000.0);
+    std::printf("  without start-up: %.0f frames per CPU second, %.0f x real time, 24000 frames in %.1f ms\n", steady,
+                steady / 40.0, 24000.0 / steady * 1000.0);
     std::printf("  one 24000-frame game as its own process: about %.1f ms CPU\n",
                 start * 1000 + 24000.0 / steady * 1000.0);
     return 0;

@@ -17,20 +17,17 @@ constexpr int kMaxRows = 8;
 struct Board {
     int columns = 0;
     int rows = 0;
-    int color[kMaxColumns][kMaxRows] = {};   // 0 empty
+    int color[kMaxColumns][kMaxRows] = {};  // 0 empty
 
     int At(int c, int r) const { return c < 0 || c >= columns || r < 0 || r > rows - 2 ? -1 : color[c][r]; }
 };
 
-Board ReadBoard(PlayScene& scene)
-{
+Board ReadBoard(PlayScene& scene) {
     Board b;
     b.columns = scene.field->GetWidth();
     b.rows = scene.field->GetHeight();
-    if (b.columns > kMaxColumns)
-        b.columns = kMaxColumns;
-    if (b.rows > kMaxRows)
-        b.rows = kMaxRows;
+    if (b.columns > kMaxColumns) b.columns = kMaxColumns;
+    if (b.rows > kMaxRows) b.rows = kMaxRows;
     for (int c = 0; c < b.columns; ++c)
         for (int r = 0; r < b.rows; ++r) {
             FieldCell cell = scene.field->CellAt(c, r);
@@ -39,8 +36,7 @@ Board ReadBoard(PlayScene& scene)
     return b;
 }
 
-void Turn(Board& b, const BotMove& m)
-{
+void Turn(Board& b, const BotMove& m) {
     int& tl = b.color[m.column][m.row];
     int& tr = b.color[m.column + 1][m.row];
     int& bl = b.color[m.column][m.row + 1];
@@ -57,28 +53,23 @@ void Turn(Board& b, const BotMove& m)
         br = oldTr;
         bl = oldBr;
     }
-    for (int c = 0; c < b.columns; ++c)
-        b.color[c][b.rows - 1] = 0;   // the drop-out row empties before the scan
+    for (int c = 0; c < b.columns; ++c) b.color[c][b.rows - 1] = 0;  // the drop-out row empties before the scan
 }
 
 // Line cells (a cell on two lines counts twice) and runs of three, which a
 // later turn may finish.
-void Scan(const Board& b, int& lineCells, int& threes)
-{
+void Scan(const Board& b, int& lineCells, int& threes) {
     static const int kDirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
     lineCells = 0;
     threes = 0;
     for (int c = 0; c < b.columns; ++c)
         for (int r = 0; r < b.rows - 1; ++r) {
             int color = b.color[c][r];
-            if (color < 2)
-                continue;
+            if (color < 2) continue;
             for (const auto& d : kDirs) {
-                if (b.At(c - d[0], r - d[1]) == color)
-                    continue;   // not the start of its run
+                if (b.At(c - d[0], r - d[1]) == color) continue;  // not the start of its run
                 int run = 1;
-                while (b.At(c + run * d[0], r + run * d[1]) == color)
-                    ++run;
+                while (b.At(c + run * d[0], r + run * d[1]) == color) ++run;
                 if (run >= 4)
                     lineCells += run;
                 else if (run == 3)
@@ -89,18 +80,13 @@ void Scan(const Board& b, int& lineCells, int& threes)
 
 }  // namespace
 
-Bot::Bot(const char* name, int maxTurns) : maxTurns(maxTurns)
-{
-    idle = name && std::strcmp(name, "idle") == 0 ? 1 : 0;
-}
+Bot::Bot(const char* name, int maxTurns) : maxTurns(maxTurns) { idle = name && std::strcmp(name, "idle") == 0 ? 1 : 0; }
 
-int Bot::IsKnown(const char* name)
-{
+int Bot::IsKnown(const char* name) {
     return name && (std::strcmp(name, "greedy") == 0 || std::strcmp(name, "idle") == 0) ? 1 : 0;
 }
 
-int Bot::LineCellsAfter(PlayScene& scene, const BotMove& move)
-{
+int Bot::LineCellsAfter(PlayScene& scene, const BotMove& move) {
     Board b = ReadBoard(scene);
     Turn(b, move);
     int cells = 0;
@@ -109,12 +95,11 @@ int Bot::LineCellsAfter(PlayScene& scene, const BotMove& move)
     return cells;
 }
 
-BotMove Bot::ChooseMove(PlayScene& scene)
-{
+BotMove Bot::ChooseMove(PlayScene& scene) {
     const Board start = ReadBoard(scene);
     int phase = turns % 12;
     bool wasted = phase == 4 || phase == 5;   // two in a row: the next line earns no time
-    bool dropOut = phase == 5 || phase == 9;   // a group that reaches into the drop-out row
+    bool dropOut = phase == 5 || phase == 9;  // a group that reaches into the drop-out row
     int firstDir = turns % 2 == 0 ? 1 : 2;
 
     BotMove best;
@@ -122,8 +107,7 @@ BotMove Bot::ChooseMove(PlayScene& scene)
     for (int d = 0; d < 2; ++d) {
         int dir = d == 0 ? firstDir : 3 - firstDir;
         for (int row = 0; row <= start.rows - 2; ++row) {
-            if (dropOut && row != start.rows - 2)
-                continue;
+            if (dropOut && row != start.rows - 2) continue;
             for (int column = 0; column <= start.columns - 2; ++column) {
                 BotMove m{column, row, dir};
                 Board b = start;
@@ -133,7 +117,7 @@ BotMove Bot::ChooseMove(PlayScene& scene)
                 Scan(b, cells, threes);
                 int value;
                 if (wasted)
-                    value = cells > 0 ? -1 : 100 - threes;   // a plain turn that makes nothing
+                    value = cells > 0 ? -1 : 100 - threes;  // a plain turn that makes nothing
                 else
                     value = cells * 100 + threes;
                 if (value > bestValue) {
@@ -143,17 +127,15 @@ BotMove Bot::ChooseMove(PlayScene& scene)
             }
         }
     }
-    if (bestValue < 0)   // every candidate made a line: take the first plain group
+    if (bestValue < 0)  // every candidate made a line: take the first plain group
         best = BotMove{turns % (start.columns - 1), dropOut ? start.rows - 2 : turns % (start.rows - 1), 2};
     plannedPlain = wasted ? 1 : 0;
     return best;
 }
 
-BotInput Bot::Decide(PlayScene& scene)
-{
+BotInput Bot::Decide(PlayScene& scene) {
     input.buttons = 0;
-    if (idle || turns >= maxTurns || !scene.field)
-        return input;
+    if (idle || turns >= maxTurns || !scene.field) return input;
     if (scene.state != kStateWaitInput) {
         armed = 1;
         return input;

@@ -9,13 +9,13 @@ class PlayScene;
 struct BotMove {
     int column = 0;
     int row = 0;
-    int direction = 1;   // 1 left click (counter-clockwise), 2 right click
+    int direction = 1;  // 1 left click (counter-clockwise), 2 right click
 };
 
 struct BotInput {
     int mouseX = 320;
     int mouseY = 240;
-    int buttons = 0;     // bit 1 left, bit 2 right
+    int buttons = 0;  // bit 1 left, bit 2 right
 };
 
 class Bot {
@@ -34,7 +34,7 @@ public:
     // What the turns were, for tests that check the bot covers the game.
     int RightClicks() const { return rightClicks; }
     int DropOutTurns() const { return dropOutTurns; }
-    int PlainTurns() const { return plainTurns; }   // chosen to make no line
+    int PlainTurns() const { return plainTurns; }  // chosen to make no line
 
     // Line cells the move would find on the resting board (blocks turned into
     // the drop-out row leave it first, as in the game).
@@ -50,7 +50,7 @@ private:
     int dropOutTurns = 0;
     int plainTurns = 0;
     int plannedPlain = 0;
-    int armed = 1;        // ready to pick a move at the next WaitInput
+    int armed = 1;  // ready to pick a move at the next WaitInput
     int waited = 0;
     int thinkFrames = 0;
     BotMove planned;

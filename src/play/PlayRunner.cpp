@@ -9,14 +9,12 @@
 #include "play/Bot.h"
 #include "play/Scene_Play.h"
 
-ReplayRun RunReplay(const char* nativePath, long long frameCap)
-{
+ReplayRun RunReplay(const char* nativePath, long long frameCap) {
     ReplayRun run;
     theInput->StopRecording();
     theInput->CloseReplay();
     theInput->Reset();
-    if (theInput->OpenReplay(nativePath) == 0)
-        return run;
+    if (theInput->OpenReplay(nativePath) == 0) return run;
     run.isReplay = 1;
 
     ReplayHeaderFields header = DecodeReplayHeader(theInput->PlaybackHeader());
@@ -30,8 +28,7 @@ ReplayRun RunReplay(const char* nativePath, long long frameCap)
     auto* scene = new PlayScene();
     scene->Initialize();
     for (long long frame = 0; frame < frameCap; ++frame) {
-        if (scene->RunFrame() == 0)
-            break;
+        if (scene->RunFrame() == 0) break;
         if (scene->state == kStateGameOver) {
             run.gameOverFrame = (int)frame;
             break;
@@ -47,12 +44,11 @@ ReplayRun RunReplay(const char* nativePath, long long frameCap)
                     ? 1
                     : 0;
     theInput->CloseReplay();
-    delete scene;   // and the title it named at its game over
+    delete scene;  // and the title it named at its game over
     return run;
 }
 
-BotGame PlayBotGame(int seed, Bot& bot, BotInputFeed feed, long long frameCap)
-{
+BotGame PlayBotGame(int seed, Bot& bot, BotInputFeed feed, long long frameCap) {
     BotGame game;
     SeedRandom(seed);
     theInput->StopRecording();
@@ -63,8 +59,7 @@ BotGame PlayBotGame(int seed, Bot& bot, BotInputFeed feed, long long frameCap)
     auto* scene = new PlayScene();
     scene->Initialize();
     for (long long frame = 0; frame < frameCap; ++frame) {
-        if (scene->RunFrame() == 0)
-            break;
+        if (scene->RunFrame() == 0) break;
         ++game.frames;
         if (scene->state == kStateGameOver) {
             game.ended = 1;

@@ -18,10 +18,10 @@ using BotInputFeed = void (*)(const BotInput& input);
 constexpr long long kReplayFrameCap = 10000000;
 
 struct ReplayRun {
-    int isReplay = 0;         // 0: the file could not be opened as a replay
+    int isReplay = 0;  // 0: the file could not be opened as a replay
     int seed = 0;
-    int frames = 0;           // records consumed
-    int gameOverFrame = -1;   // play-scene frame (0-based) whose gauge tick ended the game
+    int frames = 0;          // records consumed
+    int gameOverFrame = -1;  // play-scene frame (0-based) whose gauge tick ended the game
     int score = 0;
     int maxChain = 0;
     int level = 0;
@@ -29,7 +29,7 @@ struct ReplayRun {
     int headerMaxChain = 0;
     int headerLevel = 0;
     int endingOneSeen = 0;
-    int match = 0;            // score, maxChain and level equal the header's
+    int match = 0;  // score, maxChain and level equal the header's
 };
 
 // Plays the replay at nativePath. The save data's endingOneSeen takes the
@@ -37,13 +37,13 @@ struct ReplayRun {
 ReplayRun RunReplay(const char* nativePath, long long frameCap = kReplayFrameCap);
 
 struct BotGame {
-    int ended = 0;            // the gauge ended the game within the cap
-    int frames = 0;           // play-scene frames run, the game-over frame included
+    int ended = 0;   // the gauge ended the game within the cap
+    int frames = 0;  // play-scene frames run, the game-over frame included
     int score = 0;
     int maxChain = 0;
     int level = 0;
     int turns = 0;
-    std::string replayPath;   // native path of the saved replay, "" if none was written
+    std::string replayPath;  // native path of the saved replay, "" if none was written
 };
 
 // SeedRandom(seed), then Reset and StartRecording as the title does, the game

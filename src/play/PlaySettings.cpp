@@ -18,10 +18,8 @@ struct GaugeColors {
 };
 GaugeColors gaugeColors;
 
-void ReadGaugeColors()
-{
-    if (gaugeColors.read)
-        return;
+void ReadGaugeColors() {
+    if (gaugeColors.read) return;
     // Handed over as read, without clamping.
     int mr = ReadSetting("GAUGE_COLOR", "main_r", 255, kSettingsFile);
     int mg = ReadSetting("GAUGE_COLOR", "main_g", 150, kSettingsFile);
@@ -36,43 +34,33 @@ void ReadGaugeColors()
 
 }  // namespace
 
-unsigned int MainGaugeColor()
-{
+unsigned int MainGaugeColor() {
     ReadGaugeColors();
     return gaugeColors.main;
 }
 
-unsigned int SubGaugeColor()
-{
+unsigned int SubGaugeColor() {
     ReadGaugeColors();
     return gaugeColors.sub;
 }
 
-void UseDefaultGaugeColors()
-{
+void UseDefaultGaugeColors() {
     gaugeColors.main = MakeColor(255, 150, 0);
     gaugeColors.sub = MakeColor(20, 234, 239);
     gaugeColors.read = 1;
 }
 
-void ForgetGaugeColors()
-{
-    gaugeColors = GaugeColors{};
-}
+void ForgetGaugeColors() { gaugeColors = GaugeColors{}; }
 
-int ShouldSaveReplay(int ranked, int score)
-{
+int ShouldSaveReplay(int ranked, int score) {
     int rankinOnly = ReadSetting("REPLAY_SAVE", "rankin_only", 1, kSettingsFile);
     int minScore = ReadSetting("REPLAY_SAVE", "min_score", 10000, kSettingsFile);
-    if (rankinOnly != 0)
-        return ranked == 1 ? 1 : 0;
+    if (rankinOnly != 0) return ranked == 1 ? 1 : 0;
     return score >= minScore ? 1 : 0;
 }
 
-int PlayScene::FinishGame()
-{
-    if (specialGame)
-        theSaveData->specialGamePlayed = 1;
+int PlayScene::FinishGame() {
+    if (specialGame) theSaveData->specialGamePlayed = 1;
     theSaveData->gamesPlayed += 1;
     RankingRecord entry;
     entry.score = score;

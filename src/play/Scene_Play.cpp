@@ -21,7 +21,7 @@ constexpr int kKeyP = 0x19;
 // Kept across frames and games, like the keyboard itself.
 int rKeyWasDown = 0;
 int pKeyWasDown = 0;
-int flashShown = 0;   // heroineA shows her bonus picture
+int flashShown = 0;  // heroineA shows her bonus picture
 
 // The vanish picture of each ordinary colour (2..7).
 const char* const kVanishImages[8] = {
@@ -30,77 +30,62 @@ const char* const kVanishImages[8] = {
 
 }  // namespace
 
-void ResetSelectionMemory();   // Scene_PlayScreen.cpp
+void ResetSelectionMemory();  // Scene_PlayScreen.cpp
 
-void ResetPlaySceneMemory()
-{
+void ResetPlaySceneMemory() {
     rKeyWasDown = 0;
     pKeyWasDown = 0;
     flashShown = 0;
     ResetSelectionMemory();
 }
 
-int MainDecay(int level)
-{
+int MainDecay(int level) {
     int d = (level / 6) * 5 + 10;
     return d > 20 ? 20 : d;
 }
 
-int SubDecay(int level)
-{
+int SubDecay(int level) {
     int g = (level - 1) / 6;
     int s = (level - 1) % 6;
     int d = (s == 0 && level < 15) ? 10 : 30;
     d += 40 * s;
-    if (g > 5)
-        d += 60;
-    if (d > 150)
-        d = 150;
+    if (g > 5) d += 60;
+    if (d > 150) d = 150;
     d += s * g * 20;
-    if (s == 5)
-        d += 100;
+    if (s == 5) d += 100;
     int cap = s <= 1 ? 350 : (s <= 3 ? 400 : 450);
     return d > cap ? cap : d;
 }
 
 PlayScene::PlayScene() = default;
 
-PlayScene::~PlayScene()
-{
+PlayScene::~PlayScene() {
     delete field;
     DeleteImage(selectedImage);
     delete chainCounter;
-    for (Sprite* s : effects)
-        delete s;
+    for (Sprite* s : effects) delete s;
     delete gameOverSign;
-    for (ImageButton* b : rainBlocks)
-        delete b;
+    for (ImageButton* b : rainBlocks) delete b;
     DestroyParticlePool();
     delete heroineA;
     delete heroineB;
     particles.clear();
 }
 
-void PlayScene::PlaySound(const char* name)
-{
-    PlaySoundEffect(theCache->Get(name, kSound), 1, 1);
-}
+void PlayScene::PlaySound(const char* name) { PlaySoundEffect(theCache->Get(name, kSound), 1, 1); }
 
-void PlayScene::HandOver(Scene* scene)
-{
+void PlayScene::HandOver(Scene* scene) {
     delete nextScene;
     nextScene = scene;
 }
 
-void PlayScene::GoToTitle()
-{
+void PlayScene::GoToTitle() {
     auto* title = new TitleScene();
     title->Initialize();
     HandOver(title);
 }
 
-int PlayScene::Initialize()
-{
+int PlayScene::Initialize() {
     field = new Field();
     field->Init(7, 8);
     mainGauge = 3333;
@@ -123,8 +108,7 @@ int PlayScene::Initialize()
     subDecay = SubDecay(level);
 
     rainBlocks.reserve(kRainBlockCount);
-    for (int i = 0; i < kRainBlockCount; ++i)
-        rainBlocks.push_back(new ImageButton());
+    for (int i = 0; i < kRainBlockCount; ++i) rainBlocks.push_back(new ImageButton());
 
     theCache->Get("decide10.wav", kSound);
     theCache->Get("quiz1.wav", kSound);
@@ -149,23 +133,18 @@ int PlayScene::Initialize()
     return 1;
 }
 
-int PlayScene::Update()
-{
+int PlayScene::Update() {
     // A negative stall is a wrapped 16-bit sum: the real stall was over 30 s,
     // far more than any gauge holds.
     if (theInput->stallMs < 0)
         mainGauge = 0;
     else
         mainGauge -= theInput->stallMs;
-    if (mainGauge < 0)
-        mainGauge = 0;
-    if (level >= 100)
-        mainGauge = 0;
+    if (mainGauge < 0) mainGauge = 0;
+    if (level >= 100) mainGauge = 0;
 
-    if (ProcessMessage() != 0)
-        return 0;
-    if (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0)
-        return 0;
+    if (ProcessMessage() != 0) return 0;
+    if (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0) return 0;
 
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
     if (rKeyWasDown && !rDown && IsWindowActive() != 0) {
@@ -193,18 +172,30 @@ int PlayScene::Update()
             heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, playNelImage, 0, 1.0);
             flashShown = 0;
         }
-        if (flashFrames > 0)
-            --flashFrames;
+        if (flashFrames > 0) --flashFrames;
 
         Draw();
         switch (state) {
-        case kStateStart: StateStart(); break;
-        case kStateWaitInput: StateWaitInput(); break;
-        case kStateRotating: StateRotating(); break;
-        case kStateVanishing: StateVanishing(); break;
-        case kStateFalling: StateFalling(); break;
-        case kStateGameOver: StateGameOver(); break;
-        default: break;
+            case kStateStart:
+                StateStart();
+                break;
+            case kStateWaitInput:
+                StateWaitInput();
+                break;
+            case kStateRotating:
+                StateRotating();
+                break;
+            case kStateVanishing:
+                StateVanishing();
+                break;
+            case kStateFalling:
+                StateFalling();
+                break;
+            case kStateGameOver:
+                StateGameOver();
+                break;
+            default:
+                break;
         }
         return 1;
     }
@@ -218,35 +209,27 @@ int PlayScene::Update()
     return 1;
 }
 
-int PlayScene::GetHoverGroup(int& column, int& row)
-{
+int PlayScene::GetHoverGroup(int& column, int& row) {
     column = (theInput->mouseX - 129) / 42 - 1;
     row = (theInput->mouseY - 49) / 42 - 1;
     return column >= 0 && column <= field->GetWidth() - 2 && row >= 0 && row <= field->GetHeight() - 2 ? 1 : 0;
 }
 
-int PlayScene::GetClick(int& column, int& row)
-{
-    if (GetHoverGroup(column, row) == 0)
-        return 0;
-    if (theInput->leftPressed)
-        return 1;
-    if (theInput->rightPressed)
-        return 2;
+int PlayScene::GetClick(int& column, int& row) {
+    if (GetHoverGroup(column, row) == 0) return 0;
+    if (theInput->leftPressed) return 1;
+    if (theInput->rightPressed) return 2;
     return 0;
 }
 
-int PlayScene::StateStart()
-{
+int PlayScene::StateStart() {
     state = kStateFalling;
     return 1;
 }
 
-int PlayScene::StateWaitInput()
-{
+int PlayScene::StateWaitInput() {
     TickGauge();
-    if (state == kStateGameOver)
-        return 1;
+    if (state == kStateGameOver) return 1;
     int column = 0;
     int row = 0;
     int click = GetClick(column, row);
@@ -259,11 +242,9 @@ int PlayScene::StateWaitInput()
     return 1;
 }
 
-int PlayScene::StateRotating()
-{
+int PlayScene::StateRotating() {
     TickGauge();
-    if (state == kStateGameOver)
-        return 1;
+    if (state == kStateGameOver) return 1;
     if (field->StepSlides() == 1) {
         DropBottomRow();
         if (CheckVanish() != 0) {
@@ -276,10 +257,8 @@ int PlayScene::StateRotating()
     return 1;
 }
 
-int PlayScene::StateVanishing()
-{
-    if (field->StepVanish() != 1)
-        return 1;
+int PlayScene::StateVanishing() {
+    if (field->StepVanish() != 1) return 1;
     field->CollapseStep();
     state = kStateFalling;
 
@@ -290,39 +269,32 @@ int PlayScene::StateVanishing()
         mainDecay = MainDecay(level);
         subDecay = SubDecay(level);
         field->colorCount = ColorCount();
-        if ((level - 1) % 6 == 0 && mainGauge > 5000)
-            mainGauge += (5000 - mainGauge) / 2;
+        if ((level - 1) % 6 == 0 && mainGauge > 5000) mainGauge += (5000 - mainGauge) / 2;
     }
     return 1;
 }
 
-int PlayScene::StateFalling()
-{
-    if (field->StepFall() != 1)
-        return 1;
-    if (field->CollapseStep() == 0)
-        return 1;
+int PlayScene::StateFalling() {
+    if (field->StepFall() != 1) return 1;
+    if (field->CollapseStep() == 0) return 1;
     if (CheckVanish() != 0) {
         PlaySound("se04.wav");
         state = kStateVanishing;
     } else {
         state = kStateWaitInput;
-        if (movesSinceVanish > 0)
-            chain = 0;
+        if (movesSinceVanish > 0) chain = 0;
     }
     return 1;
 }
 
-int PlayScene::CheckVanish()
-{
+int PlayScene::CheckVanish() {
     int gain = 0;
     int meanColumn = 0;
     int meanRow = 0;
     vanishList.clear();
     int found = field->FindLines(gain, chain, level, meanColumn, meanRow, vanishList);
     score += gain;
-    if (found == 0)
-        return 0;
+    if (found == 0) return 0;
 
     vanishedCount += found;
     auto* popup = new ScorePopup();
@@ -339,16 +311,13 @@ int PlayScene::CheckVanish()
         }
     }
 
-    if (chain > maxChain)
-        maxChain = chain;
+    if (chain > maxChain) maxChain = chain;
     if (movesSinceVanish < 2) {
         int bonus = chain * 60 + 100;
-        if (bonus > 300)
-            bonus = 300;
+        if (bonus > 300) bonus = 300;
         if (mainGauge > 0) {
             mainGauge += bonus;
-            if (mainGauge > kGaugeFull)
-                mainGauge = kGaugeFull;
+            if (mainGauge > kGaugeFull) mainGauge = kGaugeFull;
         }
         PlaySound(chain < 10 ? "decide10.wav" : "decide1.wav");
         flashFrames = 60;
@@ -358,8 +327,7 @@ int PlayScene::CheckVanish()
     return found;
 }
 
-int PlayScene::DropBottomRow()
-{
+int PlayScene::DropBottomRow() {
     int rows = field->GetHeight();
     for (int column = 0; column < field->GetWidth(); ++column) {
         int color = field->TakeBottomCell(column);
@@ -372,17 +340,14 @@ int PlayScene::DropBottomRow()
     return 1;
 }
 
-int PlayScene::TickGauge()
-{
+int PlayScene::TickGauge() {
     if (subGauge > 0) {
         subGauge -= subDecay;
-        if (subGauge < 0)
-            subGauge = 0;
+        if (subGauge < 0) subGauge = 0;
     } else {
         mainGauge -= mainDecay;
     }
-    if (mainGauge >= 1)
-        return 1;
+    if (mainGauge >= 1) return 1;
 
     gameOverSign = new ImageButton();
     gameOverSign->Setup(100, -500, "gameover.dat", nullptr, 1.0);
@@ -391,18 +356,13 @@ int PlayScene::TickGauge()
     state = kStateGameOver;
     PlayMusicFile(useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
     theInput->StopRecording();
-    if (theInput->CloseReplay() != 0)
-        GoToTitle();
+    if (theInput->CloseReplay() != 0) GoToTitle();
     return 1;
 }
 
-int PlayScene::RefillSubGauge()
-{
+int PlayScene::RefillSubGauge() {
     subGauge = kGaugeFull;
     return 1;
 }
 
-int PlayScene::ColorCount()
-{
-    return 5;
-}
+int PlayScene::ColorCount() { return 5; }

@@ -81,9 +81,9 @@ public:
     int specialGame = 0;
     int finaleDone = 0;
     int finaleFrames = 0;
-    std::vector<Sprite*> effects;               // owned: score popups and dropped blocks
-    std::vector<VanishParticle*> particles;     // the pool owns them; may hold one twice
-    std::vector<ImageButton*> rainBlocks;       // owned, kRainBlockCount of them
+    std::vector<Sprite*> effects;            // owned: score popups and dropped blocks
+    std::vector<VanishParticle*> particles;  // the pool owns them; may hold one twice
+    std::vector<ImageButton*> rainBlocks;    // owned, kRainBlockCount of them
     int rainCount = 0;
     ImageButton* heroineA = nullptr;
     ImageButton* heroineB = nullptr;
@@ -104,7 +104,7 @@ private:
     void DrawGameOverShow();
     void PlaySound(const char* name);
 
-    std::vector<VanishRecord> vanishList;   // reused by CheckVanish
+    std::vector<VanishRecord> vanishList;  // reused by CheckVanish
 };
 
 // Process-wide memory of the play scene, kept from one game to the next.

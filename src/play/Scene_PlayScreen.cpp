@@ -26,8 +26,7 @@ constexpr int kGaugeBottom = 401;
 constexpr int kGaugeHeight = 273;
 
 // "%0*d" without printf's cost, for the two numbers drawn every frame.
-void FormatNumber(char* out, int value, int width)
-{
+void FormatNumber(char* out, int value, int width) {
     if (value < 0) {
         std::snprintf(out, 16, "%0*d", width, value);
         return;
@@ -39,23 +38,19 @@ void FormatNumber(char* out, int value, int width)
         value /= 10;
     } while (value > 0);
     int i = 0;
-    for (int pad = width - n; pad > 0; --pad)
-        out[i++] = '0';
-    while (n > 0)
-        out[i++] = digits[--n];
+    for (int pad = width - n; pad > 0; --pad) out[i++] = '0';
+    while (n > 0) out[i++] = digits[--n];
     out[i] = '\0';
 }
 
 }  // namespace
 
-void ResetSelectionMemory()
-{
+void ResetSelectionMemory() {
     lastSelectionX = 0;
     lastSelectionY = 0;
 }
 
-int PlayScene::Draw()
-{
+int PlayScene::Draw() {
     SetBlendMode(0, 255);
     DrawImage(0, 0, theCache->Get(theSaveData->endingOneSeen == 0 ? "back00.dat" : "back01.dat", kImage), 0);
     DrawImage(50, 114, gaugeFrameImage, 1);
@@ -85,15 +80,13 @@ int PlayScene::Draw()
 
     DrawSelection();
     DrawEffects();
-    if (gameOverSign)
-        DrawGameOverShow();
+    if (gameOverSign) DrawGameOverShow();
     return 1;
 }
 
 // Reads the cells in place rather than through CellAt's copies: this runs
 // 56 times a frame, and the replay tool lives on its speed.
-void PlayScene::DrawBlocks()
-{
+void PlayScene::DrawBlocks() {
     int columns = field->GetWidth();
     int rows = field->GetHeight();
     int lastAlpha = -1;
@@ -101,10 +94,9 @@ void PlayScene::DrawBlocks()
         for (int row = 0; row < rows; ++row) {
             const FieldCell& c = *field->cells[column][row];
             int image = blockImages[c.color];
-            if (image == -1)
-                continue;   // a picture never loaded draws nothing (the replay tool loads none)
+            if (image == -1) continue;  // a picture never loaded draws nothing (the replay tool loads none)
             int alpha = 255 - c.vanish * 255 / 200;
-            if (alpha != lastAlpha) {   // a repeat would set the same blend state
+            if (alpha != lastAlpha) {  // a repeat would set the same blend state
                 SetBlendMode(1, alpha);
                 lastAlpha = alpha;
             }
@@ -119,26 +111,22 @@ void PlayScene::DrawBlocks()
     }
 }
 
-void PlayScene::DrawSelection()
-{
+void PlayScene::DrawSelection() {
     int column = 0;
     int row = 0;
     int hover = GetHoverGroup(column, row);
-    if (mainGauge <= 0)
-        return;   // no frame once the time is up
+    if (mainGauge <= 0) return;  // no frame once the time is up
     int px = 147 + kCellSize * column;
     int py = 67 + kCellSize * row;
     if (hover == 1) {
         DrawImage(px, py, selectedImage, 1);
-        if (px != lastSelectionX || py != lastSelectionY)
-            PlaySound("swit020.wav");
+        if (px != lastSelectionX || py != lastSelectionY) PlaySound("swit020.wav");
     }
     lastSelectionX = px;
     lastSelectionY = py;
 }
 
-void PlayScene::DrawEffects()
-{
+void PlayScene::DrawEffects() {
     size_t kept = 0;
     for (size_t i = 0; i < effects.size(); ++i) {
         Sprite* s = effects[i];
@@ -155,35 +143,27 @@ void PlayScene::DrawEffects()
     for (size_t i = 0; i < particles.size(); ++i) {
         VanishParticle* p = particles[i];
         p->Draw();
-        if (p->life > 0)
-            particles[kept++] = p;
+        if (p->life > 0) particles[kept++] = p;
     }
     particles.resize(kept);
 }
 
-void PlayScene::DrawGameOverShow()
-{
-    if (specialGame)
-        gameOverSign->Draw();
-    for (int i = 0; i < rainCount; ++i)
-        rainBlocks[i]->Draw();
-    if (!specialGame)
-        gameOverSign->Draw();
+void PlayScene::DrawGameOverShow() {
+    if (specialGame) gameOverSign->Draw();
+    for (int i = 0; i < rainCount; ++i) rainBlocks[i]->Draw();
+    if (!specialGame) gameOverSign->Draw();
 
-    if (150 < finaleFrames && finaleFrames < 300)
-        DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
+    if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
 
     if (!specialGame || finaleFrames > 500) {
         // Once a successor is named (R this frame) the game is already left.
-        if (theInput->leftPressed && rainCount > 30 && nextScene == nullptr)
-            FinishGame();
+        if (theInput->leftPressed && rainCount > 30 && nextScene == nullptr) FinishGame();
     } else if (rainCount > 700) {
         SpecialFinale();
     }
 }
 
-int PlayScene::DrawPause()
-{
+int PlayScene::DrawPause() {
     SetBlendMode(0, 255);
     const char* name = theSaveData->specialGamePlayed == 1 && theSaveData->endingOneSeen == 0 ? "back_pause02.dat"
                                                                                               : "back_pause01.dat";
@@ -191,8 +171,7 @@ int PlayScene::DrawPause()
     return 1;
 }
 
-int PlayScene::StateGameOver()
-{
+int PlayScene::StateGameOver() {
     if (finaleDone) {
         ++finaleFrames;
         return 1;
@@ -212,8 +191,7 @@ int PlayScene::StateGameOver()
         else
             picture = RandomInt(ColorCount() - 1) + 2;
     }
-    if (picture < 0 || rainCount >= kRainBlockCount)
-        return 1;
+    if (picture < 0 || rainCount >= kRainBlockCount) return 1;
 
     ImageButton* block = rainBlocks[rainCount];
     int y0 = RandomInt(100) - 200;
@@ -226,10 +204,8 @@ int PlayScene::StateGameOver()
     return 1;
 }
 
-int PlayScene::SpecialFinale()
-{
-    if (finaleDone)
-        return 1;
+int PlayScene::SpecialFinale() {
+    if (finaleDone) return 1;
     StopMusicFile();
     PlaySound("kya.wav");
     for (int i = 0; i < rainCount; ++i) {

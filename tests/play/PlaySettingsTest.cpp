@@ -12,8 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteIni(const char* text)
-{
+void WriteIni(const char* text) {
     if (text == nullptr) {
         fs::remove("zelm.ini");
         return;
@@ -21,42 +20,37 @@ void WriteIni(const char* text)
     std::ofstream("zelm.ini", std::ios::trunc) << text;
 }
 
-int SavedReplays()
-{
+int SavedReplays() {
     int n = 0;
     for (const auto& entry : fs::directory_iterator("Replay"))
-        if (entry.path().extension() == ".rpy")
-            ++n;
+        if (entry.path().extension() == ".rpy") ++n;
     return n;
 }
 
-unsigned int BarColor(int x1)
-{
+unsigned int BarColor(int x1) {
     for (const DrawCall& call : headless::DrawLog())
-        if (call.op == "DrawRectangle" && call.x1 == x1)
-            return call.color;
+        if (call.op == "DrawRectangle" && call.x1 == x1) return call.color;
     ADD_FAILURE() << "no bar at x " << x1;
     return 0;
 }
 
 }  // namespace
 
-TEST_F(PlayTest, FinishGameKeepsTheReplayByTheRuleOfTheSettingsFile)
-{
+TEST_F(PlayTest, FinishGameKeepsTheReplayByTheRuleOfTheSettingsFile) {
     const char* byScore = "[REPLAY_SAVE]\nrankin_only=0\nmin_score=10000\n";
     const struct {
         const char* ini;
-        int rankingFull;   // six games of 20000 already ranked
+        int rankingFull;  // six games of 20000 already ranked
         int score;
         int saved;
     } cases[] = {
-        {nullptr, 0, 500, 1},     // no file: a ranked game keeps its replay
-        {nullptr, 1, 500, 0},     // ... any other game loses it, whatever the score
-        {nullptr, 1, 20000, 1},   // equal to the sixth score: ranked
-        {byScore, 0, 9999, 0},    // by score: ranked, but below the minimum
-        {byScore, 1, 10000, 1},   // not ranked, but enough points
-        {"[replay_save]\nRANKIN_ONLY = 0\nMin_Score=0\n", 1, 0, 1},   // keys without regard to case
-        {"[REPLAY_SAVE]\nrankin_only=5\n", 1, 90000, 1},               // 5 behaves as 1
+        {nullptr, 0, 500, 1},                                        // no file: a ranked game keeps its replay
+        {nullptr, 1, 500, 0},                                        // ... any other game loses it, whatever the score
+        {nullptr, 1, 20000, 1},                                      // equal to the sixth score: ranked
+        {byScore, 0, 9999, 0},                                       // by score: ranked, but below the minimum
+        {byScore, 1, 10000, 1},                                      // not ranked, but enough points
+        {"[replay_save]\nRANKIN_ONLY = 0\nMin_Score=0\n", 1, 0, 1},  // keys without regard to case
+        {"[REPLAY_SAVE]\nrankin_only=5\n", 1, 90000, 1},             // 5 behaves as 1
         {"[REPLAY_SAVE]\nrankin_only=5\nmin_score=0\n", 1, 500, 0},
     };
     int n = 0;
@@ -67,8 +61,7 @@ TEST_F(PlayTest, FinishGameKeepsTheReplayByTheRuleOfTheSettingsFile)
         fs::create_directory("Replay");
         *theSaveData = SaveData();
         if (c.rankingFull)
-            for (RankingRecord& r : theSaveData->ranking)
-                r.score = 20000;
+            for (RankingRecord& r : theSaveData->ranking) r.score = 20000;
         delete scene;
         StartGame();
         ASSERT_TRUE(RunToWaitInput());
@@ -85,8 +78,7 @@ TEST_F(PlayTest, FinishGameKeepsTheReplayByTheRuleOfTheSettingsFile)
     }
 }
 
-TEST_F(PlayTest, FinishGameRecordsTheResultAndTheSpecialGameFlagBeforeWriting)
-{
+TEST_F(PlayTest, FinishGameRecordsTheResultAndTheSpecialGameFlagBeforeWriting) {
     theSaveData->gamesPlayed = 12;
     StartGame();
     ASSERT_EQ(scene->specialGame, 1);
@@ -108,8 +100,7 @@ TEST_F(PlayTest, FinishGameRecordsTheResultAndTheSpecialGameFlagBeforeWriting)
     EXPECT_EQ(onDisk.ranking[0].score, 4321);
 }
 
-TEST_F(PlayTest, GaugeColoursAreReadOncePerRun)
-{
+TEST_F(PlayTest, GaugeColoursAreReadOncePerRun) {
     StartGame();
     Frame();
     EXPECT_EQ(BarColor(63), MakeColor(255, 150, 0));
@@ -120,11 +111,11 @@ TEST_F(PlayTest, GaugeColoursAreReadOncePerRun)
     delete scene;
     StartGame();
     Frame();
-    EXPECT_EQ(BarColor(63), MakeColor(255, 150, 0));   // kept from the first read
+    EXPECT_EQ(BarColor(63), MakeColor(255, 150, 0));  // kept from the first read
 
-    ForgetGaugeColors();   // as at the next start of the program
+    ForgetGaugeColors();  // as at the next start of the program
     headless::ClearDrawLog();
     Frame();
     EXPECT_EQ(BarColor(63), MakeColor(1, 2, 3));
-    EXPECT_EQ(BarColor(90), MakeColor(300, 5, -6));   // as read, without clamping
+    EXPECT_EQ(BarColor(90), MakeColor(300, 5, -6));  // as read, without clamping
 }

@@ -16,26 +16,23 @@
 
 class PlayTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TestServicesOptions options;
-        options.createSaveData = false;   // LoadSharedImages makes it (no file here: defaults)
+        options.createSaveData = false;  // LoadSharedImages makes it (no file here: defaults)
         services = std::make_unique<TestServices>(options);
         LoadSharedImages();
         ResetPlaySceneMemory();
         ForgetGaugeColors();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         delete scene;
         scene = nullptr;
         services.reset();
     }
 
     // As the title starts a new game.
-    void StartGame(int seed = 1234)
-    {
+    void StartGame(int seed = 1234) {
         SeedRandom(seed);
         theInput->Reset();
         theInput->StartRecording();
@@ -44,8 +41,7 @@ protected:
     }
 
     // One period of the scene loop: the frame, then the input for the next one.
-    int Frame()
-    {
+    int Frame() {
         int result = scene->RunFrame();
         theInput->Update();
         return result;
@@ -53,25 +49,24 @@ protected:
 
     // Frames until the predicate holds (checked after each frame); false on the cap.
     template <typename F>
-    bool RunUntil(F done, int cap = 5000)
-    {
+    bool RunUntil(F done, int cap = 5000) {
         for (int i = 0; i < cap; ++i) {
             Frame();
-            if (done())
-                return true;
+            if (done()) return true;
         }
         return false;
     }
 
-    bool RunToWaitInput() { return RunUntil([&] { return scene->state == kStateWaitInput; }); }
+    bool RunToWaitInput() {
+        return RunUntil([&] { return scene->state == kStateWaitInput; });
+    }
 
     // Mouse to (x, y) and one press of a button (1 left, 2 right) seen by the next frame.
-    void Press(int x, int y, int buttons)
-    {
+    void Press(int x, int y, int buttons) {
         headless::SetMouse(x, y);
         headless::SetButtons(buttons);
         theInput->Update();
-        Frame();   // sees the press
+        Frame();  // sees the press
         headless::SetButtons(0);
         theInput->Update();
     }
@@ -79,8 +74,7 @@ protected:
 
     // Rows 0..6 top down, one character per column: '#' blocker, '2'..'7'
     // colours, '.' empty. The drop-out row is left empty.
-    void SetBoard(const std::vector<std::string>& rows)
-    {
+    void SetBoard(const std::vector<std::string>& rows) {
         Field& f = *scene->field;
         for (int c = 0; c < f.columns; ++c)
             for (int r = 0; r < f.rows; ++r) {
@@ -93,8 +87,7 @@ protected:
             }
     }
 
-    static int CountSound(const std::string& name)
-    {
+    static int CountSound(const std::string& name) {
         const auto& log = headless::SoundLog();
         return (int)std::count(log.begin(), log.end(), "play sound\\" + name);
     }
@@ -104,7 +97,4 @@ protected:
 };
 
 // Every cell a blocker: no turn can make a line.
-inline std::vector<std::string> BlockerBoard()
-{
-    return std::vector<std::string>(7, "#######");
-}
+inline std::vector<std::string> BlockerBoard() { return std::vector<std::string>(7, "#######"); }

@@ -28,52 +28,44 @@ struct Expected {
     int seed, frames, gameOverFrame, score, maxChain, level, endingOneSeen;
 };
 
-std::vector<Expected> ReadExpected()
-{
+std::vector<Expected> ReadExpected() {
     std::vector<Expected> all;
     std::ifstream in(kFixtures + "expected.txt");
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         Expected e;
-        fields >> e.file >> e.seed >> e.frames >> e.gameOverFrame >> e.score >> e.maxChain >> e.level >> e.endingOneSeen;
-        if (fields)
-            all.push_back(e);
+        fields >> e.file >> e.seed >> e.frames >> e.gameOverFrame >> e.score >> e.maxChain >> e.level >>
+            e.endingOneSeen;
+        if (fields) all.push_back(e);
     }
     return all;
 }
 
 // Runs a command, returns its exit status and its standard output.
-int RunCommand(const std::string& command, std::string* out)
-{
+int RunCommand(const std::string& command, std::string* out) {
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
+    if (!pipe) return -1;
     char buffer[4096];
     size_t n;
     out->clear();
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out->append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
     int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
+    while (std::getline(in, line)) lines.push_back(line);
     return lines;
 }
 
 }  // namespace
 
-TEST_F(PlayTest, KeptReplaysGiveTheirRecordedResults)
-{
+TEST_F(PlayTest, KeptReplaysGiveTheirRecordedResults) {
     headless::SetLoggingEnabled(false);
     std::vector<Expected> expected = ReadExpected();
     ASSERT_EQ(expected.size(), 3u);
@@ -93,13 +85,11 @@ TEST_F(PlayTest, KeptReplaysGiveTheirRecordedResults)
     }
 }
 
-TEST(ReplayTool, VerifiesTheKeptReplaysAndRefusesOtherFiles)
-{
+TEST(ReplayTool, VerifiesTheKeptReplaysAndRefusesOtherFiles) {
     ASSERT_TRUE(fs::exists(kTool)) << kTool;
     std::string out;
     std::string files;
-    for (const Expected& e : ReadExpected())
-        files += " '" + kFixtures + e.file + "'";
+    for (const Expected& e : ReadExpected()) files += " '" + kFixtures + e.file + "'";
     ASSERT_EQ(RunCommand("'" + kTool + "' verify" + files, &out), 0) << out;
     std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 3u);
@@ -114,8 +104,7 @@ TEST(ReplayTool, VerifiesTheKeptReplaysAndRefusesOtherFiles)
     EXPECT_EQ(Lines(out).size(), 4u);
 }
 
-TEST(ReplayTool, TenBotGamesRecordedByPlayVerifyExactly)
-{
+TEST(ReplayTool, TenBotGamesRecordedByPlayVerifyExactly) {
     ASSERT_TRUE(fs::exists(kTool)) << kTool;
     fs::path dir = fs::temp_directory_path() / ("zelm-roundtrip-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -125,7 +114,9 @@ TEST(ReplayTool, TenBotGamesRecordedByPlayVerifyExactly)
         std::string file = (dir / ("game" + std::to_string(seed) + ".rpy")).string();
         std::string out;
         std::string extra = seed == 105 ? " --ending-one-seen" : (seed == 107 ? " --bot idle" : "");
-        ASSERT_EQ(RunCommand("'" + kTool + "' play --seed " + std::to_string(seed) + " --out '" + file + "'" + extra, &out), 0);
+        ASSERT_EQ(
+            RunCommand("'" + kTool + "' play --seed " + std::to_string(seed) + " --out '" + file + "'" + extra, &out),
+            0);
         played.push_back(out);
         files += " '" + file + "'";
     }
@@ -154,8 +145,8 @@ TEST(ReplayTool, TenBotGamesRecordedByPlayVerifyExactly)
         std::string text;
         RunCommand("gzip -dc '" + path + "'", &text);
         if (text.size() >= 77) {
-            text.replace(9, 20, 20, '\0');    // the time stamp
-            text.replace(73, 4, 4, '\0');     // and the checksum that sums it
+            text.replace(9, 20, 20, '\0');  // the time stamp
+            text.replace(73, 4, 4, '\0');   // and the checksum that sums it
         }
         return text;
     };

@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void FeedHeadless(const BotInput& in)
-{
+void FeedHeadless(const BotInput& in) {
     headless::SetMouse(in.mouseX, in.mouseY);
     headless::SetButtons(in.buttons);
     headless::AdvanceTime(25);
@@ -24,8 +23,7 @@ void FeedHeadless(const BotInput& in)
 
 }  // namespace
 
-TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly)
-{
+TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
     headless::SetLoggingEnabled(false);
     int deepChains = 0;
     int levelUps = 0;
@@ -50,7 +48,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly)
         EXPECT_EQ(run.maxChain, game.maxChain);
         EXPECT_EQ(run.level, game.level);
         EXPECT_EQ(run.gameOverFrame, game.frames - 1);
-        EXPECT_EQ(run.frames, run.gameOverFrame);   // one record per frame after the first
+        EXPECT_EQ(run.frames, run.gameOverFrame);  // one record per frame after the first
         std::printf("seed %d: score %d chain %d level %d frames %d turns %d right %d drop %d plain %d\n", seed,
                     game.score, game.maxChain, game.level, game.frames, bot.TurnsMade(), bot.RightClicks(),
                     bot.DropOutTurns(), bot.PlainTurns());
@@ -60,8 +58,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly)
     EXPECT_EQ(levelUps, 4);
 }
 
-TEST_F(PlayTest, IdleBotGameEndsByTheGaugeAlone)
-{
+TEST_F(PlayTest, IdleBotGameEndsByTheGaugeAlone) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
     BotGame game = PlayBotGame(7, bot, FeedHeadless);
@@ -72,8 +69,7 @@ TEST_F(PlayTest, IdleBotGameEndsByTheGaugeAlone)
     EXPECT_EQ(run.gameOverFrame, game.frames - 1);
 }
 
-TEST_F(PlayTest, AFileThatIsNoReplayIsRefused)
-{
+TEST_F(PlayTest, AFileThatIsNoReplayIsRefused) {
     std::ofstream("plain.txt") << "not a replay";
     ReplayRun run = RunReplay("plain.txt");
     EXPECT_EQ(run.isReplay, 0);

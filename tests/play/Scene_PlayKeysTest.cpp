@@ -14,13 +14,12 @@ constexpr int kKeyP = 0x19;
 
 }  // namespace
 
-TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard)
-{
+TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     headless::SetKey(kKeyP, true);
     Frame();
-    EXPECT_EQ(scene->paused, 0);   // the toggle comes on release
+    EXPECT_EQ(scene->paused, 0);  // the toggle comes on release
     headless::SetKey(kKeyP, false);
     headless::ClearSoundLog();
     Frame();
@@ -31,10 +30,9 @@ TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard)
     int sub = scene->subGauge;
     int recorded = theInput->FrameNumber();
     headless::ClearDrawLog();
-    for (int i = 0; i < 50; ++i)
-        Frame();
+    for (int i = 0; i < 50; ++i) Frame();
     EXPECT_EQ(scene->subGauge, sub);
-    EXPECT_EQ(theInput->FrameNumber(), recorded);   // no records while paused
+    EXPECT_EQ(theInput->FrameNumber(), recorded);  // no records while paused
     // Only the pause picture is drawn (and the game's cursor over it).
     int pictures = 0;
     for (const DrawCall& call : headless::DrawLog())
@@ -54,12 +52,11 @@ TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard)
     EXPECT_LT(scene->subGauge, sub);
 }
 
-TEST_F(PlayTest, PauseIsRefusedDuringPlayback)
-{
+TEST_F(PlayTest, PauseIsRefusedDuringPlayback) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     theInput->StopRecording();
-    theInput->playingBack = 1;   // as while a replay plays
+    theInput->playingBack = 1;  // as while a replay plays
     headless::SetKey(kKeyP, true);
     scene->RunFrame();
     headless::SetKey(kKeyP, false);
@@ -77,8 +74,7 @@ TEST_F(PlayTest, PauseIsRefusedDuringPlayback)
     theInput->playingBack = 0;
 }
 
-TEST_F(PlayTest, RLeavesForTheTitleAndDeletesTheRecording)
-{
+TEST_F(PlayTest, RLeavesForTheTitleAndDeletesTheRecording) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     scene->score = 12345;
@@ -98,8 +94,7 @@ TEST_F(PlayTest, RLeavesForTheTitleAndDeletesTheRecording)
     EXPECT_FALSE(std::filesystem::exists("savedata.dat"));
 }
 
-TEST_F(PlayTest, RNeedsTheWindowActive)
-{
+TEST_F(PlayTest, RNeedsTheWindowActive) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     headless::SetKey(kKeyR, true);

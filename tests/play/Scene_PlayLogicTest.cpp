@@ -16,22 +16,18 @@ const std::vector<std::string> kLineBoard = {
 
 }  // namespace
 
-TEST(PlayDecay, TablesByLevel)
-{
+TEST(PlayDecay, TablesByLevel) {
     const int sub[] = {0, 10, 70, 110, 150, 150, 250, 10, 90, 150, 210, 230, 350};
-    for (int level = 1; level <= 12; ++level)
-        EXPECT_EQ(SubDecay(level), sub[level]) << level;
+    for (int level = 1; level <= 12; ++level) EXPECT_EQ(SubDecay(level), sub[level]) << level;
     EXPECT_EQ(SubDecay(13), 10);
     EXPECT_EQ(SubDecay(19), 30);
     EXPECT_EQ(SubDecay(37), 90);
-    EXPECT_EQ(SubDecay(36), 450);   // s = 5, g = 5: the largest cap
+    EXPECT_EQ(SubDecay(36), 450);  // s = 5, g = 5: the largest cap
     const int mainDecay[][2] = {{1, 10}, {5, 10}, {6, 15}, {11, 15}, {12, 20}, {99, 20}};
-    for (const auto& m : mainDecay)
-        EXPECT_EQ(MainDecay(m[0]), m[1]) << m[0];
+    for (const auto& m : mainDecay) EXPECT_EQ(MainDecay(m[0]), m[1]) << m[0];
 }
 
-TEST_F(PlayTest, GameWithoutClicksEndsOnThe1334thGaugeTick)
-{
+TEST_F(PlayTest, GameWithoutClicksEndsOnThe1334thGaugeTick) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     scene->level = 1;
@@ -53,11 +49,10 @@ TEST_F(PlayTest, GameWithoutClicksEndsOnThe1334thGaugeTick)
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "music bgm\\tamsi04.mp3"), sounds.end());
 }
 
-TEST_F(PlayTest, ChainsRunAcrossTurnsAndResetAfterATurnWithoutALine)
-{
+TEST_F(PlayTest, ChainsRunAcrossTurnsAndResetAfterATurnWithoutALine) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->chain = 1;   // as after a one-step opening cascade
+    scene->chain = 1;  // as after a one-step opening cascade
     scene->maxChain = 0;
     scene->score = 0;
     scene->movesSinceVanish = 0;
@@ -66,7 +61,7 @@ TEST_F(PlayTest, ChainsRunAcrossTurnsAndResetAfterATurnWithoutALine)
     ClickGroup(0, 5);
     ASSERT_TRUE(RunToWaitInput());
     EXPECT_EQ(scene->chain, 2);
-    EXPECT_EQ(scene->score, 20);   // a line of 4 at chain number 2, level 1
+    EXPECT_EQ(scene->score, 20);  // a line of 4 at chain number 2, level 1
 
     SetBoard(kLineBoard);
     ClickGroup(0, 5);
@@ -88,8 +83,7 @@ TEST_F(PlayTest, ChainsRunAcrossTurnsAndResetAfterATurnWithoutALine)
     EXPECT_EQ(scene->maxChain, 3);
 }
 
-TEST_F(PlayTest, TimeBonusOnlyWithoutWastedTurnsButTheSubGaugeAlwaysRefills)
-{
+TEST_F(PlayTest, TimeBonusOnlyWithoutWastedTurnsButTheSubGaugeAlwaysRefills) {
     const struct {
         int wastedTurns;
         int bonus;
@@ -107,7 +101,7 @@ TEST_F(PlayTest, TimeBonusOnlyWithoutWastedTurnsButTheSubGaugeAlwaysRefills)
             ASSERT_TRUE(RunToWaitInput());
         }
         scene->mainGauge = 5000;
-        scene->subGauge = 4000;   // above 0: the ticks leave mainGauge alone
+        scene->subGauge = 4000;  // above 0: the ticks leave mainGauge alone
         scene->flashFrames = 0;
         SetBoard(kLineBoard);
         headless::ClearSoundLog();
@@ -120,24 +114,22 @@ TEST_F(PlayTest, TimeBonusOnlyWithoutWastedTurnsButTheSubGaugeAlwaysRefills)
         EXPECT_EQ(CountSound("se04.wav"), 1);
         EXPECT_EQ(scene->flashFrames > 0, c.bonus > 0);
         EXPECT_EQ(scene->movesSinceVanish, 0);
-        Frame();   // the bonus picture shows from the next frame on
+        Frame();  // the bonus picture shows from the next frame on
         EXPECT_EQ(scene->heroineA->image, c.bonus ? playNel3Image : playNelImage);
     }
 }
 
-TEST_F(PlayTest, LevelRisesByLineCellsAndMayJump)
-{
+TEST_F(PlayTest, LevelRisesByLineCellsAndMayJump) {
     const struct {
         int levelBefore, vanishedCount, gaugeBefore;
         int level, quizSounds, gauge;
     } cases[] = {
-        {1, 24, 3000, 1, 0, 3000},
-        {1, 25, 3000, 2, 1, 3000},
-        {2, 76, 3000, 4, 1, 3000},    // 48 -> 76 in one vanish: one level-up sound
-        {6, 150, 9000, 7, 1, 7000},   // pulled halfway down to 5000
-        {6, 150, 4000, 7, 1, 4000},   // below 5000: left alone
-        {12, 300, 6001, 13, 1, 5501}, // (5000 - 6001) / 2 truncates toward zero
-        {8, 200, 9000, 9, 1, 9000},   // not a level of the form 6k + 1
+        {1, 24, 3000, 1, 0, 3000},    {1, 25, 3000, 2, 1, 3000},
+        {2, 76, 3000, 4, 1, 3000},     // 48 -> 76 in one vanish: one level-up sound
+        {6, 150, 9000, 7, 1, 7000},    // pulled halfway down to 5000
+        {6, 150, 4000, 7, 1, 4000},    // below 5000: left alone
+        {12, 300, 6001, 13, 1, 5501},  // (5000 - 6001) / 2 truncates toward zero
+        {8, 200, 9000, 9, 1, 9000},    // not a level of the form 6k + 1
     };
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
@@ -146,7 +138,7 @@ TEST_F(PlayTest, LevelRisesByLineCellsAndMayJump)
         scene->level = c.levelBefore;
         scene->vanishedCount = c.vanishedCount;
         scene->mainGauge = c.gaugeBefore;
-        scene->state = kStateVanishing;   // nothing is fading: the step ends at once
+        scene->state = kStateVanishing;  // nothing is fading: the step ends at once
         headless::ClearSoundLog();
         scene->StateVanishing();
         EXPECT_EQ(scene->state, kStateFalling);
@@ -161,8 +153,7 @@ TEST_F(PlayTest, LevelRisesByLineCellsAndMayJump)
     }
 }
 
-TEST_F(PlayTest, Level100EndsTheGameAtTheNextTick)
-{
+TEST_F(PlayTest, Level100EndsTheGameAtTheNextTick) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     scene->level = 100;
@@ -172,18 +163,17 @@ TEST_F(PlayTest, Level100EndsTheGameAtTheNextTick)
     EXPECT_EQ(scene->state, kStateGameOver);
 }
 
-TEST_F(PlayTest, StallTakesItsLengthFromTheMainGauge)
-{
+TEST_F(PlayTest, StallTakesItsLengthFromTheMainGauge) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     scene->mainGauge = 5000;
     scene->subGauge = kGaugeFull;
     headless::AdvanceTime(1500);
-    theInput->Update();   // a gap of 1.5 s: stallMs 3500
+    theInput->Update();  // a gap of 1.5 s: stallMs 3500
     ASSERT_EQ(theInput->stallMs, 3500);
     Frame();
     EXPECT_EQ(scene->mainGauge, 1500);
-    Frame();   // the stall counts once
+    Frame();  // the stall counts once
     EXPECT_EQ(scene->mainGauge, 1500);
     EXPECT_EQ(scene->state, kStateWaitInput);
 
@@ -194,15 +184,14 @@ TEST_F(PlayTest, StallTakesItsLengthFromTheMainGauge)
     EXPECT_EQ(scene->state, kStateGameOver);
 }
 
-TEST_F(PlayTest, HoverGroupByTruncatingDivision)
-{
+TEST_F(PlayTest, HoverGroupByTruncatingDivision) {
     StartGame();
     const struct {
         int x, y, valid, column, row;
     } cases[] = {
         {150, 112, 0, -1, 0}, {171, 112, 1, 0, 0}, {212, 112, 1, 0, 0}, {213, 112, 1, 1, 0},
         {128, 112, 0, -1, 0}, {87, 112, 0, -2, 0}, {422, 112, 1, 5, 0}, {423, 112, 0, 6, 0},
-        {192, 364, 1, 0, 6},  {192, 384, 1, 0, 6}, {192, 385, 0, 0, 7},  {192, 90, 0, 0, -1},
+        {192, 364, 1, 0, 6},  {192, 384, 1, 0, 6}, {192, 385, 0, 0, 7}, {192, 90, 0, 0, -1},
     };
     for (const auto& c : cases) {
         theInput->mouseX = c.x;
@@ -214,17 +203,16 @@ TEST_F(PlayTest, HoverGroupByTruncatingDivision)
     }
 }
 
-TEST_F(PlayTest, ClicksOutsideTheFieldOrAtTheGameOverTurnNothing)
-{
+TEST_F(PlayTest, ClicksOutsideTheFieldOrAtTheGameOverTurnNothing) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     SetBoard(kLineBoard);
     scene->movesSinceVanish = 0;
-    Press(150, 322, 1);   // column -1
+    Press(150, 322, 1);  // column -1
     Frame();
     EXPECT_EQ(scene->state, kStateWaitInput);
     EXPECT_EQ(scene->movesSinceVanish, 0);
-    Press(192, 90, 2);    // above the field
+    Press(192, 90, 2);  // above the field
     EXPECT_EQ(scene->state, kStateWaitInput);
 
     // The tick that ends the game comes before the click in the same frame.

@@ -9,39 +9,32 @@
 
 namespace {
 
-const DrawCall* FindImageAt(int image, int x, int y)
-{
+const DrawCall* FindImageAt(int image, int x, int y) {
     for (const DrawCall& call : headless::DrawLog())
-        if (call.op == "DrawImage" && call.image == image && call.x1 == x && call.y1 == y)
-            return &call;
+        if (call.op == "DrawImage" && call.image == image && call.x1 == x && call.y1 == y) return &call;
     return nullptr;
 }
 
-const DrawCall* FindRectangleAt(int x1)
-{
+const DrawCall* FindRectangleAt(int x1) {
     for (const DrawCall& call : headless::DrawLog())
-        if (call.op == "DrawRectangle" && call.x1 == x1)
-            return &call;
+        if (call.op == "DrawRectangle" && call.x1 == x1) return &call;
     return nullptr;
 }
 
-int CountImage(int image)
-{
+int CountImage(int image) {
     int n = 0;
     for (const DrawCall& call : headless::DrawLog())
-        if (call.image == image && call.op.rfind("DrawImage", 0) == 0)
-            ++n;
+        if (call.image == image && call.op.rfind("DrawImage", 0) == 0) ++n;
     return n;
 }
 
 }  // namespace
 
-TEST_F(PlayTest, GaugeBarsAreScaledTo273Pixels)
-{
+TEST_F(PlayTest, GaugeBarsAreScaledTo273Pixels) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     scene->mainGauge = kGaugeFull;
-    scene->subGauge = 36;   // 36 * 273 / 10000 = 0
+    scene->subGauge = 36;  // 36 * 273 / 10000 = 0
     headless::ClearDrawLog();
     scene->Draw();
     const DrawCall* main = FindRectangleAt(63);
@@ -56,8 +49,7 @@ TEST_F(PlayTest, GaugeBarsAreScaledTo273Pixels)
     EXPECT_EQ(sub->x2, 97);
 }
 
-TEST_F(PlayTest, BlocksAreDrawnWithTheirFallSlideAndFade)
-{
+TEST_F(PlayTest, BlocksAreDrawnWithTheirFallSlideAndFade) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     SetBoard(BlockerBoard());
@@ -90,8 +82,7 @@ TEST_F(PlayTest, BlocksAreDrawnWithTheirFallSlideAndFade)
     EXPECT_NE(FindImageAt(fieldFrameImage, 136, 56), nullptr);
 }
 
-TEST_F(PlayTest, SelectionTicksOnlyWhenItMovesToAnotherGroup)
-{
+TEST_F(PlayTest, SelectionTicksOnlyWhenItMovesToAnotherGroup) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     auto drawAt = [&](int x, int y) {
@@ -104,21 +95,20 @@ TEST_F(PlayTest, SelectionTicksOnlyWhenItMovesToAnotherGroup)
     };
     drawAt(180, 100);
     EXPECT_NE(FindImageAt(scene->selectedImage, 147, 67), nullptr);
-    EXPECT_EQ(drawAt(210, 130), 0);   // same group's square
-    EXPECT_EQ(drawAt(214, 130), 1);   // the next group
+    EXPECT_EQ(drawAt(210, 130), 0);  // same group's square
+    EXPECT_EQ(drawAt(214, 130), 1);  // the next group
     EXPECT_NE(FindImageAt(scene->selectedImage, 147 + 42, 67), nullptr);
     EXPECT_EQ(drawAt(214, 131), 0);
-    EXPECT_EQ(drawAt(100, 100), 0);   // outside: no frame, no sound
+    EXPECT_EQ(drawAt(100, 100), 0);  // outside: no frame, no sound
     EXPECT_EQ(CountImage(scene->selectedImage), 0);
-    EXPECT_EQ(drawAt(214, 131), 1);   // back in: the frame moved
+    EXPECT_EQ(drawAt(214, 131), 1);  // back in: the frame moved
 
-    scene->mainGauge = 0;   // time is up: no frame at all
+    scene->mainGauge = 0;  // time is up: no frame at all
     EXPECT_EQ(drawAt(300, 300), 0);
     EXPECT_EQ(CountImage(scene->selectedImage), 0);
 }
 
-TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress)
-{
+TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress) {
     const struct {
         int endingOneSeen, specialGamePlayed;
         int heroineAY, heroineBY;
@@ -153,8 +143,7 @@ TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress)
     }
 }
 
-TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks)
-{
+TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     scene->mainGauge = 1;
@@ -165,7 +154,7 @@ TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks)
 
     int frames = 0;
     while (scene->rainCount <= 30 && frames++ < 5000) {
-        ClickGroup(1, 1);   // on the field: turns nothing, finishes nothing
+        ClickGroup(1, 1);  // on the field: turns nothing, finishes nothing
         EXPECT_EQ(scene->PendingScene(), nullptr) << "rain " << scene->rainCount;
         EXPECT_EQ(scene->state, kStateGameOver);
     }
@@ -175,8 +164,7 @@ TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks)
     EXPECT_EQ(theSaveData->gamesPlayed, 1);
 }
 
-TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial)
-{
+TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     scene->mainGauge = 1;
@@ -190,13 +178,11 @@ TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial)
     }
     int last = scene->rainBlocks[300]->image;
     EXPECT_TRUE(last == blockImages[8] || last == blockImages[9] || last == blockImages[10]);
-    for (int i = 0; i < 1000; ++i)
-        Frame();
+    for (int i = 0; i < 1000; ++i) Frame();
     EXPECT_EQ(scene->rainCount, 301);
 }
 
-TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale)
-{
+TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
     theSaveData->gamesPlayed = 12;
     StartGame();
     ASSERT_EQ(scene->specialGame, 1);
@@ -234,7 +220,7 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale)
     }
     headless::SetLoggingEnabled(false);
     EXPECT_TRUE(sawBlack);
-    ClickGroup(2, 2);   // drawn at 500: still too early
+    ClickGroup(2, 2);  // drawn at 500: still too early
     EXPECT_EQ(scene->PendingScene(), nullptr);
     ClickGroup(2, 2);
     EXPECT_NE(dynamic_cast<EndingScene*>(scene->PendingScene()), nullptr);

@@ -23,21 +23,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ParseInt(const char* text, long long low, long long high, int* out)
-{
-    if (!text || !*text)
-        return false;
+bool ParseInt(const char* text, long long low, long long high, int* out) {
+    if (!text || !*text) return false;
     char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < low || v > high)
-        return false;
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
     *out = (int)v;
     return true;
 }
 
-int Usage(const char* why)
-{
+int Usage(const char* why) {
     std::fprintf(stderr,
                  "zelm-replay play: %s\n"
                  "Usage: zelm-replay play --seed S --out FILE [--bot NAME] [--turns N] [--ending-one-seen]\n",
@@ -47,8 +43,7 @@ int Usage(const char* why)
 
 }  // namespace
 
-int RunCommand_play(int argc, char** argv)
-{
+int RunCommand_play(int argc, char** argv) {
     int seed = 0;
     bool haveSeed = false;
     const char* out = nullptr;
@@ -63,25 +58,21 @@ int RunCommand_play(int argc, char** argv)
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(arg, "--seed") == 0 && value) {
-            if (!ParseInt(value, INT_MIN, INT_MAX, &seed))
-                return Usage("the seed must be a whole number");
+            if (!ParseInt(value, INT_MIN, INT_MAX, &seed)) return Usage("the seed must be a whole number");
             haveSeed = true;
         } else if (std::strcmp(arg, "--out") == 0 && value) {
             out = value;
         } else if (std::strcmp(arg, "--bot") == 0 && value) {
             botName = value;
         } else if (std::strcmp(arg, "--turns") == 0 && value) {
-            if (!ParseInt(value, 0, 100000, &turns))
-                return Usage("--turns takes 0 to 100000");
+            if (!ParseInt(value, 0, 100000, &turns)) return Usage("--turns takes 0 to 100000");
         } else {
             return Usage("unknown or incomplete argument");
         }
         ++i;
     }
-    if (!haveSeed || !out)
-        return Usage("--seed and --out are required");
-    if (!Bot::IsKnown(botName))
-        return Usage("unknown bot (greedy, idle)");
+    if (!haveSeed || !out) return Usage("--seed and --out are required");
+    if (!Bot::IsKnown(botName)) return Usage("unknown bot (greedy, idle)");
 
     // The game records through "Replay\ReplayData.tmp" and saves into
     // "Replay": both go to a working folder of our own, not the caller's.
@@ -98,7 +89,7 @@ int RunCommand_play(int argc, char** argv)
     fs::current_path(work, error);
 
     StartHeadlessServices();
-    theSaveData->endingOneSeen = endingOneSeen;   // the field's colours follow it; the header keeps it
+    theSaveData->endingOneSeen = endingOneSeen;  // the field's colours follow it; the header keeps it
     Bot bot(botName, turns);
     BotGame game = PlayBotGame(seed, bot, FeedHeadlessInput);
     StopHeadlessServices();
@@ -111,7 +102,7 @@ int RunCommand_play(int argc, char** argv)
     } else {
         fs::path saved = work / game.replayPath;
         fs::rename(saved, target, error);
-        if (error) {   // another file system: copy instead
+        if (error) {  // another file system: copy instead
             error.clear();
             fs::copy_file(saved, target, fs::copy_options::overwrite_existing, error);
         }
@@ -121,12 +112,17 @@ int RunCommand_play(int argc, char** argv)
         }
     }
     fs::remove_all(work, error);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
 
-    nlohmann::json line = {{"file", out},          {"seed", seed},        {"bot", botName},
-                           {"score", game.score},  {"maxChain", game.maxChain}, {"level", game.level},
-                           {"frames", game.frames}, {"turns", game.turns}, {"endingOneSeen", endingOneSeen}};
+    nlohmann::json line = {{"file", out},
+                           {"seed", seed},
+                           {"bot", botName},
+                           {"score", game.score},
+                           {"maxChain", game.maxChain},
+                           {"level", game.level},
+                           {"frames", game.frames},
+                           {"turns", game.turns},
+                           {"endingOneSeen", endingOneSeen}};
     std::printf("%s\n", line.dump().c_str());
     return 0;
 }

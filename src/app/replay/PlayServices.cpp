@@ -8,8 +8,7 @@
 #include "play/Bot.h"
 #include "play/PlaySettings.h"
 
-void StartHeadlessServices()
-{
+void StartHeadlessServices() {
     SelectBackend(Backend::Headless);
     headless::Reset();
     PlatformInit();
@@ -21,19 +20,17 @@ void StartHeadlessServices()
     UseDefaultGaugeColors();
 }
 
-void StopHeadlessServices()
-{
+void StopHeadlessServices() {
     delete theCache;
     theCache = nullptr;
-    delete theInput;   // stops nothing: no recording is left running
+    delete theInput;  // stops nothing: no recording is left running
     theInput = nullptr;
     delete theSaveData;
     theSaveData = nullptr;
     PlatformEnd();
 }
 
-void FeedHeadlessInput(const BotInput& input)
-{
+void FeedHeadlessInput(const BotInput& input) {
     headless::SetMouse(input.mouseX, input.mouseY);
     headless::SetButtons(input.buttons);
     headless::AdvanceTime(25);

@@ -15,8 +15,7 @@
 
 namespace {
 
-double ProcessCpuSeconds()
-{
+double ProcessCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -24,8 +23,7 @@ double ProcessCpuSeconds()
 
 }  // namespace
 
-int RunCommand_verify(int argc, char** argv)
-{
+int RunCommand_verify(int argc, char** argv) {
     std::vector<const char*> files;
     bool stats = false;
     for (int i = 1; i < argc; ++i) {
@@ -46,9 +44,9 @@ int RunCommand_verify(int argc, char** argv)
     int status = 0;
     long long frames = 0;
     for (const char* file : files) {
-        *theSaveData = SaveData();   // every game starts from the defaults
+        *theSaveData = SaveData();  // every game starts from the defaults
         ReplayRun run = RunReplay(file);
-        headless::ClearSoundLog();   // the sound log grows even with the draw log off
+        headless::ClearSoundLog();  // the sound log grows even with the draw log off
         nlohmann::json line;
         line["file"] = file;
         if (!run.isReplay) {
@@ -66,8 +64,7 @@ int RunCommand_verify(int argc, char** argv)
             line["header"] = {{"score", run.headerScore}, {"maxChain", run.headerMaxChain}, {"level", run.headerLevel}};
             line["match"] = run.match == 1;
             frames += run.gameOverFrame + 1;
-            if (!run.match && status == 0)
-                status = 1;
+            if (!run.match && status == 0) status = 1;
         }
         std::printf("%s\n", line.dump().c_str());
     }
