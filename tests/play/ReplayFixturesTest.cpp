@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PlayTestSupport.h"
+#include "core/ReplayFormat.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
 #include "play/PlayRunner.h"
@@ -83,6 +84,37 @@ TEST_F(PlayTest, KeptReplaysGiveTheirRecordedResults) {
         EXPECT_EQ(run.endingOneSeen, e.endingOneSeen);
         EXPECT_EQ(run.match, 1);
     }
+}
+
+// The first records of a kept replay, uncompressed (the reader takes plain data too).
+std::string CutReplay(const std::string& from, int records, const std::string& to) {
+    uint8_t header[kReplayHeaderSize];
+    std::string reason;
+    void* in = OpenReplayStream(from.c_str(), header, &reason);
+    if (!in) return reason;
+    std::vector<uint8_t> body(static_cast<size_t>(records) * kFrameRecordSize);
+    int got = ReadReplayBytes(in, body.data(), static_cast<int>(body.size()));
+    CloseReplayStream(in);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(header), kReplayHeaderSize);
+    out.write(reinterpret_cast<const char*>(body.data()), got);
+    return got == static_cast<int>(body.size()) ? "" : "short read";
+}
+
+TEST_F(PlayTest, WhenTheRecordsRunOutTheInputsFreezeUntilTheGaugeEndsTheGame) {
+    headless::SetLoggingEnabled(false);
+    ASSERT_EQ(CutReplay(kFixtures + "bot-greedy-11.rpy", 1000, "cut.rpy"), "");
+    ReplayRun run = RunReplay("cut.rpy");
+    ASSERT_EQ(run.isReplay, 1);
+    EXPECT_EQ(run.frames, 1000);
+    EXPECT_GT(run.gameOverFrame, 1000);
+    EXPECT_EQ(run.headerScore, 30200);
+    EXPECT_LT(run.score, 30200);
+    EXPECT_EQ(run.match, 0);
+
+    std::string out;
+    EXPECT_EQ(RunCommand("'" + kTool + "' verify '" + services->PathOf("cut.rpy") + "'", &out), 1) << out;
+    EXPECT_NE(out.find("\"match\":false"), std::string::npos) << out;
 }
 
 TEST(ReplayTool, VerifiesTheKeptReplaysAndRefusesOtherFiles) {
