@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test deps build clean contact-sheet asan-build asan-test soak memcheck
+.PHONY: run test deps build clean contact-sheet style asan-build asan-test soak memcheck
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -53,6 +53,12 @@ contact-sheet: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) --target data
 	tools/contact-sheet.sh $(BUILD)
+
+# Lists the sources whose layout differs from .clang-format (exit status 1 if any).
+style:
+	@files=$$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp'); \
+	bad=$$(for f in $$files; do clang-format --dry-run "$$f" 2>&1 | grep -q . && echo "$$f"; done); \
+	if [ -n "$$bad" ]; then echo "$$bad"; echo "(clang-format -i FILE fixes one)"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -33,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 int framesWanted = 400;
 std::vector<Clock::time_point> releases;
-std::vector<double> workMs;   // each frame's logic, drawing and page flip
+std::vector<double> workMs;  // each frame's logic, drawing and page flip
 
 // A screen about as busy as the play scene: many small fills and some text.
 class PacingScene : public Scene {
@@ -71,8 +71,7 @@ bool StartXvfb() {
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                          nullptr};
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
@@ -153,8 +152,8 @@ int main(int argc, char** argv) {
                 std::getenv("ZELM_RENDERER"));
     std::printf("frame work: median %.2f ms, 99th percentile %.2f ms\n", Percentile(workMs, 0.5),
                 Percentile(workMs, 0.99));
-    std::printf("release off the grid: median %.3f ms, 99th percentile %.3f ms, worst %.3f ms\n",
-                Percentile(off, 0.5), Percentile(off, 0.99), *std::max_element(off.begin(), off.end()));
+    std::printf("release off the grid: median %.3f ms, 99th percentile %.3f ms, worst %.3f ms\n", Percentile(off, 0.5),
+                Percentile(off, 0.99), *std::max_element(off.begin(), off.end()));
     std::printf("within 1 ms: %.1f %% (target 99 %%)\n", 100.0 * within / off.size());
     return 0;
 }

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   fonts-vlgothic fonts-dejavu-core fluid-soundfont-gm fluidsynth
   librsvg2-bin abcmidi lame sox libsox-fmt-mp3
-  xvfb xdotool imagemagick x11-utils libx11-dev libxtst-dev python3 gzip valgrind
+  xvfb xfonts-base xdotool imagemagick x11-utils libx11-dev libxtst-dev python3 gzip valgrind
 )
 
 missing=()

@@ -57,7 +57,7 @@ int Game::Run() {
         WaitFrame(25);
         Scene* next = currentScene->GetNextScene();
         if (next) {
-            currentScene->nextScene = nullptr;   // the loop owns it now
+            currentScene->nextScene = nullptr;  // the loop owns it now
             delete currentScene;
             currentScene = next;
         }

@@ -17,7 +17,7 @@ public:
     int UpdateInput();
 
     Scene* currentScene = nullptr;
-    int lastFrameTick = 0;      // 32-bit tick; differences taken unsigned
+    int lastFrameTick = 0;  // 32-bit tick; differences taken unsigned
 
 private:
     SceneFactory firstScene;

@@ -88,7 +88,7 @@ int ReadSetting(const char* section, const char* key, int def, const char* gameP
     std::string bytes;
     if (!platform::ReadWholeFile(gamePath, &bytes)) return def;
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    CSimpleIniA ini(false, true, false);   // the A variant compares names case-insensitively
+    CSimpleIniA ini(false, true, false);  // the A variant compares names case-insensitively
     if (ini.LoadData(bytes.data(), bytes.size()) < 0) return def;
     const char* value = ini.GetValue(section, key, nullptr);
     if (!value) return def;

@@ -103,7 +103,7 @@ public:
     }
     int DrawImage(int x, int y, int image, int transparent) override {
         if (!images.count(image)) return -1;
-        if (!logging) return 0;   // with the log off, build no record (the replay tool draws millions)
+        if (!logging) return 0;  // with the log off, build no record (the replay tool draws millions)
         DrawCall call = NewCall("DrawImage");
         call.x1 = x;
         call.y1 = y;
@@ -191,8 +191,7 @@ public:
         loadCount++;
         return handle;
     }
-    int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h,
-                         int* handles) override {
+    int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) override {
         int fw, fh;
         if (!ImageSizeFor(gamePath, &fw, &fh)) return -1;
         if ((fw || fh) && (xCount * w > fw || yCount * h > fh)) return -1;

@@ -7,20 +7,20 @@
 #include <vector>
 
 struct DrawCall {
-    std::string op;        // "DrawImage", "DrawImageStretched", "DrawImageRotated",
-                           // "DrawRectangle", "DrawPlainText", "DrawFormattedText",
-                           // "ClearScreen", "PresentFrame"
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // position; rectangles and stretches use both corners
-    int image = 0;         // image or font handle
+    std::string op;                      // "DrawImage", "DrawImageStretched", "DrawImageRotated",
+                                         // "DrawRectangle", "DrawPlainText", "DrawFormattedText",
+                                         // "ClearScreen", "PresentFrame"
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // position; rectangles and stretches use both corners
+    int image = 0;                       // image or font handle
     int transparent = 0;
     double scale = 1.0, angle = 0.0;
     int mirror = 0;
     int blendMode = 0, blendValue = 255;  // the blend state the call was made with
     int samplingMode = 0;
     unsigned int color = 0;
-    unsigned int edgeColor = 0;   // DrawPlainText
+    unsigned int edgeColor = 0;  // DrawPlainText
     int filled = 0;
-    std::string text;      // cp932 bytes for text calls
+    std::string text;  // cp932 bytes for text calls
 };
 
 namespace headless {
@@ -39,10 +39,10 @@ void AdvanceTime(int ms);
 void SetAutoStep(int msPerRead);
 
 void SetMouse(int x, int y);
-void SetButtons(int bits);            // bit 1 left, bit 2 right
+void SetButtons(int bits);  // bit 1 left, bit 2 right
 void SetKey(int scanCode, bool down);
 void SetWindowActive(bool active);
-void SetQuitRequested(bool quit);     // ProcessMessage returns nonzero
+void SetQuitRequested(bool quit);  // ProcessMessage returns nonzero
 void DropFile(const std::string& path);
 
 // What AskYesNo answers (0 No, 1 Yes; 0 after Reset).
@@ -56,25 +56,25 @@ void SetImageSizeForPath(const std::string& gamePath, int w, int h);
 void FailLoadsOf(const std::string& gamePath);
 
 // Draw log.
-void SetLoggingEnabled(bool on);      // on by default; benchmarks turn it off
+void SetLoggingEnabled(bool on);  // on by default; benchmarks turn it off
 const std::vector<DrawCall>& DrawLog();
 void ClearDrawLog();
 // Path a handle was loaded from ("" if unknown); sound and music log.
 std::string PathOfHandle(int handle);
-const std::vector<std::string>& SoundLog();   // "play <path>", "volume <v> <path>", "music <path>", "stop"
+const std::vector<std::string>& SoundLog();  // "play <path>", "volume <v> <path>", "music <path>", "stop"
 void ClearSoundLog();
-int LoadCount();                      // images and sounds loaded so far
-int LiveImageCount();                 // image handles not yet released
+int LoadCount();       // images and sounds loaded so far
+int LiveImageCount();  // image handles not yet released
 int LiveSoundCount();
 
 // What the game set up.
-std::string WindowTitle();            // cp932, "Zelm" after Reset
+std::string WindowTitle();  // cp932, "Zelm" after Reset
 int LogFileEnabled();
 int AlwaysRunFlag();
 int FileDropEnabled();
-int WaitAnyKeyCount();                // WaitAnyKey calls since Reset
-int PresentCount();                   // PresentFrame calls since Reset
-const std::vector<int>& WaitLog();    // the argument of every WaitMilliseconds call
+int WaitAnyKeyCount();                  // WaitAnyKey calls since Reset
+int PresentCount();                     // PresentFrame calls since Reset
+const std::vector<int>& WaitLog();      // the argument of every WaitMilliseconds call
 void SetPlatformInitFails(bool fails);  // PlatformInit returns -1, as with no display
 
 }  // namespace headless

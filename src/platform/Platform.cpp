@@ -21,9 +21,7 @@ namespace {
 
 Backend chosen = Backend::Sdl;
 
-platform::PlatformImpl& Impl() {
-    return chosen == Backend::Headless ? platform::HeadlessImpl() : platform::SdlImpl();
-}
+platform::PlatformImpl& Impl() { return chosen == Backend::Headless ? platform::HeadlessImpl() : platform::SdlImpl(); }
 
 }  // namespace
 
@@ -107,9 +105,13 @@ int LoadSound(const char* gamePath, int buffers) {
     return gamePath ? Impl().LoadSound(gamePath, buffers < 1 ? 1 : buffers) : -1;
 }
 int DeleteSound(int sound, int /*logOnly*/) { return Impl().DeleteSound(sound); }
-int PlaySoundEffect(int sound, int playType, int fromStart) { return Impl().PlaySoundEffect(sound, playType, fromStart); }
+int PlaySoundEffect(int sound, int playType, int fromStart) {
+    return Impl().PlaySoundEffect(sound, playType, fromStart);
+}
 int SetSoundVolume(int volume, int sound) { return Impl().SetSoundVolume(volume, sound); }
-int PlayMusicFile(const char* gamePath, int playType) { return gamePath ? Impl().PlayMusicFile(gamePath, playType) : -1; }
+int PlayMusicFile(const char* gamePath, int playType) {
+    return gamePath ? Impl().PlayMusicFile(gamePath, playType) : -1;
+}
 int StopMusicFile() { return Impl().StopMusicFile(); }
 int IsMusicPlaying() { return Impl().IsMusicPlaying(); }
 

@@ -27,23 +27,23 @@ void SelectBackend(Backend backend);
 Backend CurrentBackend();
 
 // --- lifecycle and window -------------------------------------------------
-int ChangeWindowMode(int windowed);      // 1 windowed, 0 fullscreen (default)
+int ChangeWindowMode(int windowed);  // 1 windowed, 0 fullscreen (default)
 int SetLogFileEnabled(int enabled);
 int SetMainWindowTitle(const char* cp932Title);
-int PlatformInit();                      // -1 when no window could be opened
+int PlatformInit();  // -1 when no window could be opened
 int PlatformEnd();
 int SetAlwaysRunFlag(int flag);
-int SetDrawScreen(int screen);           // -2: the back buffer
-int IsWindowMode();                      // 1 while windowed
-int IsWindowActive();                    // 1 while the window has focus
-int ProcessMessage();                    // pumps events; nonzero: must quit
+int SetDrawScreen(int screen);  // -2: the back buffer
+int IsWindowMode();             // 1 while windowed
+int IsWindowActive();           // 1 while the window has focus
+int ProcessMessage();           // pumps events; nonzero: must quit
 
 // --- drawing ----------------------------------------------------------------
 unsigned int MakeColor(int r, int g, int b);
 int ClearScreen();
 int PresentFrame();
-int SetBlendMode(int mode, int value);   // 0 none; 1 alpha by value 0..255 (clamped)
-int SetSamplingMode(int mode);           // 0 nearest, 1 bilinear
+int SetBlendMode(int mode, int value);  // 0 none; 1 alpha by value 0..255 (clamped)
+int SetSamplingMode(int mode);          // 0 nearest, 1 bilinear
 int DrawImage(int x, int y, int image, int transparent);
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent);
 // Centred on (x, y), scaled, turned by angle radians (clockwise on screen).
@@ -58,44 +58,44 @@ int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const 
 int ClearTypedText();
 
 // --- pictures -------------------------------------------------------------
-int LoadImageFile(const char* gamePath);   // by content, whatever the extension
+int LoadImageFile(const char* gamePath);  // by content, whatever the extension
 // Cuts the picture into count cells of w x h, xCount across, yCount down,
 // left to right then top to bottom; fills handles[0..count). -1 on failure.
 int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles);
 int DeleteImage(int image, int logOnly = 0);
-int GetImageSize(int image, int* width, int* height);   // -1 for a bad handle (sizes set to 0)
+int GetImageSize(int image, int* width, int* height);  // -1 for a bad handle (sizes set to 0)
 
 // --- sound and music ------------------------------------------------------
-int LoadSound(const char* gamePath, int buffers);        // buffers: overlapping plays
+int LoadSound(const char* gamePath, int buffers);  // buffers: overlapping plays
 int DeleteSound(int sound, int logOnly = 0);
 int PlaySoundEffect(int sound, int playType, int fromStart);
-int SetSoundVolume(int volume, int sound);               // 0..10000, 1/100 dB below full
-int PlayMusicFile(const char* gamePath, int playType);   // 3: loops in the background
+int SetSoundVolume(int volume, int sound);              // 0..10000, 1/100 dB below full
+int PlayMusicFile(const char* gamePath, int playType);  // 3: loops in the background
 int StopMusicFile();
-int IsMusicPlaying();                                    // 1 while music plays
+int IsMusicPlaying();  // 1 while music plays
 
 // --- input and time -------------------------------------------------------
-int IsKeyDown(int scanCode);                 // 1 while held
-int GetMousePosition(int* x, int* y);        // 640 x 480 coordinates
-int GetMouseButtons();                       // bit 1 left, bit 2 right
-int GetTickMs();                             // 32-bit millisecond tick
-int WaitMilliseconds(int ms);                // pumps messages at least once
+int IsKeyDown(int scanCode);           // 1 while held
+int GetMousePosition(int* x, int* y);  // 640 x 480 coordinates
+int GetMouseButtons();                 // bit 1 left, bit 2 right
+int GetTickMs();                       // 32-bit millisecond tick
+int WaitMilliseconds(int ms);          // pumps messages at least once
 int WaitAnyKey();
 
 // --- random numbers (MT19937, 1998 seeding; shared by both backends) -------
-int RandomInt(int max);                      // 0..max inclusive
+int RandomInt(int max);  // 0..max inclusive
 int SeedRandom(int seed);
 
 // --- dropped files ----------------------------------------------------------
 int SetFileDropEnabled(int enabled);
-int GetDroppedFilePath(std::string* out);    // 1 and the oldest path, or 0 when none
+int GetDroppedFilePath(std::string* out);  // 1 and the oldest path, or 0 when none
 int ClearDroppedFiles();
 
 // --- operating-system services --------------------------------------------
 // 1 when this is the only running copy (or the guard could not be set up),
 // 0 when another copy holds it.
 int AcquireSingleInstance(const char* name);
-int AskYesNo(const char* cp932Text, const char* cp932Caption);   // 1 only for Yes
+int AskYesNo(const char* cp932Text, const char* cp932Caption);  // 1 only for Yes
 // The Windows profile read: case-insensitive section and key, the leading
 // integer of the value, def when the file, section or key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath);

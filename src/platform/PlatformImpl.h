@@ -18,12 +18,24 @@ class PlatformImpl {
 public:
     virtual ~PlatformImpl() = default;
 
-    virtual int ChangeWindowMode(int windowed) { windowMode = windowed ? 1 : 0; return 0; }
-    virtual int SetLogFileEnabled(int enabled) { logFile = enabled ? 1 : 0; return 0; }
-    virtual int SetMainWindowTitle(const char* cp932Title) { title = cp932Title ? cp932Title : ""; return 0; }
+    virtual int ChangeWindowMode(int windowed) {
+        windowMode = windowed ? 1 : 0;
+        return 0;
+    }
+    virtual int SetLogFileEnabled(int enabled) {
+        logFile = enabled ? 1 : 0;
+        return 0;
+    }
+    virtual int SetMainWindowTitle(const char* cp932Title) {
+        title = cp932Title ? cp932Title : "";
+        return 0;
+    }
     virtual int PlatformInit() = 0;
     virtual int PlatformEnd() = 0;
-    virtual int SetAlwaysRunFlag(int flag) { alwaysRun = flag ? 1 : 0; return 0; }
+    virtual int SetAlwaysRunFlag(int flag) {
+        alwaysRun = flag ? 1 : 0;
+        return 0;
+    }
     virtual int SetDrawScreen(int screen) { return screen == -2 ? 0 : -1; }
     virtual int IsWindowMode() { return windowMode; }
     virtual int IsWindowActive() = 0;
@@ -36,7 +48,10 @@ public:
         blendValue = value < 0 ? 0 : (value > 255 ? 255 : value);
         return 0;
     }
-    virtual int SetSamplingMode(int mode) { samplingMode = mode == 1 ? 1 : 0; return 0; }
+    virtual int SetSamplingMode(int mode) {
+        samplingMode = mode == 1 ? 1 : 0;
+        return 0;
+    }
     virtual int DrawImage(int x, int y, int image, int transparent) = 0;
     virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) = 0;
     virtual int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) = 0;
@@ -48,7 +63,8 @@ public:
     virtual int ClearTypedText() { return 0; }
 
     virtual int LoadImageFile(const char* gamePath) = 0;
-    virtual int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) = 0;
+    virtual int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h,
+                                 int* handles) = 0;
     virtual int DeleteImage(int image) = 0;
     virtual int GetImageSize(int image, int* width, int* height) = 0;
 
@@ -67,19 +83,25 @@ public:
     virtual int WaitMilliseconds(int ms) = 0;
     virtual int WaitAnyKey() = 0;
 
-    virtual int SetFileDropEnabled(int enabled) { dropEnabled = enabled ? 1 : 0; return 0; }
+    virtual int SetFileDropEnabled(int enabled) {
+        dropEnabled = enabled ? 1 : 0;
+        return 0;
+    }
     virtual int GetDroppedFilePath(std::string* out) {
         if (dropped.empty()) return 0;
         if (out) *out = dropped.front();
         dropped.pop_front();
         return 1;
     }
-    virtual int ClearDroppedFiles() { dropped.clear(); return 0; }
+    virtual int ClearDroppedFiles() {
+        dropped.clear();
+        return 0;
+    }
 
     virtual int AskYesNo(const char* cp932Text, const char* cp932Caption) = 0;
 
 protected:
-    int windowMode = 0;     // fullscreen until ChangeWindowMode(1)
+    int windowMode = 0;  // fullscreen until ChangeWindowMode(1)
     int logFile = 1;
     int alwaysRun = 0;
     int blendMode = 0;

@@ -31,19 +31,19 @@ template <typename T>
 using SdlPtr = std::unique_ptr<T, SdlDeleter>;
 
 struct SdlImage {
-    std::shared_ptr<SDL_Texture> texture;   // shared by the cells of a divided picture
+    std::shared_ptr<SDL_Texture> texture;  // shared by the cells of a divided picture
     SDL_Rect source{};
 };
 
 struct SdlSound {
-    SdlPtr<Mix_Chunk> chunk;      // null when running silent
+    SdlPtr<Mix_Chunk> chunk;  // null when running silent
     int buffers = 3;
-    std::vector<int> channels;    // started on, oldest first
+    std::vector<int> channels;  // started on, oldest first
 };
 
 struct SdlFont {
     SdlPtr<TTF_Font> font;
-    SdlPtr<TTF_Font> outline;     // null without an edge
+    SdlPtr<TTF_Font> outline;  // null without an edge
     int edgeSize = 0;
 };
 
@@ -145,14 +145,14 @@ private:
     bool active = true;
     SdlPtr<SDL_Window> window;
     SdlPtr<SDL_Renderer> renderer;
-    SdlPtr<SDL_Texture> screen;             // the 640 x 480 picture the game draws on
+    SdlPtr<SDL_Texture> screen;  // the 640 x 480 picture the game draws on
     std::string fontPath;
     std::map<int, SdlImage> images;
     std::map<int, SdlSound> sounds;
     std::map<int, SdlFont> fonts;
     int defaultFont = -1;
     std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache;
-    std::list<TextKey> textAge;             // most recently used first
+    std::list<TextKey> textAge;  // most recently used first
     SdlPtr<Mix_Music> music;
 };
 

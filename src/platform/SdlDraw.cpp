@@ -275,8 +275,7 @@ int SdlBackend::LoadImageFile(const char* gamePath) {
     return handle;
 }
 
-int SdlBackend::LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h,
-                                 int* handles) {
+int SdlBackend::LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) {
     if (!renderer) return -1;
     SdlPtr<SDL_Surface> surface(LoadSurface(gamePath));
     if (!surface) return -1;
@@ -318,8 +317,8 @@ void SdlBackend::ReleaseDrawing() {
 int SdlBackend::ReadScreen(std::vector<uint32_t>* pixels) {
     if (!renderer) return -1;
     pixels->assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
-    return SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
-                                kScreenWidth * 4) == 0
+    return SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), kScreenWidth * 4) ==
+                   0
                ? 0
                : -1;
 }

@@ -15,6 +15,7 @@ namespace {
 
 // PC keyboard scan codes (set 1; extended keys as 0x80 | code) to SDL's.
 SDL_Scancode ToSdlScancode(int pc) {
+    // clang-format off
     static const struct {
         int pc;
         SDL_Scancode sdl;
@@ -50,6 +51,7 @@ SDL_Scancode ToSdlScancode(int pc) {
         {0xCF, SDL_SCANCODE_END}, {0xD0, SDL_SCANCODE_DOWN}, {0xD1, SDL_SCANCODE_PAGEDOWN},
         {0xD2, SDL_SCANCODE_INSERT}, {0xD3, SDL_SCANCODE_DELETE},
     };
+    // clang-format on
     for (const auto& entry : table)
         if (entry.pc == pc) return entry.sdl;
     return SDL_SCANCODE_UNKNOWN;
@@ -145,9 +147,22 @@ bool SdlBackend::OpenWindow() {
         while ((scale + 1) * kScreenWidth <= usable.w && (scale + 1) * kScreenHeight + 48 <= usable.h) scale++;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!windowMode) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window.reset(SDL_CreateWindow(Cp932ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kScreenWidth * scale, kScreenHeight * scale, flags));
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int w = kScreenWidth * scale, h = kScreenHeight * scale;
+    SDL_Rect desktop;
+    if (!windowMode) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Made at the desktop's size from the start: without a window
+        // manager nobody would resize it, and SDL would draw for a size the
+        // window does not have.
+        if (SDL_GetDisplayBounds(0, &desktop) == 0) {
+            x = desktop.x;
+            y = desktop.y;
+            w = desktop.w;
+            h = desktop.h;
+        }
+    }
+    window.reset(SDL_CreateWindow(Cp932ToUtf8(title).c_str(), x, y, w, h, flags));
     if (!window) return false;
     SDL_SetWindowMinimumSize(window.get(), kScreenWidth / 2, kScreenHeight / 2);
     const char* wanted = std::getenv("ZELM_RENDERER");
@@ -217,20 +232,20 @@ SDL_Rect SdlBackend::ViewportRect() {
 
 void SdlBackend::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT:
-        quitRequested = true;
-        break;
-    case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active = true;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active = false;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
-        break;
-    case SDL_DROPFILE:
-        if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
-        SDL_free(e.drop.file);
-        break;
-    default:
-        break;
+        case SDL_QUIT:
+            quitRequested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active = false;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
+            break;
+        case SDL_DROPFILE:
+            if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
+            SDL_free(e.drop.file);
+            break;
+        default:
+            break;
     }
 }
 

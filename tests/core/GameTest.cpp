@@ -30,11 +30,11 @@ TestServicesOptions WithoutInstances() {
 
 struct PacingCase {
     const char* name;
-    int lastRelease;   // lastFrameTick before the wait
-    int now;           // the clock when the frame's work is done
+    int lastRelease;  // lastFrameTick before the wait
+    int now;          // the clock when the frame's work is done
     int autoStep;
-    std::vector<int> waits;   // WaitMilliseconds arguments
-    int releaseMin, releaseMax;   // lastFrameTick after the wait
+    std::vector<int> waits;      // WaitMilliseconds arguments
+    int releaseMin, releaseMax;  // lastFrameTick after the wait
 };
 
 TEST(WaitFrame, ReleasesOnTheGridWithoutCatchingUp) {
@@ -71,7 +71,7 @@ TEST(WaitFrame, FrameAfterAnOverrunIsPacedFromTheLateStart) {
     headless::SetTime(1040);
     game.WaitFrame(25);
     EXPECT_EQ(game.lastFrameTick, 1040);
-    headless::SetTime(1050);   // the next frame takes 10 ms
+    headless::SetTime(1050);  // the next frame takes 10 ms
     headless::SetAutoStep(1);
     game.WaitFrame(25);
     EXPECT_EQ(headless::WaitLog(), std::vector<int>{14});
@@ -84,7 +84,7 @@ TEST(WaitFrame, FrameAfterAnOverrunIsPacedFromTheLateStart) {
 TEST(GameStart, DebugRunsWindowedWithoutAskingAndKeepsTheLog) {
     TestServices services(WithoutInstances());
     debugMode = 1;
-    headless::SetYesNoAnswer(1);   // would mean fullscreen if the question came
+    headless::SetYesNoAnswer(1);  // would mean fullscreen if the question came
     headless::SetTime(777);
     {
         Game game(nullptr);
@@ -177,13 +177,11 @@ TEST(GameLoop, SwapsAfterTheFrameAndSamplesInputLast) {
     EXPECT_EQ(game.currentScene, nullptr);
     const std::vector<std::string> expected = {
         "A initialized",
-        "A frame 1 mouse 0",   // the first frame runs on the input's reset state
+        "A frame 1 mouse 0",  // the first frame runs on the input's reset state
         "A frame 2 mouse 100",
-        "B initialized",       // by A, during its frame
-        "A destroyed",         // after A's last frame
-        "B frame 1 mouse 100",
-        "B frame 2 mouse 100",
-        "B destroyed",
+        "B initialized",  // by A, during its frame
+        "A destroyed",    // after A's last frame
+        "B frame 1 mouse 100", "B frame 2 mouse 100", "B destroyed",
     };
     EXPECT_EQ(events, expected);
     EXPECT_EQ(headless::PresentCount(), 3) << "every frame but the quitting one is shown";

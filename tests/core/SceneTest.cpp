@@ -106,7 +106,7 @@ TEST(FatalMessage, StartsWithTheDefaultTextAndCutsLongMessagesWhole) {
     // 99 double-byte characters and one more: 198 bytes fit, the 100th would
     // need bytes 199 and 200 and is left out whole.
     std::string longText;
-    for (int i = 0; i < 100; i++) longText += "\x82\xa0";   // あ
+    for (int i = 0; i < 100; i++) longText += "\x82\xa0";  // あ
     RaiseFatalError(longText.c_str());
     EXPECT_EQ(fatalError, 1);
     EXPECT_EQ(std::strlen(fatalErrorMessage), 198u);

@@ -26,7 +26,9 @@ protected:
         fs::current_path(old);
         fs::remove_all(dir);
     }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
     fs::path dir, old;
 };
 
@@ -44,8 +46,8 @@ TEST(NativePathTest, BackslashesBecomeSlashesButNotInsideDoubleByteCharacters) {
 TEST(TextTest, Cp932RoundTripsTheGamesCharacters) {
     const std::string utf8 = "エラーが発生しました（なにかキーを押してください）①～";
     std::string cp932 = Utf8ToCp932(utf8);
-    EXPECT_EQ(cp932.substr(0, 2), "\x83\x47");   // エ
-    EXPECT_EQ(cp932.substr(cp932.size() - 4), "\x87\x40\x81\x60");   // ① and the wave dash of cp932
+    EXPECT_EQ(cp932.substr(0, 2), "\x83\x47");                      // エ
+    EXPECT_EQ(cp932.substr(cp932.size() - 4), "\x87\x40\x81\x60");  // ① and the wave dash of cp932
     EXPECT_EQ(Cp932ToUtf8(cp932), utf8);
     EXPECT_EQ(Cp932ToUtf8("abc"), "abc");
     EXPECT_EQ(Cp932ToUtf8(""), "");
@@ -85,15 +87,11 @@ TEST_F(TempDir, SettingsReadLikeTheWindowsProfileRead) {
         int def;
         int expected;
     } cases[] = {
-        {"GAUGE_COLOR", "MAIN", -1, 12},   // names in any case; first of two keys
-        {"gauge_color", "Sub", -1, 7},     // leading integer only
-        {"GAUGE_COLOR", "neg", 0, -5},
-        {"GAUGE_COLOR", "word", 3, 0},     // no number: 0, not the default
-        {"GAUGE_COLOR", "empty", 3, 0},
-        {"GAUGE_COLOR", "big", 0, 2147483647},
-        {"GAUGE_COLOR", "missing", 4, 4},
-        {"NO_SECTION", "SAVE", 5, 5},
-        {"REPLAY_SAVE", "SAVE", 0, 2},
+        {"GAUGE_COLOR", "MAIN", -1, 12},                                 // names in any case; first of two keys
+        {"gauge_color", "Sub", -1, 7},                                   // leading integer only
+        {"GAUGE_COLOR", "neg", 0, -5},   {"GAUGE_COLOR", "word", 3, 0},  // no number: 0, not the default
+        {"GAUGE_COLOR", "empty", 3, 0},  {"GAUGE_COLOR", "big", 0, 2147483647}, {"GAUGE_COLOR", "missing", 4, 4},
+        {"NO_SECTION", "SAVE", 5, 5},    {"REPLAY_SAVE", "SAVE", 0, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadSetting(c.section, c.key, c.def, ".\\zelm.ini"), c.expected) << c.section << "/" << c.key;

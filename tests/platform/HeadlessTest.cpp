@@ -59,7 +59,7 @@ TEST_F(HeadlessTest, HandlesArePositiveDistinctAndHarmlessOnceReleased) {
 TEST_F(HeadlessTest, DrawLogKeepsPositionsImagesAndTheBlendState) {
     headless::SetImageSizeForPath("grp\\b.dat", 40, 30);
     int image = LoadImageFile("grp\\b.dat");
-    SetBlendMode(1, 300);   // clamped
+    SetBlendMode(1, 300);  // clamped
     SetSamplingMode(1);
     DrawImage(5, 6, image, 1);
     SetBlendMode(0, 0);
@@ -124,7 +124,7 @@ TEST_F(HeadlessTest, ClockMovesOnlyWhenWaitingOrAutoStepping) {
     headless::SetAutoStep(0);
     headless::AdvanceTime(10);
     EXPECT_EQ(GetTickMs(), 1036);
-    headless::SetTime(-5);   // the 32-bit counter near its wrap
+    headless::SetTime(-5);  // the 32-bit counter near its wrap
     headless::AdvanceTime(10);
     EXPECT_EQ(GetTickMs(), 5);
     headless::SetQuitRequested(true);
@@ -225,9 +225,8 @@ TEST_F(HeadlessTest, SoundLogNamesWhatPlayed) {
     EXPECT_EQ(IsMusicPlaying(), 1);
     StopMusicFile();
     EXPECT_EQ(IsMusicPlaying(), 0);
-    EXPECT_EQ(headless::SoundLog(),
-              (std::vector<std::string>{"volume 8600 sound\\se05.wav", "play sound\\se05.wav", "music bgm\\tamsi04.mp3",
-                                        "stop"}));
+    EXPECT_EQ(headless::SoundLog(), (std::vector<std::string>{"volume 8600 sound\\se05.wav", "play sound\\se05.wav",
+                                                              "music bgm\\tamsi04.mp3", "stop"}));
     headless::ClearSoundLog();
     EXPECT_TRUE(headless::SoundLog().empty());
 }

@@ -50,7 +50,7 @@ TEST(RandomTest, ReseedingRepeatsTheSequence) {
     for (int& v : first) v = RandomInt(999);
     SeedRandom(123456789);
     for (int v : first) EXPECT_EQ(RandomInt(999), v);
-    SeedRandom(-1);   // negative seeds are taken as 32-bit words
+    SeedRandom(-1);  // negative seeds are taken as 32-bit words
     int a = RandomInt(1 << 30);
     SeedRandom(static_cast<int>(0xffffffffu));
     EXPECT_EQ(RandomInt(1 << 30), a);

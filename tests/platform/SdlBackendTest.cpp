@@ -37,7 +37,7 @@ void WritePictures(const fs::path& dir) {
         SDL_Rect cell{(i % 4) * 8, (i / 4) * 8, 8, 8};
         SDL_FillRect(sheet, &cell, SDL_MapRGBA(sheet->format, static_cast<Uint8>(i * 30), 0, 0, 255));
     }
-    SDL_SaveBMP(sheet, (dir / "sheet.png").c_str());   // BMP data under another name
+    SDL_SaveBMP(sheet, (dir / "sheet.png").c_str());  // BMP data under another name
     SDL_FreeSurface(sheet);
     std::ofstream(dir / "notapicture.dat") << "hello";
 }
@@ -46,12 +46,23 @@ void WritePictures(const fs::path& dir) {
 void WriteWav(const fs::path& path) {
     std::vector<unsigned char> data(8000, 128);
     std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; i++) out.put(static_cast<char>(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { out.put(static_cast<char>(v)); out.put(static_cast<char>(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++) out.put(static_cast<char>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.put(static_cast<char>(v));
+        out.put(static_cast<char>(v >> 8));
+    };
     out << "RIFF";
     u32(36 + static_cast<uint32_t>(data.size()));
     out << "WAVEfmt ";
-    u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(8000);
+    u16(1);
+    u16(8);
     out << "data";
     u32(static_cast<uint32_t>(data.size()));
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -60,11 +71,10 @@ void WriteWav(const fs::path& path) {
 // A short MIDI tune: one note held two seconds.
 void WriteMidi(const fs::path& path) {
     const unsigned char bytes[] = {
-        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-        'M', 'T', 'r', 'k', 0, 0, 0, 13,
-        0x00, 0x90, 60, 100,          // note on
-        0x83, 0x60, 0x80, 60, 0,      // 480 ticks later: note off
-        0x00, 0xff, 0x2f, 0x00,       // end of track
+        'M',  'T',  'h',  'd',  0,   0, 0, 6, 0,  0,    0,    1,  0,
+        96,   'M',  'T',  'r',  'k', 0, 0, 0, 13, 0x00, 0x90, 60, 100,  // note on
+        0x83, 0x60, 0x80, 60,   0,                                      // 480 ticks later: note off
+        0x00, 0xff, 0x2f, 0x00,                                         // end of track
     };
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
@@ -96,8 +106,8 @@ protected:
         EXPECT_EQ(ReadScreenPixels(&pixels), 0);
         // ZELM_TEST_SHOTS=folder keeps a picture of each read-back to look at.
         if (const char* shots = std::getenv("ZELM_TEST_SHOTS")) {
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 640, 480, 32, 640 * 4,
-                                                                SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* s =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 640, 480, 32, 640 * 4, SDL_PIXELFORMAT_ARGB8888);
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             IMG_SavePNG(s, (fs::path(shots) / (name + ".png")).c_str());
             SDL_FreeSurface(s);
@@ -110,7 +120,7 @@ protected:
 TEST_F(SdlBackendTest, RectanglesFillWithExclusiveCornersAndBlend) {
     ClearScreen();
     DrawRectangle(10, 10, 20, 20, MakeColor(255, 0, 0), 1);
-    DrawRectangle(50, 40, 30, 30, MakeColor(0, 0, 255), 1);   // corners in either order
+    DrawRectangle(50, 40, 30, 30, MakeColor(0, 0, 255), 1);  // corners in either order
     SetBlendMode(1, 128);
     DrawRectangle(0, 100, 10, 110, MakeColor(255, 255, 255), 1);
     SetBlendMode(0, 0);
@@ -162,7 +172,7 @@ TEST_F(SdlBackendTest, RotatedDrawTurnsClockwiseAboutTheCentre) {
     EXPECT_EQ(PixelAt(px, 320, 255), 0x00ff00u);
     EXPECT_EQ(PixelAt(px, 320, 225), 0u);
     ClearScreen();
-    DrawImageRotated(320, 240, 1.0, 0.0, half, 1, 1);   // mirrored: green on the left
+    DrawImageRotated(320, 240, 1.0, 0.0, half, 1, 1);  // mirrored: green on the left
     px = Screen();
     EXPECT_EQ(PixelAt(px, 315, 240), 0x00ff00u);
     EXPECT_EQ(PixelAt(px, 325, 240), 0u);

@@ -144,6 +144,14 @@ class Session:
         time.sleep(seconds)
         self.run("xdotool", "keyup", key)
 
+    def hold_key_until_exit(self, key, proc, timeout=30.0):
+        """Held as a player holds it: the game may still be loading its first scene."""
+        self.run("xdotool", "keydown", key)
+        try:
+            return self.wait_exit(proc, timeout)
+        finally:
+            self.run("xdotool", "keyup", key, check_status=False)
+
     def pixels(self, x, y, w, h):
         raw = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8",
                               "rgb:-"], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -172,8 +180,16 @@ class Session:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def wait_game_window(s, exclude=()):
-    return wait_for("the game window", lambda: [w for w in s.windows() if w not in exclude])[0]
+def wait_game_window(s):
+    """The game window once it stays: SDL may make it again while it picks a renderer."""
+    def settled():
+        found = s.windows()
+        if not found:
+            return None
+        time.sleep(0.5)
+        return found[0] if s.windows() == found else None
+
+    return wait_for("the game window", settled)
 
 
 def case_debug_window_and_escape(s):
@@ -182,8 +198,7 @@ def case_debug_window_and_escape(s):
     x, y, w, h = s.geometry(window)
     check((w, h) == (640, 480), "window is %dx%d, not 640x480" % (w, h))
     s.focus(window)
-    s.hold_key("Escape")
-    status = s.wait_exit(game)
+    status = s.hold_key_until_exit("Escape", game)
     check(status == 0, "Escape ended the game with status %d" % status)
 
 
@@ -211,17 +226,33 @@ def case_second_copy_exits_at_once(s):
 
 def answer_question(s, key, words=()):
     game = s.start_zelm(*words)
-    # The question comes before the game window; it carries the caption "Zelm".
-    box = wait_for("the question", lambda: s.windows())[0]
+    # The question comes before the game window, captioned "Zelm". Its name is
+    # stored as UTF-8, which xdotool's --name search does not read: look by class.
+    def question():
+        ids = s.run("xdotool", "search", "--class", ".*", check_status=False).split()
+        return [int(w) for w in ids if s.run("xdotool", "getwindowname", w, check_status=False).strip() == "Zelm"]
+
+    box = wait_for("the question", question)[0]
     check(game.poll() is None, "the game ended instead of asking")
     s.run("xdotool", "key", "--window", str(box), key)
-    window = wait_for("the game window", lambda: [w for w in s.windows() if w != box])[0]
-    return game, window
+    check(wait_for("the question to go", lambda: box not in question(), timeout=10), "the question stayed")
+    return game, wait_game_window(s)
 
 
 def case_question_yes_gives_fullscreen(s):
-    game, window = answer_question(s, "Return")
-    wait_for("fullscreen size", lambda: s.geometry(window)[2:] == (SCREEN_W, SCREEN_H), timeout=10)
+    game, _ = answer_question(s, "Return")
+
+    def fullscreen_window():
+        # The window may be made again while the renderer is chosen: look afresh each time.
+        for w in s.windows():
+            try:
+                if s.geometry(w)[2:] == (SCREEN_W, SCREEN_H):
+                    return w
+            except Failure:
+                pass
+        return None
+
+    window = wait_for("a fullscreen game window", fullscreen_window)
     s.run(s.args.close_tool, str(window))
     check(s.wait_exit(game) == 0, "the game did not end cleanly")
 
@@ -278,6 +309,9 @@ def main():
     parser.add_argument("--close-tool", required=True)
     parser.add_argument("--game-dir", required=True)
     args = parser.parse_args()
+    args.zelm = os.path.abspath(args.zelm)
+    args.close_tool = os.path.abspath(args.close_tool)
+    args.game_dir = os.path.abspath(args.game_dir)
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):
             print("missing tool: %s (run tools/setup-deps.sh)" % tool)
