@@ -94,7 +94,8 @@ public:
 
     int turns = 30;
     int linesFound = 0;
-    long draws = 0;
+    long draws = 0;        // every draw since seeding, the checks' own included
+    long refillDraws = 0;  // the field's draws for refills
 
 private:
     // Runs one field operation and checks the generator afterwards. StepFall
@@ -126,8 +127,10 @@ private:
         for (int c : refilled) {
             int expected = 1;
             draws++;
+            refillDraws++;
             if (RandomInt(100) > 1) {
                 draws++;
+                refillDraws++;
                 int index = RandomInt(field.colorCount - 1);
                 if (index == field.excludedColor) index = 5;
                 expected = index + 2;
@@ -239,8 +242,10 @@ TEST(FieldProperty, RandomBoardsAndTurnsKeepTheRules) {
         ASSERT_FALSE(::testing::Test::HasFailure());
         EXPECT_LT(frames, 20000);
         totalLines += game.linesFound;
-        totalDraws += game.draws;
+        totalDraws += game.refillDraws;
     }
+    ::testing::Test::RecordProperty("linesFound", totalLines);
+    ::testing::Test::RecordProperty("refillDraws", static_cast<int>(totalDraws));
     // The run must actually have exercised lines and refills.
     EXPECT_GT(totalLines, 40);
     EXPECT_GT(totalDraws, 4000);
