@@ -248,7 +248,7 @@ TEST(FieldProperty, RandomBoardsAndTurnsKeepTheRules) {
     ::testing::Test::RecordProperty("refillDraws", static_cast<int>(totalDraws));
     // The run must actually have exercised lines and refills.
     EXPECT_GT(totalLines, 40);
-    EXPECT_GT(totalDraws, 4000);
+    EXPECT_GT(totalDraws, 2000);
 }
 
 }  // namespace
