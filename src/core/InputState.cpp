@@ -206,6 +206,7 @@ void InputState::SaveReplay(int score, int maxChain, int level) {
 }
 
 int InputState::OpenReplay(const char* path) {
+    CloseReplayStream(replayFile);  // a second drop replaces the first
     playingBack = 1;
     replayFile = OpenReplayStream(path, playbackHeader, nullptr);
     if (replayFile == nullptr) {

@@ -6,11 +6,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <regex>
 
 #include "core/InputState.h"
 #include "core/SaveData.h"
@@ -164,15 +164,18 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
     EXPECT_FALSE(fs::exists(services.Dir() / "Replay" / "ReplayData.tmp"));
     auto files = ReplayFiles(services);
     ASSERT_EQ(files.size(), 1u);
-    std::smatch m;
-    std::string name = files[0].filename().string();
-    ASSERT_TRUE(std::regex_match(name, m, std::regex(R"(zelm(\d{8}_\d{6})_00012345\.rpy)"))) << name;
-
+    // "zelm" + time stamp "YYYYMMDD_HHMMSS" + "_" + score in 8 digits + ".rpy"
+    const std::string name = files[0].filename().string();
+    ASSERT_EQ(name.size(), 4u + 15 + 1 + 8 + 4) << name;
+    const std::string stamp = name.substr(4, 15);
+    EXPECT_EQ(name.substr(0, 4), "zelm");
+    EXPECT_EQ(name.substr(19), "_00012345.rpy");
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(i == 8 ? stamp[i] == '_' : std::isdigit(stamp[i]) != 0) << name;
     Bytes plain = GunzipWithSystemTool(files[0].string());
     ASSERT_EQ(plain.size(), 77u + recorded.size() * 12);
     EXPECT_EQ(Bytes(plain.begin(), plain.begin() + 5), (Bytes{'Z', 'E', 'L', 'M', 0}));
     EXPECT_EQ(Le32(plain, 5), expectedSeed);
-    EXPECT_EQ(std::string(plain.begin() + 9, plain.begin() + 24), m[1].str());
+    EXPECT_EQ(std::string(plain.begin() + 9, plain.begin() + 24), stamp);
     for (int i = 24; i < 29; ++i) EXPECT_EQ(plain[i], 0) << i;
     EXPECT_EQ(plain[29], 0);  // endingOneSeen of this player
     for (int i = 30; i < 41; ++i) EXPECT_EQ(plain[i], 0) << i;
@@ -203,7 +206,7 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
     ASSERT_EQ(theInput->OpenReplay(files[0].string().c_str()), 1);
     EXPECT_EQ(RandomInt(1000000), firstDraw);
     EXPECT_EQ(
-        headless::WindowTitle(), Utf8ToCp932(m[1].str() + " 12345点 5連鎖 3レベル 処理落ち率:") + [&] {
+        headless::WindowTitle(), Utf8ToCp932(stamp + " 12345点 5連鎖 3レベル 処理落ち率:") + [&] {
             char rate[64];
             std::snprintf(rate, sizeof rate, "%.2f", LeDouble(plain, 41));
             return std::string(rate);
@@ -246,6 +249,17 @@ TEST(ReplayRecording, GameOfExactly1023FramesFlushesOnTheLastFrame) {
     Bytes plain = GunzipWithSystemTool(files[0].string());
     ASSERT_EQ(plain.size(), 77u + 1023 * 12);
     EXPECT_EQ(Le32(plain, 77 + 1022 * 12), 1022);
+}
+
+TEST(ReplayRecording, ShutdownFlushesAnUnfinishedRecordingAndKeepsIt) {
+    TestServices services;
+    theInput->StartRecording();
+    for (int f = 0; f < 10; ++f) LiveFrame(f, 25);
+    delete theInput;
+    theInput = nullptr;
+    Bytes temp = services.ReadFile("Replay/ReplayData.tmp");
+    ASSERT_EQ(temp.size(), 120u);
+    EXPECT_EQ(Le32(temp, 9 * 12), 9);
 }
 
 TEST(ReplayRecording, SavingWithNothingRecordedOnlyDeletesTheTemporaryFile) {
