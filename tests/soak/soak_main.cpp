@@ -15,7 +15,8 @@
 // Prints one line per report: games finished, resident memory, open file
 // descriptors, cache entries, and the cost of the frames since the last
 // report. Headless: exit status 1 when memory at the last game is more than
-// 10 % above game 10, or descriptors or cache entries grew.
+// 10 % above game 10, descriptors grew, or the cache holds more entries than
+// there are pictures and sounds.
 #include <dirent.h>
 
 #include <algorithm>
@@ -242,6 +243,18 @@ private:
 
 Scene* MakeTitle() { return new TitleScene(); }
 
+size_t DataFileCount() {
+    size_t n = 0;
+    for (const char* folder : {"grp", "sound"}) {
+        if (DIR* dir = opendir(folder)) {
+            while (dirent* e = readdir(dir))
+                if (e->d_name[0] != '.') ++n;
+            closedir(dir);
+        }
+    }
+    return n;
+}
+
 class SoakGame : public Game {
 public:
     SoakGame(const Options& o) : Game(MakeTitle), options(o), driver(o) {}
@@ -341,6 +354,8 @@ int SoakGame::Run() {
         if (swapped && std::getenv("ZELM_SOAK_TRACE"))
             std::fprintf(stderr, "frame %ld: %s\n", totalFrames, typeid(*currentScene).name());
         if (swapped && dynamic_cast<EndingScene*>(currentScene)) {
+            // The headless backend notes every sound played; that record is the test's, not the game's.
+            if (!options.window) headless::ClearSoundLog();
             const int g = driver.GamesFinished();
             if (!options.window && (g == 10 || g % options.reportEvery == 0 || g == options.games)) Report(false);
             if (options.window) Report(false);
@@ -379,7 +394,9 @@ int SoakGame::Run() {
                 "resident memory: game 10 %ld kB, game %d %ld kB (%+.1f %%); fds %d -> %d; cache entries %zu -> %zu\n",
                 at10->rssKb, last.games, last.rssKb, growth, at10->fds, last.fds, at10->cacheEntries,
                 last.cacheEntries);
-            if (growth > 10.0 || last.fds > at10->fds || last.cacheEntries > at10->cacheEntries) {
+            // Cache entries grow while progress unlocks pictures (the special game, rarer endings);
+            // they must stay within the pictures and sounds there are.
+            if (growth > 10.0 || last.fds > at10->fds || last.cacheEntries > DataFileCount()) {
                 std::printf("FAILED: resources grew over the run\n");
                 failed = true;
             }
