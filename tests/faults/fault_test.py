@@ -112,13 +112,26 @@ class Folder:
             check(self.read("Replay", KEPT_REPLAY) == self.kept, "the kept replay changed")
 
     def save_is_old(self):
-        check(self.read("savedata.dat") == self.save, "savedata.dat changed")
+        now = self.read("savedata.dat")
+        check(now == self.save, "savedata.dat changed: %s, was %s" % (decode_save(now) if len(now) == 256 else len(now),
+                                                                       decode_save(self.save)))
         check(not os.path.exists(self.path("savedata.dat.tmp")), "savedata.dat.tmp left behind")
 
     def save_is_newer(self, games):
         new = decode_save(self.read("savedata.dat"))
         old = decode_save(self.save)
         check(new["games"] == old["games"] + games, "gamesPlayed %d, expected %d" % (new["games"], old["games"] + games))
+        check(new["music"] == old["music"] and new["reserved"] == old["reserved"], "music or reserved block lost")
+        check(new["scores"][:2] == old["scores"][:2], "the top scores were lost: %s" % new["scores"])
+        check(not os.path.exists(self.path("savedata.dat.tmp")), "savedata.dat.tmp left behind")
+
+    def save_whole(self):
+        """The old bytes, or a complete newer save: in the window runs the bot may finish a game."""
+        now = self.read("savedata.dat")
+        if now == self.save:
+            return
+        new, old = decode_save(now), decode_save(self.save)
+        check(new["games"] > old["games"], "savedata.dat changed without a finished game")
         check(new["music"] == old["music"] and new["reserved"] == old["reserved"], "music or reserved block lost")
         check(new["scores"][:2] == old["scores"][:2], "the top scores were lost: %s" % new["scores"])
         check(not os.path.exists(self.path("savedata.dat.tmp")), "savedata.dat.tmp left behind")
@@ -253,7 +266,7 @@ def missing_file(f, seconds=40):
     fatal = "fatal error" in f.err
     check(status == 0 or (status == 1 and fatal), "status %d:\n%s" % (status, f.err[-2000:]))
     f.kept_replay_unharmed()
-    f.save_is_old()   # no game ends in this time; the shutdown write keeps the same bytes
+    f.save_whole()
     return "fatal: " + f.err.strip().splitlines()[-1] if fatal else "played on"
 
 
@@ -277,7 +290,7 @@ def row_no_audio_device(f):
     # The real window with the bot playing for a while; no sound device at all.
     f.ran_clean(window_run(f, 15, env={"SDL_AUDIODRIVER": "no-such-device"}))
     check(f.out.count("games") >= 3, "no reports from the window run:\n" + f.out)
-    f.save_is_old()   # no game finished in 15 s; the shutdown write keeps the same bytes
+    f.save_whole()
     f.kept_replay_unharmed()
 
 

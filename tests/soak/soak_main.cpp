@@ -150,8 +150,8 @@ public:
                     Click(m, stepAt + 5, 155, 355);
                 }
                 return m;
-            } else if (Click(m, 10, 155, 195)) {
-                return m;  // the start button
+            } else if (Click(m, 10 + sceneFrames / 80 * 80, 155, 195)) {
+                return m;  // the start button, again every 2 s should a click be lost
             }
             return m;
         }
