@@ -28,9 +28,14 @@ asan-build: deps
 		-DZELM_FUZZ_AVAILABLE=OFF
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(ASAN_TARGETS)
 
+# The tests on the real SDL renderer run with leak checking off: SDL unloads its video and
+# audio drivers before exit, so what they keep cannot be told apart by LeakSanitizer.
+SDL_TESTS := ^SdlBackendTest\.|^ObjectsOnScreenTest\.
 asan-test: asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
-		-E '_NOT_BUILT$$|^window\.|^faults\.|^data_|^fuzz_'
+		-E '_NOT_BUILT$$|^window\.|^faults\.|^data_|^fuzz_|$(SDL_TESTS)'
+	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 \
+		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '$(SDL_TESTS)'
 
 # 200 bot games headless through the scene cycle, then the real window under Xvfb with
 # the bot clicking for SOAK_SECONDS: memory, descriptors, cache entries, frame cost.
