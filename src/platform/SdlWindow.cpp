@@ -176,6 +176,9 @@ bool SdlBackend::OpenWindow() {
 bool SdlBackend::CreateRendererFor(bool software) {
     screen.reset();
     renderer.reset();
+    // Without this hint SDL presents the software renderer's surface through an OpenGL
+    // texture, which under Xvfb is llvmpipe again.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) | SDL_RENDERER_TARGETTEXTURE;
     renderer.reset(SDL_CreateRenderer(window.get(), -1, flags));
     if (!renderer) return false;
