@@ -134,12 +134,9 @@ int PlayScene::Initialize() {
 }
 
 int PlayScene::Update() {
-    // A negative stall is a wrapped 16-bit sum: the real stall was over 30 s,
-    // far more than any gauge holds.
-    if (theInput->stallMs < 0)
-        mainGauge = 0;
-    else
-        mainGauge -= theInput->stallMs;
+    // Live recording clamps the stall, so only replays from before the clamp
+    // hold a negative (wrapped) value; they must play as they were recorded.
+    mainGauge -= theInput->stallMs;
     if (mainGauge < 0) mainGauge = 0;
     if (level >= 100) mainGauge = 0;
 

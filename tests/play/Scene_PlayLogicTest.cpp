@@ -177,11 +177,13 @@ TEST_F(PlayTest, StallTakesItsLengthFromTheMainGauge) {
     EXPECT_EQ(scene->mainGauge, 1500);
     EXPECT_EQ(scene->state, kStateWaitInput);
 
-    // A negative stall (a 16-bit value that wrapped, as an old replay may
-    // hold) must end the game rather than add time.
+    // A negative stall (a wrapped value, as a replay from before the live
+    // clamp may hold) is taken as it stands, so such a replay plays as recorded.
     theInput->stallMs = -30000;
+    const int before = scene->mainGauge;
     scene->RunFrame();
-    EXPECT_EQ(scene->state, kStateGameOver);
+    EXPECT_GT(scene->mainGauge, before + 29000);
+    EXPECT_EQ(scene->state, kStateWaitInput);
 }
 
 TEST_F(PlayTest, HoverGroupByTruncatingDivision) {
