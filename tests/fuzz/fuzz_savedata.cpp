@@ -1,34 +1,20 @@
 // Arbitrary bytes as "savedata.dat": Read, Write, Read again must give the
 // same fields, and the file written is always the 256 bytes of them.
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
+#include "FuzzSupport.h"
 #include "core/SaveData.h"
-#include "platform/Headless.h"
-#include "platform/Platform.h"
 
 namespace {
 
 std::filesystem::path scratch;
 
 void SetUpOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    SelectBackend(Backend::Headless);
-    headless::Reset();
-    PlatformInit();
+    if (!scratch.empty()) return;
+    fuzz::StartHeadlessOnce();
     // On a RAM disk where there is one: every Write flushes to disk.
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    pattern += "/zelm-fuzz-save-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    scratch = pattern;
+    scratch = fuzz::MakeScratch("save");
 }
 
 bool SameFields(const SaveData& a, const SaveData& b) {
@@ -48,12 +34,8 @@ bool SameFields(const SaveData& a, const SaveData& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(scratch);
-    std::FILE* f = std::fopen("savedata.dat", "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz::InFolder inScratch(scratch);
+    fuzz::WriteInput("savedata.dat", data, size);
 
     SaveData first;
     first.Read();
@@ -71,7 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SaveData second;
     second.Read();
     if (!SameFields(first, second)) std::abort();
-
-    std::filesystem::current_path(home);
     return 0;
 }

@@ -1,16 +1,7 @@
 // Arbitrary bytes as a hand-edited "zelm.ini": the gauge colours and the
 // replay rule are read from it. Never a crash; names compare without case;
 // a read gives the same value every time.
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "platform/Headless.h"
-#include "platform/Platform.h"
+#include "FuzzSupport.h"
 #include "play/PlaySettings.h"
 
 namespace {
@@ -18,29 +9,17 @@ namespace {
 std::filesystem::path scratch;
 
 void SetUpOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    SelectBackend(Backend::Headless);
-    headless::Reset();
-    headless::SetLoggingEnabled(false);
-    PlatformInit();
-    std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    pattern += "/zelm-fuzz-settings-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    scratch = pattern;
+    if (!scratch.empty()) return;
+    fuzz::StartHeadlessOnce();
+    scratch = fuzz::MakeScratch("settings");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path(scratch);
-    std::FILE* f = std::fopen("zelm.ini", "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz::InFolder inScratch(scratch);
+    fuzz::WriteInput("zelm.ini", data, size);
 
     ForgetGaugeColors();
     unsigned int main = MainGaugeColor();
@@ -65,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int value = ReadSetting(section.c_str(), key.c_str(), -7, kSettingsFile);
         if (ReadSetting(section.c_str(), key.c_str(), -7, kSettingsFile) != value) std::abort();
     }
-    std::filesystem::current_path(home);
     return 0;
 }
