@@ -18,7 +18,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import Failure, Session, check, wait_for  # noqa: E402
+from window_test import Failure, check, run_case, wait_for  # noqa: E402
 
 GAME_OVER_TIMEOUT = 180   # an idle game lasts about a minute at level 1
 
@@ -291,20 +291,7 @@ def main():
     parser.add_argument("--game-dir", required=True)
     parser.add_argument("--screenshots")
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            print("missing tool: %s (run tools/setup-deps.sh)" % tool)
-            return 1
-    session = Session(args)
-    try:
-        CASES[args.case](session, args)
-    except Failure as failure:
-        print("FAILED:", failure)
-        return 1
-    finally:
-        session.close()
-    print("passed")
-    return 0
+    return run_case(args, lambda session: CASES[args.case](session, args))
 
 
 if __name__ == "__main__":

@@ -7,12 +7,11 @@ the group), P to pause and resume, R back to the title.
 """
 import argparse
 import os
-import shutil
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import Failure, Session, check, wait_for  # noqa: E402
+from window_test import Failure, check, run_case, wait_for  # noqa: E402
 from cycle_test import Game, Screen  # noqa: E402
 
 CELL = 42
@@ -94,20 +93,7 @@ def main():
     parser.add_argument("--game-dir", required=True)
     parser.add_argument("--screenshots")
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            print("missing tool: %s (run tools/setup-deps.sh)" % tool)
-            return 1
-    session = Session(args)
-    try:
-        run(session, args)
-    except Failure as failure:
-        print("FAILED:", failure)
-        return 1
-    finally:
-        session.close()
-    print("passed")
-    return 0
+    return run_case(args, lambda session: run(session, args))
 
 
 if __name__ == "__main__":

@@ -302,6 +302,24 @@ CASES = {
 }
 
 
+def run_case(args, case, **options):
+    """Runs one case in a session of its own; returns the exit status."""
+    for tool in ("Xvfb", "xdotool", "import"):
+        if not shutil.which(tool):
+            print("missing tool: %s (run tools/setup-deps.sh)" % tool)
+            return 1
+    session = Session(args, **options)
+    try:
+        case(session)
+    except Failure as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        session.close()
+    print("passed")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
@@ -312,21 +330,8 @@ def main():
     args.zelm = os.path.abspath(args.zelm)
     args.close_tool = os.path.abspath(args.close_tool)
     args.game_dir = os.path.abspath(args.game_dir)
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            print("missing tool: %s (run tools/setup-deps.sh)" % tool)
-            return 1
     run, options = CASES[args.case]
-    session = Session(args, **options)
-    try:
-        run(session)
-    except Failure as failure:
-        print("FAILED:", failure)
-        return 1
-    finally:
-        session.close()
-    print("passed")
-    return 0
+    return run_case(args, run, **options)
 
 
 if __name__ == "__main__":
