@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kTool = ZELM_BUILD_DIR "/src/app/replay/zelm-replay";
+const char* const kTool = ZELM_REPLAY_TOOL;
 
 struct ChildRun {
     int status = -1;

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kFixtures = ZELM_SOURCE_DIR "/tests/fixtures/replays/";
-const std::string kTool = ZELM_BUILD_DIR "/src/app/replay/zelm-replay";
+const std::string kTool = ZELM_REPLAY_TOOL;
 
 struct Expected {
     std::string file;
