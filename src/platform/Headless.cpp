@@ -2,7 +2,14 @@
 // and dropped files driven through Headless.h, and a log of every draw call.
 #include "platform/Headless.h"
 
-#include <SDL_image.h>
+// Only the size of a picture is needed here: stb reads it from the header.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_TGA
+#include <stb/stb_image.h>
 
 #include <cstdint>
 #include <map>
@@ -34,11 +41,11 @@ bool SizeOfFile(const std::string& gamePath, int* w, int* h) {
             *w = *h = 0;
             return true;
         }
+        int width = 0, height = 0, channels = 0;
+        int ok = stbi_info_from_file(f, &width, &height, &channels);
         std::fclose(f);
-        SDL_Surface* surface = IMG_Load(native.c_str());
-        if (!surface) return false;
-        it = known.emplace(gamePath, std::make_pair(surface->w, surface->h)).first;
-        SDL_FreeSurface(surface);
+        if (!ok) return false;
+        it = known.emplace(gamePath, std::make_pair(width, height)).first;
     }
     *w = it->second.first;
     *h = it->second.second;

@@ -21,7 +21,13 @@ namespace {
 
 Backend chosen = Backend::Sdl;
 
+#ifdef ZELM_HEADLESS_ONLY
+// Tools that never open a window (the replay tool) are built without the SDL
+// backend, so they start without loading SDL's libraries.
+platform::PlatformImpl& Impl() { return platform::HeadlessImpl(); }
+#else
 platform::PlatformImpl& Impl() { return chosen == Backend::Headless ? platform::HeadlessImpl() : platform::SdlImpl(); }
+#endif
 
 }  // namespace
 
