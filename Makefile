@@ -33,7 +33,7 @@ asan-build: deps
 SDL_TESTS := ^SdlBackendTest\.|^ObjectsOnScreenTest\.
 asan-test: asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
-		-E '_NOT_BUILT$$|^window\.|^faults\.|^data_|^fuzz_|$(SDL_TESTS)'
+		-E '_NOT_BUILT$$|^window\.|^faults\.|^style\.|^data_|^fuzz_|$(SDL_TESTS)'
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '$(SDL_TESTS)'
 

@@ -18,6 +18,6 @@ extern int playOrka2Image;
 extern int digitImagesSmall[10];
 extern int digitImagesLarge[10];
 
-int LoadSharedImages();      // also creates theSaveData and reads the save file
-int ReleaseSharedImages();   // writes the save file and destroys theSaveData first
+int LoadSharedImages();     // also creates theSaveData and reads the save file
+int ReleaseSharedImages();  // writes the save file and destroys theSaveData first
 int DrawNumber(int x, int y, const char* text, int size, double scale);

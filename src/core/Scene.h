@@ -13,8 +13,8 @@ public:
     virtual int Draw() = 0;
 
 protected:
-    friend class Game;            // takes nextScene over when it swaps scenes
-    Scene* nextScene = nullptr;   // owned until the loop picks it up
+    friend class Game;           // takes nextScene over when it swaps scenes
+    Scene* nextScene = nullptr;  // owned until the loop picks it up
 };
 
 // Paints the 640 x 480 screen outside the rectangle (x1, y1)-(x2, y2).

@@ -3,8 +3,7 @@
 #include "core/ResourceCache.h"
 #include "platform/Platform.h"
 
-void ImageButton::FetchImages()
-{
+void ImageButton::FetchImages() {
     image = theCache->Get(imageName.c_str(), kImage);
     if (!hoverImageName.empty())
         hoverImage = theCache->Get(hoverImageName.c_str(), kImage);
@@ -12,18 +11,15 @@ void ImageButton::FetchImages()
         hoverImage = image;
 }
 
-int ImageButton::Setup(int x, int y, const char* imageName, const char* hoverImageName, double scale)
-{
+int ImageButton::Setup(int x, int y, const char* imageName, const char* hoverImageName, double scale) {
     byName = 1;
     this->imageName = imageName ? imageName : "";
-    if (hoverImageName)
-        this->hoverImageName = hoverImageName;
+    if (hoverImageName) this->hoverImageName = hoverImageName;
     FetchImages();
     return Init(x, y, image, hoverImage, scale);
 }
 
-int ImageButton::Init(int x, int y, int image, int hoverImage, double scale)
-{
+int ImageButton::Init(int x, int y, int image, int hoverImage, double scale) {
     this->x = homeX = x;
     this->y = homeY = y;
     this->image = image;
@@ -32,10 +28,8 @@ int ImageButton::Init(int x, int y, int image, int hoverImage, double scale)
     return 1;
 }
 
-int ImageButton::Draw()
-{
-    if (byName == 1)
-        FetchImages();
+int ImageButton::Draw() {
+    if (byName == 1) FetchImages();
     CheckMouse();
     int centreX = (int)x + GetWidth() / 2;
     int centreY = (int)y + GetHeight() / 2;
@@ -46,7 +40,4 @@ int ImageButton::Draw()
 
 // A button that slides or falls (or waits with a speed already set) must not
 // light up or take clicks.
-int ImageButton::IsInteractive()
-{
-    return vx == 0 && vy == 0 ? 1 : 0;
-}
+int ImageButton::IsInteractive() { return vx == 0 && vy == 0 ? 1 : 0; }

@@ -8,7 +8,7 @@ double MusicSelector::swingSpeed = MusicSelector::kSwingStartSpeed;
 
 namespace {
 
-constexpr int kPlayLoop = 3;   // background playback, repeats until stopped
+constexpr int kPlayLoop = 3;  // background playback, repeats until stopped
 
 const char* const kMp3Files[kMusicChoices] = {
     nullptr, "bgm\\tam-n11.mp3", "bgm\\tampi01.mp3", "bgm\\tamsp02.mp3", "bgm\\tamhe06.mp3",
@@ -19,22 +19,16 @@ const char* const kMidiFiles[kMusicChoices] = {
 
 // The choice comes from the save file, which anyone can edit: a value out of
 // range would index past the five pictures, so it falls back to the default.
-int ValidChoice(int index)
-{
-    return index >= 0 && index < kMusicChoices ? index : 1;
-}
+int ValidChoice(int index) { return index >= 0 && index < kMusicChoices ? index : 1; }
 
 }  // namespace
 
-const char* MusicFileOfChoice(int index, int midi)
-{
-    if (index < 1 || index >= kMusicChoices)
-        return nullptr;
+const char* MusicFileOfChoice(int index, int midi) {
+    if (index < 1 || index >= kMusicChoices) return nullptr;
     return midi ? kMidiFiles[index] : kMp3Files[index];
 }
 
-int MusicSelector::Init(int x, int y, const int* images, int index)
-{
+int MusicSelector::Init(int x, int y, const int* images, int index) {
     index = ValidChoice(index);
     this->x = homeX = x;
     this->y = homeY = y;
@@ -46,8 +40,7 @@ int MusicSelector::Init(int x, int y, const int* images, int index)
     return 1;
 }
 
-int MusicSelector::Draw()
-{
+int MusicSelector::Draw() {
     CheckMouse();
     Move();
     if (hovered == 0 && index != 0)
@@ -65,10 +58,8 @@ int MusicSelector::Draw()
     return 1;
 }
 
-int MusicSelector::OnClick()
-{
-    if (seeking == 1)
-        return 1;   // still falling or bouncing into place
+int MusicSelector::OnClick() {
+    if (seeking == 1) return 1;  // still falling or bouncing into place
     index = index >= 0 && index < kMusicChoices - 1 ? index + 1 : 0;
     image = images[index];
     theSaveData->musicIndex = index;
@@ -76,11 +67,8 @@ int MusicSelector::OnClick()
     return 1;
 }
 
-int MusicSelector::PlayMusic()
-{
-    if (IsMusicPlaying() == 1)
-        StopMusicFile();
-    if (const char* file = MusicFileOfChoice(index, useMidi))
-        PlayMusicFile(file, kPlayLoop);
+int MusicSelector::PlayMusic() {
+    if (IsMusicPlaying() == 1) StopMusicFile();
+    if (const char* file = MusicFileOfChoice(index, useMidi)) PlayMusicFile(file, kPlayLoop);
     return 1;
 }

@@ -16,9 +16,9 @@ public:
     // Stops whatever plays and starts the track of the current choice.
     virtual int PlayMusic();
 
-    int index = 1;                 // 0 silence, 1..4 a track
-    const int* images = nullptr;   // not owned
-    double angle = 0.12;           // radians
+    int index = 1;                // 0 silence, 1..4 a track
+    const int* images = nullptr;  // not owned
+    double angle = 0.12;          // radians
 
     // Angular speed of the swing, shared by every selector.
     static double swingSpeed;

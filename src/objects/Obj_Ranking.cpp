@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kTextBuffer = 20;   // 19 characters and the terminator
+constexpr int kTextBuffer = 20;  // 19 characters and the terminator
 constexpr int kSmallDigits = 0;
 constexpr double kDropGravity = 1.5;
 constexpr double kFarBelow = 2000.0;
@@ -15,8 +15,7 @@ constexpr double kWaitingY = -50.0;
 
 }  // namespace
 
-std::string FormatPadded(int value, int digits)
-{
+std::string FormatPadded(int value, int digits) {
     // Two steps keep the digit count out of the printed value: "%%%02dd" with
     // 8 gives "%08d", which then prints the value.
     char format[kTextBuffer];
@@ -26,8 +25,7 @@ std::string FormatPadded(int value, int digits)
     return text;
 }
 
-int NumberDisplay::Setup(int x, int y, int value, int digits)
-{
+int NumberDisplay::Setup(int x, int y, int value, int digits) {
     this->x = homeX = x;
     this->y = homeY = y;
     this->value = value;
@@ -35,8 +33,7 @@ int NumberDisplay::Setup(int x, int y, int value, int digits)
     return 1;
 }
 
-int NumberDisplay::Draw()
-{
+int NumberDisplay::Draw() {
     CheckMouse();
     DrawNumber((int)x, (int)y, text.c_str(), kSmallDigits, 1.0);
     Move();
@@ -44,24 +41,22 @@ int NumberDisplay::Draw()
 }
 
 // The title reads this as "has landed".
-int NumberDisplay::IsInteractive()
-{
-    return vx == 0 && vy == 0 && seeking == 0 ? 1 : 0;
-}
+int NumberDisplay::IsInteractive() { return vx == 0 && vy == 0 && seeking == 0 ? 1 : 0; }
 
 RankingEntry::~RankingEntry() = default;
 
-NumberDisplay* RankingEntry::Display(int i)
-{
+NumberDisplay* RankingEntry::Display(int i) {
     switch (i) {
-    case 0: return scoreDisplay.get();
-    case 1: return chainDisplay.get();
-    default: return levelDisplay.get();
+        case 0:
+            return scoreDisplay.get();
+        case 1:
+            return chainDisplay.get();
+        default:
+            return levelDisplay.get();
     }
 }
 
-int RankingEntry::Setup(int x, int y, int score, int chain, int level)
-{
+int RankingEntry::Setup(int x, int y, int score, int chain, int level) {
     this->x = homeX = x;
     this->y = homeY = y;
     this->score = score;
@@ -81,29 +76,22 @@ int RankingEntry::Setup(int x, int y, int score, int chain, int level)
     return 1;
 }
 
-int RankingEntry::Draw()
-{
+int RankingEntry::Draw() {
     CheckMouse();
     Move();
     for (int i = 0; i < 3; ++i)
-        if (NumberDisplay* d = Display(i))
-            d->Draw();
+        if (NumberDisplay* d = Display(i)) d->Draw();
     return 1;
 }
 
-int RankingEntry::IsInteractive()
-{
-    return vx == 0 && vy == 0 && seeking == 0 ? 1 : 0;
-}
+int RankingEntry::IsInteractive() { return vx == 0 && vy == 0 && seeking == 0 ? 1 : 0; }
 
 // Replays depend on these draws: height then delay, score then chain then level.
 // vy is left as it is, so a number still falling keeps its speed.
-int RankingEntry::DropIn()
-{
+int RankingEntry::DropIn() {
     for (int i = 0; i < 3; ++i) {
         NumberDisplay* d = Display(i);
-        if (!d)
-            continue;
+        if (!d) continue;
         d->y = -20 - RandomInt(100);
         d->ay = kDropGravity;
         d->SetTarget(d->homeX, d->homeY);
@@ -112,12 +100,10 @@ int RankingEntry::DropIn()
     return 1;
 }
 
-int RankingEntry::FallAway(int delay)
-{
+int RankingEntry::FallAway(int delay) {
     for (int i = 0; i < 3; ++i) {
         NumberDisplay* d = Display(i);
-        if (!d)
-            continue;
+        if (!d) continue;
         d->delay = delay;
         d->ay = kDropGravity;
         d->SetTarget(d->homeX, kFarBelow);

@@ -15,7 +15,7 @@ public:
     virtual int Setup(int x, int y, int value, int digits);
 
     int value = 0;
-    std::string text;   // at most 19 characters
+    std::string text;  // at most 19 characters
 };
 
 class RankingEntry : public Sprite {
@@ -32,9 +32,9 @@ public:
     int score = 0;
     int chain = 0;
     int level = 0;
-    std::unique_ptr<NumberDisplay> scoreDisplay;   // 8 digits at the row
-    std::unique_ptr<NumberDisplay> chainDisplay;   // 3 digits, 150 px right
-    std::unique_ptr<NumberDisplay> levelDisplay;   // 3 digits, 230 px right
+    std::unique_ptr<NumberDisplay> scoreDisplay;  // 8 digits at the row
+    std::unique_ptr<NumberDisplay> chainDisplay;  // 3 digits, 150 px right
+    std::unique_ptr<NumberDisplay> levelDisplay;  // 3 digits, 230 px right
 
 private:
     NumberDisplay* Display(int i);

@@ -17,8 +17,7 @@ constexpr int kBlockImageCount = 13;
 
 }  // namespace
 
-int DrawImageScaledCentered(int x, int y, double scale, int image, int transparent)
-{
+int DrawImageScaledCentered(int x, int y, double scale, int image, int transparent) {
     int w = 0, h = 0;
     GetImageSize(image, &w, &h);
     return DrawImageStretched((int)(x - w * scale / 2), (int)(y - h * scale / 2), (int)(x + w * scale / 2),
@@ -27,8 +26,7 @@ int DrawImageScaledCentered(int x, int y, double scale, int image, int transpare
 
 // --- chain counter ----------------------------------------------------------
 
-int ChainCounter::Init(int x, int y, int chain)
-{
+int ChainCounter::Init(int x, int y, int chain) {
     shownChain = chain;
     this->x = x;
     this->y = y;
@@ -41,8 +39,7 @@ int ChainCounter::Init(int x, int y, int chain)
     return 1;
 }
 
-int ChainCounter::ShowChain(int c)
-{
+int ChainCounter::ShowChain(int c) {
     if (c != shownChain) {
         if (c != 0) {
             visible = 1;
@@ -54,10 +51,8 @@ int ChainCounter::ShowChain(int c)
             linger = kLingerFrames;
         }
     }
-    if (c == 0 && linger > 0 && visible == 1)
-        linger -= 1;
-    if (c == 0 && linger <= 0 && visible == 1)
-        visible = 0;
+    if (c == 0 && linger > 0 && visible == 1) linger -= 1;
+    if (c == 0 && linger <= 0 && visible == 1) visible = 0;
 
     char text[16];
     std::snprintf(text, sizeof text, "%d", shownChain);
@@ -75,8 +70,7 @@ int ChainCounter::ShowChain(int c)
     double step = c > 0 ? 0.2 : 0.05;
     if (minScale < scale) {
         scale -= step;
-        if (scale < minScale)
-            scale = minScale;
+        if (scale < minScale) scale = minScale;
     }
     Move();
     return 1;
@@ -84,8 +78,7 @@ int ChainCounter::ShowChain(int c)
 
 // --- score popup and dropping block ---------------------------------------
 
-int ScorePopup::Init(int x, int y, int value)
-{
+int ScorePopup::Init(int x, int y, int value) {
     this->value = value;
     this->x = x;
     this->y = y;
@@ -94,8 +87,7 @@ int ScorePopup::Init(int x, int y, int value)
     return 1;
 }
 
-int ScorePopup::Draw()
-{
+int ScorePopup::Draw() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     DrawPlainText((int)x, (int)y, text, MakeColor(255, 175, 60), 0);
@@ -103,8 +95,7 @@ int ScorePopup::Draw()
     return 1;
 }
 
-int BlockSprite::Init(int x, int y, int blockIndex)
-{
+int BlockSprite::Init(int x, int y, int blockIndex) {
     this->blockIndex = blockIndex;
     this->x = x;
     this->y = y;
@@ -115,8 +106,7 @@ int BlockSprite::Init(int x, int y, int blockIndex)
     return 1;
 }
 
-int BlockSprite::Draw()
-{
+int BlockSprite::Draw() {
     int picture = blockIndex >= 0 && blockIndex < kBlockImageCount ? blockImages[blockIndex] : -1;
     DrawImage((int)x, (int)y, picture, 1);
     Move();
@@ -126,8 +116,7 @@ int BlockSprite::Draw()
 // --- vanish particles -------------------------------------------------------
 
 // Two random draws, horizontal then vertical; replays depend on the order.
-int VanishParticle::Init(int x, int y, int image)
-{
+int VanishParticle::Init(int x, int y, int image) {
     particleImage = image;
     this->x = x;
     this->y = y;
@@ -140,35 +129,28 @@ int VanishParticle::Init(int x, int y, int image)
     return 1;
 }
 
-int VanishParticle::Draw()
-{
+int VanishParticle::Draw() {
     double s = life * 1.0 / 100.0;
-    if (s > 1.0)
-        s = 1.0;
+    if (s > 1.0) s = 1.0;
     DrawImageScaledCentered((int)x, (int)y, s, particleImage, 1);
     Move();
     return 1;
 }
 
-void CreateParticlePool(uint32_t count)
-{
-    DestroyParticlePool();   // nothing is left when the last scene cleaned up
+void CreateParticlePool(uint32_t count) {
+    DestroyParticlePool();  // nothing is left when the last scene cleaned up
     particlePool.resize(count);
-    for (VanishParticle*& p : particlePool)
-        p = new VanishParticle();
+    for (VanishParticle*& p : particlePool) p = new VanishParticle();
 }
 
-VanishParticle* NextParticle()
-{
-    if (particlePool.empty())
-        return nullptr;
+VanishParticle* NextParticle() {
+    if (particlePool.empty()) return nullptr;
     nextParticle += 1;
     return particlePool[nextParticle % particlePool.size()];
 }
 
 // The array keeps its size; its entries are replaced by the next CreateParticlePool.
-void DestroyParticlePool()
-{
+void DestroyParticlePool() {
     for (VanishParticle*& p : particlePool) {
         delete p;
         p = nullptr;

@@ -18,7 +18,7 @@ public:
     int shownChain = 0;
     double scale = 1.0;
     int visible = 0;
-    int linger = 0;   // frames left before the display hides after a chain
+    int linger = 0;  // frames left before the display hides after a chain
 };
 
 // The points of one chain step, rising one pixel per frame for 25 frames.
@@ -36,7 +36,7 @@ public:
     int Draw() override;
     virtual int Init(int x, int y, int blockIndex);
 
-    int blockIndex = 0;   // into blockImages
+    int blockIndex = 0;  // into blockImages
 };
 
 // A small picture that flies out from a vanishing block and shrinks away in
@@ -58,5 +58,5 @@ extern std::vector<VanishParticle*> particlePool;
 extern uint32_t nextParticle;
 
 void CreateParticlePool(uint32_t count);
-VanishParticle* NextParticle();   // null only when no pool exists
+VanishParticle* NextParticle();  // null only when no pool exists
 void DestroyParticlePool();

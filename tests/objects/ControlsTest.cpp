@@ -18,8 +18,7 @@ using objtest::SizedImage;
 
 namespace {
 
-void PutMouse(int x, int y, int click)
-{
+void PutMouse(int x, int y, int click) {
     theInput->mouseX = x;
     theInput->mouseY = y;
     theInput->leftPressed = click;
@@ -27,16 +26,14 @@ void PutMouse(int x, int y, int click)
 
 class ImageButtonTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         headless::SetImageSizeForPath("grp\\menu_start.dat", 101, 40);
         headless::SetImageSizeForPath("grp\\menu_start_on.dat", 101, 40);
     }
     TestServices services;
 };
 
-TEST_F(ImageButtonTest, SetupTakesBothPicturesFromTheCacheAndDrawsThemAboutTheCentre)
-{
+TEST_F(ImageButtonTest, SetupTakesBothPicturesFromTheCacheAndDrawsThemAboutTheCentre) {
     ImageButton button;
     button.Setup(55, 165, "menu_start.dat", "menu_start_on.dat", 1.0);
     int normal = theCache->Get("menu_start.dat", 0);
@@ -55,7 +52,7 @@ TEST_F(ImageButtonTest, SetupTakesBothPicturesFromTheCacheAndDrawsThemAboutTheCe
     std::vector<DrawCall> calls = CallsOf("DrawImageRotated");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].image, normal);
-    EXPECT_EQ(calls[0].x1, 55 + 50);   // odd width: the half is truncated
+    EXPECT_EQ(calls[0].x1, 55 + 50);  // odd width: the half is truncated
     EXPECT_EQ(calls[0].y1, 165 + 20);
     EXPECT_EQ(calls[0].scale, 1.0);
     EXPECT_EQ(calls[0].angle, 0.0);
@@ -65,8 +62,7 @@ TEST_F(ImageButtonTest, SetupTakesBothPicturesFromTheCacheAndDrawsThemAboutTheCe
 
 // The hover picture shows, and a click counts, only while the button is at
 // rest; the rectangle includes its right and bottom edge.
-TEST_F(ImageButtonTest, HoverPictureAndClickOnlyWhileAtRest)
-{
+TEST_F(ImageButtonTest, HoverPictureAndClickOnlyWhileAtRest) {
     struct Case {
         const char* name;
         int mouseX, mouseY;
@@ -101,8 +97,7 @@ TEST_F(ImageButtonTest, HoverPictureAndClickOnlyWhileAtRest)
     }
 }
 
-TEST_F(ImageButtonTest, WithoutHoverPictureTheNormalOneShowsButClicksStillCount)
-{
+TEST_F(ImageButtonTest, WithoutHoverPictureTheNormalOneShowsButClicksStillCount) {
     for (const char* hoverName : {static_cast<const char*>(nullptr), ""}) {
         SCOPED_TRACE(hoverName ? "empty name" : "null name");
         ImageButton button;
@@ -118,11 +113,10 @@ TEST_F(ImageButtonTest, WithoutHoverPictureTheNormalOneShowsButClicksStillCount)
     }
 }
 
-TEST_F(ImageButtonTest, InitByHandleTreatsZeroAsNoHoverPictureAndKeepsItsHandles)
-{
+TEST_F(ImageButtonTest, InitByHandleTreatsZeroAsNoHoverPictureAndKeepsItsHandles) {
     int picture = SizedImage("grp\\play_nel.dat", 120, 200);
     ImageButton button;
-    button.vy = 2.5;   // Init leaves the motion alone
+    button.vy = 2.5;  // Init leaves the motion alone
     button.Init(490, 280, picture, 0, 1.0);
     EXPECT_EQ(button.hoverImage, picture);
     EXPECT_EQ(button.byName, 0);
@@ -133,8 +127,7 @@ TEST_F(ImageButtonTest, InitByHandleTreatsZeroAsNoHoverPictureAndKeepsItsHandles
 
 // A button made by name asks the cache every frame, so it survives the cache
 // releasing its pictures and draws the reloaded handle.
-TEST_F(ImageButtonTest, ByNameButtonFollowsTheCacheAfterARelease)
-{
+TEST_F(ImageButtonTest, ByNameButtonFollowsTheCacheAfterARelease) {
     ImageButton button;
     button.Setup(55, 165, "menu_start.dat", "menu_start_on.dat", 1.0);
     int before = button.image;
@@ -149,11 +142,10 @@ TEST_F(ImageButtonTest, ByNameButtonFollowsTheCacheAfterARelease)
     EXPECT_EQ(CallsOf("DrawImageRotated")[0].image, after);
 }
 
-TEST_F(ImageButtonTest, DrawingMovesOneStepAndTruncatesThePosition)
-{
+TEST_F(ImageButtonTest, DrawingMovesOneStepAndTruncatesThePosition) {
     ImageButton button;
     button.Setup(55, 165, "menu_start.dat", nullptr, 1.0);
-    button.x = -10.75;   // truncated toward zero, not floored
+    button.x = -10.75;  // truncated toward zero, not floored
     button.vx = 2.0;
     PutMouse(0, 0, 0);
     headless::ClearDrawLog();
@@ -170,24 +162,21 @@ TEST_F(ImageButtonTest, DrawingMovesOneStepAndTruncatesThePosition)
 
 class MusicSelectorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (int i = 0; i < kMusicChoices; ++i)
             images[i] = SizedImage("grp\\music0" + std::to_string(i) + ".dat", 80, 50);
         MusicSelector::swingSpeed = MusicSelector::kSwingStartSpeed;
     }
 
     // A selector resting in place, mouse away from it.
-    void Rest(MusicSelector& s, int index)
-    {
+    void Rest(MusicSelector& s, int index) {
         s.Init(110, 415, images, index);
         s.ay = 0;
         s.seeking = 0;
         PutMouse(0, 0, 0);
     }
 
-    void ClickOn(MusicSelector& s)
-    {
+    void ClickOn(MusicSelector& s) {
         PutMouse(120, 420, 1);
         s.Draw();
         PutMouse(0, 0, 0);
@@ -197,8 +186,7 @@ protected:
     int images[kMusicChoices] = {};
 };
 
-TEST_F(MusicSelectorTest, InitShowsTheChoiceStartsItsTrackAndFalls)
-{
+TEST_F(MusicSelectorTest, InitShowsTheChoiceStartsItsTrackAndFalls) {
     MusicSelector s;
     s.Init(110, -100, images, 3);
     EXPECT_EQ(s.index, 3);
@@ -209,8 +197,7 @@ TEST_F(MusicSelectorTest, InitShowsTheChoiceStartsItsTrackAndFalls)
     EXPECT_EQ(IsMusicPlaying(), 1);
 }
 
-TEST_F(MusicSelectorTest, FiveClicksComeBackAndSilenceStopsTheMusic)
-{
+TEST_F(MusicSelectorTest, FiveClicksComeBackAndSilenceStopsTheMusic) {
     MusicSelector s;
     Rest(s, 1);
     headless::ClearSoundLog();
@@ -224,17 +211,19 @@ TEST_F(MusicSelectorTest, FiveClicksComeBackAndSilenceStopsTheMusic)
         EXPECT_EQ(IsMusicPlaying(), expected != 0 ? 1 : 0);
     }
     const std::vector<std::string> expectedLog = {
-        "stop", "music bgm\\tampi01.mp3",   //
-        "stop", "music bgm\\tamsp02.mp3",   //
-        "stop", "music bgm\\tamhe06.mp3",   //
-        "stop",                             // silence: only stopped
-        "music bgm\\tam-n11.mp3",           // nothing was playing, nothing to stop
+        "stop",
+        "music bgm\\tampi01.mp3",  //
+        "stop",
+        "music bgm\\tamsp02.mp3",  //
+        "stop",
+        "music bgm\\tamhe06.mp3",  //
+        "stop",                    // silence: only stopped
+        "music bgm\\tam-n11.mp3",  // nothing was playing, nothing to stop
     };
     EXPECT_EQ(headless::SoundLog(), expectedLog);
 }
 
-TEST_F(MusicSelectorTest, ClicksAreIgnoredWhileItFallsIntoPlace)
-{
+TEST_F(MusicSelectorTest, ClicksAreIgnoredWhileItFallsIntoPlace) {
     MusicSelector s;
     s.Init(110, -100, images, 2);
     s.SetTarget(110.0, 415.0);
@@ -248,11 +237,9 @@ TEST_F(MusicSelectorTest, ClicksAreIgnoredWhileItFallsIntoPlace)
     EXPECT_TRUE(headless::SoundLog().empty());
 }
 
-TEST_F(MusicSelectorTest, MidiFlagPlaysTheMidFiles)
-{
+TEST_F(MusicSelectorTest, MidiFlagPlaysTheMidFiles) {
     useMidi = 1;
-    const char* expected[] = {nullptr, "bgm\\tam-n11.mid", "bgm\\tampi01.mid", "bgm\\tamsp02.mid",
-                              "bgm\\tamhe06.mid"};
+    const char* expected[] = {nullptr, "bgm\\tam-n11.mid", "bgm\\tampi01.mid", "bgm\\tamsp02.mid", "bgm\\tamhe06.mid"};
     for (int i = 0; i < kMusicChoices; ++i) {
         SCOPED_TRACE(i);
         headless::ClearSoundLog();
@@ -269,16 +256,14 @@ TEST_F(MusicSelectorTest, MidiFlagPlaysTheMidFiles)
     useMidi = 0;
 }
 
-TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart)
-{
+TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart) {
     MusicSelector s;
     Rest(s, 4);
-    for (int i = 0; i < 30; ++i)
-        s.Draw();
+    for (int i = 0; i < 30; ++i) s.Draw();
     EXPECT_NE(s.angle, 0.12);
     EXPECT_NE(MusicSelector::swingSpeed, 0.01);
 
-    ClickOn(s);   // 4 -> silence
+    ClickOn(s);  // 4 -> silence
     EXPECT_EQ(s.index, 0);
     headless::ClearDrawLog();
     s.Draw();
@@ -291,7 +276,7 @@ TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart)
     EXPECT_EQ(MusicSelector::swingSpeed, 0.01);
 
     headless::ClearDrawLog();
-    ClickOn(s);   // silence -> 1: upright under the mouse, then one pendulum step from the start
+    ClickOn(s);  // silence -> 1: upright under the mouse, then one pendulum step from the start
     ASSERT_EQ(CallsOf("DrawImage").size(), 1u);
     EXPECT_EQ(CallsOf("DrawImage")[0].image, images[1]);
     EXPECT_EQ(MusicSelector::swingSpeed, 0.01 - 0.12 * 0.002);
@@ -306,12 +291,11 @@ TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart)
     EXPECT_EQ(CallsOf("DrawImageRotated")[0].scale, 1.0);
 }
 
-TEST_F(MusicSelectorTest, SwingsLikeAPendulumAndKeepsSwingingWhileHoveredButDrawnUpright)
-{
+TEST_F(MusicSelectorTest, SwingsLikeAPendulumAndKeepsSwingingWhileHoveredButDrawnUpright) {
     MusicSelector s;
     Rest(s, 1);
     double lowest = 1.0, highest = -1.0;
-    for (int i = 0; i < 400; ++i) {   // a period is about 2 pi / sqrt(0.002) = 140 frames
+    for (int i = 0; i < 400; ++i) {  // a period is about 2 pi / sqrt(0.002) = 140 frames
         s.Draw();
         lowest = std::min(lowest, s.angle);
         highest = std::max(highest, s.angle);
@@ -330,8 +314,7 @@ TEST_F(MusicSelectorTest, SwingsLikeAPendulumAndKeepsSwingingWhileHoveredButDraw
     EXPECT_NE(s.angle, before);
 }
 
-TEST_F(MusicSelectorTest, SeekingHoldsTheSwingAtItsStart)
-{
+TEST_F(MusicSelectorTest, SeekingHoldsTheSwingAtItsStart) {
     MusicSelector s;
     s.Init(110, -100, images, 1);
     s.SetTarget(110.0, 415.0);
@@ -345,8 +328,7 @@ TEST_F(MusicSelectorTest, SeekingHoldsTheSwingAtItsStart)
 }
 
 // The choice comes from the save file; a broken one must not index past the pictures.
-TEST_F(MusicSelectorTest, ChoiceOutOfRangeFallsBackToTheFirstTrack)
-{
+TEST_F(MusicSelectorTest, ChoiceOutOfRangeFallsBackToTheFirstTrack) {
     for (int bad : {-1, 5, 1000}) {
         SCOPED_TRACE(bad);
         headless::ClearSoundLog();

@@ -30,27 +30,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kBackground = 0x202040;   // what the screen is cleared to
+constexpr uint32_t kBackground = 0x202040;  // what the screen is cleared to
 
 // A PNG of RGBA pixels (row by row), written with zlib.
-void WritePng(const fs::path& path, int w, int h, const std::vector<uint32_t>& rgba)
-{
+void WritePng(const fs::path& path, int w, int h, const std::vector<uint32_t>& rgba) {
     auto be32 = [](std::string& s, uint32_t v) {
-        for (int i = 3; i >= 0; --i)
-            s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+        for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
     };
     auto chunk = [&](std::string& out, const char* type, const std::string& data) {
         be32(out, static_cast<uint32_t>(data.size()));
         std::string body = std::string(type, 4) + data;
         out += body;
-        be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                               static_cast<uInt>(body.size()))));
+        be32(out, static_cast<uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
     };
     std::string raw;
     for (int y = 0; y < h; ++y) {
-        raw.push_back(0);   // no filter
-        for (int x = 0; x < w; ++x)
-            be32(raw, rgba[static_cast<size_t>(y) * w + x]);
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < w; ++x) be32(raw, rgba[static_cast<size_t>(y) * w + x]);
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
@@ -61,7 +58,7 @@ void WritePng(const fs::path& path, int w, int h, const std::vector<uint32_t>& r
     std::string header;
     be32(header, static_cast<uint32_t>(w));
     be32(header, static_cast<uint32_t>(h));
-    header += std::string("\x08\x06\x00\x00\x00", 5);   // 8 bits, RGBA
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA
     std::string out = "\x89PNG\r\n\x1a\n";
     chunk(out, "IHDR", header);
     chunk(out, "IDAT", packed);
@@ -69,22 +66,19 @@ void WritePng(const fs::path& path, int w, int h, const std::vector<uint32_t>& r
     std::ofstream(path, std::ios::binary) << out;
 }
 
-void WriteSolid(const fs::path& path, int w, int h, uint32_t rgb)
-{
+void WriteSolid(const fs::path& path, int w, int h, uint32_t rgb) {
     WritePng(path, w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, (rgb << 8) | 0xff));
 }
 
 class ObjectsOnScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ZELM_RENDERER", "software", 1);
         oldDir = fs::current_path();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete theCache;
         theCache = nullptr;
         delete theInput;
@@ -93,13 +87,11 @@ protected:
         theSaveData = nullptr;
         PlatformEnd();
         fs::current_path(oldDir);
-        if (!scratch.empty())
-            fs::remove_all(scratch);
+        if (!scratch.empty()) fs::remove_all(scratch);
     }
 
     // Brings the SDL backend and the instances the objects use up in dir.
-    void StartIn(const fs::path& dir)
-    {
+    void StartIn(const fs::path& dir) {
         fs::current_path(dir);
         SelectBackend(Backend::Sdl);
         ChangeWindowMode(1);
@@ -112,8 +104,7 @@ protected:
         theInput->mouseX = theInput->mouseY = 0;
     }
 
-    void StartWithFixtures()
-    {
+    void StartWithFixtures() {
         scratch = fs::temp_directory_path() / ("zelm-objects-sdl-" + std::to_string(getpid()));
         fs::create_directories(scratch / "grp");
         WriteSolid(scratch / "grp" / "menu_start.dat", 60, 30, 0xe02020);
@@ -124,21 +115,18 @@ protected:
         StartIn(scratch);
     }
 
-    void Clear()
-    {
+    void Clear() {
         ClearScreen();
         DrawRectangle(0, 0, 640, 480, MakeColor(0x20, 0x20, 0x40), 1);
     }
 
-    std::vector<uint32_t> Screen(const char* name)
-    {
+    std::vector<uint32_t> Screen(const char* name) {
         std::vector<uint32_t> pixels;
         EXPECT_EQ(ReadScreenPixels(&pixels), 0);
         // ZELM_TEST_SHOTS=folder keeps each read-back as a picture to look at.
         if (const char* shots = std::getenv("ZELM_TEST_SHOTS")) {
             std::vector<uint32_t> rgba(pixels.size());
-            for (size_t i = 0; i < pixels.size(); ++i)
-                rgba[i] = (pixels[i] << 8) | 0xff;
+            for (size_t i = 0; i < pixels.size(); ++i) rgba[i] = (pixels[i] << 8) | 0xff;
             WritePng(fs::path(shots) / (std::string(name) + ".png"), 640, 480, rgba);
         }
         return pixels;
@@ -150,8 +138,7 @@ protected:
     int music[kMusicChoices] = {};
 };
 
-TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels)
-{
+TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels) {
     StartWithFixtures();
     for (int i = 0; i < kMusicChoices; ++i)
         music[i] = LoadImageFile(("grp\\music0" + std::to_string(i) + ".dat").c_str());
@@ -161,14 +148,14 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels)
     MusicSelector selector;
     selector.Init(300, 100, music, 2);
     selector.ay = 0;
-    selector.angle = M_PI / 4;   // a clear quarter of a right angle
+    selector.angle = M_PI / 4;  // a clear quarter of a right angle
     VanishParticle particle;
     particle.Init(400, 300, LoadImageFile("grp\\vanish_y.dat"));
 
     Clear();
     button.Draw();
     selector.Draw();
-    particle.Draw();   // drawn at 0.6: 24 x 24 about (400, 300)
+    particle.Draw();  // drawn at 0.6: 24 x 24 about (400, 300)
     std::vector<uint32_t> px = Screen("objects_fixtures");
 
     // Button: 60 x 30 at (40, 40), normal picture.
@@ -182,9 +169,9 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels)
     // diamond reaching 28 pixels from its centre along the axes.
     const uint32_t choice2 = 0x2020e0 + 0x200000;
     EXPECT_EQ(At(px, 320, 120), choice2);
-    EXPECT_EQ(At(px, 320, 120 - 25), choice2);   // beyond the upright square's top edge
+    EXPECT_EQ(At(px, 320, 120 - 25), choice2);  // beyond the upright square's top edge
     EXPECT_EQ(At(px, 320 + 25, 120), choice2);
-    EXPECT_EQ(At(px, 302, 102), kBackground);    // the upright square's corner is cut off
+    EXPECT_EQ(At(px, 302, 102), kBackground);  // the upright square's corner is cut off
     EXPECT_EQ(At(px, 338, 138), kBackground);
 
     // Particle: 24 x 24 centred on (400, 300).
@@ -208,30 +195,27 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels)
 
 // The game's own pictures: everything drawn stays inside the rectangle the
 // object must fill, and a good part of that rectangle is covered.
-TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces)
-{
+TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     const fs::path game = fs::path(ZELM_BUILD_DIR) / "game";
     for (const char* file : {"menu_start.dat", "menu_start_on.dat", "music02.dat", "vanish_y.dat"})
-        if (!fs::exists(game / "grp" / file))
-            GTEST_SKIP() << "no game data at " << game << " (build the data first)";
+        if (!fs::exists(game / "grp" / file)) GTEST_SKIP() << "no game data at " << game << " (build the data first)";
     StartIn(game);
     for (int i = 0; i < kMusicChoices; ++i)
         music[i] = LoadImageFile(("grp\\music0" + std::to_string(i) + ".dat").c_str());
 
     struct Box {
         const char* name;
-        int x1, y1, x2, y2;   // exclusive right and bottom
+        int x1, y1, x2, y2;  // exclusive right and bottom
     };
     auto check = [&](const std::vector<uint32_t>& px, const Box& box, const Box& allowed) {
         int inside = 0, outside = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
-                if (At(px, x, y) == kBackground)
-                    continue;
+                if (At(px, x, y) == kBackground) continue;
                 if (x >= box.x1 && x < box.x2 && y >= box.y1 && y < box.y2)
                     ++inside;
                 else if (x >= allowed.x1 && x < allowed.x2 && y >= allowed.y1 && y < allowed.y2)
-                    continue;   // drawn by this object, outside its core box (a turned corner)
+                    continue;  // drawn by this object, outside its core box (a turned corner)
                 else
                     ++outside;
             }
@@ -269,8 +253,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces)
     selector.Draw();
     const std::vector<uint32_t> upright = Screen("objects_game_selector_upright");
     int differing = 0;
-    for (size_t i = 0; i < upright.size(); ++i)
-        differing += (upright[i] & 0xffffffu) != (turned[i] & 0xffffffu);
+    for (size_t i = 0; i < upright.size(); ++i) differing += (upright[i] & 0xffffffu) != (turned[i] & 0xffffffu);
     EXPECT_GT(differing, sw * sh / 20);
 
     VanishParticle particle;

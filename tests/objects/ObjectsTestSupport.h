@@ -11,18 +11,15 @@
 namespace objtest {
 
 // Loads an image that exists only as a size (no file needed on the headless backend).
-inline int SizedImage(const std::string& gamePath, int w, int h)
-{
+inline int SizedImage(const std::string& gamePath, int w, int h) {
     headless::SetImageSizeForPath(gamePath, w, h);
     return LoadImageFile(gamePath.c_str());
 }
 
-inline std::vector<DrawCall> CallsOf(const std::string& op)
-{
+inline std::vector<DrawCall> CallsOf(const std::string& op) {
     std::vector<DrawCall> out;
     for (const DrawCall& c : headless::DrawLog())
-        if (c.op == op)
-            out.push_back(c);
+        if (c.op == op) out.push_back(c);
     return out;
 }
 

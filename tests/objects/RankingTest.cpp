@@ -16,54 +16,45 @@ namespace {
 
 class RankingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (int i = 0; i < 10; ++i)
             digitImagesSmall[i] = SizedImage("grp\\digit" + std::to_string(i) + ".dat", 15, 30);
         theInput->mouseX = theInput->mouseY = 0;
     }
-    void TearDown() override
-    {
-        for (int& d : digitImagesSmall)
-            d = -1;
+    void TearDown() override {
+        for (int& d : digitImagesSmall) d = -1;
     }
 
     // Which digit each DrawImageStretched call of the log shows, and where.
     struct Cell {
         int digit, x1, y1, x2, y2;
     };
-    std::vector<Cell> DrawnCells()
-    {
+    std::vector<Cell> DrawnCells() {
         std::vector<Cell> cells;
         for (const DrawCall& c : CallsOf("DrawImageStretched"))
             for (int d = 0; d < 10; ++d)
-                if (c.image == digitImagesSmall[d])
-                    cells.push_back({d, c.x1, c.y1, c.x2, c.y2});
+                if (c.image == digitImagesSmall[d]) cells.push_back({d, c.x1, c.y1, c.x2, c.y2});
         return cells;
     }
 
     TestServices services;
 };
 
-TEST(FormatPaddedTest, PadsWithZerosAndNeverCutsAValue)
-{
+TEST(FormatPaddedTest, PadsWithZerosAndNeverCutsAValue) {
     struct Case {
         int value, digits;
         const char* text;
     };
     const Case cases[] = {
-        {0, 8, "00000000"},      {42, 8, "00000042"},   {12, 3, "012"},
-        {123456789, 8, "123456789"}, {1000, 3, "1000"}, {-5, 3, "-05"},
-        {7, 0, "7"},             {2147483647, 8, "2147483647"},
+        {0, 8, "00000000"}, {42, 8, "00000042"}, {12, 3, "012"}, {123456789, 8, "123456789"},
+        {1000, 3, "1000"},  {-5, 3, "-05"},      {7, 0, "7"},    {2147483647, 8, "2147483647"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FormatPadded(c.value, c.digits), c.text) << c.value << " with " << c.digits;
+    for (const Case& c : cases) EXPECT_EQ(FormatPadded(c.value, c.digits), c.text) << c.value << " with " << c.digits;
     // The text is limited to 19 characters.
     EXPECT_EQ(FormatPadded(5, 40).size(), 19u);
 }
 
-TEST_F(RankingTest, NineDigitScoreDrawsAllNineCells)
-{
+TEST_F(RankingTest, NineDigitScoreDrawsAllNineCells) {
     NumberDisplay display;
     display.Setup(155, 180, 123456789, 8);
     headless::ClearDrawLog();
@@ -80,8 +71,7 @@ TEST_F(RankingTest, NineDigitScoreDrawsAllNineCells)
     EXPECT_EQ(cells.back().x2, 155 + 135);
 }
 
-TEST_F(RankingTest, MinusSignKeepsItsCellEmpty)
-{
+TEST_F(RankingTest, MinusSignKeepsItsCellEmpty) {
     NumberDisplay display;
     display.Setup(10, 20, -7, 3);
     headless::ClearDrawLog();
@@ -94,8 +84,7 @@ TEST_F(RankingTest, MinusSignKeepsItsCellEmpty)
     EXPECT_EQ(cells[1].x1, 40);
 }
 
-TEST_F(RankingTest, FreshRowWaitsAboveTheScreen)
-{
+TEST_F(RankingTest, FreshRowWaitsAboveTheScreen) {
     RankingEntry row;
     row.Setup(155, 220, 4200, 12, 7);
     EXPECT_EQ(row.scoreDisplay->text, "00004200");
@@ -114,13 +103,11 @@ TEST_F(RankingTest, FreshRowWaitsAboveTheScreen)
     }
     headless::ClearDrawLog();
     row.Draw();
-    for (const Cell& c : DrawnCells())
-        EXPECT_LT(c.y2, 0) << "a waiting number must be out of sight";
+    for (const Cell& c : DrawnCells()) EXPECT_LT(c.y2, 0) << "a waiting number must be out of sight";
 }
 
 // Replays depend on the draws: height then delay, for score, chain, level.
-TEST_F(RankingTest, DropInDrawsHeightThenDelayPerNumberInOrder)
-{
+TEST_F(RankingTest, DropInDrawsHeightThenDelayPerNumberInOrder) {
     SeedRandom(2024);
     std::vector<int> draws;
     for (int i = 0; i < 3; ++i) {
@@ -145,8 +132,7 @@ TEST_F(RankingTest, DropInDrawsHeightThenDelayPerNumberInOrder)
     EXPECT_EQ(RandomInt(1000), next) << "DropIn must draw exactly six numbers";
 }
 
-TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway)
-{
+TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway) {
     RankingEntry row;
     row.Setup(155, 180, 98765, 4, 11);
     row.DropIn();
@@ -154,8 +140,7 @@ TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway)
     int frames = 0;
     auto allAtRest = [&] {
         for (NumberDisplay* d : displays)
-            if (!d->IsInteractive())
-                return false;
+            if (!d->IsInteractive()) return false;
         return true;
     };
     while (!allAtRest() && frames < 500) {
@@ -163,23 +148,20 @@ TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway)
         ++frames;
     }
     ASSERT_LT(frames, 500);
-    for (NumberDisplay* d : displays)
-        EXPECT_EQ(d->y, 180);
+    for (NumberDisplay* d : displays) EXPECT_EQ(d->y, 180);
     headless::ClearDrawLog();
     row.Draw();
     std::vector<Cell> cells = DrawnCells();
     ASSERT_EQ(cells.size(), 8u + 3u + 3u);
-    EXPECT_EQ(cells[3].digit, 9);   // "00098765"
+    EXPECT_EQ(cells[3].digit, 9);  // "00098765"
     EXPECT_EQ(cells[3].x1, 155 + 45);
-    EXPECT_EQ(cells[8].x1, 305);    // chain "004" starts 150 px right
-    EXPECT_EQ(cells[11].x1, 385);   // level "011" starts 230 px right
-    for (const Cell& c : cells)
-        EXPECT_EQ(c.y1, 180);
+    EXPECT_EQ(cells[8].x1, 305);   // chain "004" starts 150 px right
+    EXPECT_EQ(cells[11].x1, 385);  // level "011" starts 230 px right
+    for (const Cell& c : cells) EXPECT_EQ(c.y1, 180);
 
     // FallAway(0): moving on the next frame, gaining 1.5 per frame from rest.
     row.FallAway(0);
-    for (NumberDisplay* d : displays)
-        EXPECT_FALSE(d->IsInteractive());
+    for (NumberDisplay* d : displays) EXPECT_FALSE(d->IsInteractive());
     row.Draw();
     for (NumberDisplay* d : displays) {
         EXPECT_EQ(d->y, 180);
@@ -192,12 +174,10 @@ TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway)
     }
 }
 
-TEST_F(RankingTest, FallAwayWaitsItsDelay)
-{
+TEST_F(RankingTest, FallAwayWaitsItsDelay) {
     RankingEntry row;
     row.Setup(155, 180, 1, 1, 1);
-    for (NumberDisplay* d : {row.scoreDisplay.get(), row.chainDisplay.get(), row.levelDisplay.get()})
-        d->y = d->homeY;
+    for (NumberDisplay* d : {row.scoreDisplay.get(), row.chainDisplay.get(), row.levelDisplay.get()}) d->y = d->homeY;
     row.FallAway(4);
     for (int frame = 1; frame <= 3; ++frame) {
         row.Draw();
@@ -209,13 +189,11 @@ TEST_F(RankingTest, FallAwayWaitsItsDelay)
 
 // DropIn does not reset the speed: a number still falling is put back above
 // the screen and keeps falling at its speed.
-TEST_F(RankingTest, DropInWhileFallingKeepsTheSpeed)
-{
+TEST_F(RankingTest, DropInWhileFallingKeepsTheSpeed) {
     RankingEntry row;
     row.Setup(155, 180, 1, 1, 1);
     row.DropIn();
-    for (int i = 0; i < 12; ++i)
-        row.Draw();
+    for (int i = 0; i < 12; ++i) row.Draw();
     double speed = row.scoreDisplay->vy;
     ASSERT_GT(speed, 0);
     row.DropIn();

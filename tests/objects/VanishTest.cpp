@@ -19,16 +19,12 @@ namespace {
 
 class VanishTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (int i = 0; i < 10; ++i)
-            digitImagesLarge[i] = SizedImage("grp\\big" + std::to_string(i) + ".dat", 50, 60);
+    void SetUp() override {
+        for (int i = 0; i < 10; ++i) digitImagesLarge[i] = SizedImage("grp\\big" + std::to_string(i) + ".dat", 50, 60);
         rankChainImage = SizedImage("grp\\rank_rensa.dat", 90, 30);
     }
-    void TearDown() override
-    {
-        for (int& d : digitImagesLarge)
-            d = -1;
+    void TearDown() override {
+        for (int& d : digitImagesLarge) d = -1;
         rankChainImage = -1;
     }
     TestServices services;
@@ -38,37 +34,31 @@ protected:
 
 class ChainCounterTest : public VanishTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         VanishTest::SetUp();
         counter.Init(520, 170, 0);
     }
     // One frame; true when the display (label included) was drawn.
-    bool Frame(int chain)
-    {
+    bool Frame(int chain) {
         headless::ClearDrawLog();
         counter.ShowChain(chain);
         return !CallsOf("DrawImage").empty();
     }
     // Width of the first digit cell drawn in the last frame, 0 if none.
-    int DigitWidth()
-    {
+    int DigitWidth() {
         std::vector<DrawCall> cells = CallsOf("DrawImageStretched");
         return cells.empty() ? 0 : cells[0].x2 - cells[0].x1;
     }
     ChainCounter counter;
 };
 
-TEST_F(ChainCounterTest, NothingShowsWhileThereIsNoChain)
-{
-    for (int i = 0; i < 100; ++i)
-        ASSERT_FALSE(Frame(0)) << "frame " << i;
+TEST_F(ChainCounterTest, NothingShowsWhileThereIsNoChain) {
+    for (int i = 0; i < 100; ++i) ASSERT_FALSE(Frame(0)) << "frame " << i;
     EXPECT_TRUE(headless::DrawLog().empty());
     EXPECT_EQ(counter.linger, 0);
 }
 
-TEST_F(ChainCounterTest, PopsToThreeTimesAndSettlesToExactlyOneInTenFrames)
-{
+TEST_F(ChainCounterTest, PopsToThreeTimesAndSettlesToExactlyOneInTenFrames) {
     ASSERT_TRUE(Frame(3));
     std::vector<DrawCall> cells = CallsOf("DrawImageStretched");
     ASSERT_EQ(cells.size(), 1u);
@@ -90,7 +80,7 @@ TEST_F(ChainCounterTest, PopsToThreeTimesAndSettlesToExactlyOneInTenFrames)
         Frame(3);
         EXPECT_GT(counter.scale, 1.0) << "frame " << frame;
     }
-    Frame(3);   // the tenth frame of the count
+    Frame(3);  // the tenth frame of the count
     EXPECT_EQ(counter.scale, 1.0);
     for (int i = 0; i < 5; ++i) {
         Frame(3);
@@ -99,8 +89,7 @@ TEST_F(ChainCounterTest, PopsToThreeTimesAndSettlesToExactlyOneInTenFrames)
     }
 }
 
-TEST_F(ChainCounterTest, EveryNewCountPopsAgain)
-{
+TEST_F(ChainCounterTest, EveryNewCountPopsAgain) {
     for (int c : {1, 2, 3}) {
         ASSERT_TRUE(Frame(c));
         EXPECT_EQ(DigitWidth(), 150) << "count " << c;
@@ -110,28 +99,22 @@ TEST_F(ChainCounterTest, EveryNewCountPopsAgain)
 
 // After the chain ends the number shrinks by 0.05 a frame while the label
 // stays; the whole display is drawn on 39 more frames and hidden on the 40th.
-TEST_F(ChainCounterTest, HidesOnTheFortiethFrameAfterTheChainEnds)
-{
-    for (int i = 0; i < 12; ++i)
-        Frame(2);
+TEST_F(ChainCounterTest, HidesOnTheFortiethFrameAfterTheChainEnds) {
+    for (int i = 0; i < 12; ++i) Frame(2);
     ASSERT_EQ(counter.scale, 1.0);
-    for (int frame = 1; frame <= 39; ++frame)
-        ASSERT_TRUE(Frame(0)) << "frame " << frame;
+    for (int frame = 1; frame <= 39; ++frame) ASSERT_TRUE(Frame(0)) << "frame " << frame;
     EXPECT_FALSE(Frame(0));
     EXPECT_EQ(counter.visible, 0);
     EXPECT_EQ(counter.shownChain, 2);
-    for (int i = 0; i < 50; ++i)
-        ASSERT_FALSE(Frame(0));
-    EXPECT_EQ(counter.linger, 40);   // rests full while hidden
+    for (int i = 0; i < 50; ++i) ASSERT_FALSE(Frame(0));
+    EXPECT_EQ(counter.linger, 40);  // rests full while hidden
 
     ASSERT_TRUE(Frame(5));
     EXPECT_EQ(DigitWidth(), 150);
 }
 
-TEST_F(ChainCounterTest, ShrinkingNumberIsGoneAfterTwentyFramesAndDriftsRight)
-{
-    for (int i = 0; i < 12; ++i)
-        Frame(4);
+TEST_F(ChainCounterTest, ShrinkingNumberIsGoneAfterTwentyFramesAndDriftsRight) {
+    for (int i = 0; i < 12; ++i) Frame(4);
     std::vector<int> widths, lefts;
     for (int frame = 1; frame <= 22; ++frame) {
         Frame(0);
@@ -139,42 +122,34 @@ TEST_F(ChainCounterTest, ShrinkingNumberIsGoneAfterTwentyFramesAndDriftsRight)
         std::vector<DrawCall> cells = CallsOf("DrawImageStretched");
         lefts.push_back(cells.empty() ? 0 : cells[0].x1);
     }
-    EXPECT_EQ(widths[0], 50);           // drawn at 1.0, then eased
-    EXPECT_EQ(widths[1], 47);           // 50 x 0.95
-    EXPECT_EQ(widths[20], 0);           // scale 0 draws an empty cell
-    EXPECT_GT(lefts[10], lefts[1]);     // dx shrinks (and turns negative)
+    EXPECT_EQ(widths[0], 50);        // drawn at 1.0, then eased
+    EXPECT_EQ(widths[1], 47);        // 50 x 0.95
+    EXPECT_EQ(widths[20], 0);        // scale 0 draws an empty cell
+    EXPECT_GT(lefts[10], lefts[1]);  // dx shrinks (and turns negative)
     EXPECT_GT(lefts[19], 520);
 }
 
 // A chain that starts while the last display lingers does not refill the
 // count: after it ends the display hides when the left-over runs out.
-TEST_F(ChainCounterTest, NewChainWhileLingeringUsesTheLeftOverCount)
-{
-    for (int i = 0; i < 12; ++i)
-        Frame(2);
-    for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(Frame(0));
+TEST_F(ChainCounterTest, NewChainWhileLingeringUsesTheLeftOverCount) {
+    for (int i = 0; i < 12; ++i) Frame(2);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Frame(0));
     const int leftOver = counter.linger;
     ASSERT_EQ(leftOver, 30);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(Frame(3));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Frame(3));
     EXPECT_EQ(counter.linger, leftOver);
-    for (int frame = 1; frame <= leftOver - 1; ++frame)
-        ASSERT_TRUE(Frame(0)) << "frame " << frame;
+    for (int frame = 1; frame <= leftOver - 1; ++frame) ASSERT_TRUE(Frame(0)) << "frame " << frame;
     EXPECT_FALSE(Frame(0));
 }
 
-TEST_F(ChainCounterTest, NeverExpires)
-{
-    for (int i = 0; i < 300; ++i)
-        Frame(i % 7);
+TEST_F(ChainCounterTest, NeverExpires) {
+    for (int i = 0; i < 300; ++i) Frame(i % 7);
     EXPECT_EQ(counter.life, 1);
 }
 
 // --- score popup and dropping block ---------------------------------------
 
-TEST_F(VanishTest, ScorePopupRisesTwentyFourPixelsInItsTwentyFiveFrames)
-{
+TEST_F(VanishTest, ScorePopupRisesTwentyFourPixelsInItsTwentyFiveFrames) {
     ScorePopup popup;
     popup.Init(150, 100, 1234);
     headless::ClearDrawLog();
@@ -193,8 +168,7 @@ TEST_F(VanishTest, ScorePopupRisesTwentyFourPixelsInItsTwentyFiveFrames)
     EXPECT_EQ(texts.back().color, MakeColor(255, 175, 60));
 }
 
-TEST_F(VanishTest, BlockSpriteFallsWithGravityForAHundredFrames)
-{
+TEST_F(VanishTest, BlockSpriteFallsWithGravityForAHundredFrames) {
     blockImages[5] = SizedImage("grp\\block05.dat", 42, 42);
     BlockSprite block;
     block.Init(150 + 42 * 3, 70 + 42 * 7, 5);
@@ -209,9 +183,8 @@ TEST_F(VanishTest, BlockSpriteFallsWithGravityForAHundredFrames)
     ASSERT_EQ(calls.size(), 100u);
     EXPECT_EQ(calls[0].image, blockImages[5]);
     EXPECT_EQ(calls[0].transparent, 1);
-    const int ys[] = {364, 365, 366, 367};   // 364, 365, 366.05, 367.15
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(calls[i].y1, ys[i]);
+    const int ys[] = {364, 365, 366, 367};  // 364, 365, 366.05, 367.15
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(calls[i].y1, ys[i]);
     // y after k moves: 364 + k + 0.05 k (k - 1) / 2; drawn at k = 99
     EXPECT_EQ(calls[99].y1, 364 + 99 + 242);
     EXPECT_EQ(calls[99].x1, 276);
@@ -220,8 +193,7 @@ TEST_F(VanishTest, BlockSpriteFallsWithGravityForAHundredFrames)
 
 // --- particles ----------------------------------------------------------------
 
-TEST_F(VanishTest, ScaledCentredDrawingTruncatesEachCornerTowardZero)
-{
+TEST_F(VanishTest, ScaledCentredDrawingTruncatesEachCornerTowardZero) {
     int image = SizedImage("grp\\vanish_r.dat", 15, 20);
     struct Case {
         int x, y;
@@ -229,9 +201,9 @@ TEST_F(VanishTest, ScaledCentredDrawingTruncatesEachCornerTowardZero)
         int x1, y1, x2, y2;
     };
     const Case cases[] = {
-        {100, 50, 1.0, 92, 40, 107, 60},   // 92.5 -> 92, 107.5 -> 107
-        {100, 50, 0.6, 95, 44, 104, 56},   // half sizes 4.5 and 6
-        {0, 0, 0.5, -3, -5, 3, 5},         // -3.75 -> -3, not -4
+        {100, 50, 1.0, 92, 40, 107, 60},  // 92.5 -> 92, 107.5 -> 107
+        {100, 50, 0.6, 95, 44, 104, 56},  // half sizes 4.5 and 6
+        {0, 0, 0.5, -3, -5, 3, 5},        // -3.75 -> -3, not -4
         {10, 10, 0.01, 9, 9, 10, 10},
     };
     for (const Case& c : cases) {
@@ -250,8 +222,7 @@ TEST_F(VanishTest, ScaledCentredDrawingTruncatesEachCornerTowardZero)
 }
 
 // Replays depend on it: horizontal first, then vertical.
-TEST_F(VanishTest, ParticleDrawsItsDirectionHorizontalThenVertical)
-{
+TEST_F(VanishTest, ParticleDrawsItsDirectionHorizontalThenVertical) {
     for (int seed : {1, 77, 4357, 123456}) {
         SCOPED_TRACE(seed);
         SeedRandom(seed);
@@ -268,12 +239,11 @@ TEST_F(VanishTest, ParticleDrawsItsDirectionHorizontalThenVertical)
     }
 }
 
-TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames)
-{
+TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames) {
     int image = SizedImage("grp\\vanish_bl.dat", 40, 40);
     VanishParticle p;
     p.Init(200, 150, image);
-    p.vx = p.vy = p.ax = p.ay = 0;   // a particle that does not move only shrinks
+    p.vx = p.vy = p.ax = p.ay = 0;  // a particle that does not move only shrinks
     headless::ClearDrawLog();
     int frames = 0;
     do {
@@ -283,10 +253,10 @@ TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames)
     EXPECT_EQ(frames, 60);
     std::vector<DrawCall> calls = CallsOf("DrawImageStretched");
     ASSERT_EQ(calls.size(), 60u);
-    EXPECT_EQ(calls[0].x1, 200 - 12);   // 40 x 0.60 / 2
+    EXPECT_EQ(calls[0].x1, 200 - 12);  // 40 x 0.60 / 2
     EXPECT_EQ(calls[0].x2, 200 + 12);
-    EXPECT_EQ(calls[10].x2 - calls[10].x1, 20);   // 0.50
-    EXPECT_EQ(calls[59].x1, 199);                   // 0.01: 200 - 0.2
+    EXPECT_EQ(calls[10].x2 - calls[10].x1, 20);  // 0.50
+    EXPECT_EQ(calls[59].x1, 199);                // 0.01: 200 - 0.2
     EXPECT_EQ(calls[59].x2, 200);
     for (size_t i = 0; i < calls.size(); ++i) {
         EXPECT_LE(calls[i].y1, 150);
@@ -297,28 +267,23 @@ TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames)
     }
 }
 
-TEST_F(VanishTest, ParticleStopsAfterFiftyFramesAndDriftsBack)
-{
+TEST_F(VanishTest, ParticleStopsAfterFiftyFramesAndDriftsBack) {
     SeedRandom(5);
     VanishParticle p;
-    for (int tries = 0; tries < 50 && (p.vx == 0 || p.vy == 0); ++tries)
-        p.Init(300, 200, 1);
+    for (int tries = 0; tries < 50 && (p.vx == 0 || p.vy == 0); ++tries) p.Init(300, 200, 1);
     ASSERT_NE(p.vx, 0);
     const double startVx = p.vx;
-    for (int i = 0; i < 50; ++i)
-        p.Move();
+    for (int i = 0; i < 50; ++i) p.Move();
     EXPECT_NEAR(p.vx, 0.0, 1e-12);
     const double farthest = p.x;
-    for (int i = 0; i < 9; ++i)
-        p.Move();
+    for (int i = 0; i < 9; ++i) p.Move();
     EXPECT_LT(std::abs(p.x - 300), std::abs(farthest - 300));
     EXPECT_EQ(p.x > 300, startVx > 0);
 }
 
 // --- pool ---------------------------------------------------------------------
 
-TEST(ParticlePoolTest, FirstParticleAfterStartIsIndexOne)
-{
+TEST(ParticlePoolTest, FirstParticleAfterStartIsIndexOne) {
     // A fresh process, so the counter really is at its start value.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -332,16 +297,14 @@ TEST(ParticlePoolTest, FirstParticleAfterStartIsIndexOne)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(ParticlePoolTest, HandsOutARingAndTheCounterContinuesAcrossGames)
-{
+TEST(ParticlePoolTest, HandsOutARingAndTheCounterContinuesAcrossGames) {
     CreateParticlePool(100);
     ASSERT_EQ(particlePool.size(), 100u);
     const uint32_t start = nextParticle;
     VanishParticle* first = NextParticle();
     EXPECT_EQ(first, particlePool[(start + 1) % 100]);
     std::vector<VanishParticle*> seen{first};
-    for (int i = 2; i <= 100; ++i)
-        seen.push_back(NextParticle());
+    for (int i = 2; i <= 100; ++i) seen.push_back(NextParticle());
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "100 requests, 100 particles";
     EXPECT_EQ(NextParticle(), first) << "the 101st is the first again";
@@ -356,16 +319,13 @@ TEST(ParticlePoolTest, HandsOutARingAndTheCounterContinuesAcrossGames)
 }
 
 // A particle still flying when the ring comes round is restarted in place.
-TEST(ParticlePoolTest, ReusedParticleRestartsAtItsNewPlace)
-{
+TEST(ParticlePoolTest, ReusedParticleRestartsAtItsNewPlace) {
     TestServices services;
     CreateParticlePool(100);
     VanishParticle* first = NextParticle();
     first->Init(100, 100, 1);
-    for (int i = 0; i < 10; ++i)
-        first->Move();
-    for (int i = 0; i < 99; ++i)
-        NextParticle()->Init(50, 50, 1);
+    for (int i = 0; i < 10; ++i) first->Move();
+    for (int i = 0; i < 99; ++i) NextParticle()->Init(50, 50, 1);
     VanishParticle* again = NextParticle();
     ASSERT_EQ(again, first);
     again->Init(300, 250, 2);

@@ -43,7 +43,7 @@ int Usage(const char* why) {
 
 }  // namespace
 
-int RunCommand_play(int argc, char** argv) {
+int RunPlayCommand(int argc, char** argv) {
     int seed = 0;
     bool haveSeed = false;
     const char* out = nullptr;

@@ -91,7 +91,7 @@ void PrintJson(const char* path, const ReplayInfo& info) {
 
 }  // namespace
 
-int RunCommand_info(int argc, char** argv) {
+int RunInfoCommand(int argc, char** argv) {
     const char* path = nullptr;
     bool json = false;
     for (int i = 1; i < argc; ++i) {

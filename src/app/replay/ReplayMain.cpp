@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#define ZELM_REPLAY_COMMAND(name, usage, help) int RunCommand_##name(int argc, char** argv);
+#define ZELM_REPLAY_COMMAND(name, Name, usage, help) int Run##Name##Command(int argc, char** argv);
 #include "Commands.inc"
 #undef ZELM_REPLAY_COMMAND
 
@@ -17,7 +17,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-#define ZELM_REPLAY_COMMAND(name, usage, help) {#name, usage, help, &RunCommand_##name},
+#define ZELM_REPLAY_COMMAND(name, Name, usage, help) {#name, usage, help, &Run##Name##Command},
 #include "Commands.inc"
 #undef ZELM_REPLAY_COMMAND
 };

@@ -23,7 +23,7 @@ double ProcessCpuSeconds() {
 
 }  // namespace
 
-int RunCommand_verify(int argc, char** argv) {
+int RunVerifyCommand(int argc, char** argv) {
     std::vector<const char*> files;
     bool stats = false;
     for (int i = 1; i < argc; ++i) {
