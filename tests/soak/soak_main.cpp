@@ -351,6 +351,10 @@ int SoakGame::Run() {
             swapped = true;
         }
         Move m = driver.Decide(currentScene, swapped);
+        // Time is up in the middle of a game: R takes it back to the title, where the run ends
+        // (a bot that plays well could otherwise keep one game going for minutes).
+        if (options.window && Elapsed() >= options.seconds && dynamic_cast<PlayScene*>(currentScene))
+            m.keyR = (totalFrames / 4) % 2 == 0;
         if (swapped && std::getenv("ZELM_SOAK_TRACE"))
             std::fprintf(stderr, "frame %ld: %s\n", totalFrames, typeid(*currentScene).name());
         if (swapped && dynamic_cast<EndingScene*>(currentScene)) {
