@@ -137,6 +137,16 @@ def add_sounds(b, tool_key):
 
 # --- music ---------------------------------------------------------------------
 
+def read_vlq(body, i):
+    """A MIDI variable-length number at i: (value, index after it)."""
+    value = 0
+    while True:
+        c = body[i]; i += 1
+        value = (value << 7) | (c & 0x7F)
+        if c < 0x80:
+            return value, i
+
+
 def midi_length(path):
     """Seconds from the start to the last event of a standard MIDI file (tempo map honoured)."""
     data = open(path, "rb").read()
@@ -152,24 +162,14 @@ def midi_length(path):
             continue
         i, tick, status = 0, 0, 0
         while i < len(body):
-            delta = 0
-            while True:
-                c = body[i]; i += 1
-                delta = (delta << 7) | (c & 0x7F)
-                if c < 0x80:
-                    break
+            delta, i = read_vlq(body, i)
             tick += delta
             c = body[i]
             if c >= 0x80:
                 status = c; i += 1
             if status == 0xFF:
                 mtype = body[i]; i += 1
-                ln = 0
-                while True:
-                    c = body[i]; i += 1
-                    ln = (ln << 7) | (c & 0x7F)
-                    if c < 0x80:
-                        break
+                ln, i = read_vlq(body, i)
                 if mtype == 0x51:
                     events.append((tick, int.from_bytes(body[i:i + 3], "big")))
                 i += ln
@@ -177,12 +177,7 @@ def midi_length(path):
                     break
                 continue
             if status in (0xF0, 0xF7):
-                ln = 0
-                while True:
-                    c = body[i]; i += 1
-                    ln = (ln << 7) | (c & 0x7F)
-                    if c < 0x80:
-                        break
+                ln, i = read_vlq(body, i)
                 i += ln
                 continue
             i += 1 if (status & 0xF0) in (0xC0, 0xD0) else 2
