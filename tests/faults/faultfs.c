@@ -157,12 +157,14 @@ int close(int fd) {
 }
 
 /* stdio streams of our own for matching files opened for writing. */
+/* glibc's cookie streams must see 0, never -1, for a failed write: a negative
+ * count corrupts the stream's buffer pointers. */
 static ssize_t CookieWrite(void* c, const char* buf, size_t n) {
     struct Cookie* k = c;
     size_t done = 0;
     while (done < n) {
         ssize_t r = write(k->fd, buf + done, n - done);
-        if (r <= 0) return done > 0 ? (ssize_t)done : -1;
+        if (r <= 0) return (ssize_t)done;
         done += (size_t)r;
     }
     return (ssize_t)done;
