@@ -1,7 +1,6 @@
 #include "objects/Obj_Vanish.h"
 
-#include <cstdio>
-#include <cstring>
+#include <charconv>
 
 #include "core/Data.h"
 #include "platform/Platform.h"
@@ -54,9 +53,10 @@ int ChainCounter::ShowChain(int c) {
     if (c == 0 && linger > 0 && visible == 1) linger -= 1;
     if (c == 0 && linger <= 0 && visible == 1) visible = 0;
 
+    // Every frame: to_chars rather than printf.
     char text[16];
-    std::snprintf(text, sizeof text, "%d", shownChain);
-    int length = (int)std::strlen(text);
+    int length = (int)(std::to_chars(text, text + sizeof text - 1, shownChain).ptr - text);
+    text[length] = '\0';
     // The number stays anchored near its right side as it pops and shrinks.
     int dx = (int)(15.0 * scale * length / 2.0 + (scale - 1.0) * 40.0);
     int dy = (int)(30.0 * scale / 2.0);
@@ -89,7 +89,7 @@ int ScorePopup::Init(int x, int y, int value) {
 
 int ScorePopup::Draw() {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
+    *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
     DrawPlainText((int)x, (int)y, text, MakeColor(255, 175, 60), 0);
     Move();
     return 1;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/PlatformImpl.h"
 
@@ -23,6 +24,41 @@ struct ImageRecord {
     std::string path;
     int width = 0;
     int height = 0;
+    bool live = false;
+};
+
+// Images by handle. Handles count up from 1, so a vector indexed by handle
+// finds one without hashing: every draw call looks its image up, and the
+// replay tool draws millions.
+class ImageTable {
+public:
+    const ImageRecord* Find(int handle) const {
+        if (handle <= 0 || static_cast<size_t>(handle) >= records.size()) return nullptr;
+        const ImageRecord& r = records[static_cast<size_t>(handle)];
+        return r.live ? &r : nullptr;
+    }
+    void Add(int handle, const std::string& path, int width, int height) {
+        if (handle <= 0) return;
+        if (static_cast<size_t>(handle) >= records.size()) records.resize(static_cast<size_t>(handle) + 1);
+        ImageRecord& r = records[static_cast<size_t>(handle)];
+        if (!r.live) ++live;
+        r = ImageRecord{path, width, height, true};
+    }
+    bool Erase(int handle) {
+        if (!Find(handle)) return false;
+        records[static_cast<size_t>(handle)] = ImageRecord{};
+        --live;
+        return true;
+    }
+    void Clear() {
+        records.clear();
+        live = 0;
+    }
+    int Live() const { return live; }
+
+private:
+    std::vector<ImageRecord> records;
+    int live = 0;
 };
 
 struct SoundRecord {
@@ -77,7 +113,7 @@ public:
         logging = true;
         log.clear();
         soundLog.clear();
-        images.clear();
+        images.Clear();
         sounds.clear();
         fonts.clear();
         loadCount = 0;
@@ -90,7 +126,7 @@ public:
 
     int PlatformInit() override { return initFails ? -1 : 0; }
     int PlatformEnd() override {
-        images.clear();
+        images.Clear();
         sounds.clear();
         fonts.clear();
         musicPlaying = 0;
@@ -109,20 +145,21 @@ public:
         return 0;
     }
     int DrawImage(int x, int y, int image, int transparent) override {
-        if (!images.count(image)) return -1;
+        const ImageRecord* record = images.Find(image);
+        if (!record) return -1;
         if (!logging) return 0;  // with the log off, build no record (the replay tool draws millions)
         DrawCall call = NewCall("DrawImage");
         call.x1 = x;
         call.y1 = y;
-        call.x2 = x + images[image].width;
-        call.y2 = y + images[image].height;
+        call.x2 = x + record->width;
+        call.y2 = y + record->height;
         call.image = image;
         call.transparent = transparent;
         Log(call);
         return 0;
     }
     int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) override {
-        if (!images.count(image)) return -1;
+        if (!images.Find(image)) return -1;
         if (!logging) return 0;
         DrawCall call = NewCall("DrawImageStretched");
         call.x1 = x1;
@@ -135,7 +172,7 @@ public:
         return 0;
     }
     int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) override {
-        if (!images.count(image)) return -1;
+        if (!images.Find(image)) return -1;
         if (!logging) return 0;
         DrawCall call = NewCall("DrawImageRotated");
         call.x1 = x;
@@ -194,7 +231,7 @@ public:
         int w, h;
         if (!ImageSizeFor(gamePath, &w, &h)) return -1;
         int handle = platform::NextHandle();
-        images[handle] = ImageRecord{gamePath, w, h};
+        images.Add(handle, gamePath, w, h);
         loadCount++;
         return handle;
     }
@@ -204,17 +241,17 @@ public:
         if ((fw || fh) && (xCount * w > fw || yCount * h > fh)) return -1;
         for (int i = 0; i < count; i++) {
             handles[i] = platform::NextHandle();
-            images[handles[i]] = ImageRecord{gamePath, w, h};
+            images.Add(handles[i], gamePath, w, h);
         }
         loadCount++;
         return 0;
     }
-    int DeleteImage(int image) override { return images.erase(image) ? 0 : -1; }
+    int DeleteImage(int image) override { return images.Erase(image) ? 0 : -1; }
     int GetImageSize(int image, int* width, int* height) override {
-        auto it = images.find(image);
-        if (it == images.end()) return -1;
-        *width = it->second.width;
-        *height = it->second.height;
+        const ImageRecord* record = images.Find(image);
+        if (!record) return -1;
+        *width = record->width;
+        *height = record->height;
         return 0;
     }
 
@@ -291,9 +328,9 @@ public:
     bool logging = true;
     std::vector<DrawCall> log;
     std::vector<std::string> soundLog;
-    std::map<int, ImageRecord> images;
-    std::map<int, SoundRecord> sounds;
-    std::map<int, int> fonts;
+    ImageTable images;
+    std::unordered_map<int, SoundRecord> sounds;
+    std::unordered_map<int, int> fonts;
     int loadCount = 0;
     int musicPlaying = 0;
     int waitAnyKeyCount = 0;
@@ -372,8 +409,7 @@ const std::vector<DrawCall>& DrawLog() { return Instance().log; }
 void ClearDrawLog() { Instance().log.clear(); }
 std::string PathOfHandle(int handle) {
     auto& b = Instance();
-    auto image = b.images.find(handle);
-    if (image != b.images.end()) return image->second.path;
+    if (const ImageRecord* image = b.images.Find(handle)) return image->path;
     auto sound = b.sounds.find(handle);
     if (sound != b.sounds.end()) return sound->second.path;
     return std::string();
@@ -381,7 +417,7 @@ std::string PathOfHandle(int handle) {
 const std::vector<std::string>& SoundLog() { return Instance().soundLog; }
 void ClearSoundLog() { Instance().soundLog.clear(); }
 int LoadCount() { return Instance().loadCount; }
-int LiveImageCount() { return static_cast<int>(Instance().images.size()); }
+int LiveImageCount() { return Instance().images.Live(); }
 int LiveSoundCount() { return static_cast<int>(Instance().sounds.size()); }
 std::string WindowTitle() { return Instance().Title(); }
 int LogFileEnabled() { return Instance().LogFile(); }

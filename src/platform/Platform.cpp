@@ -20,18 +20,29 @@ int NextHandle() {
 namespace {
 
 Backend chosen = Backend::Sdl;
+// The chosen backend, looked up once: every draw call passes through here and
+// the replay tool makes millions of them.
+platform::PlatformImpl* current = nullptr;
 
 #ifdef ZELM_HEADLESS_ONLY
 // Tools that never open a window (the replay tool) are built without the SDL
 // backend, so they start without loading SDL's libraries.
-platform::PlatformImpl& Impl() { return platform::HeadlessImpl(); }
+platform::PlatformImpl& Choose() { return platform::HeadlessImpl(); }
 #else
-platform::PlatformImpl& Impl() { return chosen == Backend::Headless ? platform::HeadlessImpl() : platform::SdlImpl(); }
+platform::PlatformImpl& Choose() { return chosen == Backend::Headless ? platform::HeadlessImpl() : platform::SdlImpl(); }
 #endif
+
+inline platform::PlatformImpl& Impl() {
+    if (!current) current = &Choose();
+    return *current;
+}
 
 }  // namespace
 
-void SelectBackend(Backend backend) { chosen = backend; }
+void SelectBackend(Backend backend) {
+    chosen = backend;
+    current = nullptr;
+}
 Backend CurrentBackend() { return chosen; }
 
 int ChangeWindowMode(int windowed) { return Impl().ChangeWindowMode(windowed); }

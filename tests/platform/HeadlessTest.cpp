@@ -42,6 +42,11 @@ TEST_F(HeadlessTest, HandlesArePositiveDistinctAndHarmlessOnceReleased) {
     EXPECT_EQ(DeleteImage(image), -1);
     EXPECT_EQ(DrawImage(0, 0, image, 1), -1);
     EXPECT_EQ(DeleteImage(-1), -1);
+    // Neither a sound's handle nor one never handed out names an image.
+    int w = 7, h = 7;
+    EXPECT_EQ(DrawImage(0, 0, *seen.rbegin(), 1), -1);
+    EXPECT_EQ(GetImageSize(*seen.rbegin() + 1000, &w, &h), -1);
+    EXPECT_EQ(w + h, 0);
     EXPECT_EQ(DeleteSound(-1), -1);
     EXPECT_EQ(PlaySoundEffect(-1, 1, 1), -1);
     EXPECT_EQ(DeleteFont(-1), -1);
