@@ -21,44 +21,70 @@
 namespace {
 
 struct ImageRecord {
-    std::string path;
+    int handle = 0;
     int width = 0;
     int height = 0;
-    bool live = false;
+    std::string path;
 };
 
-// Images by handle. Handles count up from 1, so a vector indexed by handle
-// finds one without hashing: every draw call looks its image up, and the
-// replay tool draws millions.
+// Live images by handle: an open-addressed table (linear probing, at most half
+// full). Every draw call looks its image up and the replay tool draws
+// millions, so no tree and no modulo; handles count up, so handle & mask
+// spreads them with few collisions. It holds only live images, so a long run
+// that loads and releases pictures again and again does not grow it.
 class ImageTable {
 public:
     const ImageRecord* Find(int handle) const {
-        if (handle <= 0 || static_cast<size_t>(handle) >= records.size()) return nullptr;
-        const ImageRecord& r = records[static_cast<size_t>(handle)];
-        return r.live ? &r : nullptr;
+        if (handle <= 0 || slots.empty()) return nullptr;
+        for (size_t i = Home(handle);; i = Next(i)) {
+            if (slots[i].handle == handle) return &slots[i];
+            if (slots[i].handle == 0) return nullptr;
+        }
     }
     void Add(int handle, const std::string& path, int width, int height) {
         if (handle <= 0) return;
-        if (static_cast<size_t>(handle) >= records.size()) records.resize(static_cast<size_t>(handle) + 1);
-        ImageRecord& r = records[static_cast<size_t>(handle)];
-        if (!r.live) ++live;
-        r = ImageRecord{path, width, height, true};
+        if ((live + 1) * 2 > slots.size()) Grow();
+        size_t i = Home(handle);
+        while (slots[i].handle != 0 && slots[i].handle != handle) i = Next(i);
+        if (slots[i].handle == 0) ++live;
+        slots[i] = ImageRecord{handle, width, height, path};
     }
     bool Erase(int handle) {
-        if (!Find(handle)) return false;
-        records[static_cast<size_t>(handle)] = ImageRecord{};
+        const ImageRecord* found = Find(handle);
+        if (!found) return false;
+        // Backward-shift deletion: pull later entries of the probe run into
+        // the hole so that no search stops early at it.
+        size_t hole = static_cast<size_t>(found - slots.data());
+        for (size_t j = Next(hole); slots[j].handle != 0; j = Next(j)) {
+            size_t home = Home(slots[j].handle);
+            bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+            if (!stays) {
+                slots[hole] = std::move(slots[j]);
+                hole = j;
+            }
+        }
+        slots[hole] = ImageRecord{};
         --live;
         return true;
     }
     void Clear() {
-        records.clear();
+        slots.clear();
         live = 0;
     }
-    int Live() const { return live; }
+    int Live() const { return static_cast<int>(live); }
 
 private:
-    std::vector<ImageRecord> records;
-    int live = 0;
+    size_t Home(int handle) const { return static_cast<size_t>(handle) & (slots.size() - 1); }
+    size_t Next(size_t i) const { return (i + 1) & (slots.size() - 1); }
+    void Grow() {
+        std::vector<ImageRecord> old = std::move(slots);
+        slots.assign(old.empty() ? 64 : old.size() * 2, ImageRecord{});
+        live = 0;
+        for (ImageRecord& r : old)
+            if (r.handle != 0) Add(r.handle, r.path, r.width, r.height);
+    }
+    std::vector<ImageRecord> slots;  // handle 0: an empty slot
+    size_t live = 0;
 };
 
 struct SoundRecord {

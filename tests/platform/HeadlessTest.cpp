@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <set>
 
 #include "platform/Headless.h"
@@ -59,6 +61,44 @@ TEST_F(HeadlessTest, HandlesArePositiveDistinctAndHarmlessOnceReleased) {
     EXPECT_EQ(DeleteSound(sound), -1);
     EXPECT_EQ(PlaySoundEffect(sound, 1, 1), -1);
     EXPECT_EQ(headless::LiveImageCount(), 0);
+}
+
+// Long runs load and release pictures again and again, and the backend's image
+// table must find every live one and none of the released ones. Handles far
+// apart collide in the table, so the live set is kept old and new at once.
+TEST_F(HeadlessTest, ManyLoadsAndReleasesKeepEveryLiveImageAndNoOther) {
+    for (int k = 0; k < 10; ++k) headless::SetImageSizeForPath("grp\\t" + std::to_string(k) + ".dat", k + 1, 2 * k + 1);
+    std::map<int, int> model;  // handle -> k
+    std::vector<int> released;
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        bool load = model.size() < 40 || (model.size() < 400 && random() % 2 == 0);
+        if (load) {
+            int k = static_cast<int>(random() % 10);
+            int handle = LoadImageFile(("grp\\t" + std::to_string(k) + ".dat").c_str());
+            ASSERT_GT(handle, 0);
+            model[handle] = k;
+        } else {
+            // Mostly recent ones go, so some early ones stay alive for the whole run.
+            auto it = random() % 4 == 0 ? model.begin() : std::prev(model.end(), 1 + random() % model.size() / 2);
+            if (it == model.begin() && model.begin()->first < 50) ++it;  // the first loads live on
+            ASSERT_EQ(DeleteImage(it->first), 0);
+            released.push_back(it->first);
+            model.erase(it);
+        }
+    }
+    ASSERT_EQ(headless::LiveImageCount(), static_cast<int>(model.size()));
+    for (const auto& [handle, k] : model) {
+        int w = 0, h = 0;
+        ASSERT_EQ(GetImageSize(handle, &w, &h), 0) << handle;
+        EXPECT_EQ(w, k + 1);
+        EXPECT_EQ(h, 2 * k + 1);
+        EXPECT_EQ(headless::PathOfHandle(handle), "grp\\t" + std::to_string(k) + ".dat");
+    }
+    for (int handle : released) {
+        EXPECT_EQ(DrawImage(0, 0, handle, 1), -1) << handle;
+        EXPECT_EQ(headless::PathOfHandle(handle), "");
+    }
 }
 
 TEST_F(HeadlessTest, DrawLogKeepsPositionsImagesAndTheBlendState) {
