@@ -44,6 +44,13 @@ CacheEntry ResourceCache::Load(const std::string& path, int kind) {
     return entry;
 }
 
+size_t ResourceCache::LoadedCount() const {
+    size_t n = 0;
+    for (const auto& [path, entry] : entries)
+        if (entry.handle != -1) ++n;
+    return n;
+}
+
 int ResourceCache::ReleaseIdle(int ms) {
     for (auto& [path, entry] : entries) {
         int idle = static_cast<int>(static_cast<uint32_t>(GetTickMs()) - static_cast<uint32_t>(entry.lastUse));

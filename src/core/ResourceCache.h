@@ -21,7 +21,9 @@ public:
     virtual int ReleaseIdle(int ms);
     virtual int ReleaseHandle(const CacheEntry& entry);
 
+    // Names ever used (entries stay once made) and those holding a loaded handle.
     size_t EntryCount() const { return entries.size(); }
+    size_t LoadedCount() const;
 
 private:
     std::map<std::string, CacheEntry> entries;  // keyed by the full game path, byte order

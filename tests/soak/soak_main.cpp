@@ -98,6 +98,7 @@ struct Sample {
     long rssKb = 0;
     int fds = 0;
     size_t cacheEntries = 0;
+    size_t cacheLoaded = 0;
     long frames = 0;
     double meanUs = 0;
     double maxUs = 0;
@@ -295,6 +296,7 @@ Sample SoakGame::Take() {
     s.rssKb = ResidentKb();
     s.fds = OpenDescriptors();
     s.cacheEntries = theCache ? theCache->EntryCount() : 0;
+    s.cacheLoaded = theCache ? theCache->LoadedCount() : 0;
     s.frames = framesSince;
     s.meanUs = framesSince ? costSinceUs / framesSince : 0;
     s.maxUs = maxSinceUs;
@@ -304,9 +306,9 @@ Sample SoakGame::Take() {
 void SoakGame::Report(bool force) {
     Sample s = Take();
     std::printf(
-        "games %4d  time %7.1f s  rss %7ld kB  fds %3d  cache %3zu  frames %7ld  frame cost mean %7.1f us  max %8.1f "
-        "us\n",
-        s.games, s.seconds, s.rssKb, s.fds, s.cacheEntries, s.frames, s.meanUs, s.maxUs);
+        "games %4d  time %7.1f s  rss %7ld kB  fds %3d  cache %3zu (loaded %3zu)  frames %7ld  frame cost mean %7.1f us  "
+        "max %8.1f us\n",
+        s.games, s.seconds, s.rssKb, s.fds, s.cacheEntries, s.cacheLoaded, s.frames, s.meanUs, s.maxUs);
     std::fflush(stdout);
     samples.push_back(s);
     framesSince = 0;
@@ -395,9 +397,10 @@ int SoakGame::Run() {
         if (at10 && last.games > 10) {
             double growth = 100.0 * (last.rssKb - at10->rssKb) / at10->rssKb;
             std::printf(
-                "resident memory: game 10 %ld kB, game %d %ld kB (%+.1f %%); fds %d -> %d; cache entries %zu -> %zu\n",
+                "resident memory: game 10 %ld kB, game %d %ld kB (%+.1f %%); fds %d -> %d; cache entries %zu -> %zu, "
+                "loaded %zu -> %zu\n",
                 at10->rssKb, last.games, last.rssKb, growth, at10->fds, last.fds, at10->cacheEntries,
-                last.cacheEntries);
+                last.cacheEntries, at10->cacheLoaded, last.cacheLoaded);
             // Cache entries grow while progress unlocks pictures (the special game, rarer endings);
             // they must stay within the pictures and sounds there are.
             if (growth > 10.0 || last.fds > at10->fds || last.cacheEntries > DataFileCount()) {
