@@ -4,8 +4,10 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/SdlBackend.h"
 
@@ -306,12 +308,15 @@ int SdlBackend::GetMouseButtons() {
 int SdlBackend::GetTickMs() { return static_cast<int>(SDL_GetTicks()); }
 
 // Sleeps in steps of at most 1 ms, pumping events, so a close request ends
-// the wait at once.
+// the wait at once. The last step is cut to what is left, on a fine clock:
+// a whole-millisecond step could overshoot the end by up to a millisecond,
+// and the frame loop spins only the final one.
 int SdlBackend::WaitMilliseconds(int ms) {
+    using Clock = std::chrono::steady_clock;
     if (ProcessMessage() != 0) return -1;
-    Uint64 end = SDL_GetTicks64() + (ms > 0 ? static_cast<Uint64>(ms) : 0);
-    while (SDL_GetTicks64() < end) {
-        SDL_Delay(1);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
+    for (Clock::duration left = end - Clock::now(); left > Clock::duration::zero(); left = end - Clock::now()) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(1)));
         if (ProcessMessage() != 0) return -1;
     }
     return 0;
