@@ -55,7 +55,7 @@ class Folder:
         self.dir = tempfile.mkdtemp(prefix="zelm-fault-")
         self.game = os.path.join(self.dir, "game")
         os.mkdir(self.game)
-        for folder in ("grp", "sound", "bgm", "dat"):
+        for folder in args.folders.split(","):
             source = os.path.join(args.game_dir, folder)
             os.mkdir(os.path.join(self.game, folder))
             for name in os.listdir(source):
@@ -336,7 +336,7 @@ def run_row(args, name):
 def missing_each(args):
     """Every data file missing in turn: one line per file with what the player met."""
     failures = 0
-    for folder in ("grp", "sound", "bgm", "dat"):
+    for folder in args.folders.split(","):
         for name in sorted(os.listdir(os.path.join(args.game_dir, folder))):
             f = Folder(args, leave_out=(folder, name))
             try:
@@ -357,6 +357,7 @@ def main():
     for option in ("--soak", "--zelm", "--shim", "--game-dir", "--fixture"):
         parser.add_argument(option)
     parser.add_argument("--seconds", type=int, default=40, help="window time per file (missing-each)")
+    parser.add_argument("--folders", default="grp,sound,bgm,dat", help="data folders to go through (missing-each)")
     args = parser.parse_args()
     if args.list:
         print("\n".join(ROWS))
