@@ -55,7 +55,7 @@ class Folder:
         self.dir = tempfile.mkdtemp(prefix="zelm-fault-")
         self.game = os.path.join(self.dir, "game")
         os.mkdir(self.game)
-        for folder in args.folders.split(","):
+        for folder in ("grp", "sound", "bgm", "dat"):
             source = os.path.join(args.game_dir, folder)
             os.mkdir(os.path.join(self.game, folder))
             for name in os.listdir(source):
