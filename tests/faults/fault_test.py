@@ -235,9 +235,10 @@ def window_run(f, seconds, env=None, tour=False):
                         "XDG_RUNTIME_DIR": runtime})
     environment.update(env or {})
     command = [f.args.soak, "window", "--seconds", str(seconds), "--report-seconds", "5"] + (["--tour"] if tour else [])
-    proc = subprocess.Popen(command, cwd=f.game, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+    proc = None
     try:
+        proc = subprocess.Popen(command, cwd=f.game, env=environment, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             out, err = proc.communicate(timeout=seconds + 60)
         except subprocess.TimeoutExpired:
@@ -249,7 +250,7 @@ def window_run(f, seconds, env=None, tour=False):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
             out, err = proc.communicate(timeout=60)
     finally:
-        if proc.poll() is None:
+        if proc and proc.poll() is None:
             proc.kill()
             proc.wait()
         xvfb.terminate()
