@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
             continue;
         }
         off.push_back(std::fabs(ms - 25.0));
+        // Each miss on its own line: a regular pattern points at the clock, not the load.
+        if (std::fabs(ms - 25.0) > 1.0)
+            std::fprintf(stderr, "frame %zu: interval %.3f ms, work %.3f ms\n", i, ms, workMs[i - 1]);
     }
     if (off.empty()) {
         std::fprintf(stderr, "pacing: every frame overran\n");

@@ -29,7 +29,9 @@ platform::PlatformImpl* current = nullptr;
 // backend, so they start without loading SDL's libraries.
 platform::PlatformImpl& Choose() { return platform::HeadlessImpl(); }
 #else
-platform::PlatformImpl& Choose() { return chosen == Backend::Headless ? platform::HeadlessImpl() : platform::SdlImpl(); }
+platform::PlatformImpl& Choose() {
+    return chosen == Backend::Headless ? platform::HeadlessImpl() : platform::SdlImpl();
+}
 #endif
 
 inline platform::PlatformImpl& Impl() {

@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -138,6 +139,10 @@ private:
     void OpenAudio();
     void ReleaseAudio();
 
+    // GetTickMs counts from here. SDL_GetTicks is not used: on Linux it
+    // truncates a negative nanosecond difference toward zero, so twice a
+    // second one of its milliseconds lasts two and another none.
+    const std::chrono::steady_clock::time_point tickStart = std::chrono::steady_clock::now();
     bool videoUp = false;
     bool ttfUp = false;
     bool audioUp = false;

@@ -305,7 +305,10 @@ int SdlBackend::GetMouseButtons() {
     return bits;
 }
 
-int SdlBackend::GetTickMs() { return static_cast<int>(SDL_GetTicks()); }
+int SdlBackend::GetTickMs() {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tickStart);
+    return static_cast<int>(static_cast<uint32_t>(ms.count()));  // wraps as SDL's 32-bit ticks did
+}
 
 // Sleeps in steps of at most 1 ms, pumping events, so a close request ends
 // the wait at once. The last step is cut to what is left, on a fine clock:

@@ -306,7 +306,8 @@ Sample SoakGame::Take() {
 void SoakGame::Report(bool force) {
     Sample s = Take();
     std::printf(
-        "games %4d  time %7.1f s  rss %7ld kB  fds %3d  cache %3zu (loaded %3zu)  frames %7ld  frame cost mean %7.1f us  "
+        "games %4d  time %7.1f s  rss %7ld kB  fds %3d  cache %3zu (loaded %3zu)  frames %7ld  frame cost mean %7.1f "
+        "us  "
         "max %8.1f us\n",
         s.games, s.seconds, s.rssKb, s.fds, s.cacheEntries, s.cacheLoaded, s.frames, s.meanUs, s.maxUs);
     std::fflush(stdout);
@@ -399,8 +400,8 @@ int SoakGame::Run() {
             std::printf(
                 "resident memory: game 10 %ld kB, game %d %ld kB (%+.1f %%); fds %d -> %d; cache entries %zu -> %zu, "
                 "loaded %zu -> %zu\n",
-                at10->rssKb, last.games, last.rssKb, growth, at10->fds, last.fds, at10->cacheEntries,
-                last.cacheEntries, at10->cacheLoaded, last.cacheLoaded);
+                at10->rssKb, last.games, last.rssKb, growth, at10->fds, last.fds, at10->cacheEntries, last.cacheEntries,
+                at10->cacheLoaded, last.cacheLoaded);
             // Cache entries grow while progress unlocks pictures (the special game, rarer endings);
             // they must stay within the pictures and sounds there are.
             if (growth > 10.0 || last.fds > at10->fds || last.cacheEntries > DataFileCount()) {
