@@ -25,11 +25,13 @@
 #include "objects/ImageButton.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Platform.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "play/Scene_Play.h"
 
 namespace {
 
 bool servicesUp = false;
+SdlPlatform* sdl = nullptr;  // made by main, ended there
 
 bool StartServices() {
     if (servicesUp) return true;
@@ -42,7 +44,7 @@ bool StartServices() {
         return false;
     }
     setenv("ZELM_RENDERER", "software", 0);
-    SelectBackend(Backend::Sdl);
+    sdl = new SdlPlatform();
     ChangeWindowMode(1);
     SetLogFileEnabled(0);
     if (PlatformInit() == -1) {
@@ -171,4 +173,10 @@ void SpecialShow700Rain(benchmark::State& state) {
 BENCHMARK(FullBoardCascade)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(SpecialShow700Rain)->Unit(benchmark::kMillisecond)->Iterations(400);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete sdl;  // SDL ends here, not during static destruction
+    return 0;
+}

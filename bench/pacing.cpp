@@ -24,6 +24,7 @@
 #include "core/Globals.h"
 #include "core/Scene.h"
 #include "platform/Platform.h"
+#include "platform/sdl/SdlPlatform.h"
 
 extern char** environ;
 
@@ -114,11 +115,12 @@ int main(int argc, char** argv) {
 
     ResetGlobals();
     debugMode = 1;
-    SelectBackend(Backend::Sdl);
+    auto* sdl = new SdlPlatform();
     Game* game = new Game(MakePacingScene);
     int ok = game->Initialize();
     if (ok) game->Run();
     delete game;
+    delete sdl;
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
     if (xvfb > 0) {

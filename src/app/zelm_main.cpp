@@ -5,6 +5,7 @@
 #include "core/Game.h"
 #include "core/Globals.h"
 #include "platform/Platform.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "scenes/Scene_Title.h"
 
 namespace {
@@ -36,10 +37,12 @@ int main(int argc, char** argv) {
     useMidi = commandLine == "midi";
     debugMode = commandLine == "debug";
 
+    SdlPlatform sdl;
     Game* game = new Game(MakeFirstScene);
     int started = game->Initialize();
     if (started) game->Run();
     int failed = !started || fatalError;
     delete game;
+    PlatformEnd();
     return failed ? 1 : 0;
 }

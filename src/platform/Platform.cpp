@@ -19,20 +19,15 @@ int NextHandle() {
 
 namespace {
 
-Backend chosen = Backend::Sdl;
+Backend chosen = Backend::Headless;
+// Programs built without the SDL library (the replay tool) never have one, so
+// they start without loading SDL's libraries.
+platform::PlatformImpl* sdl = nullptr;
 // The chosen backend, looked up once: every draw call passes through here and
 // the replay tool makes millions of them.
 platform::PlatformImpl* current = nullptr;
 
-#ifdef ZELM_HEADLESS_ONLY
-// Tools that never open a window (the replay tool) are built without the SDL
-// backend, so they start without loading SDL's libraries.
-platform::PlatformImpl& Choose() { return platform::HeadlessImpl(); }
-#else
-platform::PlatformImpl& Choose() {
-    return chosen == Backend::Headless ? platform::HeadlessImpl() : platform::SdlImpl();
-}
-#endif
+platform::PlatformImpl& Choose() { return chosen == Backend::Sdl && sdl ? *sdl : platform::HeadlessImpl(); }
 
 inline platform::PlatformImpl& Impl() {
     if (!current) current = &Choose();
@@ -40,6 +35,11 @@ inline platform::PlatformImpl& Impl() {
 }
 
 }  // namespace
+
+void platform::InstallSdlBackend(PlatformImpl* backend) {
+    sdl = backend;
+    current = nullptr;
+}
 
 void SelectBackend(Backend backend) {
     chosen = backend;
@@ -150,6 +150,8 @@ int WaitAnyKey() { return Impl().WaitAnyKey(); }
 int SetFileDropEnabled(int enabled) { return Impl().SetFileDropEnabled(enabled); }
 int GetDroppedFilePath(std::string* out) { return Impl().GetDroppedFilePath(out); }
 int ClearDroppedFiles() { return Impl().ClearDroppedFiles(); }
+
+int ReadScreenPixels(std::vector<uint32_t>* pixels) { return Impl().ReadScreenPixels(pixels); }
 
 int AskYesNo(const char* cp932Text, const char* cp932Caption) {
     return Impl().AskYesNo(cp932Text ? cp932Text : "", cp932Caption ? cp932Caption : "");

@@ -22,7 +22,8 @@
 enum class Backend { Sdl, Headless };
 
 // Chooses the backend for window, drawing, sound, input and clock at once.
-// Must be called before PlatformInit; the default is Sdl.
+// Must be called before PlatformInit; the default is Headless. Sdl takes
+// effect only in a program that holds an SdlPlatform (platform/sdl).
 void SelectBackend(Backend backend);
 Backend CurrentBackend();
 

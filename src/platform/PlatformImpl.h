@@ -4,7 +4,9 @@
 #pragma once
 
 #include <deque>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -99,6 +101,7 @@ public:
     }
 
     virtual int AskYesNo(const char* cp932Text, const char* cp932Caption) = 0;
+    virtual int ReadScreenPixels(std::vector<uint32_t>* /*pixels*/) { return -1; }
 
 protected:
     int windowMode = 0;  // fullscreen until ChangeWindowMode(1)
@@ -113,7 +116,9 @@ protected:
 };
 
 PlatformImpl& HeadlessImpl();
-PlatformImpl& SdlImpl();
+// The window backend, installed by the program that links it (platform/sdl);
+// nullptr takes it out again. Tools never install one.
+void InstallSdlBackend(PlatformImpl* backend);
 
 // Reads a whole game file; false when it cannot be opened.
 bool ReadWholeFile(const char* gamePath, std::string* bytes);

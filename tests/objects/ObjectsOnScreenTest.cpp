@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Platform.h"
+#include "platform/sdl/SdlPlatform.h"
 
 namespace {
 
@@ -86,6 +88,7 @@ protected:
         delete theSaveData;
         theSaveData = nullptr;
         PlatformEnd();
+        sdl.reset();
         fs::current_path(oldDir);
         if (!scratch.empty()) fs::remove_all(scratch);
     }
@@ -93,7 +96,7 @@ protected:
     // Brings the SDL backend and the instances the objects use up in dir.
     void StartIn(const fs::path& dir) {
         fs::current_path(dir);
-        SelectBackend(Backend::Sdl);
+        sdl = std::make_unique<SdlPlatform>();
         ChangeWindowMode(1);
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);
@@ -135,6 +138,7 @@ protected:
     static uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[y * 640 + x] & 0xffffffu; }
 
     fs::path oldDir, scratch;
+    std::unique_ptr<SdlPlatform> sdl;
     int music[kMusicChoices] = {};
 };
 

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/sdl/SdlPlatform.h"
 
 namespace {
 
@@ -91,13 +93,14 @@ protected:
         fs::create_directories(dir / "sound");
         fs::current_path(dir);
         WritePictures(dir / "grp");
-        SelectBackend(Backend::Sdl);
+        sdl = std::make_unique<SdlPlatform>();
         ChangeWindowMode(1);
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);
     }
     void TearDown() override {
         PlatformEnd();
+        sdl.reset();
         fs::current_path(oldDir);
         fs::remove_all(dir);
     }
@@ -115,6 +118,7 @@ protected:
         return pixels;
     }
     fs::path oldDir, dir;
+    std::unique_ptr<SdlPlatform> sdl;
 };
 
 TEST_F(SdlBackendTest, RectanglesFillWithExclusiveCornersAndBlend) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/Game.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "core/Globals.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
@@ -456,7 +457,10 @@ int main(int argc, char** argv) {
 
     ResetGlobals();
     debugMode = 1;  // windowed, no question
-    if (!options.window) {
+    std::unique_ptr<SdlPlatform> sdl;
+    if (options.window) {
+        sdl = std::make_unique<SdlPlatform>();
+    } else {
         SelectBackend(Backend::Headless);
         headless::Reset();
         headless::SetLoggingEnabled(false);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/SdlBackend.h"
+#include "platform/sdl/SdlBackend.h"
 
 namespace platform {
 
@@ -71,13 +71,6 @@ bool IsSoftwareGl() {
 }
 
 }  // namespace
-
-SdlBackend& SdlInstance() {
-    static SdlBackend backend;
-    return backend;
-}
-
-PlatformImpl& SdlImpl() { return SdlInstance(); }
 
 // A program that never called PlatformEnd still closes in order.
 SdlBackend::~SdlBackend() { PlatformEnd(); }

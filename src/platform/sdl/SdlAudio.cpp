@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/SdlBackend.h"
+#include "platform/sdl/SdlBackend.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "platform/SdlBackend.h"
+#include "platform/sdl/SdlBackend.h"
 
 namespace platform {
 
@@ -314,8 +314,8 @@ void SdlBackend::ReleaseDrawing() {
     ttfUp = false;
 }
 
-int SdlBackend::ReadScreen(std::vector<uint32_t>* pixels) {
-    if (!renderer) return -1;
+int SdlBackend::ReadScreenPixels(std::vector<uint32_t>* pixels) {
+    if (!renderer || !pixels) return -1;
     pixels->assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
     return SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(), kScreenWidth * 4) ==
                    0
@@ -324,8 +324,3 @@ int SdlBackend::ReadScreen(std::vector<uint32_t>* pixels) {
 }
 
 }  // namespace platform
-
-int ReadScreenPixels(std::vector<uint32_t>* pixels) {
-    if (!pixels || CurrentBackend() != Backend::Sdl) return -1;
-    return platform::SdlInstance().ReadScreen(pixels);
-}

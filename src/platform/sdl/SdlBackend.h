@@ -118,8 +118,7 @@ public:
 
     int AskYesNo(const char* cp932Text, const char* cp932Caption) override;
 
-    // Test and tool access to the 640 x 480 picture, 0xAARRGGBB.
-    int ReadScreen(std::vector<uint32_t>* pixels);
+    int ReadScreenPixels(std::vector<uint32_t>* pixels) override;
 
 private:
     // SdlWindow.cpp
@@ -160,7 +159,5 @@ private:
     std::list<TextKey> textAge;  // most recently used first
     SdlPtr<Mix_Music> music;
 };
-
-SdlBackend& SdlInstance();
 
 }  // namespace platform

@@ -1,0 +1,14 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include "platform/sdl/SdlBackend.h"
+
+SdlPlatform::SdlPlatform() : backend(std::make_unique<platform::SdlBackend>()) {
+    platform::InstallSdlBackend(backend.get());
+    SelectBackend(Backend::Sdl);
+}
+
+SdlPlatform::~SdlPlatform() {
+    backend->PlatformEnd();
+    platform::InstallSdlBackend(nullptr);
+    SelectBackend(Backend::Headless);
+}
