@@ -6,11 +6,12 @@
 #include "core/Globals.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "scenes/Scene_Title.h"
+#include "app/GameScenes.h"
+#include "core/SceneFactory.h"
 
 namespace {
 
-Scene* MakeFirstScene() { return new TitleScene(); }
+Scene* MakeFirstScene() { return MakeScene(SceneId::Title); }
 
 // The arguments as one text, the way the command line reaches the game on
 // Windows: "debug" and "midi" count only as the whole text.
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     useMidi = commandLine == "midi";
     debugMode = commandLine == "debug";
 
+    RegisterGameScenes();
     SdlPlatform sdl;
     Game* game = new Game(MakeFirstScene);
     int started = game->Initialize();

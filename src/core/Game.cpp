@@ -8,22 +8,31 @@
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/Scene.h"
+#include "core/SceneRunner.h"
 #include "platform/Platform.h"
 
 Game::Game(SceneFactory firstScene) : firstScene(firstScene) {}
+
+namespace {
+
+// The window's pacing: the real clock.
+class GamePacer : public Pacer {
+public:
+    explicit GamePacer(Game& game) : game(game) {}
+    void WaitFrame() override { game.WaitFrame(kFramePeriodMs); }
+
+private:
+    Game& game;
+};
+
+}  // namespace
 
 // Shutdown order matters: the platform goes first, so releasing handles
 // afterwards must be (and is) harmless; the save file is written before the
 // shared images go; the input object closes a running recording.
 Game::~Game() {
-    delete currentScene;
-    currentScene = nullptr;
     PlatformEnd();
-    ReleaseSharedImages();
-    delete theInput;
-    theInput = nullptr;
-    delete theCache;
-    theCache = nullptr;
+    runState.Close();
 }
 
 int Game::Initialize() {
@@ -41,30 +50,21 @@ int Game::Initialize() {
     if (SetMainWindowTitle("Zelm") == -1) RaiseFatalError(titleFailed.c_str());
     if (PlatformInit() == -1) return 0;
     if (SetAlwaysRunFlag(1) == -1) RaiseFatalError(alwaysRunFailed.c_str());
-    LoadSharedImages();
-    theInput = new InputState();
-    theCache = new ResourceCache();
+    RunStateParts parts;
+    parts.sharedImages = true;
+    runState.Open(parts);
     if (SetDrawScreen(-2) == -1) RaiseFatalError(drawScreenFailed.c_str());
     lastFrameTick = GetTickMs();
     return 1;
 }
 
 int Game::Run() {
-    currentScene = firstScene ? firstScene() : nullptr;
-    if (!currentScene) return 1;
-    currentScene->Initialize();
-    while (currentScene->RunFrame()) {
-        WaitFrame(25);
-        Scene* next = currentScene->GetNextScene();
-        if (next) {
-            currentScene->nextScene = nullptr;  // the loop owns it now
-            delete currentScene;
-            currentScene = next;
-        }
-        UpdateInput();
-    }
-    delete currentScene;
-    currentScene = nullptr;
+    Scene* first = firstScene ? firstScene() : nullptr;
+    if (!first) return 1;
+    GamePacer pacer(*this);
+    SceneRunner runner(pacer);
+    runner.Start(first);
+    runner.Run();
     return 1;
 }
 

@@ -3,9 +3,9 @@
 
 #include "core/InputState.h"
 #include "core/SaveData.h"
+#include "core/SceneFactory.h"
 #include "platform/Platform.h"
 #include "play/Scene_Play.h"
-#include "scenes/Scene_Ending.h"
 
 const char* const kSettingsFile = ".\\zelm.ini";
 
@@ -74,8 +74,8 @@ int PlayScene::FinishGame() {
     else
         RemoveGameFile("Replay\\ReplayData.tmp");
 
-    auto* ending = new EndingScene();
-    ending->ChooseEnding(score);
-    HandOver(ending);
+    SceneArgs args;
+    args.score = score;
+    HandOver(MakeScene(SceneId::Ending, args));
     return 1;
 }

@@ -7,10 +7,10 @@
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
+#include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Platform.h"
-#include "scenes/Scene_Title.h"
 
 namespace {
 
@@ -74,13 +74,11 @@ PlayScene::~PlayScene() {
 
 void PlayScene::PlaySound(const char* name) { PlaySoundEffect(theCache->Get(name, kSound), 1, 1); }
 
-void PlayScene::HandOver(Scene* scene) {
-    delete nextScene;
-    nextScene = scene;
-}
-
+// A scene named earlier in the same frame (R released as the game-over click
+// lands) is dropped by the hand-over, not leaked.
 void PlayScene::GoToTitle() {
-    auto* title = new TitleScene();
+    Scene* title = MakeScene(SceneId::Title);
+    if (!title) return;
     title->Initialize();
     HandOver(title);
 }

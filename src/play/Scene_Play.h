@@ -94,9 +94,6 @@ public:
     Scene* PendingScene() const { return nextScene; }
 
 private:
-    // Hands over to a scene already built; a scene named earlier in the same
-    // frame (R released as the game-over click lands) is dropped, not leaked.
-    void HandOver(Scene* scene);
     void GoToTitle();
     void DrawBlocks();
     void DrawSelection();

@@ -174,7 +174,6 @@ TEST(GameLoop, SwapsAfterTheFrameAndSamplesInputLast) {
     headless::SetAutoStep(1);
     headless::SetMouse(100, 50);
     EXPECT_EQ(game.Run(), 1);
-    EXPECT_EQ(game.currentScene, nullptr);
     const std::vector<std::string> expected = {
         "A initialized",
         "A frame 1 mouse 0",  // the first frame runs on the input's reset state

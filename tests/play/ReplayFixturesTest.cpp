@@ -15,7 +15,7 @@
 #include "core/ReplayFormat.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
-#include "play/PlayRunner.h"
+#include "app/ReplayRunner.h"
 
 namespace fs = std::filesystem;
 
@@ -160,14 +160,15 @@ TEST(ReplayTool, TenBotGamesRecordedByPlayVerifyExactly) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         EXPECT_NE(line.find("\"match\":true"), std::string::npos) << line;
-        // Playback ends on the frame whose records ran out: every record used, none missing.
+        // Playback ends on the frame whose records ran out: every record used, none missing,
+        // and both commands tell the same game.
         auto number = [&](const std::string& text, const char* key) {
             size_t at = text.find(std::string("\"") + key + "\":");
             return at == std::string::npos ? -2 : std::atoi(text.c_str() + at + std::strlen(key) + 3);
         };
-        EXPECT_EQ(number(line, "gameOverFrame"), number(line, "frames")) << line;
-        EXPECT_EQ(number(line, "gameOverFrame") + 1, number(played[i], "frames")) << played[i];
-        EXPECT_EQ(number(line, "score"), number(played[i], "score"));
+        EXPECT_EQ(number(line, "gameOverFrame") + 1, number(line, "frames")) << line;
+        for (const char* key : {"frames", "gameOverFrame", "seed", "score", "maxChain", "level"})
+            EXPECT_EQ(number(line, key), number(played[i], key)) << key << "\n" << line << "\n" << played[i];
     }
 
     // The same seed gives the same replay apart from the time stamp.
