@@ -62,7 +62,8 @@ int Game::Run() {
     Scene* first = firstScene ? firstScene() : nullptr;
     if (!first) return 1;
     GamePacer pacer(*this);
-    SceneRunner runner(pacer);
+    SceneRunner runner(pacer, inputFeed);
+    runner.afterFrame = afterFrame;
     runner.Start(first);
     runner.Run();
     return 1;

@@ -2,9 +2,10 @@
 // and shutdown.
 #pragma once
 
-#include "core/RunState.h"
+#include <functional>
 
-class Scene;
+#include "core/RunState.h"
+#include "core/SceneRunner.h"
 
 // Builds the scene the loop starts with (core knows no concrete scene).
 using SceneFactory = Scene* (*)();
@@ -19,6 +20,10 @@ public:
     int UpdateInput();
 
     int lastFrameTick = 0;  // 32-bit tick; differences taken unsigned
+    // For tests and the soak: input put in before each sample (none: the
+    // platform's own mouse and keys), and a look at each scene after its frame.
+    InputFeed inputFeed;
+    std::function<void(Scene& scene, int result)> afterFrame;
 
 protected:
     RunState runState;  // the save, input, cache and shared images of this run
