@@ -50,6 +50,8 @@ int Game::Initialize() {
     if (SetMainWindowTitle("Zelm") == -1) RaiseFatalError(titleFailed.c_str());
     if (PlatformInit() == -1) return 0;
     if (SetAlwaysRunFlag(1) == -1) RaiseFatalError(alwaysRunFailed.c_str());
+    // A new first board at every start (replays carry their own seeds).
+    SeedRandom(ClockSeed());
     RunStateParts parts;
     parts.sharedImages = true;
     runState.Open(parts);
@@ -69,9 +71,10 @@ int Game::Run() {
     return 1;
 }
 
-// Sleep to one millisecond short of the mark, then spin on the tick, so the
-// frame is released within about a millisecond of the 25 ms grid. An
-// overrun frame is not made up: pacing starts again from now.
+// One sleep to the frame's mark on the 25 ms grid (the platform's sleep is
+// precise to well under a millisecond), so an idle game wakes once a frame
+// instead of spinning. An overrun frame is not made up: pacing starts again
+// from now.
 int Game::WaitFrame(int period) {
     int now = GetTickMs();
     uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(lastFrameTick);
@@ -79,10 +82,8 @@ int Game::WaitFrame(int period) {
         lastFrameTick = now;
         return 1;
     }
-    WaitMilliseconds(period - static_cast<int>(elapsed) - 1);
-    while (static_cast<int32_t>(static_cast<uint32_t>(GetTickMs()) - static_cast<uint32_t>(lastFrameTick)) < period) {
-    }
-    lastFrameTick = GetTickMs();
+    WaitMilliseconds(period - static_cast<int>(elapsed));
+    lastFrameTick = static_cast<int>(static_cast<uint32_t>(lastFrameTick) + static_cast<uint32_t>(period));
     return 1;
 }
 

@@ -321,6 +321,7 @@ public:
         return 0;
     }
     int GetMouseButtons() override { return buttons; }
+    int ClockSeed() override { return static_cast<int>(clock & 0x7fffffffu); }
     int GetTickMs() override {
         uint32_t now = clock;
         clock += static_cast<uint32_t>(autoStep);

@@ -82,6 +82,10 @@ int GetMouseButtons();                 // bit 1 left, bit 2 right
 int GetTickMs();                       // 32-bit millisecond tick
 int WaitMilliseconds(int ms);          // pumps messages at least once
 int WaitAnyKey();
+// A seed for the first game of a run: from the wall clock, so every start
+// deals a new board; the headless backend gives its virtual clock, so tests
+// and tools keep their fixed start.
+int ClockSeed();
 
 // --- random numbers (MT19937, 1998 seeding; shared by both backends) -------
 int RandomInt(int max);  // 0..max inclusive

@@ -59,6 +59,8 @@ int ShouldSaveReplay(int ranked, int score) {
     return score >= minScore ? 1 : 0;
 }
 
+int PauseOnFocusLoss() { return ReadSetting("OPTION", "pause_on_focus_loss", 1, kSettingsFile) != 0 ? 1 : 0; }
+
 int PlayScene::FinishGame() {
     if (specialGame) theSaveData->specialGamePlayed = 1;
     theSaveData->gamesPlayed += 1;

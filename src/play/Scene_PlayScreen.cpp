@@ -156,11 +156,19 @@ void PlayScene::DrawGameOverShow() {
     if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
 
     if (!specialGame || finaleFrames > 500) {
-        // Once a successor is named (R this frame) the game is already left.
-        if (theInput->leftPressed && rainCount > 30 && nextScene == nullptr) FinishGame();
+        if (ShowTakesClick()) {
+            static const std::string sign = Utf8ToCp932("クリックで次へ");
+            DrawPlainText(520, 452, sign.c_str(), MakeColor(255, 255, 255), MakeColor(0, 0, 0));
+        }
+        if (theInput->leftPressed && ShowTakesClick()) FinishGame();
     } else if (rainCount > 700) {
         SpecialFinale();
     }
+}
+
+// Once a successor is named (R this frame) the game is already left.
+bool PlayScene::ShowTakesClick() const {
+    return (!specialGame || finaleFrames > 500) && rainCount > 30 && nextScene == nullptr;
 }
 
 int PlayScene::DrawPause() {
