@@ -151,25 +151,27 @@ Found FindLines(Board& board, int chain, int level) {
     return f;
 }
 
-// One line in each direction: the rows pass (across, down-right, up-right for
-// each row), then the columns, then the down-left diagonals from the right
-// edge; each line is listed from its end back to its start.
+// One line in each direction. The rows pass takes, for each row, the line
+// across, then down-right, then up-right from its left end; then come the
+// columns, then the down-left diagonals from the right edge. Each line is
+// listed from its end back to its start.
 TEST(BoardLines, ScanOrderAndRecordsAcrossEveryDirection) {
-    auto rows = With(kBlockers, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}, '2');  // across, row 1
-    rows = With(rows, {{0, 5}, {1, 4}, {2, 3}, {3, 2}}, '3');            // up-right from (0, 5)
-    rows = With(rows, {{5, 0}, {5, 1}, {5, 2}, {5, 3}}, '6');            // down column 5
-    rows = With(rows, {{6, 3}, {5, 4}, {4, 5}, {3, 6}}, '5');            // down-left from (6, 3)
+    auto rows = With(kBlockers, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, '4');  // down-right from row 0
+    rows = With(rows, {{3, 5}, {4, 5}, {5, 5}, {6, 5}}, '2');            // across row 5
+    rows = With(rows, {{0, 5}, {1, 4}, {2, 3}, {3, 2}}, '3');            // up-right from row 5
+    rows = With(rows, {{0, 1}, {0, 2}, {0, 3}, {0, 4}}, '6');            // down column 0
+    rows = With(rows, {{6, 1}, {5, 2}, {4, 3}, {3, 4}}, '5');            // down-left from (6, 1)
     Board board = MakeBoard(rows);
     const Found f = FindLines(board, 2, 3);
-    EXPECT_EQ(f.cells, 16);
-    const std::vector<std::vector<int>> expected = {{3, 2, 2}, {2, 2, 2}, {1, 2, 2}, {0, 2, 2}, {3, 3, 3}, {2, 4, 3},
-                                                    {1, 5, 3}, {0, 6, 3}, {5, 4, 6}, {5, 3, 6}, {5, 2, 6}, {5, 1, 6},
-                                                    {3, 7, 5}, {4, 6, 5}, {5, 5, 5}, {6, 4, 5}};
+    EXPECT_EQ(f.cells, 20);
+    const std::vector<std::vector<int>> expected = {
+        {3, 4, 4}, {2, 3, 4}, {1, 2, 4}, {0, 1, 4}, {6, 6, 2}, {5, 6, 2}, {4, 6, 2}, {3, 6, 2}, {3, 3, 3}, {2, 4, 3},
+        {1, 5, 3}, {0, 6, 3}, {0, 5, 6}, {0, 4, 6}, {0, 3, 6}, {0, 2, 6}, {3, 5, 5}, {4, 4, 5}, {5, 3, 5}, {6, 2, 5}};
     EXPECT_EQ(f.records, expected);
-    EXPECT_EQ(f.gain, 4 * 10 * 3 * 3);  // four lines of four at chain 3, level 3
+    EXPECT_EQ(f.gain, 5 * 10 * 3 * 3);  // five lines of four at chain 3, level 3
     EXPECT_EQ(f.chain, 3);
-    EXPECT_EQ(f.meanColumn, 50 / 16);
-    EXPECT_EQ(f.meanRow, 58 / 16);
+    EXPECT_EQ(f.meanColumn, 48 / 20);
+    EXPECT_EQ(f.meanRow, 80 / 20);
     // The line cells fade; nothing else changes.
     auto fading = rows;
     for (const auto& r : expected) fading[r[1] - 1][r[0]] = '*';
@@ -285,6 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"blockerSplitsARun",
                               {"1111111", "1111111", "1111111", "3313333", "1111111", "1111111", "1111111", "......."},
                               4,
+                              0},
+                      RunCase{"emptyCellsMakeNoRun",
+                              {"1111111", "1111111", "1111111", "....111", "1111111", "1111111", "1111111", "......."},
+                              0,
                               0},
                       RunCase{"emptyColourZeroSplitsARun",
                               {"1111111", "1111111", "1111111", "333.333", "1111111", "1111111", "1111111", "......."},
