@@ -36,7 +36,9 @@ public:
     int Rotate(int column, int row, int direction);
     // Marks every line of four or more as fading, listing each from its end
     // back to its start in scan order; returns the line cells (a shared cell
-    // counts twice). The drop-out row never takes part.
+    // counts twice). The drop-out row never takes part. scoreGain is the
+    // lines' score at chain number chain + 1; chain goes up by one when any
+    // line was found; the means are over the listed cells (row + 1).
     int FindLines(int& scoreGain, int& chain, int level, int& meanColumn, int& meanRow,
                   std::vector<VanishRecord>& vanishList);
     // Empties the drop-out cell of a column; the colour it held, 0 if empty.

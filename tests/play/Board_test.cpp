@@ -93,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, BoardTurnBounds,
                                            GroupCase{0, 0, 1}, GroupCase{5, 0, 1}, GroupCase{0, 6, 1}));
 
 // A group on the last play row swaps blocks with the drop-out row; the
-// blocks turned down leave through TakeBottomCell, and the emptied play
-// cells split runs.
+// blocks turned down leave through TakeBottomCell.
 TEST(BoardDropOutRow, TurnedBlocksLeaveAndTheEmptyCellsComeUp) {
     auto start = kBlockers;
     start[6] = "1111123";
