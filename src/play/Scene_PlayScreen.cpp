@@ -92,7 +92,7 @@ void PlayScene::DrawBlocks() {
     int lastAlpha = -1;
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
-            const FieldCell& c = *field->cells[column][row];
+            const FieldCell& c = field->board.At(column, row);
             int image = blockImages[c.color];
             if (image == -1) continue;  // a picture never loaded draws nothing (the replay tool loads none)
             int alpha = 255 - c.vanish * 255 / 200;

@@ -90,9 +90,9 @@ protected:
     // colours, '.' empty. The drop-out row is left empty.
     void SetBoard(const std::vector<std::string>& rows) {
         Field& f = *scene->field;
-        for (int c = 0; c < f.columns; ++c)
-            for (int r = 0; r < f.rows; ++r) {
-                FieldCell& cell = *f.cells[c][r];
+        for (int c = 0; c < f.board.Columns(); ++c)
+            for (int r = 0; r < f.board.Rows(); ++r) {
+                FieldCell& cell = f.board.At(c, r);
                 char ch = r < (int)rows.size() ? rows[r][c] : '.';
                 cell.color = ch == '#' ? 1 : (ch >= '2' && ch <= '7' ? ch - '0' : 0);
                 cell.vanish = ch == '.' ? 200 : 0;

@@ -53,13 +53,13 @@ TEST_F(PlayTest, BlocksAreDrawnWithTheirFallSlideAndFade) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     SetBoard(BlockerBoard());
-    FieldCell& falling = *scene->field->cells[2][3];
+    FieldCell& falling = scene->field->board.At(2, 3);
     falling.color = 6;
     falling.fallOffset = 512;
-    FieldCell& turned = *scene->field->cells[4][1];
+    FieldCell& turned = scene->field->board.At(4, 1);
     turned.color = 5;
     turned.slideX = 0.8;
-    FieldCell& fading = *scene->field->cells[5][5];
+    FieldCell& fading = scene->field->board.At(5, 5);
     fading.color = 3;
     fading.vanish = 101;
 
