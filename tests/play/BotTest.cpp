@@ -10,7 +10,6 @@ TEST_F(PlayTest, BotForeseesTheLineCellsOfEveryMove) {
     int dropOutMovesWithLines = 0;
     for (int seed : {1234, 77, 2026}) {
         SCOPED_TRACE(seed);
-        delete scene;
         StartGame(seed);
         ASSERT_TRUE(RunToWaitInput());
         const Board start = scene->field->board;
