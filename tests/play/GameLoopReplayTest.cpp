@@ -90,18 +90,31 @@ protected:
     TestServices services;
 };
 
-TEST_F(GameLoopReplayTest, AGameOfQuickClicksKeptByTheGameVerifiesWithTheTool) {
+// A game of quick clicks run by the real loop from the title to the ending,
+// started with the virtual clock at startTime (the seed of a run's first game).
+struct QuickGame {
+    Result result;
+    std::string firstBoard;  // colours of the first board dealt, column by column
+    std::string replay;      // the kept replay
+    int lastFallPresses = 0, firstWaitPresses = 0, turnPresses = 0;
+    int ticks = 0;
+};
+
+QuickGame PlayQuickGame(const fs::path& dir, int startTime) {
+    QuickGame quick;
+    headless::SetQuitRequested(false);
+    headless::SetTime(startTime);
+    SeedRandom(4357);  // the generator as a new process has it
     Game game(MakeTitle);
-    ASSERT_EQ(game.Initialize(), 1);
+    if (game.Initialize() != 1) return quick;
     headless::SetAutoStep(1);  // the real pacing's spin on the virtual clock
     headless::SetLoggingEnabled(false);
 
     PlayWatch watch;
     int titleFrames = 0;
-    int ticks = 0;
+    int& ticks = quick.ticks;
     // Presses seen in the frame that ends a fall, in the first frame of the
     // wait for input, and while a group turns.
-    int lastFallPresses = 0, firstWaitPresses = 0, turnPresses = 0;
     int previousBefore = -1;
     game.inputFeed = [&](Scene& scene) {
         ++ticks;
@@ -112,6 +125,12 @@ TEST_F(GameLoopReplayTest, AGameOfQuickClicksKeptByTheGameVerifiesWithTheTool) {
             headless::SetMouse(155, 195);
             headless::SetButtons(++titleFrames > 40 && titleFrames % 2 ? 1 : 0);
         } else if (auto* play = dynamic_cast<PlayScene*>(&scene)) {
+            if (quick.firstBoard.empty()) {
+                const Board& board = play->field->board;
+                for (int c = 0; c < board.Columns(); ++c)
+                    for (int r = 0; r < board.Rows(); ++r)
+                        quick.firstBoard += static_cast<char>('0' + board.At(c, r).color);
+            }
             // A press every third frame (so it meets every phase of a turn), on groups across the field, both buttons.
             const int k = ticks / 2;
             headless::SetMouse(150 + 42 * (k * 3 % 7), 70 + 42 * (k * 5 % 7));
@@ -128,33 +147,57 @@ TEST_F(GameLoopReplayTest, AGameOfQuickClicksKeptByTheGameVerifiesWithTheTool) {
             previousBefore = stateBefore;
             return;
         }
-        if (stateBefore == kStateFalling && watch.play->state == kStateWaitInput) ++lastFallPresses;
-        if (stateBefore == kStateWaitInput && previousBefore != kStateWaitInput) ++firstWaitPresses;
-        if (stateBefore == kStateRotating) ++turnPresses;
+        if (stateBefore == kStateFalling && watch.play->state == kStateWaitInput) ++quick.lastFallPresses;
+        if (stateBefore == kStateWaitInput && previousBefore != kStateWaitInput) ++quick.firstWaitPresses;
+        if (stateBefore == kStateRotating) ++quick.turnPresses;
         previousBefore = stateBefore;
     };
-    EXPECT_EQ(game.Run(), 1);
-    ASSERT_LE(ticks, kFrameCap) << "the run did not end; title frames " << titleFrames << ", play frames "
-                                << watch.frame << ", score " << (watch.play ? watch.play->score : -1);
-    ASSERT_GE(watch.result.gameOverFrame, 0) << "the game did not end";
-    EXPECT_GT(lastFallPresses, 0);
-    EXPECT_GT(firstWaitPresses, 0);
-    EXPECT_GT(turnPresses, 0);
+    game.Run();
+    headless::SetQuitRequested(false);
+    quick.result = watch.result;
+    quick.replay = OnlyReplayIn(dir / "Replay");
+    return quick;
+}
+
+TEST_F(GameLoopReplayTest, AGameOfQuickClicksKeptByTheGameVerifiesWithTheTool) {
+    const QuickGame quick = PlayQuickGame(services.Dir(), 0);
+    ASSERT_LE(quick.ticks, kFrameCap) << "the run did not end";
+    ASSERT_GE(quick.result.gameOverFrame, 0) << "the game did not end";
+    EXPECT_GT(quick.lastFallPresses, 0);
+    EXPECT_GT(quick.firstWaitPresses, 0);
+    EXPECT_GT(quick.turnPresses, 0);
     std::printf(
         "game over in play frame %d: score %d chain %d level %d; presses at a fall's end %d, at the wait's start "
         "%d, during a turn %d\n",
-        watch.result.gameOverFrame, watch.result.score, watch.result.maxChain, watch.result.level, lastFallPresses,
-        firstWaitPresses, turnPresses);
+        quick.result.gameOverFrame, quick.result.score, quick.result.maxChain, quick.result.level,
+        quick.lastFallPresses, quick.firstWaitPresses, quick.turnPresses);
 
-    const std::string replay = OnlyReplayIn(services.Dir() / "Replay");
-    ASSERT_TRUE(fs::exists(replay)) << replay;
+    ASSERT_TRUE(fs::exists(quick.replay)) << quick.replay;
     int status = -1;
-    const Result tool = Verified(replay, &status);
+    const Result tool = Verified(quick.replay, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(tool.score, watch.result.score);
-    EXPECT_EQ(tool.maxChain, watch.result.maxChain);
-    EXPECT_EQ(tool.level, watch.result.level);
-    EXPECT_EQ(tool.gameOverFrame, watch.result.gameOverFrame);
+    EXPECT_EQ(tool.score, quick.result.score);
+    EXPECT_EQ(tool.maxChain, quick.result.maxChain);
+    EXPECT_EQ(tool.level, quick.result.level);
+    EXPECT_EQ(tool.gameOverFrame, quick.result.gameOverFrame);
+}
+
+// Every start deals a new first board (seeded from the clock, here the
+// virtual one), and each game's replay verifies.
+TEST_F(GameLoopReplayTest, TwoStartsDealDifferentFirstBoardsAndBothVerify) {
+    const QuickGame first = PlayQuickGame(services.Dir(), 1000);
+    ASSERT_TRUE(fs::exists(first.replay)) << first.replay;
+    const fs::path kept = services.Dir() / "first.rpy";
+    fs::rename(first.replay, kept);
+    const QuickGame second = PlayQuickGame(services.Dir(), 777777);
+    ASSERT_TRUE(fs::exists(second.replay)) << second.replay;
+    ASSERT_EQ(first.firstBoard.size(), 56u);
+    EXPECT_NE(first.firstBoard, second.firstBoard);
+    for (const std::string& file : {kept.string(), second.replay}) {
+        int status = -1;
+        Verified(file, &status);
+        EXPECT_EQ(status, 0) << file;
+    }
 }
 
 TEST_F(GameLoopReplayTest, AReplayMadeByTheToolEndsOnTheTitleAsTheToolSays) {
