@@ -83,7 +83,8 @@ int Game::WaitFrame(int period) {
         return 1;
     }
     WaitMilliseconds(period - static_cast<int>(elapsed));
-    lastFrameTick = static_cast<int>(static_cast<uint32_t>(lastFrameTick) + static_cast<uint32_t>(period));
+    // From when it really woke: a late wake-up is not made up by a short frame.
+    lastFrameTick = GetTickMs();
     return 1;
 }
 
