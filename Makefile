@@ -7,7 +7,7 @@ ASAN_BUILD ?= build-asan
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test deps build clean contact-sheet style asan-build asan-test soak memcheck
+.PHONY: run test check deps build clean contact-sheet style asan-build asan-test soak memcheck
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -15,6 +15,12 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 	$(MAKE) --no-print-directory asan-test
+
+# The fast tier while you work: the unit, replay and tool tests of the main
+# build (no window, fault, fuzz, data or style runs, no sanitizer build).
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 \
+		-E '^window\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|_NOT_BUILT$$'
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,
