@@ -2,6 +2,8 @@
 BUILD ?= build
 GAME_DIR := $(BUILD)/game
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# CI sets ZELM_WERROR=ON: a new warning fails the build there.
+ZELM_WERROR ?= OFF
 
 ASAN_BUILD ?= build-asan
 SOAK_GAMES ?= 200
@@ -56,7 +58,7 @@ deps:
 	@tools/setup-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_WERROR=$(ZELM_WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
 
 # A picture of every picture, for review.

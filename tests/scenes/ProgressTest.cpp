@@ -88,8 +88,12 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
         EXPECT_EQ(g.finale, i == 12 ? 1 : 0);
         EXPECT_GE(g.endingKind, 1);
         // Before the special game the "a" pictures ("grp\eNa.dat"); its own ending already shows a "b" one.
-        if (i < 12) EXPECT_EQ(g.endingPicture[6], 'a');
-        if (i == 12) EXPECT_EQ(g.endingPicture[6], 'b');
+        if (i < 12) {
+            EXPECT_EQ(g.endingPicture[6], 'a');
+        }
+        if (i == 12) {
+            EXPECT_EQ(g.endingPicture[6], 'b');
+        }
         const char* expectedEpilogue = i + 1 == 2    ? "grp\\e01.dat"
                                        : i + 1 == 4  ? "grp\\e02.dat"
                                        : i + 1 == 5  ? "grp\\e03.dat"
@@ -97,7 +101,9 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
                                        : i + 1 == 9  ? "grp\\e05.dat"
                                        : i + 1 == 11 ? "grp\\e06.dat"
                                                      : "";
-        if (i < 13) EXPECT_EQ(g.epilogue, expectedEpilogue);
+        if (i < 13) {
+            EXPECT_EQ(g.epilogue, expectedEpilogue);
+        }
     }
     EXPECT_EQ(theSaveData->specialGamePlayed, 1);
     const GameRecord& last = games[13];

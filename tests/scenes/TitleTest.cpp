@@ -76,7 +76,9 @@ TEST_F(TitleTest, BlockIconsFollowProgress) {
         const int n = BlockNumber(pictures[i]);
         EXPECT_GE(n, 2);
         EXPECT_LE(n, 6);
-        if (i > 0) EXPECT_EQ(n, (BlockNumber(pictures[i - 1]) - 2 + 1) % 5 + 2);
+        if (i > 0) {
+            EXPECT_EQ(n, (BlockNumber(pictures[i - 1]) - 2 + 1) % 5 + 2);
+        }
     }
 
     // After the special game every icon is special, 8..12 in turn; a second title goes on counting.
@@ -97,7 +99,9 @@ TEST_F(TitleTest, BlockIconsFollowProgress) {
         const int n = BlockNumber(pictures[i]);
         EXPECT_GE(n, 2);
         EXPECT_LE(n, 7);
-        if (i > 0) EXPECT_EQ(n, (BlockNumber(pictures[i - 1]) - 2 + 1) % 6 + 2);
+        if (i > 0) {
+            EXPECT_EQ(n, (BlockNumber(pictures[i - 1]) - 2 + 1) % 6 + 2);
+        }
     }
     const int last = BlockNumber(pictures.back());
     auto next = NewTitle();
