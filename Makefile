@@ -7,12 +7,16 @@ ASAN_BUILD ?= build-asan
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test deps build clean contact-sheet style asan-build asan-test soak memcheck
+.PHONY: run test deps deps-test build clean contact-sheet style asan-build asan-test soak memcheck
 
 run: build
 	cd $(GAME_DIR) && ./zelm
 
-test: build
+# The test tools come in only here; the fuzzers' compiler check runs again, so
+# a build folder configured by `make run` picks up clang once it is installed.
+test: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE
+	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 	$(MAKE) --no-print-directory asan-test
 
@@ -49,6 +53,9 @@ memcheck: build
 deps:
 	@tools/setup-deps.sh
 
+deps-test:
+	@tools/setup-deps.sh test
+
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
@@ -65,5 +72,15 @@ style:
 	bad=$$(for f in $$files; do clang-format --dry-run "$$f" 2>&1 | grep -q . && echo "$$f"; done); \
 	if [ -n "$$bad" ]; then echo "$$bad"; echo "(clang-format -i FILE fixes one)"; exit 1; fi
 
+# The build's game folder is a portable game: the player's save, replays and
+# settings in it stay; everything else goes.
+PLAYER_FILES := savedata.dat Replay zelm.ini
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	@if [ -d $(GAME_DIR) ]; then \
+		find $(GAME_DIR) -mindepth 1 -maxdepth 1 $(foreach f,$(PLAYER_FILES),! -name $(f)) -exec rm -rf {} +; \
+		kept=$$(cd $(GAME_DIR) && ls -A); \
+		[ -z "$$kept" ] || echo "kept the player's files in $(GAME_DIR): $$kept"; \
+	fi
+	@if [ -d $(BUILD) ]; then find $(BUILD) -mindepth 1 -maxdepth 1 ! -name game -exec rm -rf {} +; fi
+	@if [ -d $(GAME_DIR) ] && [ -z "$$(ls -A $(GAME_DIR))" ]; then rm -rf $(BUILD); fi
+	rm -rf $(ASAN_BUILD)

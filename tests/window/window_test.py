@@ -68,6 +68,7 @@ class Session:
         os.mkdir(self.runtime, 0o700)
         self.game = os.path.join(self.dir, "game")
         os.mkdir(self.game)
+        self.program = self.portable_copy()
         if with_data:
             self.link_data()
         self.env = dict(os.environ)
@@ -76,6 +77,17 @@ class Session:
         self.env.pop("DISPLAY", None)
         if with_display:
             self.start_xvfb()
+
+    def portable_copy(self):
+        """The game as a portable copy in the session's folder: a portable game works
+        in its own folder, wherever it is started from."""
+        program = os.path.join(self.game, "zelm")
+        try:
+            os.link(self.args.zelm, program)
+        except OSError:
+            shutil.copy2(self.args.zelm, program)
+        open(os.path.join(self.game, "zelm.portable"), "w").close()
+        return program
 
     def link_data(self):
         """The built game data; a plain cursor picture when the data has none yet."""
@@ -112,7 +124,7 @@ class Session:
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def start_zelm(self, *words):
-        proc = subprocess.Popen([self.args.zelm, *words], cwd=self.game, env=self.env, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen([self.program, *words], cwd=self.game, env=self.env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.procs.append(proc)
         return proc

@@ -79,6 +79,7 @@ public:
     ~SdlBackend() override;
 
     int SetMainWindowTitle(const char* cp932Title) override;
+    int WriteLog(const char* text) override;
     int PlatformInit() override;
     int PlatformEnd() override;
     int IsWindowActive() override;
