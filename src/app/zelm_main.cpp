@@ -39,11 +39,11 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
 // No data: what is missing and every folder looked at, on standard error and
 // in a window that a key or a click closes. Exit status 1.
 int ShowDataMissing(const Places& places) {
-    std::vector<std::string> text = {"zelm: the game's data was not found (the folders grp/, sound/, bgm/ and dat/).",
+    std::vector<std::string> text = {"The game's data was not found (the folders grp/, sound/, bgm/ and dat/).",
                                      "Looked in:"};
     for (const std::string& folder : places.searched) text.push_back("  " + folder);
     text.push_back("Install the game with its data, or name the data folder with --data-dir DIR or ZELM_DATA_DIR.");
-    for (const std::string& line : text) std::fprintf(stderr, "%s\n", line.c_str());
+    for (const std::string& line : text) std::fprintf(stderr, "zelm: %s\n", line.c_str());
 
     static const std::string heading = Utf8ToCp932("ゲームのデータが見つかりません（クリックかキーで終わります）");
     SdlPlatform sdl;
@@ -52,7 +52,7 @@ int ShowDataMissing(const Places& places) {
     if (PlatformInit() == -1) return 1;
     std::vector<std::string> screen = {heading};
     for (const std::string& line : text)
-        for (const std::string& part : Wrap(line, 76)) screen.push_back(Utf8ToCp932(part));
+        for (const std::string& part : Wrap(line, 78)) screen.push_back(Utf8ToCp932(part));
     // Drawn twice: the window may not be on the screen yet at the first present.
     for (int pass = 0; pass < 2; pass++) {
         ClearScreen();
@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
     useMidi = line.word == "midi";
     debugMode = line.word == "debug";
     if (places.dataDir.empty()) return ShowDataMissing(places);
+    if (!line.dataDir.empty() && places.searched.size() > 1) {
+        std::fprintf(stderr, "zelm: no game data in %s\nzelm: playing with the data in %s\n",
+                     places.searched.front().c_str(), places.dataDir.c_str());
+    }
 
     const bool canSave = PrepareUserDir(places);
     const std::string copied = canSave ? CopyOldFiles(places, startDir) : "";

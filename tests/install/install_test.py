@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from window_test import Failure, Session, answer_question, check, wait_for, wait_game_window  # noqa: E402
+from window_test import Failure, Session, check, wait_for, wait_game_window  # noqa: E402
 
 REPLAY_TIMEOUT = 240   # the kept replays last 90 to 175 s at the game's pace
 
@@ -80,13 +80,37 @@ def check_start_and_escape(s):
     return save
 
 
+def start_answering_no(s, words):
+    """Starts the game, answers No to the fullscreen question and returns the process and its
+    640 x 480 window. Found by process, not by name: a replay names the window at once."""
+    game = s.start_zelm(*words)
+
+    def question():
+        ids = s.run("xdotool", "search", "--class", ".*", check_status=False).split()
+        return [int(w) for w in ids if s.run("xdotool", "getwindowname", w, check_status=False).strip() == "Zelm"]
+
+    box = wait_for("the question", question)[0]
+    s.run("xdotool", "key", "--window", str(box), "Escape")
+
+    def game_window():
+        for w in s.run("xdotool", "search", "--pid", str(game.pid), check_status=False).split():
+            try:
+                if s.geometry(int(w))[2:] == (640, 480):
+                    return int(w)
+            except Failure:
+                pass
+        return None
+
+    return game, wait_for("the game window", game_window)
+
+
 def check_replay_plays(s):
     """zelm FILE.rpy (a path relative to the working folder) plays to its game over, then the title."""
     kept = os.path.join(s.dir, "kept")
     os.makedirs(kept, exist_ok=True)
     shutil.copy(s.args.fixture, kept)
     relative = os.path.relpath(os.path.join(kept, os.path.basename(s.args.fixture)), s.game)
-    game, window = answer_question(s, "Escape", words=(relative,))
+    game, window = start_answering_no(s, (relative,))
 
     def name():
         return s.run("xdotool", "getwindowname", str(window), check_status=False).strip()
@@ -159,7 +183,7 @@ def unpack_deb(args, work):
     check(len(debs) == 1, "cpack made %s" % debs)
     root = os.path.join(work, "root")
     subprocess.run(["dpkg", "-x", debs[0], root], check=True, timeout=120)
-    return os.path.join(root, "usr", "bin", "zelm")
+    return os.path.join(root, "usr", "games", "zelm")
 
 
 def main():

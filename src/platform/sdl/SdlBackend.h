@@ -148,6 +148,7 @@ private:
     bool audioUp = false;
     bool quitRequested = false;
     bool active = true;
+    bool clicked = false;  // a mouse button went down since WaitAnyKey last looked
     SdlPtr<SDL_Window> window;
     SdlPtr<SDL_Renderer> renderer;
     SdlPtr<SDL_Texture> screen;  // the 640 x 480 picture the game draws on

@@ -250,6 +250,9 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active = false;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            clicked = true;
+            break;
         case SDL_DROPFILE:
             if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
             SDL_free(e.drop.file);
@@ -337,10 +340,12 @@ int SdlBackend::WaitMilliseconds(int ms) {
 int SdlBackend::WaitAnyKey() {
     if (!videoUp) return -1;
     for (int phase = 0; phase < 3; phase++) {
+        if (phase == 1) clicked = false;
         for (;;) {
             if (ProcessMessage() != 0) return -1;
             // A click dismisses as well as a key: a player may not think of the keyboard.
-            bool down = AnyKeyDown() || SDL_GetMouseState(nullptr, nullptr) != 0;
+            // A click can come and go within one pump, so its press counts as seen.
+            bool down = AnyKeyDown() || SDL_GetMouseState(nullptr, nullptr) != 0 || (phase == 1 && clicked);
             if (phase == 1 ? down : !down) break;
             SDL_Delay(5);
         }
