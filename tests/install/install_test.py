@@ -58,8 +58,8 @@ class InstalledSession(Session):
 
 def escape_ends(s, proc):
     window = wait_game_window(s)
-    icon = s.run("xprop", "-id", str(window), "-notype", "_NET_WM_ICON", check_status=False)
-    check("_NET_WM_ICON = 256, 256" in icon.replace("\n", " ")[:200], "no 256 x 256 window icon: %r" % icon[:80])
+    icon = s.run("xprop", "-id", str(window), "-len", "8", "_NET_WM_ICON", check_status=False)
+    check("Icon (256 x 256)" in icon[:200], "no 256 x 256 window icon: %r" % icon[:80])
     s.focus(window)
     status = s.hold_key_until_exit("Escape", proc)
     err = proc.stderr.read().decode(errors="replace")
