@@ -212,7 +212,7 @@ int InputState::OpenReplay(const char* path) {
     CloseReplayStream(replayFile);  // a second drop replaces the first
     playingBack = 1;
     openFailure.clear();
-    replayFile = OpenReplayStream(path, playbackHeader, &openFailure);
+    replayFile = OpenReplayStream(path, playbackHeader, &openFailure, &openFault);
     if (replayFile == nullptr) {
         CloseReplay();
         return 0;

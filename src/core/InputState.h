@@ -33,6 +33,8 @@ public:
     int IsRecording() const { return recording; }
     // Why the last OpenReplay refused its file ("" after a success).
     const std::string& OpenFailure() const { return openFailure; }
+    // The same, as the title words it (None after a success).
+    ReplayFault OpenFault() const { return openFault; }
     // Game path of the replay file the last SaveReplay wrote, "" if none.
     const std::string& SavedReplayPath() const { return savedReplayPath; }
 
@@ -64,6 +66,7 @@ private:
     int endTick = 0;
     int lastTick = 0;
     std::string openFailure;
+    ReplayFault openFault = ReplayFault::None;
     std::string savedReplayPath;
 };
 

@@ -52,6 +52,8 @@ Backend CurrentBackend() { return chosen; }
 int ChangeWindowMode(int windowed) { return Impl().ChangeWindowMode(windowed); }
 int SetLogFileEnabled(int enabled) { return Impl().SetLogFileEnabled(enabled); }
 int SetMainWindowTitle(const char* cp932Title) { return Impl().SetMainWindowTitle(cp932Title); }
+int SetWindowIcon(const char* gamePath) { return Impl().SetWindowIcon(gamePath); }
+int WriteLog(const char* text) { return Impl().WriteLog(text); }
 int PlatformInit() { return Impl().PlatformInit(); }
 int PlatformEnd() { return Impl().PlatformEnd(); }
 int SetAlwaysRunFlag(int flag) { return Impl().SetAlwaysRunFlag(flag); }
@@ -160,6 +162,7 @@ int platform::PlatformImpl::ClockSeed() {
 int SetFileDropEnabled(int enabled) { return Impl().SetFileDropEnabled(enabled); }
 int GetDroppedFilePath(std::string* out) { return Impl().GetDroppedFilePath(out); }
 int ClearDroppedFiles() { return Impl().ClearDroppedFiles(); }
+int AddDroppedFile(const char* nativePath) { return Impl().AddDroppedFile(nativePath); }
 
 int ReadScreenPixels(std::vector<uint32_t>* pixels) { return Impl().ReadScreenPixels(pixels); }
 

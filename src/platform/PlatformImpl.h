@@ -100,6 +100,20 @@ public:
         dropped.clear();
         return 0;
     }
+    virtual int AddDroppedFile(const char* nativePath) {
+        if (!nativePath || !*nativePath) return -1;
+        dropped.push_back(nativePath);
+        return 0;
+    }
+    // Lines for the log before the window (and the log with it) opens.
+    virtual int WriteLog(const char* text) {
+        if (text) pendingLog.push_back(text);
+        return 0;
+    }
+    virtual int SetWindowIcon(const char* gamePath) {
+        iconPath = gamePath ? gamePath : "";
+        return 0;
+    }
 
     virtual int AskYesNo(const char* cp932Text, const char* cp932Caption) = 0;
     virtual int ReadScreenPixels(std::vector<uint32_t>* /*pixels*/) { return -1; }
@@ -114,9 +128,14 @@ protected:
     int dropEnabled = 0;
     std::string title = "Zelm";
     std::deque<std::string> dropped;
+    std::string iconPath;
+    std::vector<std::string> pendingLog;
 };
 
 PlatformImpl& HeadlessImpl();
+// 1 when a second copy asked the running one to come to the front since the
+// last call (Files.cpp).
+int TakeRaiseRequest();
 // The window backend, installed by the program that links it (platform/sdl);
 // nullptr takes it out again. Tools never install one.
 void InstallSdlBackend(PlatformImpl* backend);

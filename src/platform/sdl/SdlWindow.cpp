@@ -81,10 +81,16 @@ int SdlBackend::SetMainWindowTitle(const char* cp932Title) {
     return 0;
 }
 
+int SdlBackend::WriteLog(const char* text) {
+    if (!videoUp) return PlatformImpl::WriteLog(text);
+    if (text) SDL_Log("%s", text);
+    return 0;
+}
+
 int SdlBackend::PlatformInit() {
     if (videoUp) return 0;
     if (logFile) {
-        static std::FILE* log = std::fopen("zelm.log", "w");
+        static std::FILE* log = OpenGameFile("zelm.log", "w");
         if (log)
             SDL_LogSetOutputFunction(
                 [](void* f, int, SDL_LogPriority, const char* message) {
@@ -96,6 +102,8 @@ int SdlBackend::PlatformInit() {
     } else {
         SDL_LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
     }
+    for (const std::string& line : pendingLog) SDL_Log("%s", line.c_str());
+    pendingLog.clear();
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -160,6 +168,10 @@ bool SdlBackend::OpenWindow() {
     window.reset(SDL_CreateWindow(Cp932ToUtf8(title).c_str(), x, y, w, h, flags));
     if (!window) return false;
     SDL_SetWindowMinimumSize(window.get(), kScreenWidth / 2, kScreenHeight / 2);
+    if (!iconPath.empty()) {
+        SdlPtr<SDL_Surface> icon(LoadSurface(iconPath.c_str()));
+        if (icon) SDL_SetWindowIcon(window.get(), icon.get());
+    }
     const char* wanted = std::getenv("ZELM_RENDERER");
     bool software = wanted && std::strcmp(wanted, "software") == 0;
     if (!CreateRendererFor(software) && (software || !CreateRendererFor(true))) return false;
@@ -238,6 +250,9 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active = false;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            clicked = true;
+            break;
         case SDL_DROPFILE:
             if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
             SDL_free(e.drop.file);
@@ -251,6 +266,10 @@ int SdlBackend::ProcessMessage() {
     if (!videoUp) return -1;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (TakeRaiseRequest() && window) {
+        if (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window.get());
+        SDL_RaiseWindow(window.get());
+    }
     return quitRequested ? -1 : 0;
 }
 
@@ -323,9 +342,12 @@ int SdlBackend::WaitMilliseconds(int ms) {
 int SdlBackend::WaitAnyKey() {
     if (!videoUp) return -1;
     for (int phase = 0; phase < 3; phase++) {
+        if (phase == 1) clicked = false;
         for (;;) {
             if (ProcessMessage() != 0) return -1;
-            bool down = AnyKeyDown();
+            // A click dismisses as well as a key: a player may not think of the keyboard.
+            // A click can come and go within one pump, so its press counts as seen.
+            bool down = AnyKeyDown() || SDL_GetMouseState(nullptr, nullptr) != 0 || (phase == 1 && clicked);
             if (phase == 1 ? down : !down) break;
             SDL_Delay(5);
         }
