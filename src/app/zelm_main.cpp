@@ -4,6 +4,7 @@
 
 #include "core/Game.h"
 #include "core/Globals.h"
+#include "core/SaveData.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "scenes/Scene_Title.h"
@@ -11,6 +12,11 @@
 namespace {
 
 Scene* MakeFirstScene() { return new TitleScene(); }
+
+// The display went away under the game: keep the save, as a normal end would.
+void WriteSaveOnDisplayLost() {
+    if (theSaveData) theSaveData->Write();
+}
 
 // The arguments as one text, the way the command line reaches the game on
 // Windows: "debug" and "midi" count only as the whole text.
@@ -38,6 +44,7 @@ int main(int argc, char** argv) {
     debugMode = commandLine == "debug";
 
     SdlPlatform sdl;
+    SetDisplayLostHook(WriteSaveOnDisplayLost);
     Game* game = new Game(MakeFirstScene);
     int started = game->Initialize();
     if (started) game->Run();

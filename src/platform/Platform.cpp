@@ -1,4 +1,5 @@
 // The operations of Platform.h, forwarded to the chosen backend.
+#include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -36,6 +37,16 @@ inline platform::PlatformImpl& Impl() {
 
 }  // namespace
 
+namespace {
+std::atomic<void (*)()> displayLostHook{nullptr};
+}  // namespace
+
+void SetDisplayLostHook(void (*hook)()) { displayLostHook = hook; }
+
+void platform::RunDisplayLostHook() {
+    if (void (*hook)() = displayLostHook.exchange(nullptr)) hook();
+}
+
 void platform::InstallSdlBackend(PlatformImpl* backend) {
     sdl = backend;
     current = nullptr;
@@ -64,7 +75,10 @@ unsigned int MakeColor(int r, int g, int b) {
 }
 
 int ClearScreen() { return Impl().ClearScreen(); }
-int PresentFrame() { return Impl().PresentFrame(); }
+int PresentFrame() {
+    Impl().EndInputSample();
+    return Impl().PresentFrame();
+}
 int SetBlendMode(int mode, int value) { return Impl().SetBlendMode(mode, value); }
 int SetSamplingMode(int mode) { return Impl().SetSamplingMode(mode); }
 int DrawImage(int x, int y, int image, int transparent) { return Impl().DrawImage(x, y, image, transparent); }

@@ -10,6 +10,10 @@
 //   into a path of this system. Every file access goes through it.
 // - Text is code page 932 bytes; the platform converts where SDL needs UTF-8.
 // - Keys are PC scan codes (1 Escape, 0x13 R, 0x19 P).
+// - Input is sampled once a frame: every PresentFrame ends a sample. A button
+//   or key that went down during a sample and that no read saw held reads as
+//   down through the next sample, even if it is already up again, so a tap
+//   shorter than a frame is one press of one frame (InputLatch.h).
 // - Functions returning int follow the game's habit: -1 failure, else 0 or a
 //   value, unless said otherwise.
 #pragma once
@@ -42,7 +46,7 @@ int ProcessMessage();           // pumps events; nonzero: must quit
 // --- drawing ----------------------------------------------------------------
 unsigned int MakeColor(int r, int g, int b);
 int ClearScreen();
-int PresentFrame();
+int PresentFrame();                     // also ends the frame's input sample
 int SetBlendMode(int mode, int value);  // 0 none; 1 alpha by value 0..255 (clamped)
 int SetSamplingMode(int mode);          // 0 nearest, 1 bilinear
 int DrawImage(int x, int y, int image, int transparent);
@@ -76,9 +80,9 @@ int StopMusicFile();
 int IsMusicPlaying();  // 1 while music plays
 
 // --- input and time -------------------------------------------------------
-int IsKeyDown(int scanCode);           // 1 while held
+int IsKeyDown(int scanCode);           // 1 while held, or latched for this frame
 int GetMousePosition(int* x, int* y);  // 640 x 480 coordinates
-int GetMouseButtons();                 // bit 1 left, bit 2 right
+int GetMouseButtons();                 // bit 1 left, bit 2 right: held, or latched for this frame
 int GetTickMs();                       // 32-bit millisecond tick
 int WaitMilliseconds(int ms);          // pumps messages at least once
 int WaitAnyKey();
@@ -100,6 +104,11 @@ int AskYesNo(const char* cp932Text, const char* cp932Caption);  // 1 only for Ye
 // The Windows profile read: case-insensitive section and key, the leading
 // integer of the value, def when the file, section or key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath);
+// Run once when the window backend loses its display, just before the program
+// ends with status 1: no SDL or X call can follow, so nothing else of the
+// game runs. The hook writes what the game keeps; it may use files, but not
+// the window, drawing, sound or input.
+void SetDisplayLostHook(void (*hook)());
 
 // --- files and text ---------------------------------------------------------
 std::string NativePath(const char* gamePath);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/InputLatch.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -103,6 +104,12 @@ public:
     virtual int AskYesNo(const char* cp932Text, const char* cp932Caption) = 0;
     virtual int ReadScreenPixels(std::vector<uint32_t>* /*pixels*/) { return -1; }
 
+    // Called with every PresentFrame: one frame is one input sample.
+    void EndInputSample() {
+        keyLatch.EndSample();
+        buttonLatch.EndSample();
+    }
+
 protected:
     int windowMode = 0;  // fullscreen until ChangeWindowMode(1)
     int logFile = 1;
@@ -113,12 +120,17 @@ protected:
     int dropEnabled = 0;
     std::string title = "Zelm";
     std::deque<std::string> dropped;
+    KeyLatch keyLatch;
+    ButtonLatch buttonLatch;
 };
 
 PlatformImpl& HeadlessImpl();
 // The window backend, installed by the program that links it (platform/sdl);
 // nullptr takes it out again. Tools never install one.
 void InstallSdlBackend(PlatformImpl* backend);
+
+// The hook of SetDisplayLostHook, if any; at most once per program.
+void RunDisplayLostHook();
 
 // Reads a whole game file; false when it cannot be opened.
 bool ReadWholeFile(const char* gamePath, std::string* bytes);

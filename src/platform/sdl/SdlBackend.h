@@ -71,6 +71,15 @@ struct TextEntry {
     std::list<TextKey>::iterator age;
 };
 
+// SdlLifecycle.cpp: signals and a lost display, for the whole program.
+// Installed by SdlPlatform before anything else of SDL runs.
+void InstallLifecycleHandlers();
+void RemoveLifecycleHandlers();
+bool QuitSignalled();  // SIGTERM, SIGINT or SIGHUP came: end as the close button does
+// While SDL's modal question is open nothing else can see a signal, and the
+// game has nothing to keep yet: a signal then ends the program at once.
+void QuestionOpen(bool open);
+
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
@@ -147,6 +156,7 @@ private:
     bool audioUp = false;
     bool quitRequested = false;
     bool active = true;
+    unsigned keyPresses = 0;  // key-down events so far, for WaitAnyKey
     SdlPtr<SDL_Window> window;
     SdlPtr<SDL_Renderer> renderer;
     SdlPtr<SDL_Texture> screen;  // the 640 x 480 picture the game draws on
