@@ -107,9 +107,9 @@ def case_lost_display_ends_the_game(s, args):
     err = game.proc.stderr.read().decode(errors="replace")
     print("ended %.2f s after the X server was killed, status %d" % (seconds, status))
     check(status == 1, "a lost display ended the game with status %d" % status)
+    check_save(s, WRITTEN, "after the lost display")
     lines = [line for line in err.splitlines() if "display" in line]
     check(len(lines) == 1 and "lost" in lines[0], "standard error said: %r" % err)
-    check_save(s, WRITTEN, "after the lost display")
 
     # The lock went with the process: a new start on a new display is not refused.
     s.start_xvfb()
