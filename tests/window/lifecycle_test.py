@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Input and lifecycle of the real game under Xvfb: taps far shorter than a
-frame (xdotool's click and key), the X server killed under a running game, and
-the signals that end it.
+frame (xdotool's click and key), the X server killed under a running game, the
+signals that end it, and a start without a sound device.
 
     lifecycle_test.py CASE --zelm PATH --close-tool PATH --game-dir PATH [--screenshots DIR]
 
@@ -162,6 +162,20 @@ def case_signal_on_the_fatal_error_screen(s, args):
     check(status == 1, "status %d: a fatal error ends with 1, as closing the window there does" % status)
 
 
+def case_no_sound_device_is_one_line(s, args):
+    # ALSA asked for a card that no machine has: ALSA's own complaints go to the log.
+    s.env.update(SDL_AUDIODRIVER="alsa", AUDIODEV="hw:99")
+    game = s.start_zelm("debug")
+    window = wait_game_window(s)
+    s.run(args.close_tool, str(window))
+    check(s.wait_exit(game) == 0, "the game did not end cleanly")
+    err = game.stderr.read().decode(errors="replace")
+    check(err.splitlines() == ["zelm: no sound device: playing silent"], "standard error said: %r" % err)
+    with open(os.path.join(s.game, "zelm.log"), errors="replace") as f:
+        log = f.read()
+    check("no sound device" in log and "ALSA" in log, "the log holds neither the line nor ALSA's words:\n" + log)
+
+
 CASES = {
     "taps_start_turn_and_pause": (case_taps_start_turn_and_pause, {}),
     "lost_display_ends_the_game": (case_lost_display_ends_the_game, {}),
@@ -170,6 +184,7 @@ CASES = {
     "sighup_ends_a_game": (signal_in_a_game(signal.SIGHUP), {}),
     "signal_during_the_question": (case_signal_during_the_question, {}),
     "signal_on_the_fatal_error_screen": (case_signal_on_the_fatal_error_screen, {"with_data": False}),
+    "no_sound_device_is_one_line": (case_no_sound_device_is_one_line, {}),
 }
 
 
