@@ -27,6 +27,8 @@ platform::PlatformImpl* sdl = nullptr;
 // The chosen backend, looked up once: every draw call passes through here and
 // the replay tool makes millions of them.
 platform::PlatformImpl* current = nullptr;
+// Read from Xlib's I/O error handler, whatever thread it runs on.
+std::atomic<void (*)()> displayLostHook{nullptr};
 
 platform::PlatformImpl& Choose() { return chosen == Backend::Sdl && sdl ? *sdl : platform::HeadlessImpl(); }
 
@@ -35,10 +37,6 @@ inline platform::PlatformImpl& Impl() {
     return *current;
 }
 
-}  // namespace
-
-namespace {
-std::atomic<void (*)()> displayLostHook{nullptr};
 }  // namespace
 
 void SetDisplayLostHook(void (*hook)()) { displayLostHook = hook; }

@@ -41,7 +41,7 @@ int SetAlwaysRunFlag(int flag);
 int SetDrawScreen(int screen);  // -2: the back buffer
 int IsWindowMode();             // 1 while windowed
 int IsWindowActive();           // 1 while the window has focus
-int ProcessMessage();           // pumps events; nonzero: must quit
+int ProcessMessage();           // pumps events; nonzero: must quit (closed, or SIGTERM, SIGINT, SIGHUP)
 
 // --- drawing ----------------------------------------------------------------
 unsigned int MakeColor(int r, int g, int b);
@@ -85,7 +85,7 @@ int GetMousePosition(int* x, int* y);  // 640 x 480 coordinates
 int GetMouseButtons();                 // bit 1 left, bit 2 right: held, or latched for this frame
 int GetTickMs();                       // 32-bit millisecond tick
 int WaitMilliseconds(int ms);          // pumps messages at least once
-int WaitAnyKey();
+int WaitAnyKey();                      // until a key goes down and all are up again; -1 on a quit request
 
 // --- random numbers (MT19937, 1998 seeding; shared by both backends) -------
 int RandomInt(int max);  // 0..max inclusive
@@ -100,7 +100,10 @@ int ClearDroppedFiles();
 // 1 when this is the only running copy (or the guard could not be set up),
 // 0 when another copy holds it.
 int AcquireSingleInstance(const char* name);
-int AskYesNo(const char* cp932Text, const char* cp932Caption);  // 1 only for Yes
+// 1 only for Yes. SDL's question cannot be interrupted: SIGTERM, SIGINT or
+// SIGHUP while it is open end the program at once with status 0, so ask
+// before there is anything to keep.
+int AskYesNo(const char* cp932Text, const char* cp932Caption);
 // The Windows profile read: case-insensitive section and key, the leading
 // integer of the value, def when the file, section or key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath);

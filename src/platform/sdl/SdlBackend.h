@@ -76,8 +76,8 @@ struct TextEntry {
 void InstallLifecycleHandlers();
 void RemoveLifecycleHandlers();
 bool QuitSignalled();  // SIGTERM, SIGINT or SIGHUP came: end as the close button does
-// While SDL's modal question is open nothing else can see a signal, and the
-// game has nothing to keep yet: a signal then ends the program at once.
+// While SDL's modal question is open nothing would see the flag: a signal
+// then ends the program at once (AskYesNo in Platform.h).
 void QuestionOpen(bool open);
 
 constexpr int kScreenWidth = 640;
