@@ -147,6 +147,8 @@ def case_signal_during_the_question(s, args):
     status, seconds = timed_exit(s, game)
     print("ended %.2f s after the signal, status %d" % (seconds, status))
     check(status == 0, "the signal ended the question with status %d" % status)
+    # SDL shows the box from a process of its own: it must not stay behind.
+    wait_for("the question to go", lambda: not question(), timeout=END_DEADLINE)
     check_save(s, SEEDED, "after the question")   # not read yet, so not written either
 
 
