@@ -78,7 +78,7 @@ void RemoveLifecycleHandlers();
 bool QuitSignalled();  // SIGTERM, SIGINT or SIGHUP came: end as the close button does
 // While SDL's modal question is open nothing would see the flag: a signal
 // then ends the program at once (AskYesNo in Platform.h).
-void QuestionOpen(bool open);
+void SetQuestionOpen(bool open);
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;

@@ -102,6 +102,6 @@ void RemoveLifecycleHandlers() {
 
 bool QuitSignalled() { return quitSignal != 0; }
 
-void QuestionOpen(bool open) { questionOpen = open ? 1 : 0; }
+void SetQuestionOpen(bool open) { questionOpen = open ? 1 : 0; }
 
 }  // namespace platform

@@ -376,10 +376,10 @@ int SdlBackend::AskYesNo(const char* cp932Text, const char* cp932Caption) {
     data.numbuttons = 2;
     data.buttons = buttons;
     int pressed = -1;
-    // SDL's box cannot be interrupted: a signal while it is open ends the program (QuestionOpen).
-    QuestionOpen(true);
+    // SDL's box cannot be interrupted: a signal while it is open ends the program (SetQuestionOpen).
+    SetQuestionOpen(true);
     int shown = QuitSignalled() ? -1 : SDL_ShowMessageBox(&data, &pressed);
-    QuestionOpen(false);
+    SetQuestionOpen(false);
     if (shown != 0) return 0;
     return pressed == 1 ? 1 : 0;
 }
