@@ -7,11 +7,12 @@
 #include "core/SaveData.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "scenes/Scene_Title.h"
+#include "app/GameScenes.h"
+#include "core/SceneFactory.h"
 
 namespace {
 
-Scene* MakeFirstScene() { return new TitleScene(); }
+Scene* MakeFirstScene() { return MakeScene(SceneId::Title); }
 
 // The display went away under the game: keep the save, as a normal end would.
 void WriteSaveOnDisplayLost() {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     useMidi = commandLine == "midi";
     debugMode = commandLine == "debug";
 
+    RegisterGameScenes();
     SdlPlatform sdl;
     SetDisplayLostHook(WriteSaveOnDisplayLost);
     Game* game = new Game(MakeFirstScene);

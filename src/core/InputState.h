@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/ReplayFormat.h"  // FrameRecord, the header layout
 
@@ -30,6 +31,10 @@ public:
     // Frames recorded so far, or frames consumed while playing back.
     int FrameNumber() const { return frameNumber; }
     int IsRecording() const { return recording; }
+    // Why the last OpenReplay refused its file ("" after a success).
+    const std::string& OpenFailure() const { return openFailure; }
+    // Game path of the replay file the last SaveReplay wrote, "" if none.
+    const std::string& SavedReplayPath() const { return savedReplayPath; }
 
     int mouseX = 0;
     int mouseY = 0;
@@ -58,6 +63,8 @@ private:
     int startTick = 0;
     int endTick = 0;
     int lastTick = 0;
+    std::string openFailure;
+    std::string savedReplayPath;
 };
 
 extern InputState* theInput;

@@ -165,7 +165,7 @@ void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* rea
     if (std::memcmp(header, "ZELM\0", 5) != 0) {
         gzclose(file);
         std::memset(header, 0, kReplayHeaderSize);
-        return fail("no ZELM tag: not a Zelm replay");
+        return fail("no ZELM tag");
     }
     // Read through once, so a cut or damaged stream is refused before it
     // starts a game, not found out halfway through.

@@ -330,6 +330,7 @@ public:
             if (buttonLatch.Read(bit, (buttons >> bit) & 1)) bits |= 1 << bit;
         return bits;
     }
+    int ClockSeed() override { return static_cast<int>(clock & 0x7fffffffu); }
     int GetTickMs() override {
         uint32_t now = clock;
         clock += static_cast<uint32_t>(autoStep);

@@ -1,6 +1,8 @@
 // The operations of Platform.h, forwarded to the chosen backend.
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -158,6 +160,14 @@ int GetMouseButtons() { return Impl().GetMouseButtons(); }
 int GetTickMs() { return Impl().GetTickMs(); }
 int WaitMilliseconds(int ms) { return Impl().WaitMilliseconds(ms); }
 int WaitAnyKey() { return Impl().WaitAnyKey(); }
+int ClockSeed() { return Impl().ClockSeed(); }
+
+// Nanoseconds of the wall clock, folded to 31 bits.
+int platform::PlatformImpl::ClockSeed() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ns = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    return static_cast<int>((ns ^ (ns >> 31)) & 0x7fffffff);
+}
 
 int SetFileDropEnabled(int enabled) { return Impl().SetFileDropEnabled(enabled); }
 int GetDroppedFilePath(std::string* out) { return Impl().GetDroppedFilePath(out); }

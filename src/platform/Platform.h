@@ -86,6 +86,10 @@ int GetMouseButtons();                 // bit 1 left, bit 2 right: held, or latc
 int GetTickMs();                       // 32-bit millisecond tick
 int WaitMilliseconds(int ms);          // pumps messages at least once
 int WaitAnyKey();                      // until a key goes down and all are up again; -1 on a quit request
+// A seed for the first game of a run: from the wall clock, so every start
+// deals a new board; the headless backend gives its virtual clock, so tests
+// and tools keep their fixed start.
+int ClockSeed();
 
 // --- random numbers (MT19937, 1998 seeding; shared by both backends) -------
 int RandomInt(int max);  // 0..max inclusive

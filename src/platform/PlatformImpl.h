@@ -85,6 +85,7 @@ public:
     virtual int GetTickMs() = 0;
     virtual int WaitMilliseconds(int ms) = 0;
     virtual int WaitAnyKey() = 0;
+    virtual int ClockSeed();
 
     virtual int SetFileDropEnabled(int enabled) {
         dropEnabled = enabled ? 1 : 0;

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "core/Data.h"
+#include "core/GameStart.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
+#include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Ranking.h"
 #include "platform/Platform.h"
-#include "play/Scene_Play.h"
-#include "scenes/Scene_Story.h"
 
 namespace {
 
@@ -186,39 +186,22 @@ int TitleScene::Draw() {
     return 1;
 }
 
-void TitleScene::HandOver(Scene* scene) {
-    // Two successors in one frame (a dropped replay and a click): the later wins, the earlier is not leaked.
-    delete nextScene;
-    nextScene = scene;
-}
-
 int TitleScene::Update() {
     if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
 
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
         ClearDroppedFiles();
-        theInput->Reset();
-        if (theInput->OpenReplay(dropped.c_str())) {
-            auto* play = new PlayScene();
-            HandOver(play);
-            play->Initialize();
-        }
+        StartGame(this, dropped.c_str());
     }
 
     Draw();
 
-    if (startButton->pressed) {
-        theInput->Reset();
-        theInput->StartRecording();
-        auto* play = new PlayScene();
-        HandOver(play);
-        play->Initialize();
-    }
+    if (startButton->pressed) StartGame(this, nullptr);
     if (rankingButton->pressed) OpenRanking();
     if (storyButton->pressed) {
-        auto* story = new StoryScene();
-        if (story->Initialize()) {
+        Scene* story = MakeScene(SceneId::Story);
+        if (story && story->Initialize()) {
             HandOver(story);
         } else {
             delete story;

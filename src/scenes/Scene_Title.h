@@ -47,7 +47,6 @@ public:
 private:
     void OpenRanking();
     void CloseRanking();
-    void HandOver(Scene* scene);
 };
 
 // Block picture number for the next title icon; advances the two counters below.

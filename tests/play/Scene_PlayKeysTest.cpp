@@ -89,8 +89,8 @@ TEST_F(PlayTest, TapsOfPPauseAndResumeAndATapOfRLeaves) {
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(scene->paused, 0);
     tap(kKeyR);
-    for (int i = 0; i < 3; ++i) Frame();
-    EXPECT_NE(dynamic_cast<TitleScene*>(scene->PendingScene()), nullptr);
+    for (int i = 0; i < 3 && scene; ++i) Frame();
+    EXPECT_NE(dynamic_cast<TitleScene*>(Successor()), nullptr);
 }
 
 TEST_F(PlayTest, RLeavesForTheTitleAndDeletesTheRecording) {

@@ -6,7 +6,7 @@
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Ranking.h"
 #include "play/Bot.h"
-#include "play/PlayRunner.h"
+#include "app/ReplayRunner.h"
 
 namespace {
 
@@ -264,11 +264,7 @@ TEST_F(TitleTest, ADroppedFileThatIsNoReplayLeavesTheTitle) {
 TEST_F(TitleTest, AReplayDroppedFromALongPathIsPlayedBack) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    const BotGame recorded = PlayBotGame(77, bot, [](const BotInput& in) {
-        headless::SetMouse(in.mouseX, in.mouseY);
-        headless::SetButtons(in.buttons);
-        headless::AdvanceTime(25);
-    });
+    const BotGame recorded = PlayBotGame(77, bot);
     ASSERT_FALSE(recorded.replayPath.empty());
     // Deeper than the 260 bytes a fixed buffer would hold.
     const std::filesystem::path deep = services.Dir() / std::string(200, 'd') / std::string(120, 'e');

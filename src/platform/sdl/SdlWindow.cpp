@@ -332,15 +332,17 @@ int SdlBackend::GetTickMs() {
 // the wait at once. The last step is cut to what is left, on a fine clock:
 // a whole-millisecond step could overshoot the end by up to a millisecond,
 // and the frame loop spins only the final one.
+// One sleep, to the moment the tick reads ms more than now: a frame's wait
+// ends on its mark, not up to a millisecond after it, and an idle game wakes
+// once a frame. Events wait in the queue meanwhile; the game reads them once
+// a frame anyway.
 int SdlBackend::WaitMilliseconds(int ms) {
-    using Clock = std::chrono::steady_clock;
     if (ProcessMessage() != 0) return -1;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
-    for (Clock::duration left = end - Clock::now(); left > Clock::duration::zero(); left = end - Clock::now()) {
-        std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(1)));
-        if (ProcessMessage() != 0) return -1;
-    }
-    return 0;
+    if (ms <= 0) return 0;
+    const auto tick =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tickStart);
+    std::this_thread::sleep_until(tickStart + tick + std::chrono::milliseconds(ms));
+    return ProcessMessage() != 0 ? -1 : 0;
 }
 
 // All keys up, then a key pressed (a tap between two looks counts), then all up.
