@@ -10,6 +10,7 @@
 #include "app/start/Places.h"
 #include "core/Game.h"
 #include "core/Globals.h"
+#include "core/SaveData.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "app/GameScenes.h"
@@ -19,6 +20,11 @@
 namespace {
 
 Scene* MakeFirstScene() { return MakeScene(SceneId::Title); }
+
+// The display went away under the game: keep the save, as a normal end would.
+void WriteSaveOnDisplayLost() {
+    if (theSaveData) theSaveData->Write();
+}
 
 const char* GetEnv(const char* name) { return std::getenv(name); }
 
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
     if (!line.replayFile.empty()) AddDroppedFile(line.replayFile.c_str());
     SetWindowIcon("grp\\icon.dat");
 
+    SetDisplayLostHook(WriteSaveOnDisplayLost);
     Game* game = new Game(MakeFirstScene);
     int started = game->Initialize();
     if (started) game->Run();

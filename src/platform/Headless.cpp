@@ -136,6 +136,8 @@ public:
         mouseX = mouseY = 0;
         buttons = 0;
         keys.clear();
+        keyLatch.Clear();
+        buttonLatch.Clear();
         active = true;
         quit = false;
         yesNoAnswer = 0;
@@ -319,13 +321,20 @@ public:
     }
     int IsMusicPlaying() override { return musicPlaying; }
 
-    int IsKeyDown(int scanCode) override { return keys.count(scanCode) ? 1 : 0; }
+    int IsKeyDown(int scanCode) override {
+        return scanCode >= 0 && keyLatch.Read(static_cast<size_t>(scanCode), keys.count(scanCode) != 0) ? 1 : 0;
+    }
     int GetMousePosition(int* x, int* y) override {
         *x = mouseX;
         *y = mouseY;
         return 0;
     }
-    int GetMouseButtons() override { return buttons; }
+    int GetMouseButtons() override {
+        int bits = 0;
+        for (size_t bit = 0; bit < 3; ++bit)
+            if (buttonLatch.Read(bit, (buttons >> bit) & 1)) bits |= 1 << bit;
+        return bits;
+    }
     int ClockSeed() override { return static_cast<int>(clock & 0x7fffffffu); }
     int GetTickMs() override {
         uint32_t now = clock;
@@ -347,7 +356,21 @@ public:
 
     int AskYesNo(const char*, const char*) override { return yesNoAnswer; }
 
-    // Control from Headless.h.
+    // Control from Headless.h. A button or key going down is a press for the
+    // latch, as an event is in the window backend.
+    void SetButtons(int bits) {
+        for (size_t bit = 0; bit < 3; ++bit)
+            if ((bits >> bit) & 1 && !((buttons >> bit) & 1)) buttonLatch.Down(bit);
+        buttons = bits;
+    }
+    void SetKey(int scanCode, bool down) {
+        if (!down) {
+            keys.erase(scanCode);
+        } else if (keys.insert(scanCode).second && scanCode >= 0) {
+            keyLatch.Down(static_cast<size_t>(scanCode));
+        }
+    }
+
     uint32_t clock = 0;
     int autoStep = 0;
     int mouseX = 0, mouseY = 0, buttons = 0;
@@ -421,13 +444,8 @@ void SetMouse(int x, int y) {
     Instance().mouseX = x;
     Instance().mouseY = y;
 }
-void SetButtons(int bits) { Instance().buttons = bits; }
-void SetKey(int scanCode, bool down) {
-    if (down)
-        Instance().keys.insert(scanCode);
-    else
-        Instance().keys.erase(scanCode);
-}
+void SetButtons(int bits) { Instance().SetButtons(bits); }
+void SetKey(int scanCode, bool down) { Instance().SetKey(scanCode, down); }
 void SetWindowActive(bool active) { Instance().active = active; }
 void SetQuitRequested(bool quit) { Instance().quit = quit; }
 void DropFile(const std::string& path) { Instance().Drop(path); }

@@ -39,6 +39,9 @@ void AdvanceTime(int ms);
 void SetAutoStep(int msPerRead);
 
 void SetMouse(int x, int y);
+// Buttons and keys as held now. One that goes down counts as a press for the
+// latch of Platform.h: down and up again before the next read, it still reads
+// as down through the sample after the next PresentFrame.
 void SetButtons(int bits);  // bit 1 left, bit 2 right
 void SetKey(int scanCode, bool down);
 void SetWindowActive(bool active);

@@ -1,4 +1,5 @@
 // The operations of Platform.h, forwarded to the chosen backend.
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -28,6 +29,8 @@ platform::PlatformImpl* sdl = nullptr;
 // The chosen backend, looked up once: every draw call passes through here and
 // the replay tool makes millions of them.
 platform::PlatformImpl* current = nullptr;
+// Read from Xlib's I/O error handler, whatever thread it runs on.
+std::atomic<void (*)()> displayLostHook{nullptr};
 
 platform::PlatformImpl& Choose() { return chosen == Backend::Sdl && sdl ? *sdl : platform::HeadlessImpl(); }
 
@@ -37,6 +40,12 @@ inline platform::PlatformImpl& Impl() {
 }
 
 }  // namespace
+
+void SetDisplayLostHook(void (*hook)()) { displayLostHook = hook; }
+
+void platform::RunDisplayLostHook() {
+    if (void (*hook)() = displayLostHook.exchange(nullptr)) hook();
+}
 
 void platform::InstallSdlBackend(PlatformImpl* backend) {
     sdl = backend;
@@ -68,7 +77,10 @@ unsigned int MakeColor(int r, int g, int b) {
 }
 
 int ClearScreen() { return Impl().ClearScreen(); }
-int PresentFrame() { return Impl().PresentFrame(); }
+int PresentFrame() {
+    Impl().EndInputSample();
+    return Impl().PresentFrame();
+}
 int SetBlendMode(int mode, int value) { return Impl().SetBlendMode(mode, value); }
 int SetSamplingMode(int mode) { return Impl().SetSamplingMode(mode); }
 int DrawImage(int x, int y, int image, int transparent) { return Impl().DrawImage(x, y, image, transparent); }

@@ -10,6 +10,10 @@
 //   into a path of this system. Every file access goes through it.
 // - Text is code page 932 bytes; the platform converts where SDL needs UTF-8.
 // - Keys are PC scan codes (1 Escape, 0x13 R, 0x19 P).
+// - Input is sampled once a frame: every PresentFrame ends a sample. A button
+//   or key that went down during a sample and that no read saw held reads as
+//   down through the next sample, even if it is already up again, so a tap
+//   shorter than a frame is one press of one frame (InputLatch.h).
 // - Functions returning int follow the game's habit: -1 failure, else 0 or a
 //   value, unless said otherwise.
 #pragma once
@@ -39,12 +43,12 @@ int SetAlwaysRunFlag(int flag);
 int SetDrawScreen(int screen);  // -2: the back buffer
 int IsWindowMode();             // 1 while windowed
 int IsWindowActive();           // 1 while the window has focus
-int ProcessMessage();           // pumps events; nonzero: must quit
+int ProcessMessage();           // pumps events; nonzero: must quit (closed, or SIGTERM, SIGINT, SIGHUP)
 
 // --- drawing ----------------------------------------------------------------
 unsigned int MakeColor(int r, int g, int b);
 int ClearScreen();
-int PresentFrame();
+int PresentFrame();                     // also ends the frame's input sample
 int SetBlendMode(int mode, int value);  // 0 none; 1 alpha by value 0..255 (clamped)
 int SetSamplingMode(int mode);          // 0 nearest, 1 bilinear
 int DrawImage(int x, int y, int image, int transparent);
@@ -78,12 +82,12 @@ int StopMusicFile();
 int IsMusicPlaying();  // 1 while music plays
 
 // --- input and time -------------------------------------------------------
-int IsKeyDown(int scanCode);           // 1 while held
+int IsKeyDown(int scanCode);           // 1 while held, or latched for this frame
 int GetMousePosition(int* x, int* y);  // 640 x 480 coordinates
-int GetMouseButtons();                 // bit 1 left, bit 2 right
+int GetMouseButtons();                 // bit 1 left, bit 2 right: held, or latched for this frame
 int GetTickMs();                       // 32-bit millisecond tick
 int WaitMilliseconds(int ms);          // pumps messages at least once
-int WaitAnyKey();                      // until a key or mouse button is pressed and released
+int WaitAnyKey();                      // until a key or button goes down (a tap counts) and all are up; -1 on a quit
 // A seed for the first game of a run: from the wall clock, so every start
 // deals a new board; the headless backend gives its virtual clock, so tests
 // and tools keep their fixed start.
@@ -107,10 +111,18 @@ int AddDroppedFile(const char* nativePath);
 // The copy that holds the guard brings its window to the front when a second
 // copy asks (where the desktop allows).
 int AcquireSingleInstance(const char* name);
-int AskYesNo(const char* cp932Text, const char* cp932Caption);  // 1 only for Yes
+// 1 only for Yes. SDL's question cannot be interrupted: SIGTERM, SIGINT or
+// SIGHUP while it is open end the program at once with status 0, so ask
+// before there is anything to keep.
+int AskYesNo(const char* cp932Text, const char* cp932Caption);
 // The Windows profile read: case-insensitive section and key, the leading
 // integer of the value, def when the file, section or key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath);
+// Run once when the window backend loses its display, just before the program
+// ends with status 1: no SDL or X call can follow, so nothing else of the
+// game runs. The hook writes what the game keeps; it may use files, but not
+// the window, drawing, sound or input.
+void SetDisplayLostHook(void (*hook)());
 
 // --- files and text ---------------------------------------------------------
 // Relative game paths lead to the current directory unless rules say

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/InputLatch.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -118,6 +119,12 @@ public:
     virtual int AskYesNo(const char* cp932Text, const char* cp932Caption) = 0;
     virtual int ReadScreenPixels(std::vector<uint32_t>* /*pixels*/) { return -1; }
 
+    // Called with every PresentFrame: one frame is one input sample.
+    void EndInputSample() {
+        keyLatch.EndSample();
+        buttonLatch.EndSample();
+    }
+
 protected:
     int windowMode = 0;  // fullscreen until ChangeWindowMode(1)
     int logFile = 1;
@@ -130,6 +137,8 @@ protected:
     std::deque<std::string> dropped;
     std::string iconPath;
     std::vector<std::string> pendingLog;
+    KeyLatch keyLatch;
+    ButtonLatch buttonLatch;
 };
 
 PlatformImpl& HeadlessImpl();
@@ -139,6 +148,9 @@ int TakeRaiseRequest();
 // The window backend, installed by the program that links it (platform/sdl);
 // nullptr takes it out again. Tools never install one.
 void InstallSdlBackend(PlatformImpl* backend);
+
+// The hook of SetDisplayLostHook, if any; at most once per program.
+void RunDisplayLostHook();
 
 // Reads a whole game file; false when it cannot be opened.
 bool ReadWholeFile(const char* gamePath, std::string* bytes);

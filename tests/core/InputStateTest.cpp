@@ -1,5 +1,9 @@
-// Live input: button rules, inactive window, stall value.
+// Live input: button rules, presses shorter than a frame, inactive window, stall value.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/InputState.h"
 #include "platform/Headless.h"
@@ -64,6 +68,62 @@ TEST(InputStateButtons, ButtonHeldAcrossResetIsNoPressInTheFirstFrame) {
     headless::SetButtons(1);
     theInput->Update();
     EXPECT_EQ(theInput->leftPressed, 1);
+}
+
+// Presses shorter than a frame. Each frame of the loop: the events before the
+// frame's input sample (theInput->Update), those after it, then PresentFrame,
+// which ends the platform's sample. "L+" left down, "L-" up; R right; P the P
+// key, read as the play scene reads it once a frame.
+struct LatchCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> frames;  // events before and after the sample
+    std::vector<std::string> seen;                            // per frame: L/R pressed in the sample, P key down
+};
+
+void ApplyEvents(const char* events, int* buttons) {
+    for (const char* e = events; *e; ++e) {
+        if (e[1] != '+' && e[1] != '-') continue;
+        bool down = e[1] == '+';
+        if (*e == 'P') {
+            headless::SetKey(0x19, down);
+        } else {
+            int bit = *e == 'L' ? 1 : 2;
+            *buttons = down ? (*buttons | bit) : (*buttons & ~bit);
+            headless::SetButtons(*buttons);
+        }
+    }
+}
+
+TEST(InputLatch, EveryTapIsOnePressOfOneFrame) {
+    const LatchCase cases[] = {
+        {"tap inside a frame", {{"L+ L-", ""}, {"", ""}, {"", ""}}, {"", "L", ""}},
+        {"held across frames", {{"L+", ""}, {"", ""}, {"", "L-"}, {"", ""}}, {"L", "", "", ""}},
+        {"down after the sample, up before the next", {{"", "L+"}, {"L-", ""}, {"", ""}}, {"", "L", ""}},
+        {"two taps in one frame are one press", {{"L+ L- L+ L-", ""}, {"", ""}, {"", ""}}, {"", "L", ""}},
+        {"right tap", {{"R+ R-", ""}, {"", ""}, {"", ""}}, {"", "R", ""}},
+        {"right tapped while left is held: both down, neither counts",
+         {{"L+", ""}, {"R+ R-", ""}, {"", ""}, {"", ""}},
+         {"L", "", "", "L"}},
+        {"key tap", {{"P+ P-", ""}, {"", ""}, {"", ""}}, {"", "P", ""}},
+        {"key held", {{"P+", ""}, {"", ""}, {"P-", ""}}, {"P", "P", ""}},
+    };
+    for (const LatchCase& c : cases) {
+        TestServices services;
+        int buttons = 0;
+        std::vector<std::string> seen;
+        for (const auto& [before, after] : c.frames) {
+            ApplyEvents(before, &buttons);
+            theInput->Update();
+            std::string frame;
+            if (theInput->leftPressed) frame += "L";
+            if (theInput->rightPressed) frame += "R";
+            if (IsKeyDown(0x19)) frame += "P";
+            seen.push_back(frame);
+            ApplyEvents(after, &buttons);
+            PresentFrame();
+        }
+        EXPECT_EQ(seen, c.seen) << c.name;
+    }
 }
 
 struct StallStep {

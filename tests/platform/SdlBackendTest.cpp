@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +273,73 @@ TEST_F(SdlBackendTest, WindowOpensWithTheMouseInGameCoordinates) {
     EXPECT_EQ(WaitMilliseconds(5), 0);
     EXPECT_GE(GetTickMs() - before, 5);
     EXPECT_EQ(WaitMilliseconds(-1), 0);
+}
+
+// Pushed events change no held state, as when down and up are pumped together.
+void PushPress(Uint32 type, Uint8 button, SDL_Scancode key) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) {
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    } else {
+        e.key.keysym.scancode = key;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SdlBackendTest, TapsBetweenTwoLooksReadAsDownForOneFrame) {
+    for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
+        PushPress(SDL_MOUSEBUTTONDOWN, button, SDL_SCANCODE_UNKNOWN);
+        PushPress(SDL_MOUSEBUTTONUP, button, SDL_SCANCODE_UNKNOWN);
+    }
+    PushPress(SDL_KEYDOWN, 0, SDL_SCANCODE_P);
+    PushPress(SDL_KEYUP, 0, SDL_SCANCODE_P);
+    ASSERT_EQ(ProcessMessage(), 0);
+    PresentFrame();
+    EXPECT_EQ(GetMouseButtons(), 3);
+    EXPECT_EQ(IsKeyDown(0x19), 1);
+    EXPECT_EQ(IsKeyDown(0x13), 0);
+    PresentFrame();
+    EXPECT_EQ(GetMouseButtons(), 0);
+    EXPECT_EQ(IsKeyDown(0x19), 0);
+}
+
+// The fatal-error screen's wait: a tap from another thread ends it. A close
+// request later on ends it too, so a missed tap fails instead of hanging.
+TEST_F(SdlBackendTest, WaitAnyKeyEndsOnATap) {
+    auto tap = [](Uint32, void*) -> Uint32 {
+        PushPress(SDL_KEYDOWN, 0, SDL_SCANCODE_SPACE);
+        PushPress(SDL_KEYUP, 0, SDL_SCANCODE_SPACE);
+        return 0;
+    };
+    auto close = [](Uint32, void*) -> Uint32 {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        return 0;
+    };
+    SDL_AddTimer(50, tap, nullptr);
+    SDL_TimerID fallback = SDL_AddTimer(10000, close, nullptr);
+    EXPECT_EQ(WaitAnyKey(), 0) << "the tap was missed";
+    SDL_RemoveTimer(fallback);
+}
+
+TEST_F(SdlBackendTest, QuitSignalsAreCloseRequests) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        // A signal puts its default action back once it came: a fresh platform for each.
+        PlatformEnd();
+        sdl.reset();
+        sdl = std::make_unique<SdlPlatform>();
+        ChangeWindowMode(1);
+        SetLogFileEnabled(0);
+        ASSERT_EQ(PlatformInit(), 0);
+        EXPECT_EQ(ProcessMessage(), 0);
+        raise(number);
+        EXPECT_NE(ProcessMessage(), 0) << strsignal(number);
+        EXPECT_EQ(WaitMilliseconds(10), -1) << strsignal(number);
+    }
 }
 
 }  // namespace

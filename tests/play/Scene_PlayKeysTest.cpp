@@ -1,4 +1,4 @@
-// P pauses and resumes, R leaves for the title without a result.
+// P pauses and resumes, R leaves for the title without a result; taps as held keys.
 #include <filesystem>
 
 #include "PlayTestSupport.h"
@@ -72,6 +72,25 @@ TEST_F(PlayTest, PauseIsRefusedDuringPlayback) {
     scene->RunFrame();
     EXPECT_EQ(scene->paused, 0);
     theInput->playingBack = 0;
+}
+
+// Taps that go down and up between two frames, as a quick key press does.
+TEST_F(PlayTest, TapsOfPPauseAndResumeAndATapOfRLeaves) {
+    StartGame();
+    ASSERT_TRUE(RunToWaitInput());
+    auto tap = [](int key) {
+        headless::SetKey(key, true);
+        headless::SetKey(key, false);
+    };
+    tap(kKeyP);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(scene->paused, 1);
+    tap(kKeyP);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(scene->paused, 0);
+    tap(kKeyR);
+    for (int i = 0; i < 3 && scene; ++i) Frame();
+    EXPECT_NE(dynamic_cast<TitleScene*>(Successor()), nullptr);
 }
 
 TEST_F(PlayTest, RLeavesForTheTitleAndDeletesTheRecording) {

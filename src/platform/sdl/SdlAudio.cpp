@@ -1,8 +1,11 @@
 // SDL backend: sound effects with play buffers, streamed music.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/sdl/SdlBackend.h"
@@ -23,6 +26,17 @@ bool TryOpenMixer() {
     return true;
 }
 
+// ALSA writes each failed step of opening a device to the terminal (nine
+// lines without a sound card); they go to the log instead.
+void AlsaToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    SDL_Log("ALSA %s:%d (%s): %s%s%s", file, line, function, text, err ? ": " : "", err ? snd_strerror(err) : "");
+}
+
 // 1/100 dB below full: 10000 is full, 8600 is 14 dB down, 0 is silence.
 int MixerVolume(int volume) {
     if (volume >= 10000) return MIX_MAX_VOLUME;
@@ -36,9 +50,11 @@ int MixerVolume(int volume) {
 // No sound device is no error: SDL's dummy driver keeps the mixer (and the
 // music's timing) working in silence.
 void SdlBackend::OpenAudio() {
+    snd_lib_error_set_handler(AlsaToLog);
     audioUp = TryOpenMixer();
     if (!audioUp) {
-        SDL_Log("no audio device (%s); running silent", Mix_GetError());
+        std::fprintf(stderr, "zelm: no sound device: playing silent\n");
+        SDL_Log("no sound device (%s): playing silent", Mix_GetError());
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         audioUp = TryOpenMixer();
     }

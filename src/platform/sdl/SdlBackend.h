@@ -71,6 +71,15 @@ struct TextEntry {
     std::list<TextKey>::iterator age;
 };
 
+// SdlLifecycle.cpp: signals and a lost display, for the whole program.
+// Installed by SdlPlatform before anything else of SDL runs.
+void InstallLifecycleHandlers();
+void RemoveLifecycleHandlers();
+bool QuitSignalled();  // SIGTERM, SIGINT or SIGHUP came: end as the close button does
+// While SDL's modal question is open nothing would see the flag: a signal
+// then ends the program at once (AskYesNo in Platform.h).
+void SetQuestionOpen(bool open);
+
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
@@ -149,6 +158,7 @@ private:
     bool quitRequested = false;
     bool active = true;
     bool clicked = false;  // a mouse button went down since WaitAnyKey last looked
+    unsigned keyPresses = 0;  // key-down events so far, for WaitAnyKey
     SdlPtr<SDL_Window> window;
     SdlPtr<SDL_Renderer> renderer;
     SdlPtr<SDL_Texture> screen;  // the 640 x 480 picture the game draws on

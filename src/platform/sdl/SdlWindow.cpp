@@ -59,6 +59,20 @@ SDL_Scancode ToSdlScancode(int pc) {
     return SDL_SCANCODE_UNKNOWN;
 }
 
+// SDL's button number to the bit of GetMouseButtons (0 left, 1 right, 2 middle).
+int ButtonBit(int sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
 // Mesa's software rasteriser is slower than SDL's own software renderer
 // for our many small sprites.
 bool IsSoftwareGl() {
@@ -257,6 +271,15 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
             SDL_free(e.drop.file);
             break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) {
+                keyLatch.Down(e.key.keysym.scancode);
+                keyPresses++;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (int bit = ButtonBit(e.button.button); bit >= 0) buttonLatch.Down(static_cast<size_t>(bit));
+            break;
         default:
             break;
     }
@@ -264,6 +287,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
 
 int SdlBackend::ProcessMessage() {
     if (!videoUp) return -1;
+    if (QuitSignalled()) quitRequested = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     if (TakeRaiseRequest() && window) {
@@ -279,7 +303,7 @@ int SdlBackend::IsKeyDown(int scanCode) {
     if (!videoUp) return 0;
     SDL_Scancode sdl = ToSdlScancode(scanCode);
     if (sdl == SDL_SCANCODE_UNKNOWN) return 0;
-    return SDL_GetKeyboardState(nullptr)[sdl] ? 1 : 0;
+    return keyLatch.Read(sdl, SDL_GetKeyboardState(nullptr)[sdl] != 0) ? 1 : 0;
 }
 
 bool SdlBackend::AnyKeyDown() {
@@ -311,9 +335,10 @@ int SdlBackend::GetMouseButtons() {
     if (!videoUp) return 0;
     Uint32 state = SDL_GetMouseState(nullptr, nullptr);
     int bits = 0;
-    if (state & SDL_BUTTON(SDL_BUTTON_LEFT)) bits |= 1;
-    if (state & SDL_BUTTON(SDL_BUTTON_RIGHT)) bits |= 2;
-    if (state & SDL_BUTTON(SDL_BUTTON_MIDDLE)) bits |= 4;
+    for (int button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE}) {
+        int bit = ButtonBit(button);
+        if (buttonLatch.Read(static_cast<size_t>(bit), (state & SDL_BUTTON(button)) != 0)) bits |= 1 << bit;
+    }
     return bits;
 }
 
@@ -339,16 +364,19 @@ int SdlBackend::WaitMilliseconds(int ms) {
     return ProcessMessage() != 0 ? -1 : 0;
 }
 
+// All keys up, then a key pressed (a tap between two looks counts), then all up.
 int SdlBackend::WaitAnyKey() {
     if (!videoUp) return -1;
+    unsigned pressesBefore = 0;
     for (int phase = 0; phase < 3; phase++) {
         if (phase == 1) clicked = false;
         for (;;) {
             if (ProcessMessage() != 0) return -1;
             // A click dismisses as well as a key: a player may not think of the keyboard.
-            // A click can come and go within one pump, so its press counts as seen.
-            bool down = AnyKeyDown() || SDL_GetMouseState(nullptr, nullptr) != 0 || (phase == 1 && clicked);
-            if (phase == 1 ? down : !down) break;
+            // A click or a key can come and go within one pump, so its press counts as seen.
+            bool down = AnyKeyDown() || SDL_GetMouseState(nullptr, nullptr) != 0;
+            if (phase == 0 && !down) pressesBefore = keyPresses;
+            if (phase == 1 ? down || clicked || keyPresses != pressesBefore : !down) break;
             SDL_Delay(5);
         }
     }
@@ -372,7 +400,11 @@ int SdlBackend::AskYesNo(const char* cp932Text, const char* cp932Caption) {
     data.numbuttons = 2;
     data.buttons = buttons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
+    // SDL's box cannot be interrupted: a signal while it is open ends the program (SetQuestionOpen).
+    SetQuestionOpen(true);
+    int shown = QuitSignalled() ? -1 : SDL_ShowMessageBox(&data, &pressed);
+    SetQuestionOpen(false);
+    if (shown != 0) return 0;
     return pressed == 1 ? 1 : 0;
 }
 
