@@ -264,9 +264,6 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active = false;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
             break;
-        case SDL_MOUSEBUTTONDOWN:
-            clicked = true;
-            break;
         case SDL_DROPFILE:
             if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
             SDL_free(e.drop.file);
@@ -278,6 +275,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
+            clicked = true;
             if (int bit = ButtonBit(e.button.button); bit >= 0) buttonLatch.Down(static_cast<size_t>(bit));
             break;
         default:
