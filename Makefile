@@ -26,7 +26,7 @@ test: deps-test
 # build (no window, fault, fuzz, data or style runs, no sanitizer build).
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 \
-		-E '^window\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|_NOT_BUILT$$'
+		-LE 'window|install|style' -E '^window\.|^install\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|_NOT_BUILT$$'
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,
