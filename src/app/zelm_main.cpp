@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "app/GameScenes.h"
+#include "app/ReplayViewer.h"
 #include "core/SceneFactory.h"
 
 namespace {
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
 
     RegisterGameScenes();
     SdlPlatform sdl;
-    Game* game = new Game(MakeFirstScene);
+    Game* game = new ViewerGame(MakeFirstScene);
     int started = game->Initialize();
     if (started) game->Run();
     int failed = !started || fatalError;

@@ -31,6 +31,8 @@ public:
     // Frames recorded so far, or frames consumed while playing back.
     int FrameNumber() const { return frameNumber; }
     int IsRecording() const { return recording; }
+    // Native path of the replay being played back ("" when none).
+    const std::string& PlaybackPath() const { return playbackPath; }
     // Why the last OpenReplay refused its file ("" after a success).
     const std::string& OpenFailure() const { return openFailure; }
     // Game path of the replay file the last SaveReplay wrote, "" if none.
@@ -64,6 +66,7 @@ private:
     int endTick = 0;
     int lastTick = 0;
     std::string openFailure;
+    std::string playbackPath;
     std::string savedReplayPath;
 };
 
