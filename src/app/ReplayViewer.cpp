@@ -228,7 +228,7 @@ int ReplayViewer::Advance() {
             stepWanted = false;
             return RunStep(false, silent);
         }
-        if (IsKeyDown(kKeyEscape) == 1 || rChanged) return RunStep(false, true);
+        if ((IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0) || rChanged) return RunStep(false, true);
         if (redrawWanted || OverlayShown() != overlayDrawn) {
             // The shown frame again, from the start: nothing is kept of a picture.
             redrawWanted = false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The replay viewer in the real window: a kept replay of almost three minutes
 dropped on the title by XDND, paused with Space (the picture holds, the
-overlay shows), played on at x16 with key 7; the overlay hides after two
+overlay shows), a click at three quarters of the progress bar (the bar fills
+to there), Home (back to the start), then played on at x16 with key 7; the overlay hides after two
 seconds without viewer keys, and the replay ends (the title again) well
 within a quarter of its length.
 
@@ -20,12 +21,20 @@ from cycle_test import Game, Screen  # noqa: E402
 
 BAR = (176, 455, 500, 469)   # the progress bar, as the viewer draws it
 BAR_GREY = (90, 90, 90)
+BAR_FILL = (240, 190, 70)
 
 
 def bar_pixels(screen):
     """Pixels of the bar's unfilled grey: thousands when the overlay shows, none when hidden."""
     x1, y1, x2, y2 = BAR
     return screen.count_near(x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2, BAR_GREY, 6)
+
+
+def bar_filled(screen):
+    """How much of the bar is filled, 0 to 1."""
+    x1, y1, x2, y2 = BAR
+    inside = (x2 - x1 - 2) * (y2 - y1 - 2)
+    return screen.count_near(x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2, BAR_FILL, 12) / inside
 
 
 def field(screen):
@@ -49,6 +58,15 @@ def run(session, args):
     second = game.screen()
     check(field(first) == field(second), "the field moved while the viewer was paused")
     check(bar_pixels(first) > 1000, "no progress bar while paused (%d bar pixels)" % bar_pixels(first))
+    check(bar_filled(first) < 0.1, "the bar is %.2f full near the start" % bar_filled(first))
+
+    game.click(BAR[0] + (BAR[2] - BAR[0]) * 3 // 4, (BAR[1] + BAR[3]) // 2)
+    later = game.wait_screen("the bar filled to the click", lambda sc: 0.7 < bar_filled(sc) < 0.8, timeout=10)
+    check(field(later) != field(second), "the field did not change with the seek")
+    game.shot("replay-viewer-seek")
+    session.hold_key("Home")
+    game.wait_screen("the bar back at the start", lambda sc: bar_filled(sc) < 0.02 and bar_pixels(sc) > 1000,
+                     timeout=10)
 
     session.hold_key("space")
     session.hold_key("7", seconds=0.1)
