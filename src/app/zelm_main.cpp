@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "app/GameScenes.h"
+#include "app/ReplayViewer.h"
 #include "core/SceneFactory.h"
 #include "scenes/Scene_Title.h"
 
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     SetWindowIcon("grp\\icon.dat");
 
     SetDisplayLostHook(WriteSaveOnDisplayLost);
-    Game* game = new Game(MakeFirstScene);
+    Game* game = new ViewerGame(MakeFirstScene);
     int started = game->Initialize();
     if (started) game->Run();
     int failed = !started || fatalError;

@@ -217,6 +217,7 @@ int InputState::OpenReplay(const char* path) {
         CloseReplay();
         return 0;
     }
+    playbackPath = path;
     SeedRandom(LoadInt32(playbackHeader + kHeaderSeed));
     SetMainWindowTitle(ReplayDescription(playbackHeader).c_str());
     return 1;
@@ -225,6 +226,7 @@ int InputState::OpenReplay(const char* path) {
 int InputState::CloseReplay() {
     int was = playingBack;
     playingBack = 0;
+    playbackPath.clear();
     CloseReplayStream(replayFile);
     replayFile = nullptr;
     return was;

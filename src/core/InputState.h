@@ -31,6 +31,8 @@ public:
     // Frames recorded so far, or frames consumed while playing back.
     int FrameNumber() const { return frameNumber; }
     int IsRecording() const { return recording; }
+    // Native path of the replay being played back ("" when none).
+    const std::string& PlaybackPath() const { return playbackPath; }
     // Why the last OpenReplay refused its file ("" after a success).
     const std::string& OpenFailure() const { return openFailure; }
     // The same, as the title words it (None after a success).
@@ -67,6 +69,7 @@ private:
     int lastTick = 0;
     std::string openFailure;
     ReplayFault openFault = ReplayFault::None;
+    std::string playbackPath;
     std::string savedReplayPath;
 };
 

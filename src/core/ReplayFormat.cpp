@@ -204,6 +204,16 @@ void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* rea
     return file;
 }
 
+int64_t CountRemainingReplayBytes(void* stream) {
+    uint8_t block[kFrameRecordSize * 4096];
+    int64_t bytes = 0;
+    for (;;) {
+        int n = ReadReplayBytes(stream, block, sizeof block);
+        bytes += n;
+        if (n < static_cast<int>(sizeof block)) return bytes;
+    }
+}
+
 int ReadReplayBytes(void* stream, uint8_t* buffer, int len, bool* damaged) {
     if (damaged) *damaged = false;
     if (stream == nullptr) return 0;

@@ -90,6 +90,9 @@ int ReadReplayBytes(void* stream, uint8_t* buffer, int len, bool* damaged = null
 
 void CloseReplayStream(void* stream);
 
+// Reads an open stream to its end, in blocks; the bytes that were left.
+int64_t CountRemainingReplayBytes(void* stream);
+
 // Cuts a cp932 string to at most maxBytes bytes without splitting a
 // double-byte character.
 void CutCp932(std::string* text, size_t maxBytes);

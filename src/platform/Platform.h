@@ -64,6 +64,16 @@ int DeleteFont(int font);
 int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format, ...);
 int ClearTypedText();
 
+// Frames run but not shown (a replay viewer's seek or fast play): while on,
+// ClearScreen, PresentFrame and every Draw call do nothing. The blend and
+// sampling state, loads and everything else still work, so the run is the same.
+void SuppressDrawing(int on);
+int IsDrawingSuppressed();
+// Drawn over each shown frame by PresentFrame just before it is shown (a
+// replay viewer's overlay); nullptr for none. The blend and sampling state
+// the game left are given back after it.
+void SetPresentOverlay(void (*draw)(void* context), void* context);
+
 // --- pictures -------------------------------------------------------------
 int LoadImageFile(const char* gamePath);  // by content, whatever the extension
 // Cuts the picture into count cells of w x h, xCount across, yCount down,
@@ -80,6 +90,9 @@ int SetSoundVolume(int volume, int sound);              // 0..10000, 1/100 dB be
 int PlayMusicFile(const char* gamePath, int playType);  // 3: loops in the background
 int StopMusicFile();
 int IsMusicPlaying();  // 1 while music plays
+// While on, PlaySoundEffect plays nothing (a viewer's seek or fast play);
+// music goes on.
+void SuppressSoundEffects(int on);
 
 // --- input and time -------------------------------------------------------
 int IsKeyDown(int scanCode);           // 1 while held, or latched for this frame
@@ -96,6 +109,9 @@ int ClockSeed();
 // --- random numbers (MT19937, 1998 seeding; shared by both backends) -------
 int RandomInt(int max);  // 0..max inclusive
 int SeedRandom(int seed);
+// The generator's whole state (624 words, then the position), to tell two
+// runs apart in tests.
+std::vector<uint32_t> RandomState();
 
 // --- dropped files ----------------------------------------------------------
 int SetFileDropEnabled(int enabled);

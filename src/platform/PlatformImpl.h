@@ -55,6 +55,9 @@ public:
         samplingMode = mode == 1 ? 1 : 0;
         return 0;
     }
+    int BlendMode() const { return blendMode; }
+    int BlendValue() const { return blendValue; }
+    int SamplingMode() const { return samplingMode; }
     virtual int DrawImage(int x, int y, int image, int transparent) = 0;
     virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) = 0;
     virtual int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) = 0;

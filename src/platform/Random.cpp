@@ -65,3 +65,9 @@ int SeedRandom(int seed) {
 
 // Raw 32-bit output, for the generator's own tests.
 uint32_t RandomRaw32() { return generator.Next(); }
+
+std::vector<uint32_t> RandomState() {
+    std::vector<uint32_t> words(generator.state, generator.state + kN);
+    words.push_back(static_cast<uint32_t>(generator.index));
+    return words;
+}

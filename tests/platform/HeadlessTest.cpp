@@ -276,4 +276,65 @@ TEST_F(HeadlessTest, SoundLogNamesWhatPlayed) {
     EXPECT_TRUE(headless::SoundLog().empty());
 }
 
+// What a replay viewer relies on: frames run unseen draw and present nothing
+// but keep the blend state they set; effects go silent while music plays on;
+// an overlay goes over each shown frame and leaves the game's blend state.
+TEST_F(HeadlessTest, SuppressedOutputAndThePresentOverlay) {
+    headless::SetImageSizeForPath("grp\\a.dat", 30, 20);
+    const int image = LoadImageFile("grp\\a.dat");
+    const int sound = LoadSound("sound\\se05.wav", 3);
+    int overlays = 0;
+    SetPresentOverlay(
+        [](void* count) {
+            ++*static_cast<int*>(count);
+            SetBlendMode(0, 255);
+            SetSamplingMode(0);
+            DrawRectangle(0, 446, 640, 480, 0, 1);
+        },
+        &overlays);
+
+    SuppressDrawing(1);
+    SuppressSoundEffects(1);
+    ClearScreen();
+    SetBlendMode(1, 100);
+    SetSamplingMode(1);
+    DrawImage(1, 2, image, 1);
+    DrawRectangle(0, 0, 5, 5, 0, 1);
+    DrawPlainText(0, 0, "x", 0, 0);
+    DrawFormattedTextWithFont(0, 0, 0, CreateFontToHandle(nullptr, 14, 2), "%d", 5);
+    DrawImageRotated(5, 5, 1.0, 0.5, image, 1, 0);
+    DrawImageStretched(0, 0, 9, 9, image, 1);
+    PlaySoundEffect(sound, 1, 1);
+    PlayMusicFile("bgm\\tamsi04.mp3", 3);
+    PresentFrame();
+    EXPECT_EQ(IsDrawingSuppressed(), 1);
+    EXPECT_TRUE(headless::DrawLog().empty());
+    EXPECT_EQ(headless::PresentCount(), 0);
+    EXPECT_EQ(overlays, 0);
+    EXPECT_EQ(headless::SoundLog(), std::vector<std::string>{"music bgm\\tamsi04.mp3"});
+
+    SuppressDrawing(0);
+    SuppressSoundEffects(0);
+    DrawImage(1, 2, image, 1);
+    PresentFrame();
+    DrawImage(3, 4, image, 1);
+    PlaySoundEffect(sound, 1, 1);
+    SetPresentOverlay(nullptr, nullptr);
+    PresentFrame();
+    EXPECT_EQ(overlays, 1);
+    const auto& log = headless::DrawLog();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0].op, "DrawImage");
+    EXPECT_EQ(log[0].blendValue, 100);  // set while drawing was suppressed
+    EXPECT_EQ(log[1].op, "DrawRectangle");
+    EXPECT_EQ(log[1].blendMode, 0);
+    EXPECT_EQ(log[2].op, "PresentFrame");
+    EXPECT_EQ(log[3].op, "DrawImage");
+    EXPECT_EQ(log[3].blendMode, 1);  // given back after the overlay
+    EXPECT_EQ(log[3].blendValue, 100);
+    EXPECT_EQ(log[3].samplingMode, 1);
+    EXPECT_EQ(log[4].op, "PresentFrame");
+    EXPECT_EQ(headless::SoundLog().back(), "play sound\\se05.wav");
+}
+
 }  // namespace

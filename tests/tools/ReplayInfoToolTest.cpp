@@ -88,6 +88,9 @@ TEST(ReplayInfoTool, DescribesARecordedReplayAsTextAndJson) {
     EXPECT_EQ(j["level"], 2);
     EXPECT_EQ(j["frames"], 1500);
     EXPECT_EQ(j["strayBytes"], 0);
+    EXPECT_EQ(j["lengthFrames"], 1500);
+    EXPECT_EQ(j["lengthSeconds"].get<double>(), 37.5);
+    EXPECT_EQ(j["length"], "0:37.50");
     EXPECT_EQ(j["checksumOk"], true);
     EXPECT_EQ(j["endingOneSeen"], 1);
     EXPECT_EQ(j["compressed"], true);
@@ -98,8 +101,39 @@ TEST(ReplayInfoTool, DescribesARecordedReplayAsTextAndJson) {
     EXPECT_NE(text.out.find("seed:            " + std::to_string(h.seed) + "\n"), std::string::npos);
     EXPECT_NE(text.out.find("score:           4321\n"), std::string::npos);
     EXPECT_NE(text.out.find("frames:          1500\n"), std::string::npos);
+    EXPECT_NE(text.out.find("length:          1500 frames, 0:37.50 (m:ss)\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("checksum:        adds up"), std::string::npos);
     EXPECT_NE(text.out.find("ending one seen: yes\n"), std::string::npos);
+}
+
+// Minutes carry over at 60 s; a kept game of almost three minutes.
+TEST(ReplayInfoTool, LengthInMinutesAndSeconds) {
+    TestServices services;
+    fs::path minute = RecordReplay(services, 2400, 0, 0, 1, 0);
+    ASSERT_FALSE(minute.empty());
+    const struct {
+        std::string path;
+        int frames;
+        const char* length;
+        double seconds;
+    } cases[] = {
+        {ZELM_SOURCE_DIR "/tests/fixtures/replays/bot-greedy-11.rpy", 6718, "2:47.95", 167.95},
+        {minute.string(), 2400, "1:00.00", 60.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ToolRun json = RunTool("info --json '" + c.path + "'");
+        ASSERT_EQ(json.status, 0) << json.err;
+        nlohmann::json j = nlohmann::json::parse(json.out, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << json.out;
+        EXPECT_EQ(j["lengthFrames"], c.frames);
+        EXPECT_DOUBLE_EQ(j["lengthSeconds"].get<double>(), c.seconds);
+        EXPECT_EQ(j["length"], c.length);
+        ToolRun text = RunTool("info '" + c.path + "'");
+        EXPECT_NE(text.out.find("length:          " + std::to_string(c.frames) + " frames, " + c.length),
+                  std::string::npos)
+            << text.out;
+    }
 }
 
 TEST(ReplayInfoTool, ReportsABrokenChecksum) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/ReplayFormat.h"
+#include "core/SceneRunner.h"  // kFramePeriodMs
 #include "platform/Platform.h"
 
 namespace {
@@ -32,17 +33,22 @@ bool ReadInfo(const char* path, ReplayInfo* info, std::string* reason) {
     info->checksumComputed = ReplayHeaderChecksum(header);
     info->description = Cp932ToUtf8(ReplayDescription(header));
     info->compressed = gzdirect(static_cast<gzFile>(stream)) == 0;
-    uint8_t block[kFrameRecordSize * 4096];
-    int64_t bytes = 0;
-    for (;;) {
-        int n = ReadReplayBytes(stream, block, sizeof block);
-        bytes += n;
-        if (n < static_cast<int>(sizeof block)) break;
-    }
+    const int64_t bytes = CountRemainingReplayBytes(stream);
     CloseReplayStream(stream);
     info->frames = bytes / kFrameRecordSize;
     info->strayBytes = bytes % kFrameRecordSize;
     return true;
+}
+
+// A replay plays one record per 25 ms frame.
+int64_t LengthMs(const ReplayInfo& info) { return info.frames * kFramePeriodMs; }
+
+// "m:ss.cc", minutes not wrapped into hours: a game is short.
+std::string MinutesSeconds(int64_t ms) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(ms / 60000),
+                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000 / 10));
+    return text;
 }
 
 void PrintText(const char* path, const ReplayInfo& info) {
@@ -60,6 +66,8 @@ void PrintText(const char* path, const ReplayInfo& info) {
     std::printf("frames:          %lld", static_cast<long long>(info.frames));
     if (info.strayBytes) std::printf(" (and %lld stray bytes)", static_cast<long long>(info.strayBytes));
     std::printf("\n");
+    std::printf("length:          %lld frames, %s (m:ss)\n", static_cast<long long>(info.frames),
+                MinutesSeconds(LengthMs(info)).c_str());
     std::printf("checksum:        %s (stored %d, computed %d)\n", checksumOk ? "adds up" : "does not add up",
                 h.checksum, info.checksumComputed);
     std::printf("ending one seen: %s\n", h.endingOneSeen ? "yes" : "no");
@@ -80,6 +88,9 @@ void PrintJson(const char* path, const ReplayInfo& info) {
     j["level"] = h.level;
     j["frames"] = info.frames;
     j["strayBytes"] = info.strayBytes;
+    j["lengthFrames"] = info.frames;
+    j["lengthSeconds"] = static_cast<double>(LengthMs(info)) / 1000.0;
+    j["length"] = MinutesSeconds(LengthMs(info));
     j["checksumStored"] = h.checksum;
     j["checksumComputed"] = info.checksumComputed;
     j["checksumOk"] = h.checksum == info.checksumComputed;

@@ -1,0 +1,307 @@
+#include "app/ReplayViewer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/GameStart.h"
+#include "core/InputState.h"
+#include "core/ReplayFormat.h"
+#include "core/SceneFactory.h"
+#include "platform/Platform.h"
+#include "play/Scene_Play.h"
+
+namespace {
+
+constexpr int kKeyEscape = 0x01;
+constexpr int kKeyR = 0x13;
+constexpr int kFramesPerSecond = 1000 / kFramePeriodMs;
+
+enum Control {
+    kSpeed1,
+    kSpeed7 = kSpeed1 + 6,
+    kFaster,
+    kFasterPad,
+    kSlower,
+    kSlowerPad,
+    kPause,
+    kStep,
+    kBack,
+    kAhead,
+    kHome
+};
+
+// PC scan codes: 1..7, = (the + key unshifted), keypad +, -, keypad -, Space, '.', Left, Right, Home.
+constexpr int kControlKeys[16] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0D,
+                                  0x4E, 0x0C, 0x4A, 0x39, 0x34, 0xCB, 0xCD, 0xC7};
+
+// The records after the header: the frames the replay plays.
+long long CountRecords(const std::string& path) {
+    uint8_t header[kReplayHeaderSize];
+    std::string reason;
+    void* stream = OpenReplayStream(path.c_str(), header, &reason);
+    if (!stream) return 0;
+    const int64_t bytes = CountRemainingReplayBytes(stream);
+    CloseReplayStream(stream);
+    return bytes / kFrameRecordSize;
+}
+
+std::string Clock(long long frames) {
+    const long long seconds = frames / kFramesPerSecond;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    return text;
+}
+
+// The window's clock for the pacer.
+class WindowClock : public Pacer {
+public:
+    explicit WindowClock(Game& game) : game(game) {}
+    void WaitFrame() override { game.WaitFrame(kFramePeriodMs); }
+
+private:
+    Game& game;
+};
+
+}  // namespace
+
+ReplayViewer::ReplayViewer(SceneRunner& runner, ViewerPacer& pacer) : runner(runner), pacer(pacer) {}
+
+ReplayViewer::~ReplayViewer() {
+    End();
+    SuppressDrawing(0);
+    SuppressSoundEffects(0);
+    pacer.held = false;
+}
+
+const char* ReplayViewer::SpeedName(int index) {
+    static const char* const kNames[kViewerSpeeds] = {"x1/4", "x1/2", "x1", "x2", "x4", "x8", "x16"};
+    return kNames[std::clamp(index, 0, kViewerSpeeds - 1)];
+}
+
+bool ReplayViewer::OverlayShown() const {
+    return play && static_cast<uint32_t>(GetTickMs()) - static_cast<uint32_t>(lastInputTick) < kViewerOverlayMs;
+}
+
+int ReplayViewer::Frame() {
+    Follow();
+    if (!play) {
+        const int alive = runner.Step();
+        Follow();
+        return alive;
+    }
+    ReadControls();
+    if (play && !programEnded) Advance();
+    if (programEnded) return 0;
+    pacer.WaitPeriod();
+    return 1;
+}
+
+// A replay's session starts when its play scene takes over and ends when it
+// hands over (the game over, R) or the program ends.
+void ReplayViewer::Follow() {
+    Scene* current = runner.Current();
+    if (play && current == play) return;
+    if (play) End();
+    auto* scene = dynamic_cast<PlayScene*>(current);
+    if (scene && theInput && theInput->playingBack) Begin(scene);
+}
+
+void ReplayViewer::Begin(PlayScene* scene) {
+    play = scene;
+    path = theInput->PlaybackPath();
+    length = CountRecords(path);
+    played = 0;
+    speed = kViewerSpeedNormal;
+    slowCount = 0;
+    paused = stepWanted = redrawWanted = false;
+    for (int i = 0; i < 16; ++i) keysWere[i] = IsKeyDown(kControlKeys[i]) == 1;
+    buttonsWere = GetMouseButtons();
+    GetMousePosition(&mouseXWas, &mouseYWas);
+    Touch();
+    SetPresentOverlay(&ReplayViewer::DrawOverlayOf, this);
+}
+
+void ReplayViewer::End() {
+    if (!play) return;
+    play = nullptr;
+    paused = false;
+    SetPresentOverlay(nullptr, nullptr);
+}
+
+void ReplayViewer::Touch() { lastInputTick = GetTickMs(); }
+
+void ReplayViewer::SetSpeed(int index) {
+    Touch();
+    speed = std::clamp(index, 0, kViewerSpeeds - 1);
+    slowCount = 0;
+    redrawWanted = paused;
+}
+
+void ReplayViewer::TogglePause() {
+    Touch();
+    paused = !paused;
+    stepWanted = false;
+    redrawWanted = paused;
+}
+
+void ReplayViewer::StepOnce() {
+    Touch();
+    if (paused) stepWanted = true;
+}
+
+void ReplayViewer::SeekTo(long long frame) {
+    if (!play) return;
+    Touch();
+    Show(frame);
+}
+
+void ReplayViewer::Show(long long frame) {
+    frame = std::clamp(frame, 1LL, std::max(length, 1LL));
+    if (frame <= played && !Restart()) return;
+    while (play && played < frame - 1)
+        if (!RunStep(true, true)) return;
+    if (play && played < frame) RunStep(false, true);
+    redrawWanted = false;
+}
+
+// Only a new press counts; the game never sees these keys.
+int ReplayViewer::ReadControls() {
+    int pressed[16];
+    bool any = false;
+    for (int i = 0; i < 16; ++i) {
+        const int down = IsKeyDown(kControlKeys[i]) == 1;
+        pressed[i] = down && !keysWere[i];
+        keysWere[i] = down;
+        any = any || pressed[i];
+    }
+    int mouseX = 0, mouseY = 0;
+    GetMousePosition(&mouseX, &mouseY);
+    const int buttons = GetMouseButtons();
+    const bool click = (buttons & 1) && !(buttonsWere & 1);
+    buttonsWere = buttons;
+    if (mouseX != mouseXWas || mouseY != mouseYWas || click) Touch();
+    mouseXWas = mouseX;
+    mouseYWas = mouseY;
+    if (any) Touch();
+
+    for (int i = kSpeed1; i <= kSpeed7; ++i)
+        if (pressed[i]) SetSpeed(i - kSpeed1);
+    if (pressed[kFaster] || pressed[kFasterPad]) SetSpeed(speed + 1);
+    if (pressed[kSlower] || pressed[kSlowerPad]) SetSpeed(speed - 1);
+    if (pressed[kPause]) TogglePause();
+    if (pressed[kStep]) StepOnce();
+    const long long jump = kViewerSecondsPerJump * kFramesPerSecond;
+    if (pressed[kBack]) SeekTo(played - jump);
+    if (pressed[kAhead]) SeekTo(played + jump);
+    if (pressed[kHome]) SeekTo(1);
+    if (click && play && mouseY >= kViewerBarY1 - 4 && mouseY < kViewerBarY2 + 4 && mouseX >= kViewerBarX1 &&
+        mouseX < kViewerBarX2)
+        SeekTo(1 + (mouseX - kViewerBarX1) * std::max(length, 1LL) / (kViewerBarX2 - kViewerBarX1));
+    return 1;
+}
+
+int ReplayViewer::RunStep(bool hidden, bool silent) {
+    SuppressDrawing(hidden ? 1 : 0);
+    SuppressSoundEffects(silent ? 1 : 0);
+    pacer.held = true;
+    const int alive = runner.Step();
+    pacer.held = false;
+    SuppressDrawing(0);
+    SuppressSoundEffects(0);
+    ++played;
+    if (!hidden) redrawWanted = false;  // a fresh picture is shown
+    if (!alive) programEnded = 1;
+    Follow();
+    return alive;
+}
+
+// The frames of one shown frame. Paused, only a step, a redraw for the
+// overlay, or a frame for R or Escape (so they keep their meaning) run.
+int ReplayViewer::Advance() {
+    const bool silent = speed > kViewerSpeedNormal + 1;
+    const int rDown = IsKeyDown(kKeyR) == 1;
+    const bool rChanged = rDown != rWas;
+    rWas = rDown;
+    if (paused) {
+        if (stepWanted) {
+            stepWanted = false;
+            return RunStep(false, silent);
+        }
+        if ((IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0) || rChanged) return RunStep(false, true);
+        if (redrawWanted || OverlayShown() != overlayDrawn) {
+            // The shown frame again, from the start: nothing is kept of a picture.
+            redrawWanted = false;
+            Show(played);
+            return !programEnded;
+        }
+        if (ProcessMessage() != 0) programEnded = 1;
+        return !programEnded;
+    }
+    int steps = 1;
+    if (speed > kViewerSpeedNormal) steps = 1 << (speed - kViewerSpeedNormal);
+    if (speed < kViewerSpeedNormal) steps = ++slowCount % (1 << (kViewerSpeedNormal - speed)) == 0 ? 1 : 0;
+    if (steps == 0) {
+        if (ProcessMessage() != 0) programEnded = 1;
+        return !programEnded;
+    }
+    for (int i = 0; i < steps && play; ++i)
+        if (!RunStep(i < steps - 1, silent)) return 0;
+    return 1;
+}
+
+bool ReplayViewer::Restart() {
+    // The old game goes first, with its particle pool.
+    runner.Continue(nullptr);
+    theInput->StopRecording();
+    theInput->CloseReplay();
+    auto* again = dynamic_cast<PlayScene*>(StartGame(nullptr, path.c_str()));
+    if (!again) {
+        // The file went away under us: back to the title, as after the game.
+        End();
+        runner.Start(MakeScene(SceneId::Title));
+        return false;
+    }
+    runner.Continue(again);
+    play = again;
+    played = 0;
+    return true;
+}
+
+void ReplayViewer::DrawOverlayOf(void* viewer) { static_cast<ReplayViewer*>(viewer)->DrawOverlay(); }
+
+// Drawn by PresentFrame over the finished picture; the platform gives the
+// game's blend state back afterwards.
+void ReplayViewer::DrawOverlay() {
+    overlayDrawn = OverlayShown();
+    if (!overlayDrawn) return;
+    const unsigned int white = MakeColor(255, 255, 255);
+    const unsigned int black = MakeColor(0, 0, 0);
+    SetBlendMode(1, 170);
+    DrawRectangle(0, 446, 640, 480, black, 1);
+    SetBlendMode(0, 255);
+    DrawPlainText(10, 454, "REPLAY", MakeColor(255, 96, 80), black);
+    DrawPlainText(82, 454, paused ? "PAUSE" : SpeedName(speed), white, black);
+    const long long total = std::max(length, 1LL);
+    const long long shown = std::min(played, total);
+    DrawRectangle(kViewerBarX1, kViewerBarY1, kViewerBarX2, kViewerBarY2, MakeColor(90, 90, 90), 1);
+    const int fill = static_cast<int>(kViewerBarX1 + (kViewerBarX2 - kViewerBarX1) * shown / total);
+    DrawRectangle(kViewerBarX1, kViewerBarY1, fill, kViewerBarY2, MakeColor(240, 190, 70), 1);
+    DrawRectangle(kViewerBarX1, kViewerBarY1, kViewerBarX2, kViewerBarY2, white, 0);
+    const std::string time = Clock(shown) + " / " + Clock(length);
+    DrawPlainText(512, 454, time.c_str(), white, black);
+}
+
+int ViewerGame::Run() {
+    Scene* firstScene = first ? first() : nullptr;
+    if (!firstScene) return 1;
+    WindowClock clock(*this);
+    ViewerPacer pacer(clock);
+    SceneRunner runner(pacer, inputFeed);
+    runner.afterFrame = afterFrame;
+    runner.Start(firstScene);
+    ReplayViewer viewer(runner, pacer);
+    while (viewer.Frame()) {
+    }
+    return 1;
+}

@@ -1,0 +1,312 @@
+// The window's replay viewer on the headless backend: whatever the speed,
+// pause, step or seek, the game it shows is the game a straight run of the
+// replay plays, frame for frame; its overlay only adds to the shown picture.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PlayTestSupport.h"
+#include "app/ReplayRunner.h"
+#include "app/ReplayViewer.h"
+#include "core/GameStart.h"
+#include "core/InputState.h"
+#include "core/SaveData.h"
+#include "platform/Headless.h"
+
+namespace {
+
+// 3462 records, the game over in the last.
+const std::string kReplay = ZELM_SOURCE_DIR "/tests/fixtures/replays/bot-greedy-12-60turns.rpy";
+
+// What decides the rest of the game.
+struct Snapshot {
+    std::vector<int> cells;  // colour, vanish and fall of every cell
+    std::vector<double> slides;
+    int state = -1, mainGauge = 0, subGauge = 0, score = 0, chain = 0, maxChain = 0, level = 0;
+    int vanishedCount = 0, movesSinceVanish = 0, records = 0;
+    std::vector<uint32_t> random;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const PlayScene& play) {
+    Snapshot s;
+    for (const auto& column : play.field->cells)
+        for (const auto& cell : column) {
+            s.cells.insert(s.cells.end(), {cell->color, cell->vanish, cell->fallOffset});
+            s.slides.insert(s.slides.end(), {cell->slideX, cell->slideY, cell->fallSpeed});
+        }
+    s.state = play.state;
+    s.mainGauge = play.mainGauge;
+    s.subGauge = play.subGauge;
+    s.score = play.score;
+    s.chain = play.chain;
+    s.maxChain = play.maxChain;
+    s.level = play.level;
+    s.vanishedCount = play.vanishedCount;
+    s.movesSinceVanish = play.movesSinceVanish;
+    s.records = theInput->FrameNumber();
+    s.random = RandomState();
+    return s;
+}
+
+class ReplayViewerTest : public PlayTest {
+protected:
+    void TearDown() override {
+        viewer.reset();
+        viewerRunner.reset();
+        PlayTest::TearDown();
+    }
+
+    // The replay started as the title starts a dropped file, under the viewer.
+    void Open() {
+        viewer.reset();
+        viewerRunner = std::make_unique<SceneRunner>(viewerPacer);
+        viewerRunner->afterFrame = [this](Scene& s, int) {
+            auto* play = dynamic_cast<PlayScene*>(&s);
+            if (!play) return;
+            // The last frame's state, also of the frame that ends the game.
+            last = Take(*play);
+            if (play->state == kStateGameOver && gameOver < 0) gameOver = viewer ? viewer->Played() : -2;
+        };
+        theInput->CloseReplay();
+        // The title that follows the game draws by its memories: both runs start from the same.
+        RunState::ResetMemories();
+        Scene* play = ::StartGame(nullptr, kReplay.c_str());
+        ASSERT_NE(play, nullptr);
+        viewerRunner->Continue(play);
+        viewer = std::make_unique<ReplayViewer>(*viewerRunner, viewerPacer);
+        gameOver = -1;
+    }
+    PlayScene* Shown() const { return dynamic_cast<PlayScene*>(viewerRunner->Current()); }
+
+    // The state after `frames` frames of the replay played straight through.
+    Snapshot Straight(long long frames) {
+        viewer.reset();
+        viewerRunner.reset();
+        runner.reset();
+        theInput->CloseReplay();
+        RunState::ResetMemories();
+        scene = dynamic_cast<PlayScene*>(::StartGame(nullptr, kReplay.c_str()));
+        EXPECT_NE(scene, nullptr);
+        runner = std::make_unique<SceneRunner>(pacer);
+        runner->afterFrame = [this](Scene& sc, int) {
+            if (&sc == scene) straightLast = Take(*scene);
+        };
+        runner->Continue(scene);
+        for (long long i = 0; i < frames && runner->Current() == scene; ++i) runner->Step();
+        // Still playing: as it stands after the next frame's input was read.
+        return runner->Current() == scene ? Take(*scene) : straightLast;
+    }
+
+    VirtualPacer clock;
+    ViewerPacer viewerPacer{clock};
+    std::unique_ptr<SceneRunner> viewerRunner;
+    std::unique_ptr<ReplayViewer> viewer;
+    Snapshot last;
+    Snapshot straightLast;
+    long long gameOver = -1;  // frames played when the game ended
+};
+
+TEST_F(ReplayViewerTest, EverySpeedEndsTheGameAsVerifyDoes) {
+    headless::SetLoggingEnabled(false);
+    const ReplayRun verified = RunReplay(kReplay.c_str());
+    ASSERT_EQ(verified.match, 1);
+    for (int speed = 0; speed < kViewerSpeeds; ++speed) {
+        SCOPED_TRACE(ReplayViewer::SpeedName(speed));
+        Open();
+        ASSERT_EQ(viewer->Frame(), 1);  // the session starts at x1
+        ASSERT_TRUE(viewer->Active());
+        EXPECT_EQ(viewer->Length(), verified.frames);
+        viewer->SetSpeed(speed);
+        headless::ClearSoundLog();
+        long long shown = 1;
+        while (viewer->Active() && shown < 100000) {
+            ASSERT_EQ(viewer->Frame(), 1);
+            ++shown;
+        }
+        EXPECT_FALSE(viewer->Active());
+        EXPECT_EQ(last.score, verified.score);
+        EXPECT_EQ(last.maxChain, verified.maxChain);
+        EXPECT_EQ(last.level, verified.level);
+        EXPECT_EQ(gameOver, verified.gameOverFrame);  // 0-based frame of the game over
+        // Shown frames for the game's frames at this speed (x1 is index 2).
+        const double ratio = speed >= 2 ? 1.0 / (1 << (speed - 2)) : double(1 << (2 - speed));
+        EXPECT_NEAR(double(shown), verified.frames * ratio, 4 + 4 * ratio);
+        const auto& sounds = headless::SoundLog();
+        const long long effects =
+            std::count_if(sounds.begin(), sounds.end(), [](const std::string& e) { return e.rfind("play ", 0) == 0; });
+        const bool music = std::find(sounds.begin(), sounds.end(), "music bgm\\tamsi04.mp3") != sounds.end();
+        if (speed > 3)
+            EXPECT_EQ(effects, 0);  // none above x2
+        else
+            EXPECT_GT(effects, 10);
+        EXPECT_TRUE(music);  // the game over's tune still starts
+    }
+}
+
+// Every way of moving through the replay ends where a straight run to the
+// same frame ends: board, gauges, score, the generator, the records read.
+TEST_F(ReplayViewerTest, PauseStepAndSeekEndInTheStraightRunState) {
+    headless::SetLoggingEnabled(false);
+    const long long length = 3462;
+    const int barWidth = kViewerBarX2 - kViewerBarX1;
+    struct Case {
+        const char* name;
+        void (*act)(ReplayViewer&);
+        long long frame;  // where it must end
+    };
+    const Case cases[] = {
+        {"pause at 500, three steps",
+         [](ReplayViewer& v) {
+             v.SeekTo(500);
+             v.TogglePause();
+             for (int i = 0; i < 3; ++i) {
+                 v.StepOnce();
+                 v.Frame();
+             }
+             for (int i = 0; i < 120; ++i) v.Frame();  // the overlay hides: a redraw
+         },
+         503},
+        {"forward", [](ReplayViewer& v) { v.SeekTo(2000); }, 2000},
+        {"back", [](ReplayViewer& v) { v.SeekTo(2000), v.SeekTo(300); }, 300},
+        {"back to where it is", [](ReplayViewer& v) { v.SeekTo(700), v.SeekTo(700); }, 700},
+        {"Right, Right, Left (5 s each)",
+         [](ReplayViewer& v) {
+             v.SeekTo(1000);
+             v.TogglePause();
+             for (int key : {0xCD, 0xCD, 0xCB}) {
+                 headless::SetKey(key, true);
+                 v.Frame();
+                 headless::SetKey(key, false);
+                 v.Frame();
+             }
+         },
+         1200},
+        {"Home",
+         [](ReplayViewer& v) {
+             v.SeekTo(900);
+             v.TogglePause();
+             headless::SetKey(0xC7, true);
+             v.Frame();
+         },
+         1},
+        {"a click in the middle of the bar",
+         [](ReplayViewer& v) {
+             v.TogglePause();
+             headless::SetMouse(kViewerBarX1 + (kViewerBarX2 - kViewerBarX1) / 2, (kViewerBarY1 + kViewerBarY2) / 2);
+             v.Frame();
+             headless::SetButtons(1);
+             v.Frame();
+             headless::SetButtons(0);
+         },
+         1 + (barWidth / 2) * length / barWidth},
+        {"to the last frame and back", [](ReplayViewer& v) { v.SeekTo(3461), v.SeekTo(40); }, 40},
+        {"past the game over", [](ReplayViewer& v) { v.SeekTo(3000), v.SeekTo(1000000); }, length},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        ASSERT_EQ(viewer->Frame(), 1);
+        c.act(*viewer);
+        for (int key : {0xCD, 0xCB, 0xC7}) headless::SetKey(key, false);
+        const long long played = viewer->Played();
+        const bool ended = !viewer->Active();
+        const Snapshot seen = ended ? last : Take(*Shown());
+        EXPECT_EQ(played, c.frame);
+        EXPECT_EQ(ended, c.frame == length);
+        const Snapshot straight = Straight(c.frame);
+        EXPECT_TRUE(seen == straight) << "state differs at frame " << c.frame << ": score " << seen.score << "/"
+                                      << straight.score << ", state " << seen.state << "/" << straight.state
+                                      << ", records " << seen.records << "/" << straight.records << ", gauge "
+                                      << seen.mainGauge << "/" << straight.mainGauge
+                                      << (seen.random == straight.random ? "" : ", random")
+                                      << (seen.cells == straight.cells ? "" : ", cells");
+    }
+}
+
+std::vector<DrawCall> ShownFrame() {
+    const auto& log = headless::DrawLog();
+    return std::vector<DrawCall>(log.begin(), log.end());
+}
+
+// Pictures by the file they came from: each start of the game loads its own handle.
+bool SameCall(const DrawCall& a, const DrawCall& b) {
+    const bool sameImage = a.image == b.image || headless::PathOfHandle(a.image) == headless::PathOfHandle(b.image);
+    return a.op == b.op && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && sameImage &&
+           a.blendMode == b.blendMode && a.blendValue == b.blendValue && a.color == b.color && a.text == b.text &&
+           a.scale == b.scale && a.angle == b.angle;
+}
+
+// The overlay goes over the finished picture, right before it is shown, and
+// leaves the game's blend state as it was; without it the picture is the
+// straight run's, call for call, and so are the sounds.
+TEST_F(ReplayViewerTest, OverlayOnlyAddsToTheShownPicture) {
+    const long long frame = 1500;
+    std::vector<DrawCall> straight;
+    std::vector<std::string> straightSounds;
+    {
+        Straight(frame - 1);
+        headless::ClearDrawLog();
+        headless::ClearSoundLog();
+        runner->Step();
+        straight = ShownFrame();
+        straightSounds = headless::SoundLog();
+    }
+    ASSERT_GT(straight.size(), 20u);
+    ASSERT_EQ(straight.back().op, "PresentFrame");
+
+    Open();
+    ASSERT_EQ(viewer->Frame(), 1);
+    viewer->SeekTo(frame - 1);
+    viewer->TogglePause();
+    headless::ClearDrawLog();
+    headless::ClearSoundLog();
+    viewer->StepOnce();
+    viewer->Frame();
+    ASSERT_TRUE(viewer->OverlayShown());
+    std::vector<DrawCall> withOverlay = ShownFrame();
+    EXPECT_EQ(headless::SoundLog(), straightSounds);
+    ASSERT_GT(withOverlay.size(), straight.size());
+    for (size_t i = 0; i + 1 < straight.size(); ++i) ASSERT_TRUE(SameCall(withOverlay[i], straight[i])) << i;
+    EXPECT_EQ(withOverlay.back().op, "PresentFrame");
+    const size_t added = withOverlay.size() - straight.size();
+    EXPECT_GE(added, 5u);  // the strip, the words, the bar, the time
+    bool saysReplay = false;
+    for (size_t i = straight.size() - 1; i + 1 < withOverlay.size(); ++i) {
+        EXPECT_GE(withOverlay[i].y1, 440) << withOverlay[i].op;  // only the bottom strip
+        saysReplay = saysReplay || withOverlay[i].text == "REPLAY";
+    }
+    EXPECT_TRUE(saysReplay);
+
+    // Two seconds without viewer input: the paused frame is drawn again
+    // without the overlay, and is the straight run's, call for call.
+    headless::ClearDrawLog();
+    headless::ClearSoundLog();
+    for (int i = 0; i < 2 * kViewerOverlayMs / kFramePeriodMs; ++i) viewer->Frame();
+    EXPECT_FALSE(viewer->OverlayShown());
+    EXPECT_EQ(viewer->Played(), frame);
+    const std::vector<DrawCall> hidden = ShownFrame();
+    ASSERT_EQ(hidden.size(), straight.size());
+    for (size_t i = 0; i < straight.size(); ++i) EXPECT_TRUE(SameCall(hidden[i], straight[i])) << i;
+    for (const std::string& entry : headless::SoundLog()) EXPECT_NE(entry.rfind("play ", 0), 0u) << entry;
+}
+
+// A seek runs hundreds of frames in one shown frame: none of their sounds,
+// none of their pictures but the last.
+TEST_F(ReplayViewerTest, SeekingPlaysNoSoundEffects) {
+    Straight(3000);
+    const auto& straightSounds = headless::SoundLog();
+    ASSERT_GT(std::count_if(straightSounds.begin(), straightSounds.end(),
+                            [](const std::string& e) { return e.rfind("play ", 0) == 0; }),
+              50);
+    Open();
+    ASSERT_EQ(viewer->Frame(), 1);
+    headless::ClearSoundLog();
+    const int presents = headless::PresentCount();
+    viewer->SeekTo(3000);
+    viewer->SeekTo(100);
+    for (const std::string& entry : headless::SoundLog()) EXPECT_NE(entry.rfind("play ", 0), 0u) << entry;
+    EXPECT_EQ(headless::PresentCount() - presents, 2);
+}
+
+}  // namespace
