@@ -30,10 +30,12 @@ struct Snapshot {
 
 Snapshot Take(const PlayScene& play) {
     Snapshot s;
-    for (const auto& column : play.field->cells)
-        for (const auto& cell : column) {
-            s.cells.insert(s.cells.end(), {cell->color, cell->vanish, cell->fallOffset});
-            s.slides.insert(s.slides.end(), {cell->slideX, cell->slideY, cell->fallSpeed});
+    const Board& board = play.field->board;
+    for (int c = 0; c < board.Columns(); ++c)
+        for (int r = 0; r < board.Rows(); ++r) {
+            const FieldCell& cell = board.At(c, r);
+            s.cells.insert(s.cells.end(), {cell.color, cell.vanish, cell.fallOffset});
+            s.slides.insert(s.slides.end(), {cell.slideX, cell.slideY, cell.fallSpeed});
         }
     s.state = play.state;
     s.mainGauge = play.mainGauge;
