@@ -1,5 +1,6 @@
 // The headless backend: no window and no sound. A clock, mouse, keys, focus
-// and dropped files driven through Headless.h, and a log of every draw call.
+// and dropped files driven through Headless.h; what it did is told to an
+// observer when one is attached (HeadlessObserver.h).
 #include "platform/Headless.h"
 
 // Only the size of a picture is needed here: stb reads it from the header.
@@ -20,7 +21,9 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "platform/HeadlessObserver.h"
 #include "platform/PlatformImpl.h"
 
 namespace {
@@ -29,7 +32,6 @@ struct ImageRecord {
     int handle = 0;
     int width = 0;
     int height = 0;
-    std::string path;
 };
 
 // Live images by handle: an open-addressed table (linear probing, at most half
@@ -46,13 +48,13 @@ public:
             if (slots[i].handle == 0) return nullptr;
         }
     }
-    void Add(int handle, const std::string& path, int width, int height) {
+    void Add(int handle, int width, int height) {
         if (handle <= 0) return;
         if ((live + 1) * 2 > slots.size()) Grow();
         size_t i = Home(handle);
         while (slots[i].handle != 0 && slots[i].handle != handle) i = Next(i);
         if (slots[i].handle == 0) ++live;
-        slots[i] = ImageRecord{handle, width, height, path};
+        slots[i] = ImageRecord{handle, width, height};
     }
     bool Erase(int handle) {
         const ImageRecord* found = Find(handle);
@@ -76,7 +78,6 @@ public:
         slots.clear();
         live = 0;
     }
-    int Live() const { return static_cast<int>(live); }
 
 private:
     size_t Home(int handle) const { return static_cast<size_t>(handle) & (slots.size() - 1); }
@@ -86,14 +87,10 @@ private:
         slots.assign(old.empty() ? 64 : old.size() * 2, ImageRecord{});
         live = 0;
         for (ImageRecord& r : old)
-            if (r.handle != 0) Add(r.handle, r.path, r.width, r.height);
+            if (r.handle != 0) Add(r.handle, r.width, r.height);
     }
     std::vector<ImageRecord> slots;  // handle 0: an empty slot
     size_t live = 0;
-};
-
-struct SoundRecord {
-    std::string path;
 };
 
 // Size of a real picture file, decoded once per path; false when the file
@@ -141,46 +138,58 @@ public:
         active = true;
         quit = false;
         yesNoAnswer = 0;
-        registeredSizes.clear();
-        failing.clear();
-        logging = true;
-        log.clear();
-        soundLog.clear();
         images.Clear();
         sounds.clear();
         fonts.clear();
-        loadCount = 0;
         musicPlaying = 0;
-        waitAnyKeyCount = 0;
-        presentCount = 0;
-        waitLog.clear();
-        initFails = false;
+        SetLogging(true);
+        if (observer) {
+            observer->OnReset();
+            observer->OnWindowSetup(Setup());
+        }
+    }
+    void Attach(platform::HeadlessObserver* attached) {
+        observer = attached;
+        SetLogging(logging);
+        if (observer) observer->OnWindowSetup(Setup());
+    }
+    void SetLogging(bool on) {
+        logging = on;
+        drawObserver = logging ? observer : nullptr;
     }
 
-    int PlatformInit() override { return initFails ? -1 : 0; }
+    int SetLogFileEnabled(int enabled) override { return SetupChanged(PlatformImpl::SetLogFileEnabled(enabled)); }
+    int SetMainWindowTitle(const char* cp932Title) override {
+        return SetupChanged(PlatformImpl::SetMainWindowTitle(cp932Title));
+    }
+    int SetAlwaysRunFlag(int flag) override { return SetupChanged(PlatformImpl::SetAlwaysRunFlag(flag)); }
+    int SetFileDropEnabled(int enabled) override { return SetupChanged(PlatformImpl::SetFileDropEnabled(enabled)); }
+
+    int PlatformInit() override { return observer && observer->FailsInit() ? -1 : 0; }
     int PlatformEnd() override {
         images.Clear();
         sounds.clear();
         fonts.clear();
         musicPlaying = 0;
+        if (observer) observer->OnPlatformEnd();
         return 0;
     }
     int IsWindowActive() override { return active ? 1 : 0; }
     int ProcessMessage() override { return quit ? -1 : 0; }
 
     int ClearScreen() override {
-        if (logging) Log(NewCall("ClearScreen"));
+        if (drawObserver) drawObserver->OnDraw(NewCall("ClearScreen"));
         return 0;
     }
     int PresentFrame() override {
-        if (logging) Log(NewCall("PresentFrame"));
-        presentCount++;
+        if (drawObserver) drawObserver->OnDraw(NewCall("PresentFrame"));
+        if (observer) observer->OnPresent();
         return 0;
     }
     int DrawImage(int x, int y, int image, int transparent) override {
         const ImageRecord* record = images.Find(image);
         if (!record) return -1;
-        if (!logging) return 0;  // with the log off, build no record (the replay tool draws millions)
+        if (!drawObserver) return 0;  // build no record for nobody (the replay tool draws millions)
         DrawCall call = NewCall("DrawImage");
         call.x1 = x;
         call.y1 = y;
@@ -188,12 +197,12 @@ public:
         call.y2 = y + record->height;
         call.image = image;
         call.transparent = transparent;
-        Log(call);
+        drawObserver->OnDraw(call);
         return 0;
     }
     int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) override {
         if (!images.Find(image)) return -1;
-        if (!logging) return 0;
+        if (!drawObserver) return 0;
         DrawCall call = NewCall("DrawImageStretched");
         call.x1 = x1;
         call.y1 = y1;
@@ -201,12 +210,12 @@ public:
         call.y2 = y2;
         call.image = image;
         call.transparent = transparent;
-        Log(call);
+        drawObserver->OnDraw(call);
         return 0;
     }
     int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) override {
         if (!images.Find(image)) return -1;
-        if (!logging) return 0;
+        if (!drawObserver) return 0;
         DrawCall call = NewCall("DrawImageRotated");
         call.x1 = x;
         call.y1 = y;
@@ -215,11 +224,11 @@ public:
         call.image = image;
         call.transparent = transparent;
         call.mirror = mirror;
-        Log(call);
+        drawObserver->OnDraw(call);
         return 0;
     }
     int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int filled) override {
-        if (!logging) return 0;
+        if (!drawObserver) return 0;
         DrawCall call = NewCall("DrawRectangle");
         call.x1 = x1;
         call.y1 = y1;
@@ -227,18 +236,18 @@ public:
         call.y2 = y2;
         call.color = color;
         call.filled = filled;
-        Log(call);
+        drawObserver->OnDraw(call);
         return 0;
     }
     int DrawPlainText(int x, int y, const std::string& cp932, unsigned int color, unsigned int edge) override {
-        if (!logging) return 0;
+        if (!drawObserver) return 0;
         DrawCall call = NewCall("DrawPlainText");
         call.x1 = x;
         call.y1 = y;
         call.color = color;
         call.edgeColor = edge;
         call.text = cp932;
-        Log(call);
+        drawObserver->OnDraw(call);
         return 0;
     }
     int CreateFont(const char*, int size, int, int, int) override {
@@ -249,14 +258,14 @@ public:
     int DeleteFont(int font) override { return fonts.erase(font) ? 0 : -1; }
     int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) override {
         if (!fonts.count(font)) return -1;
-        if (!logging) return 0;
+        if (!drawObserver) return 0;
         DrawCall call = NewCall("DrawFormattedText");
         call.x1 = x;
         call.y1 = y;
         call.color = color;
         call.image = font;
         call.text = cp932;
-        Log(call);
+        drawObserver->OnDraw(call);
         return 0;
     }
 
@@ -264,8 +273,8 @@ public:
         int w, h;
         if (!ImageSizeFor(gamePath, &w, &h)) return -1;
         int handle = platform::NextHandle();
-        images.Add(handle, gamePath, w, h);
-        loadCount++;
+        images.Add(handle, w, h);
+        if (observer) observer->OnImagesLoaded(gamePath, &handle, 1);
         return handle;
     }
     int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) override {
@@ -274,12 +283,12 @@ public:
         if ((fw || fh) && (xCount * w > fw || yCount * h > fh)) return -1;
         for (int i = 0; i < count; i++) {
             handles[i] = platform::NextHandle();
-            images.Add(handles[i], gamePath, w, h);
+            images.Add(handles[i], w, h);
         }
-        loadCount++;
+        if (observer) observer->OnImagesLoaded(gamePath, handles, count);
         return 0;
     }
-    int DeleteImage(int image) override { return images.Erase(image) ? 0 : -1; }
+    int DeleteImage(int image) override { return Released(images.Erase(image), image); }
     int GetImageSize(int image, int* width, int* height) override {
         const ImageRecord* record = images.Find(image);
         if (!record) return -1;
@@ -289,33 +298,31 @@ public:
     }
 
     int LoadSound(const char* gamePath, int) override {
-        if (failing.count(gamePath)) return -1;
+        if (observer && observer->FailsLoad(gamePath)) return -1;
         int handle = platform::NextHandle();
-        sounds[handle] = SoundRecord{gamePath};
-        loadCount++;
+        sounds.insert(handle);
+        if (observer) observer->OnSoundLoaded(gamePath, handle);
         return handle;
     }
-    int DeleteSound(int sound) override { return sounds.erase(sound) ? 0 : -1; }
+    int DeleteSound(int sound) override { return Released(sounds.erase(sound) > 0, sound); }
     int PlaySoundEffect(int sound, int, int) override {
-        auto it = sounds.find(sound);
-        if (it == sounds.end()) return -1;
-        soundLog.push_back("play " + it->second.path);
+        if (!sounds.count(sound)) return -1;
+        if (observer) observer->OnSoundPlayed(sound);
         return 0;
     }
     int SetSoundVolume(int volume, int sound) override {
-        auto it = sounds.find(sound);
-        if (it == sounds.end()) return -1;
-        soundLog.push_back("volume " + std::to_string(volume) + " " + it->second.path);
+        if (!sounds.count(sound)) return -1;
+        if (observer) observer->OnSoundVolume(sound, volume);
         return 0;
     }
     int PlayMusicFile(const char* gamePath, int) override {
-        if (failing.count(gamePath)) return -1;
-        soundLog.push_back(std::string("music ") + gamePath);
+        if (observer && observer->FailsLoad(gamePath)) return -1;
+        if (observer) observer->OnMusicPlayed(gamePath);
         musicPlaying = 1;
         return 0;
     }
     int StopMusicFile() override {
-        soundLog.push_back("stop");
+        if (observer) observer->OnMusicStopped();
         musicPlaying = 0;
         return 0;
     }
@@ -342,7 +349,7 @@ public:
         return static_cast<int>(now);
     }
     int WaitMilliseconds(int ms) override {
-        waitLog.push_back(ms);
+        if (observer) observer->OnWait(ms);
         if (quit) return -1;
         if (ms > 0) clock += static_cast<uint32_t>(ms);
         return 0;
@@ -350,7 +357,7 @@ public:
     // Nobody presses keys here: the wait ends at once, as if a key went down
     // and up again.
     int WaitAnyKey() override {
-        waitAnyKeyCount++;
+        if (observer) observer->OnWaitAnyKey();
         return quit ? -1 : 0;
     }
 
@@ -378,28 +385,29 @@ public:
     bool active = true;
     bool quit = false;
     int yesNoAnswer = 0;
-    std::map<std::string, std::pair<int, int>> registeredSizes;
-    std::set<std::string> failing;
-    bool logging = true;
-    std::vector<DrawCall> log;
-    std::vector<std::string> soundLog;
     ImageTable images;
-    std::unordered_map<int, SoundRecord> sounds;
+    std::unordered_set<int> sounds;
     std::unordered_map<int, int> fonts;
-    int loadCount = 0;
     int musicPlaying = 0;
-    int waitAnyKeyCount = 0;
-    int presentCount = 0;
-    std::vector<int> waitLog;
-    bool initFails = false;
 
-    const std::string& Title() const { return title; }
-    int LogFile() const { return logFile; }
-    int AlwaysRun() const { return alwaysRun; }
     void Drop(const std::string& path) { dropped.push_back(path); }
-    int DropEnabled() const { return dropEnabled; }
 
 private:
+    platform::HeadlessObserver* observer = nullptr;
+    // The observer while logging is on, else nullptr: a draw call tests only this.
+    platform::HeadlessObserver* drawObserver = nullptr;
+    bool logging = true;
+
+    platform::WindowSetup Setup() const { return platform::WindowSetup{title, logFile, alwaysRun, dropEnabled}; }
+    int SetupChanged(int result) {
+        if (observer) observer->OnWindowSetup(Setup());
+        return result;
+    }
+    int Released(bool wasLive, int handle) {
+        if (!wasLive) return -1;
+        if (observer) observer->OnReleased(handle);
+        return 0;
+    }
     DrawCall NewCall(const char* op) const {
         DrawCall call;
         call.op = op;
@@ -408,16 +416,10 @@ private:
         call.samplingMode = samplingMode;
         return call;
     }
-    void Log(const DrawCall& call) {
-        if (logging) log.push_back(call);
-    }
     bool ImageSizeFor(const char* gamePath, int* w, int* h) {
-        if (failing.count(gamePath)) return false;
-        auto it = registeredSizes.find(gamePath);
-        if (it != registeredSizes.end()) {
-            *w = it->second.first;
-            *h = it->second.second;
-            return true;
+        if (observer) {
+            if (observer->FailsLoad(gamePath)) return false;
+            if (observer->ImageSizeFor(gamePath, w, h)) return true;
         }
         return SizeOfFile(gamePath, w, h);
     }
@@ -450,32 +452,7 @@ void SetWindowActive(bool active) { Instance().active = active; }
 void SetQuitRequested(bool quit) { Instance().quit = quit; }
 void DropFile(const std::string& path) { Instance().Drop(path); }
 void SetYesNoAnswer(int answer) { Instance().yesNoAnswer = answer; }
-void SetImageSizeForPath(const std::string& gamePath, int w, int h) {
-    Instance().registeredSizes[gamePath] = std::make_pair(w, h);
-}
-void FailLoadsOf(const std::string& gamePath) { Instance().failing.insert(gamePath); }
-void SetLoggingEnabled(bool on) { Instance().logging = on; }
-const std::vector<DrawCall>& DrawLog() { return Instance().log; }
-void ClearDrawLog() { Instance().log.clear(); }
-std::string PathOfHandle(int handle) {
-    auto& b = Instance();
-    if (const ImageRecord* image = b.images.Find(handle)) return image->path;
-    auto sound = b.sounds.find(handle);
-    if (sound != b.sounds.end()) return sound->second.path;
-    return std::string();
-}
-const std::vector<std::string>& SoundLog() { return Instance().soundLog; }
-void ClearSoundLog() { Instance().soundLog.clear(); }
-int LoadCount() { return Instance().loadCount; }
-int LiveImageCount() { return Instance().images.Live(); }
-int LiveSoundCount() { return static_cast<int>(Instance().sounds.size()); }
-std::string WindowTitle() { return Instance().Title(); }
-int LogFileEnabled() { return Instance().LogFile(); }
-int AlwaysRunFlag() { return Instance().AlwaysRun(); }
-int FileDropEnabled() { return Instance().DropEnabled(); }
-int WaitAnyKeyCount() { return Instance().waitAnyKeyCount; }
-int PresentCount() { return Instance().presentCount; }
-const std::vector<int>& WaitLog() { return Instance().waitLog; }
-void SetPlatformInitFails(bool fails) { Instance().initFails = fails; }
+void SetLoggingEnabled(bool on) { Instance().SetLogging(on); }
+void SetObserver(platform::HeadlessObserver* observer) { Instance().Attach(observer); }
 
 }  // namespace headless

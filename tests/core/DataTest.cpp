@@ -6,8 +6,8 @@
 #include "core/Data.h"
 #include "core/Globals.h"
 #include "core/SaveData.h"
-#include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 
 namespace {

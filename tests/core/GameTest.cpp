@@ -12,8 +12,8 @@
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 #include "core/Scene.h"
-#include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 
 namespace {

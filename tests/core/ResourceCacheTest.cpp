@@ -5,8 +5,8 @@
 
 #include "core/Globals.h"
 #include "core/ResourceCache.h"
-#include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/Scene.h"
-#include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "support/HeadlessSpy.h"
 
 namespace objtest {
 

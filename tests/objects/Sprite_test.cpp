@@ -4,8 +4,8 @@
 
 #include "core/InputState.h"
 #include "objects/Sprite.h"
-#include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 
 namespace {

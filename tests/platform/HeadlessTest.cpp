@@ -10,8 +10,8 @@
 #include <random>
 #include <set>
 
-#include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "support/HeadlessSpy.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "core/Globals.h"
 #include "core/InputState.h"
 #include "core/SceneFactory.h"
-#include "platform/Headless.h"
 #include "play/Scene_Play.h"
 #include "scenes/Scene_Ending.h"
 #include "scenes/Scene_Title.h"
+#include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include "PlayTestSupport.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"
-#include "platform/Headless.h"
 #include "scenes/Scene_Ending.h"
+#include "support/HeadlessSpy.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/HeadlessSpy.h"
 #include "../support/TestServices.h"
 #include "app/GameScenes.h"
 #include "core/Data.h"

@@ -4,8 +4,8 @@
 #include "PlayTestSupport.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"
-#include "platform/Headless.h"
 #include "scenes/Scene_Title.h"
+#include "support/HeadlessSpy.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "PlayTestSupport.h"
 #include "core/InputState.h"
 #include "objects/ImageButton.h"
-#include "platform/Headless.h"
+#include "support/HeadlessSpy.h"
 
 namespace {
 

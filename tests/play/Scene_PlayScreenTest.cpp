@@ -4,8 +4,8 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "objects/ImageButton.h"
-#include "platform/Headless.h"
 #include "scenes/Scene_Ending.h"
+#include "support/HeadlessSpy.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/HeadlessSpy.h"
 #include "../support/TestServices.h"
 #include "scenes/Animation.h"
 

@@ -357,8 +357,6 @@ int SoakGame::Run() {
         if (swapped && std::getenv("ZELM_SOAK_TRACE"))
             std::fprintf(stderr, "frame %ld: %s\n", totalFrames, typeid(*current).name());
         if (swapped && dynamic_cast<EndingScene*>(current)) {
-            // The headless backend notes every sound played; that record is the test's, not the game's.
-            if (!options.window) headless::ClearSoundLog();
             const int g = driver.GamesFinished();
             if (!options.window && (g == 10 || g % options.reportEvery == 0 || g == options.games)) Report(false);
             if (options.window) Report(false);

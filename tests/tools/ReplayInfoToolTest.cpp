@@ -10,8 +10,8 @@
 
 #include "core/InputState.h"
 #include "core/SaveData.h"
-#include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 
 namespace fs = std::filesystem;

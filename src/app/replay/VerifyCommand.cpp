@@ -10,7 +10,6 @@
 
 #include "PlayServices.h"
 #include "core/SaveData.h"
-#include "platform/Headless.h"
 #include "app/ReplayRunner.h"
 
 namespace {
@@ -46,7 +45,6 @@ int RunVerifyCommand(int argc, char** argv) {
     for (const char* file : files) {
         *theSaveData = SaveData();  // every game starts from the defaults
         ReplayRun run = RunReplay(file);
-        headless::ClearSoundLog();  // the sound log grows even with the draw log off
         nlohmann::json line;
         line["file"] = file;
         if (!run.isReplay) {
