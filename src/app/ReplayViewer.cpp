@@ -191,7 +191,7 @@ int ReplayViewer::ReadControls() {
     if (pressed[kSlower] || pressed[kSlowerPad]) SetSpeed(speed - 1);
     if (pressed[kPause]) TogglePause();
     if (pressed[kStep]) StepOnce();
-    const long long jump = kViewerSecondsPerJump * kFramesPerSecond;
+    const long long jump = static_cast<long long>(kViewerSecondsPerJump) * kFramesPerSecond;
     if (pressed[kBack]) SeekTo(played - jump);
     if (pressed[kAhead]) SeekTo(played + jump);
     if (pressed[kHome]) SeekTo(1);

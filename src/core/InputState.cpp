@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -114,7 +115,7 @@ int InputState::ReadRecordedFrame() {
 int InputState::FlushRecords() {
     if (tempFile && recordCount > 0) {
         uint8_t bytes[kRecordBufferSize * kFrameRecordSize];
-        for (int i = 0; i < recordCount; ++i) EncodeFrameRecord(records[i], bytes + i * kFrameRecordSize);
+        for (int i = 0; i < recordCount; ++i) EncodeFrameRecord(records[i], bytes + static_cast<ptrdiff_t>(i) * kFrameRecordSize);
         size_t written = std::fwrite(bytes, kFrameRecordSize, static_cast<size_t>(recordCount), tempFile);
         // Flushed now so a full disk shows here, not silently at close.
         if (written < static_cast<size_t>(recordCount) || std::fflush(tempFile) != 0) {

@@ -11,6 +11,7 @@
 #include "core/SaveData.h"
 
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -36,12 +37,12 @@ static constexpr int kDefaultMusic = 1;
 
 static void Encode(const SaveData& s, uint8_t* out) {
     for (int i = 0; i < kRankingSize; ++i) {
-        uint8_t* at = out + i * kRecordBytes;
+        uint8_t* at = out + static_cast<ptrdiff_t>(i) * kRecordBytes;
         const RankingRecord& r = s.ranking[i];
         StoreInt32(at + 0, r.score);
         StoreInt32(at + 4, r.maxChain);
         StoreInt32(at + 8, r.level);
-        for (int k = 0; k < 3; ++k) StoreInt32(at + 12 + 4 * k, r.reserved[k]);
+        for (int k = 0; k < 3; ++k) StoreInt32(at + 12 + static_cast<ptrdiff_t>(4) * k, r.reserved[k]);
     }
     std::memcpy(out + kReservedOffset, s.reservedBlock, sizeof s.reservedBlock);
     StoreInt32(out + 240, s.musicIndex);
@@ -52,12 +53,12 @@ static void Encode(const SaveData& s, uint8_t* out) {
 
 static void Decode(const uint8_t* in, SaveData* s) {
     for (int i = 0; i < kRankingSize; ++i) {
-        const uint8_t* at = in + i * kRecordBytes;
+        const uint8_t* at = in + static_cast<ptrdiff_t>(i) * kRecordBytes;
         RankingRecord& r = s->ranking[i];
         r.score = LoadInt32(at + 0);
         r.maxChain = LoadInt32(at + 4);
         r.level = LoadInt32(at + 8);
-        for (int k = 0; k < 3; ++k) r.reserved[k] = LoadInt32(at + 12 + 4 * k);
+        for (int k = 0; k < 3; ++k) r.reserved[k] = LoadInt32(at + 12 + static_cast<ptrdiff_t>(4) * k);
     }
     std::memcpy(s->reservedBlock, in + kReservedOffset, sizeof s->reservedBlock);
     s->musicIndex = LoadInt32(in + 240);

@@ -17,7 +17,8 @@ namespace {
 double ProcessCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
@@ -72,7 +73,7 @@ int RunVerifyCommand(int argc, char** argv) {
     if (stats) {
         // The whole process, start-up included.
         double cpu = ProcessCpuSeconds();
-        double perSecond = cpu > 0 ? frames / cpu : 0;
+        double perSecond = cpu > 0 ? static_cast<double>(frames) / cpu : 0;
         std::fprintf(stderr,
                      "verify: %lld play frames in %.3f s of CPU: %.0f frames per CPU second, %.0f times real time "
                      "(24000 frames in %.1f ms)\n",

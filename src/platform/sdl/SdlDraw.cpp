@@ -113,7 +113,7 @@ int SdlBackend::DrawImageRotated(int x, int y, double scale, double angle, int i
     ApplyImageState(img.texture.get(), transparent);
     float w = static_cast<float>(img.source.w * scale);
     float h = static_cast<float>(img.source.h * scale);
-    SDL_FRect dst{x - w / 2.0f, y - h / 2.0f, w, h};
+    SDL_FRect dst{static_cast<float>(x) - w / 2.0f, static_cast<float>(y) - h / 2.0f, w, h};
     double degrees = angle * 180.0 / M_PI;
     return SDL_RenderCopyExF(renderer.get(), img.texture.get(), &img.source, &dst, degrees, nullptr,
                              mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE) == 0
