@@ -8,13 +8,12 @@
 #include "core/InputState.h"
 #include "core/ReplayFormat.h"
 #include "core/SceneFactory.h"
+#include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "play/Scene_Play.h"
 
 namespace {
 
-constexpr int kKeyEscape = 0x01;
-constexpr int kKeyR = 0x13;
 constexpr int kFramesPerSecond = 1000 / kFramePeriodMs;
 
 enum Control {

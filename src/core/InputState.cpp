@@ -15,8 +15,6 @@
 
 InputState* theInput = nullptr;
 
-static constexpr const char* kTempRecording = "Replay\\ReplayData.tmp";
-
 // Tick differences are taken unsigned so the 32-bit wrap is harmless.
 static int TickDiff(int later, int earlier) {
     return static_cast<int>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
@@ -115,7 +113,8 @@ int InputState::ReadRecordedFrame() {
 int InputState::FlushRecords() {
     if (tempFile && recordCount > 0) {
         uint8_t bytes[kRecordBufferSize * kFrameRecordSize];
-        for (int i = 0; i < recordCount; ++i) EncodeFrameRecord(records[i], bytes + static_cast<ptrdiff_t>(i) * kFrameRecordSize);
+        for (int i = 0; i < recordCount; ++i)
+            EncodeFrameRecord(records[i], bytes + static_cast<ptrdiff_t>(i) * kFrameRecordSize);
         size_t written = std::fwrite(bytes, kFrameRecordSize, static_cast<size_t>(recordCount), tempFile);
         // Flushed now so a full disk shows here, not silently at close.
         if (written < static_cast<size_t>(recordCount) || std::fflush(tempFile) != 0) {

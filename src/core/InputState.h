@@ -8,6 +8,9 @@
 
 #include "core/ReplayFormat.h"  // FrameRecord, the header layout
 
+// The recording of the game being played, until it is kept as a replay.
+constexpr const char* kTempRecording = "Replay\\ReplayData.tmp";
+
 class InputState {
 public:
     InputState();

@@ -9,6 +9,7 @@
 
 #include "play/Board.h"
 #include "play/Field.h"
+#include "play/FieldGeometry.h"
 #include "play/Scene_Play.h"
 
 namespace {
@@ -93,8 +94,8 @@ BotInput Bot::Decide(PlayScene& scene) {
         waited = 0;
         armed = 0;
         // Somewhere inside the group's 42-pixel square.
-        input.mouseX = 192 + 42 * planned.column + (turns * 5) % 21 - 10;
-        input.mouseY = 112 + 42 * planned.row + (turns * 3) % 21 - 10;
+        input.mouseX = kFieldLeft + kCellSize * (planned.column + 1) + (turns * 5) % 21 - 10;
+        input.mouseY = kFieldTop + kCellSize * (planned.row + 1) + (turns * 3) % 21 - 10;
     }
     if (waited == thinkFrames) {
         input.buttons = planned.direction == 1 ? 1 : 2;

@@ -74,7 +74,7 @@ int PlayScene::FinishGame() {
     if (ShouldSaveReplay(ranked, score))
         theInput->SaveReplay(score, maxChain, level);
     else
-        RemoveGameFile("Replay\\ReplayData.tmp");
+        RemoveGameFile(kTempRecording);
 
     SceneArgs args;
     args.score = score;

@@ -10,14 +10,12 @@
 #include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
 #include "objects/Obj_Vanish.h"
+#include "platform/Keys.h"
 #include "platform/Platform.h"
+#include "play/FieldGeometry.h"
 #include "play/PlaySettings.h"
 
 namespace {
-
-constexpr int kKeyEscape = 0x01;
-constexpr int kKeyR = 0x13;
-constexpr int kKeyP = 0x19;
 
 // Kept across frames and games, like the keyboard itself.
 int rKeyWasDown = 0;
@@ -145,7 +143,7 @@ int PlayScene::Update() {
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
     if (rKeyWasDown && !rDown && IsWindowActive() != 0) {
         theInput->StopRecording();
-        RemoveGameFile("Replay\\ReplayData.tmp");
+        RemoveGameFile(kTempRecording);
         GoToTitle();
     }
     rKeyWasDown = rDown;
@@ -218,8 +216,9 @@ int PlayScene::EndProgram() {
 }
 
 int PlayScene::GetHoverGroup(int& column, int& row) {
-    column = (theInput->mouseX - 129) / 42 - 1;
-    row = (theInput->mouseY - 49) / 42 - 1;
+    // Half a cell off: a group is named by the cell nearest its centre.
+    column = (theInput->mouseX - (kFieldLeft - kCellSize / 2)) / kCellSize - 1;
+    row = (theInput->mouseY - (kFieldTop - kCellSize / 2)) / kCellSize - 1;
     return column >= 0 && column <= field->GetWidth() - 2 && row >= 0 && row <= field->GetHeight() - 2 ? 1 : 0;
 }
 
@@ -306,7 +305,7 @@ int PlayScene::CheckVanish() {
 
     vanishedCount += found;
     auto* popup = new ScorePopup();
-    popup->Init(150 + 42 * meanColumn, 70 + 42 * meanRow, gain);
+    popup->Init(kFieldLeft + kCellSize * meanColumn, kFieldTop + kCellSize * meanRow, gain);
     effects.push_back(popup);
 
     for (const VanishRecord& r : vanishList) {
@@ -314,7 +313,8 @@ int PlayScene::CheckVanish() {
         int image = theCache->Get(name, kImage);
         for (int k = 0; k < 6; ++k) {
             VanishParticle* p = NextParticle();
-            p->Init(171 + 42 * r.column, 49 + 42 * r.row, image);
+            p->Init(kFieldLeft + kCellSize / 2 + kCellSize * r.column, kFieldTop - kCellSize / 2 + kCellSize * r.row,
+                    image);
             particles.push_back(p);
         }
     }
@@ -341,7 +341,7 @@ int PlayScene::DropBottomRow() {
         int color = field->TakeBottomCell(column);
         if (color != 0) {
             auto* block = new BlockSprite();
-            block->Init(150 + 42 * column, 70 + 42 * (rows - 1), color);
+            block->Init(kFieldLeft + kCellSize * column, kFieldTop + kCellSize * (rows - 1), color);
             effects.push_back(block);
         }
     }

@@ -9,6 +9,7 @@
 #include "objects/ImageButton.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Platform.h"
+#include "play/FieldGeometry.h"
 #include "play/PlaySettings.h"
 #include "play/Scene_Play.h"
 
@@ -19,9 +20,6 @@ namespace {
 int lastSelectionX = 0;
 int lastSelectionY = 0;
 
-constexpr int kCellSize = 42;
-constexpr int kFieldLeft = 150;
-constexpr int kFieldTop = 70;
 constexpr int kGaugeBottom = 401;
 constexpr int kGaugeHeight = 273;
 

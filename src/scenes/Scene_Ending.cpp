@@ -4,6 +4,7 @@
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
+#include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "core/SceneFactory.h"
 
@@ -101,7 +102,7 @@ int EndingScene::Draw() {
 }
 
 int EndingScene::Update() {
-    if (ProcessMessage() != 0 || (IsKeyDown(1) == 1 && IsWindowActive() == 1)) return 0;
+    if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
     Draw();
 
     const bool leave =

@@ -1,13 +1,11 @@
 #include "scenes/Scene_Story.h"
 
 #include "core/SaveData.h"
+#include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "core/SceneFactory.h"
 
-namespace {
-constexpr int kKeyEscape = 1;
-constexpr int kKeyR = 0x13;
-}  // namespace
+namespace {}  // namespace
 
 int StoryScene::skipKeyWasDown = 0;
 

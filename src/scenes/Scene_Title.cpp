@@ -11,11 +11,10 @@
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Ranking.h"
+#include "platform/Keys.h"
 #include "platform/Platform.h"
 
 namespace {
-
-constexpr int kKeyEscape = 1;
 
 // Block icons: seven along the bottom, four at the top right.
 constexpr int kBlockIconPlaces[kTitleBlockIcons][2] = {
