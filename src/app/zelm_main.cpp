@@ -4,6 +4,7 @@
 
 #include "core/Game.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "scenes/Scene_Title.h"
@@ -11,6 +12,16 @@
 namespace {
 
 Scene* MakeFirstScene() { return new TitleScene(); }
+
+// The player's choices, kept in "zelm.ini" for the next start.
+PlayerSettings remembered;
+
+// F11, Alt+Enter and M are remembered at once.
+void RememberPlayerChange() {
+    remembered.fullscreen = IsWindowMode() ? 0 : 1;
+    remembered.options = GetPlayerOptions();
+    WritePlayerSettings(remembered);
+}
 
 // The arguments as one text, the way the command line reaches the game on
 // Windows: "debug" and "midi" count only as the whole text.
@@ -38,9 +49,21 @@ int main(int argc, char** argv) {
     debugMode = commandLine == "debug";
 
     SdlPlatform sdl;
+    remembered = ReadPlayerSettings();
+    SetPlayerOptions(remembered.options);
+    SetYesNoDefault(remembered.fullscreen);
+    SetPlayerOptionsHandler(RememberPlayerChange);
     Game* game = new Game(MakeFirstScene);
     int started = game->Initialize();
-    if (started) game->Run();
+    if (started) {
+        // The answer to the start question is the player's choice; debug's window is not.
+        if (!debugMode) remembered.fullscreen = IsWindowMode() ? 0 : 1;
+        WritePlayerSettings(remembered);
+        game->Run();
+        // The window's size as the player left it: not written while it is dragged.
+        remembered.options = GetPlayerOptions();
+        WritePlayerSettings(remembered);
+    }
     int failed = !started || fatalError;
     delete game;
     PlatformEnd();

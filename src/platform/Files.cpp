@@ -80,19 +80,26 @@ bool ReadWholeFile(const char* gamePath, std::string* bytes) {
 
 }  // namespace platform
 
+int ReadSettingText(const char* section, const char* key, std::string* value, const char* gamePath) {
+    if (!section || !key || !gamePath || !value) return 0;
+    std::string bytes;
+    if (!platform::ReadWholeFile(gamePath, &bytes)) return 0;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    CSimpleIniA ini(false, true, false);  // the A variant compares names case-insensitively
+    if (ini.LoadData(bytes.data(), bytes.size()) < 0) return 0;
+    const char* found = ini.GetValue(section, key, nullptr);
+    if (!found) return 0;
+    *value = found;
+    return 1;
+}
+
 // Like the Windows profile read: case-insensitive names, the first of
 // duplicate keys, the value's leading integer as atoi takes it (0 when it
 // has none), def when the file, the section or the key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath) {
-    if (!section || !key || !gamePath) return def;
-    std::string bytes;
-    if (!platform::ReadWholeFile(gamePath, &bytes)) return def;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    CSimpleIniA ini(false, true, false);  // the A variant compares names case-insensitively
-    if (ini.LoadData(bytes.data(), bytes.size()) < 0) return def;
-    const char* value = ini.GetValue(section, key, nullptr);
-    if (!value) return def;
-    const char* p = value;
+    std::string value;
+    if (ReadSettingText(section, key, &value, gamePath) != 1) return def;
+    const char* p = value.c_str();
     while (*p == ' ' || *p == '\t') p++;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';

@@ -134,6 +134,9 @@ public:
         active = true;
         quit = false;
         yesNoAnswer = 0;
+        yesNoDefault = 1;
+        options = PlayerOptions();
+        optionsHandler = nullptr;
         registeredSizes.clear();
         failing.clear();
         logging = true;
@@ -366,6 +369,7 @@ public:
 
     const std::string& Title() const { return title; }
     int LogFile() const { return logFile; }
+    int YesNoDefault() const { return yesNoDefault; }
     int AlwaysRun() const { return alwaysRun; }
     void Drop(const std::string& path) { dropped.push_back(path); }
     int DropEnabled() const { return dropEnabled; }
@@ -447,6 +451,7 @@ int LiveImageCount() { return Instance().images.Live(); }
 int LiveSoundCount() { return static_cast<int>(Instance().sounds.size()); }
 std::string WindowTitle() { return Instance().Title(); }
 int LogFileEnabled() { return Instance().LogFile(); }
+int YesNoDefault() { return Instance().YesNoDefault(); }
 int AlwaysRunFlag() { return Instance().AlwaysRun(); }
 int FileDropEnabled() { return Instance().DropEnabled(); }
 int WaitAnyKeyCount() { return Instance().waitAnyKeyCount; }

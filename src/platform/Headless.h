@@ -70,6 +70,7 @@ int LiveSoundCount();
 // What the game set up.
 std::string WindowTitle();  // cp932, "Zelm" after Reset
 int LogFileEnabled();
+int YesNoDefault();  // what SetYesNoDefault set (1 after Reset)
 int AlwaysRunFlag();
 int FileDropEnabled();
 int WaitAnyKeyCount();                  // WaitAnyKey calls since Reset

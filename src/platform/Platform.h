@@ -39,6 +39,26 @@ int IsWindowMode();             // 1 while windowed
 int IsWindowActive();           // 1 while the window has focus
 int ProcessMessage();           // pumps events; nonzero: must quit
 
+// --- the player's window and sound options -----------------------------------
+// The app reads them from its settings and hands them in before PlatformInit.
+// The window backend applies them and changes them on keys the game never
+// sees: F11 or Alt+Enter switch between fullscreen and a window (IsWindowMode
+// follows), M mutes and unmutes. The handler is called after each such key;
+// a window the player resized is only read back with GetPlayerOptions.
+struct PlayerOptions {
+    int windowWidth = 0;  // 0: the largest whole-number scale of 640 x 480 that fits
+    int windowHeight = 0;
+    int sharpFullscreen = 0;  // 1: whole-number scaling in fullscreen too; 0: the largest 4:3, smoothed
+    int musicVolume = 100;    // percent
+    int effectsVolume = 100;
+    int muted = 0;
+    bool operator==(const PlayerOptions&) const = default;
+};
+int SetPlayerOptions(const PlayerOptions& options);
+PlayerOptions GetPlayerOptions();
+void SetPlayerOptionsHandler(void (*handler)());
+int SetYesNoDefault(int yes);  // the answer Enter gives in AskYesNo: 1 Yes (as at start), 0 No
+
 // --- drawing ----------------------------------------------------------------
 unsigned int MakeColor(int r, int g, int b);
 int ClearScreen();
@@ -96,10 +116,21 @@ int ClearDroppedFiles();
 // 1 when this is the only running copy (or the guard could not be set up),
 // 0 when another copy holds it.
 int AcquireSingleInstance(const char* name);
-int AskYesNo(const char* cp932Text, const char* cp932Caption);  // 1 only for Yes
+int AskYesNo(const char* cp932Text, const char* cp932Caption);  // 1 only for Yes; see SetYesNoDefault
 // The Windows profile read: case-insensitive section and key, the leading
 // integer of the value, def when the file, section or key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath);
+// The value as SimpleIni gives it (trimmed); 1 when the key is there, else 0.
+int ReadSettingText(const char* section, const char* key, std::string* value, const char* gamePath);
+// Settings written back: each key's value replaced in place (a comment after
+// it kept), a missing key or section added; every other byte of the file
+// stays. Written to a temporary file and renamed over the old one. 0 or -1.
+struct SettingChange {
+    std::string section, key, value;
+};
+int WriteSettings(const std::vector<SettingChange>& changes, const char* gamePath);
+std::string UpdateSettingText(const std::string& text, const std::string& section, const std::string& key,
+                              const std::string& value);
 
 // --- files and text ---------------------------------------------------------
 std::string NativePath(const char* gamePath);

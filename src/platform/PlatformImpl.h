@@ -43,6 +43,17 @@ public:
     virtual int IsWindowActive() = 0;
     virtual int ProcessMessage() = 0;
 
+    virtual int SetPlayerOptions(const PlayerOptions& o) {
+        options = o;
+        return 0;
+    }
+    virtual PlayerOptions GetPlayerOptions() { return options; }
+    void SetPlayerOptionsHandler(void (*handler)()) { optionsHandler = handler; }
+    int SetYesNoDefault(int yes) {
+        yesNoDefault = yes ? 1 : 0;
+        return 0;
+    }
+
     virtual int ClearScreen() = 0;
     virtual int PresentFrame() = 0;
     virtual int SetBlendMode(int mode, int value) {
@@ -112,6 +123,9 @@ protected:
     int samplingMode = 0;
     int dropEnabled = 0;
     std::string title = "Zelm";
+    PlayerOptions options;
+    void (*optionsHandler)() = nullptr;
+    int yesNoDefault = 1;
     std::deque<std::string> dropped;
 };
 

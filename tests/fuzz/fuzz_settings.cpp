@@ -1,6 +1,8 @@
 // Arbitrary bytes as a hand-edited "zelm.ini": the gauge colours and the
 // replay rule are read from it. Never a crash; names compare without case;
 // a read gives the same value every time.
+#include <climits>
+
 #include "FuzzSupport.h"
 #include "play/PlaySettings.h"
 
@@ -25,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned int main = MainGaugeColor();
     if (MainGaugeColor() != main) std::abort();  // kept after the first read
     SubGaugeColor();
-    int rankinOnly = ReadSetting("REPLAY_SAVE", "rankin_only", 1, kSettingsFile);
-    if (ReadSetting("replay_save", "RANKIN_ONLY", 1, kSettingsFile) != rankinOnly) std::abort();
-    int minScore = ReadSetting("REPLAY_SAVE", "min_score", 10000, kSettingsFile);
+    int rankinOnly = ReadSettingInRange("REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);
+    if (ReadSettingInRange("replay_save", "RANKIN_ONLY", 1, INT_MIN, INT_MAX) != rankinOnly) std::abort();
+    int minScore = ReadSettingInRange("REPLAY_SAVE", "min_score", 10000, INT_MIN, INT_MAX);
     // The rule as the settings give it, for a ranked and an unranked game.
     for (int ranked = 0; ranked <= 1; ++ranked) {
         for (int score : {0, 9999, 10000, 2147483647}) {

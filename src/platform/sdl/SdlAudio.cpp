@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -31,6 +32,16 @@ int MixerVolume(int volume) {
     return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
 }
 
+// Music and effects each leave this much headroom below full scale, so
+// that together they do not clip; both get the same, to keep their balance.
+constexpr double kMixHeadroom = 0.5;  // -6 dB
+
+int MixLevel(int percent, int muted) {
+    if (muted) return 0;
+    percent = std::clamp(percent, 0, 100);
+    return static_cast<int>(std::lround(kMixHeadroom * MIX_MAX_VOLUME * percent / 100.0));
+}
+
 }  // namespace
 
 // No sound device is no error: SDL's dummy driver keeps the mixer (and the
@@ -57,7 +68,16 @@ void SdlBackend::OpenAudio() {
         }
     }
     Mix_AllocateChannels(kFirstChannels);
+    ApplyVolumes();
     SDL_Log("audio driver: %s", SDL_GetCurrentAudioDriver());
+}
+
+// The player's volumes on top of each sound's own: the music's level, and
+// every channel's for the effects (SDL_mixer multiplies it with the sound's).
+void SdlBackend::ApplyVolumes() {
+    if (!audioUp) return;
+    Mix_VolumeMusic(MixLevel(options.musicVolume, options.muted));
+    Mix_Volume(-1, MixLevel(options.effectsVolume, options.muted));
 }
 
 void SdlBackend::ReleaseAudio() {
@@ -130,6 +150,7 @@ int SdlBackend::PlaySoundEffect(int sound, int playType, int /*fromStart*/) {
     int started = Mix_PlayChannel(channel, s.chunk.get(), loops);
     if (started < 0 && channel < 0) {
         Mix_AllocateChannels(Mix_AllocateChannels(-1) + 16);
+        ApplyVolumes();  // new channels start at full volume
         started = Mix_PlayChannel(-1, s.chunk.get(), loops);
     }
     if (started < 0) return -1;
