@@ -15,10 +15,15 @@ Scene* MakeFirstScene() { return new TitleScene(); }
 
 // The player's choices, kept in "zelm.ini" for the next start.
 PlayerSettings remembered;
+int shownWindowed = 0;  // IsWindowMode as the player last saw it
 
-// F11, Alt+Enter and M are remembered at once.
+// F11, Alt+Enter and M are remembered at once. Only a switch of the window
+// counts as a choice: debug's window does not, until the player switches.
 void RememberPlayerChange() {
-    remembered.fullscreen = IsWindowMode() ? 0 : 1;
+    if (IsWindowMode() != shownWindowed) {
+        shownWindowed = IsWindowMode();
+        remembered.fullscreen = shownWindowed ? 0 : 1;
+    }
     remembered.options = GetPlayerOptions();
     WritePlayerSettings(remembered);
 }
@@ -57,7 +62,8 @@ int main(int argc, char** argv) {
     int started = game->Initialize();
     if (started) {
         // The answer to the start question is the player's choice; debug's window is not.
-        if (!debugMode) remembered.fullscreen = IsWindowMode() ? 0 : 1;
+        shownWindowed = IsWindowMode();
+        if (!debugMode) remembered.fullscreen = shownWindowed ? 0 : 1;
         WritePlayerSettings(remembered);
         game->Run();
         // The window's size as the player left it: not written while it is dragged.

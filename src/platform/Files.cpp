@@ -84,13 +84,17 @@ int ReadSettingText(const char* section, const char* key, std::string* value, co
     if (!section || !key || !gamePath || !value) return 0;
     std::string bytes;
     if (!platform::ReadWholeFile(gamePath, &bytes)) return 0;
+    return platform::FindSetting(bytes, section, key, value) ? 1 : 0;
+}
+
+bool platform::FindSetting(std::string bytes, const char* section, const char* key, std::string* value) {
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
     CSimpleIniA ini(false, true, false);  // the A variant compares names case-insensitively
-    if (ini.LoadData(bytes.data(), bytes.size()) < 0) return 0;
+    if (ini.LoadData(bytes.data(), bytes.size()) < 0) return false;
     const char* found = ini.GetValue(section, key, nullptr);
-    if (!found) return 0;
+    if (!found) return false;
     *value = found;
-    return 1;
+    return true;
 }
 
 // Like the Windows profile read: case-insensitive names, the first of

@@ -134,6 +134,9 @@ PlatformImpl& HeadlessImpl();
 // nullptr takes it out again. Tools never install one.
 void InstallSdlBackend(PlatformImpl* backend);
 
+// The value of a key in the text of a settings file, as ReadSettingText reads it.
+bool FindSetting(std::string text, const char* section, const char* key, std::string* value);
+
 // Reads a whole game file; false when it cannot be opened.
 bool ReadWholeFile(const char* gamePath, std::string* bytes);
 

@@ -20,10 +20,18 @@ struct Line {
     size_t next;   // first byte of the next line
 };
 
+// Byte order marks are no part of the first line: ReadSetting skips one,
+// SimpleIni another.
+size_t BomLength(const std::string& text) {
+    size_t n = 0;
+    while (n < 6 && text.compare(n, 3, "\xEF\xBB\xBF") == 0) n += 3;
+    return n;
+}
+
 // SimpleIni ends a line at "\r\n", "\n" or a lone "\r".
 std::vector<Line> SplitLines(const std::string& text) {
     std::vector<Line> lines;
-    size_t i = 0;
+    size_t i = BomLength(text);
     while (i < text.size()) {
         size_t end = text.find_first_of("\r\n", i);
         if (end == std::string::npos) {
@@ -86,18 +94,26 @@ std::string UpdateSettingText(const std::string& text, const std::string& sectio
     bool inFirstBlock = false;  // ... in the first of them
     bool sectionSeen = false;
     size_t insertAt = std::string::npos;  // after the header or last key of that first block
-    for (const Line& line : lines) {
+    for (size_t index = 0; index < lines.size(); index++) {
+        const Line& line = lines[index];
         std::string content = text.substr(line.begin, line.end - line.begin);
         size_t first = content.find_first_not_of(" \t");
         if (first == std::string::npos || content[first] == ';' || content[first] == '#') continue;
         if (content[first] == '[') {
-            size_t close = content.find(']', first);
-            if (close == std::string::npos) continue;
-            inSection = SameName(Trim(content.substr(first + 1, close - first - 1)), section);
+            // As SimpleIni reads it: blanks and line ends may come before the
+            // name, which runs to "]" on its line; the rest of that line is
+            // ignored. Without the "]" the keys that follow belong to no
+            // section a name can reach.
+            size_t name = text.find_first_not_of(" \t\r\n", line.begin + first + 1);
+            if (name == std::string::npos) break;
+            size_t close = text.find_first_of("]\r\n", name);
+            while (index + 1 < lines.size() && lines[index].next <= name) index++;
+            bool closed = close != std::string::npos && text[close] == ']';
+            inSection = closed && SameName(Trim(text.substr(name, close - name)), section);
             inFirstBlock = inSection && !sectionSeen;
             if (inFirstBlock) {
                 sectionSeen = true;
-                insertAt = line.next;
+                insertAt = lines[index].next;
             }
             continue;
         }
@@ -131,11 +147,24 @@ std::string UpdateSettingText(const std::string& text, const std::string& sectio
         out.insert(insertAt, added);
         return out;
     }
+    // A "[" left open at the end (SimpleIni looks past line ends for the
+    // name) would swallow a section after it: the new one goes before it.
+    const size_t bom = BomLength(text);
+    size_t at = text.size();
+    for (;;) {
+        size_t last = at > bom ? text.find_last_not_of(" \t\r\n", at - 1) : std::string::npos;
+        if (last == std::string::npos || last < bom || text[last] != '[') break;
+        size_t lineEnd = text.find_last_of("\r\n", last);
+        size_t lineStart = lineEnd == std::string::npos || lineEnd < bom ? bom : lineEnd + 1;
+        if (text.find_first_not_of(" \t", lineStart) != last) break;
+        at = lineStart;
+    }
+    std::string added = "[" + section + "]" + eol + key + "=" + value + eol;
+    if (at < text.size()) return text.substr(0, at) + added + text.substr(at);
     std::string out = text;
     if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
     if (!out.empty()) out += eol;
-    out += "[" + section + "]" + eol + key + "=" + value + eol;
-    return out;
+    return out + added;
 }
 
 // Written whole to "<file>.tmp" beside it and renamed over it, so a crash or
@@ -146,7 +175,7 @@ int WriteSettings(const std::vector<SettingChange>& changes, const char* gamePat
     platform::ReadWholeFile(gamePath, &text);  // a missing file starts empty
     std::string updated = text;
     for (const SettingChange& c : changes) updated = UpdateSettingText(updated, c.section, c.key, c.value);
-    if (updated == text && !changes.empty()) return 0;
+    if (updated == text) return 0;
     std::string target = NativePath(gamePath);
     std::string temp = target + ".tmp";
     std::FILE* file = std::fopen(temp.c_str(), "wb");
