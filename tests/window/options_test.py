@@ -128,10 +128,7 @@ def case_m_mutes_and_the_window_size_is_kept(s):
     s.focus(window)
     s.run("xdotool", "key", "m")
     wait_for("silence after M", lambda: audio_tail(audio) == 0)
-    try:
-        wait_for("zelm.ini to remember the mute", lambda: ini(s) == b"[VOLUME]\nmute=1\n", timeout=5)
-    except Failure:
-        raise Failure("zelm.ini holds %r" % ini(s))
+    wait_for("zelm.ini to remember the mute", lambda: ini(s) == b"[VOLUME]\nmute=1\n")
     s.run("xdotool", "key", "m")
     wait_for("the music again after M", lambda: (audio_tail(audio) or 0) > 300)
     s.run("xdotool", "key", "m")
@@ -152,11 +149,37 @@ def case_m_mutes_and_the_window_size_is_kept(s):
     check(audio_tail(audio, 1.0) == 0, "the remembered mute was not kept")
     close_game(s, game, window)
 
+    # Not muted, but the music at 0: the title is silent too.
+    with open(os.path.join(s.game, "zelm.ini"), "wb") as f:
+        f.write(b"[VOLUME]\nmusic=0\n")
+    os.remove(audio)
+    game = s.start_zelm("debug")
+    window = wait_game_window(s)
+    wait_for("a second of output", lambda: os.path.exists(audio) and os.path.getsize(audio) > 44100 * 4 * 2)
+    check(audio_tail(audio, 1.0) == 0, "music=0 still plays the music")
+    close_game(s, game, window)
+
+
+def case_integer_scaling_keeps_fullscreen_sharp(s):
+    with open(os.path.join(s.game, "zelm.ini"), "wb") as f:
+        f.write(b"[DISPLAY]\nscaling=integer\n")
+    game = s.start_zelm("debug")
+    window = wait_game_window(s)
+    s.focus(window)
+    s.run("xdotool", "key", "F11")
+    wait_size(s, window, (SCREEN_W, SCREEN_H), "the window to cover the screen")
+    # The picture at scale 1 in the middle of the screen, black around it.
+    middle = ((SCREEN_W - 640) // 2 + 20, (SCREEN_H - 480) // 2 + 20, 600, 440)
+    wait_for("the picture in the middle", lambda: lit(s.pixels(*middle)) > 100000)
+    check(lit(s.pixels(SCREEN_W - 120, SCREEN_H - 90, 100, 80)) == 0, "the picture was stretched")
+    close_game(s, game, window)
+
 
 CASES = {
     "f11_fullscreen_and_back": case_f11_fullscreen_and_back,
     "next_start_offers_the_remembered_choice": case_next_start_offers_the_remembered_choice,
     "m_mutes_and_the_window_size_is_kept": case_m_mutes_and_the_window_size_is_kept,
+    "integer_scaling_keeps_fullscreen_sharp": case_integer_scaling_keeps_fullscreen_sharp,
 }
 
 
