@@ -3,10 +3,12 @@
 (its own Xvfb) with the soak's bot as the player and SDL's disk audio driver
 writing what the sound card would get. Reports figures, never fails.
 
-    bench/mix_levels.py BUILD [--seconds 45] [--keep FILE.raw]
+    bench/mix_levels.py BUILD [--seconds 45] [--keep FILE.raw] [--format f32|s16]
 
 Prints the seconds in which the output reaches full scale, the samples at
-full scale (clipped: the mixer clamps there), the peak and the RMS level.
+or past full scale (clipped on the way to a 16-bit sound card), the peak and
+the RMS level. The game mixes in 32-bit float (f32); s16 reads the output of
+builds that mixed in 16 bits.
 """
 import argparse
 import array
@@ -17,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-RATE, CHANNELS = 44100, 2  # what the game asks of the mixer (signed 16-bit)
+RATE, CHANNELS = 44100, 2  # what the game asks of the mixer
 
 
 def start_xvfb():
@@ -36,12 +38,14 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
-def measure(raw_path):
-    samples = array.array("h")
+def measure(raw_path, fmt):
+    samples = array.array("f" if fmt == "f32" else "h")
     with open(raw_path, "rb") as f:
         samples.frombytes(f.read())
     if sys.byteorder != "little":
         samples.byteswap()
+    full = 1.0 if fmt == "f32" else 32767
+    scale = 1.0 if fmt == "f32" else 32768.0
     per_second = RATE * CHANNELS
     seconds = len(samples) // per_second
     full_seconds = 0
@@ -50,15 +54,14 @@ def measure(raw_path):
     squares = 0.0
     for s in range(seconds):
         chunk = samples[s * per_second:(s + 1) * per_second]
-        hi, lo = max(chunk), min(chunk)
-        at_full = chunk.count(32767) + chunk.count(-32768)
+        at_full = sum(1 for x in chunk if x >= full or x <= -full)
         clipped += at_full
         full_seconds += at_full > 0
-        peak = max(peak, hi, -lo)
+        peak = max(peak, max(chunk), -min(chunk))
         squares += sum(x * x for x in chunk)
     n = max(1, seconds * per_second)
     rms = math.sqrt(squares / n)
-    db = lambda v: 20 * math.log10(v / 32768.0) if v > 0 else float("-inf")
+    db = lambda v: 20 * math.log10(v / scale) if v > 0 else float("-inf")
     return seconds, full_seconds, clipped, db(peak), db(rms)
 
 
@@ -66,7 +69,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--seconds", type=int, default=45)
-    parser.add_argument("--keep", help="keep the raw output (s16le, 44100 Hz, stereo) here")
+    parser.add_argument("--keep", help="keep the raw output (44100 Hz, stereo) here")
+    parser.add_argument("--format", choices=("f32", "s16"), default="f32")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     soak = os.path.join(build, "tests", "soak", "zelm_soak")
@@ -88,10 +92,10 @@ def main():
                    SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw)
         subprocess.run([soak, "window", "--seconds", str(args.seconds), "--report-seconds", "3600"], cwd=game,
                        env=env, stdout=subprocess.DEVNULL, check=True)
-        seconds, full_seconds, clipped, peak, rms = measure(raw)
+        seconds, full_seconds, clipped, peak, rms = measure(raw, args.format)
         print("mixed output over %d s of play" % seconds)
         print("  seconds reaching full scale  %d" % full_seconds)
-        print("  samples at full scale        %d" % clipped)
+        print("  samples at or past it        %d" % clipped)
         print("  peak                         %.2f dBFS" % peak)
         print("  RMS                          %.2f dBFS" % rms)
     finally:

@@ -8,6 +8,7 @@ this borrows).
 """
 import argparse
 import os
+import struct
 import sys
 import time
 
@@ -108,15 +109,15 @@ def case_next_start_offers_the_remembered_choice(s):
 
 
 def audio_tail(path, seconds=0.25):
-    """The last samples the disk audio driver wrote (signed 16-bit, stereo, 44100 Hz)."""
+    """The loudest of the last samples the disk audio driver wrote (float, stereo, 44100 Hz)."""
     size = os.path.getsize(path)
-    count = int(44100 * 2 * seconds) * 2
+    count = int(44100 * 2 * seconds) * 4
     if size < count:
         return None
     with open(path, "rb") as f:
         f.seek(size - count)
         data = f.read(count)
-    return max(abs(int.from_bytes(data[i:i + 2], "little", signed=True)) for i in range(0, len(data), 2))
+    return max(abs(x) for x in struct.unpack("<%df" % (count // 4), data))
 
 
 def case_m_mutes_and_the_window_size_is_kept(s):
@@ -124,13 +125,13 @@ def case_m_mutes_and_the_window_size_is_kept(s):
     s.env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio)
     game = s.start_zelm("debug")
     window = wait_game_window(s)
-    wait_for("the title music", lambda: os.path.exists(audio) and (audio_tail(audio) or 0) > 300)
+    wait_for("the title music", lambda: os.path.exists(audio) and (audio_tail(audio) or 0) > 0.01)
     s.focus(window)
     s.run("xdotool", "key", "m")
     wait_for("silence after M", lambda: audio_tail(audio) == 0)
     wait_for("zelm.ini to remember the mute", lambda: ini(s) == b"[VOLUME]\nmute=1\n")
     s.run("xdotool", "key", "m")
-    wait_for("the music again after M", lambda: (audio_tail(audio) or 0) > 300)
+    wait_for("the music again after M", lambda: (audio_tail(audio) or 0) > 0.01)
     s.run("xdotool", "key", "m")
     wait_for("silence again", lambda: audio_tail(audio) == 0)
 
@@ -145,7 +146,7 @@ def case_m_mutes_and_the_window_size_is_kept(s):
     game = s.start_zelm("debug")
     window = wait_game_window(s)
     wait_size(s, window, (800, 560), "the remembered size")
-    wait_for("a second of output", lambda: os.path.exists(audio) and os.path.getsize(audio) > 44100 * 4)
+    wait_for("a second of output", lambda: os.path.exists(audio) and os.path.getsize(audio) > 44100 * 8)
     check(audio_tail(audio, 1.0) == 0, "the remembered mute was not kept")
     close_game(s, game, window)
 
@@ -155,7 +156,7 @@ def case_m_mutes_and_the_window_size_is_kept(s):
     os.remove(audio)
     game = s.start_zelm("debug")
     window = wait_game_window(s)
-    wait_for("a second of output", lambda: os.path.exists(audio) and os.path.getsize(audio) > 44100 * 4 * 2)
+    wait_for("a second of output", lambda: os.path.exists(audio) and os.path.getsize(audio) > 44100 * 8 * 2)
     check(audio_tail(audio, 1.0) == 0, "music=0 still plays the music")
     close_game(s, game, window)
 

@@ -15,9 +15,11 @@ namespace {
 constexpr int kFirstChannels = 32;
 constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
 
+// Mixed in 32-bit float, which SDL does not clamp at full scale, so the
+// limiter below sees the true sum and can bring it under the ceiling.
 bool TryOpenMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -40,6 +42,32 @@ int MixLevel(int percent, int muted) {
     if (muted) return 0;
     percent = std::clamp(percent, 0, 100);
     return static_cast<int>(std::lround(kMixHeadroom * MIX_MAX_VOLUME * percent / 100.0));
+}
+
+// The output's safety net: where music and effects together would pass
+// -1 dBFS, the gain drops at once to hold that sample at the ceiling, and
+// comes back over about a tenth of a second. Left and right share one gain.
+// It runs on the audio thread only.
+struct Limiter {
+    static constexpr float kCeiling = 0.891f;  // -1 dBFS
+    float gain = 1.0f;
+    float release = 0.0f;  // per sample, set for the device's rate
+
+    void Run(float* samples, int count, int channels) {
+        for (int i = 0; i + channels <= count; i += channels) {
+            float peak = 0.0f;
+            for (int c = 0; c < channels; c++) peak = std::max(peak, std::fabs(samples[i + c]));
+            gain += (1.0f - gain) * release;
+            if (peak * gain > kCeiling) gain = kCeiling / peak;
+            for (int c = 0; c < channels; c++) samples[i + c] *= gain;
+        }
+    }
+};
+Limiter theLimiter;
+int mixChannels = 2;
+
+void LimitOutput(void*, Uint8* stream, int bytes) {
+    theLimiter.Run(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)), mixChannels);
 }
 
 }  // namespace
@@ -69,6 +97,13 @@ void SdlBackend::OpenAudio() {
     }
     Mix_AllocateChannels(kFirstChannels);
     ApplyVolumes();
+    int rate = 44100;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &mixChannels) && format == AUDIO_F32SYS && mixChannels > 0) {
+        theLimiter = Limiter();
+        theLimiter.release = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(rate)));
+        Mix_SetPostMix(LimitOutput, nullptr);
+    }
     SDL_Log("audio driver: %s", SDL_GetCurrentAudioDriver());
 }
 
@@ -82,6 +117,7 @@ void SdlBackend::ApplyVolumes() {
 
 void SdlBackend::ReleaseAudio() {
     if (audioUp) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
