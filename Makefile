@@ -2,24 +2,36 @@
 BUILD ?= build
 GAME_DIR := $(BUILD)/game
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# CI sets ZELM_WERROR=ON: a new warning fails the build there.
+ZELM_WERROR ?= OFF
 
 ASAN_BUILD ?= build-asan
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test deps build clean contact-sheet style asan-build asan-test soak memcheck
+.PHONY: run test check deps deps-test build clean contact-sheet style asan-build asan-test soak memcheck
 
 run: build
 	cd $(GAME_DIR) && ./zelm
 
-test: build
+# The test tools come in only here; the fuzzers' compiler check runs again, so
+# a build folder configured by `make run` picks up clang once it is installed.
+test: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE
+	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 	$(MAKE) --no-print-directory asan-test
 
+# The fast tier while you work: the unit, replay and tool tests of the main
+# build (no window, fault, fuzz, data or style runs, no sanitizer build).
+check: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 \
+		-E '^window\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|_NOT_BUILT$$'
+
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,
-# fault and fuzz tests run in the main build only.
-ASAN_TARGETS := platform_tests core_tests objects_tests play_tests scenes_tests tools_tests zelm-replay
+# fault, install and fuzz tests run in the main build only.
+ASAN_TARGETS := platform_tests core_tests objects_tests play_tests scenes_tests app_tests tools_tests zelm-replay
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp
@@ -33,7 +45,7 @@ asan-build: deps
 SDL_TESTS := ^SdlBackendTest\.|^ObjectsOnScreenTest\.
 asan-test: asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
-		-E '_NOT_BUILT$$|^window\.|^faults\.|^style\.|^data_|^fuzz_|$(SDL_TESTS)'
+		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^style\.|^data_|^fuzz_|$(SDL_TESTS)'
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '$(SDL_TESTS)'
 
@@ -49,8 +61,11 @@ memcheck: build
 deps:
 	@tools/setup-deps.sh
 
+deps-test:
+	@tools/setup-deps.sh test
+
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_WERROR=$(ZELM_WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
 
 # A picture of every picture, for review.
@@ -65,5 +80,15 @@ style:
 	bad=$$(for f in $$files; do clang-format --dry-run "$$f" 2>&1 | grep -q . && echo "$$f"; done); \
 	if [ -n "$$bad" ]; then echo "$$bad"; echo "(clang-format -i FILE fixes one)"; exit 1; fi
 
+# The build's game folder is a portable game: the player's save, replays and
+# settings in it stay; everything else goes.
+PLAYER_FILES := savedata.dat Replay zelm.ini
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	@if [ -d $(GAME_DIR) ]; then \
+		find $(GAME_DIR) -mindepth 1 -maxdepth 1 $(foreach f,$(PLAYER_FILES),! -name $(f)) -exec rm -rf {} +; \
+		kept=$$(cd $(GAME_DIR) && ls -A); \
+		[ -z "$$kept" ] || echo "kept the player's files in $(GAME_DIR): $$kept"; \
+	fi
+	@if [ -d $(BUILD) ]; then find $(BUILD) -mindepth 1 -maxdepth 1 ! -name game -exec rm -rf {} +; fi
+	@if [ -d $(GAME_DIR) ] && [ -z "$$(ls -A $(GAME_DIR))" ]; then rm -rf $(BUILD); fi
+	rm -rf $(ASAN_BUILD)

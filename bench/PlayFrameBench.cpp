@@ -104,15 +104,15 @@ void FullBoardCascade(benchmark::State& state) {
     auto* scene = new PlayScene();
     scene->Initialize();
     Field& field = *scene->field;
-    for (int c = 0; c < field.columns; ++c)
-        for (int r = 0; r < field.rows - 1; ++r) {
-            FieldCell& cell = *field.cells[c][r];
+    for (int c = 0; c < field.board.Columns(); ++c)
+        for (int r = 0; r < field.board.Rows() - 1; ++r) {
+            FieldCell& cell = field.board.At(c, r);
             cell.color = 2 + (c * 3 + r * 5) % 5;
             cell.vanish = 0;
             cell.fallOffset = r < 3 ? 512 - 120 * r : 0;
             cell.slideX = cell.slideY = 0;
         }
-    for (int c = 1; c < 5; ++c) field.cells[c][5]->vanish = 101;
+    for (int c = 1; c < 5; ++c) field.board.At(c, 5).vanish = 101;
     int particleImage = theCache->Get("vanish_r.dat", kImage);
     for (int i = 0; i < 100; ++i) {
         VanishParticle* p = NextParticle();

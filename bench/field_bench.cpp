@@ -11,10 +11,10 @@ namespace {
 
 // Colour 2 + (c + 2r) mod 5: neighbours differ in every direction, so no line.
 void FillWithoutLines(Field& field) {
-    for (int c = 0; c < field.columns; c++) {
-        for (int r = 0; r < field.rows; r++) {
-            FieldCell& cell = *field.cells[c][r];
-            const bool play = r < field.rows - 1;
+    for (int c = 0; c < field.board.Columns(); c++) {
+        for (int r = 0; r < field.board.Rows(); r++) {
+            FieldCell& cell = field.board.At(c, r);
+            const bool play = r < field.board.Rows() - 1;
             cell.vanish = play ? 0 : 200;
             cell.SetColor(play ? 2 + (c + 2 * r) % 5 : 0);
             cell.fallOffset = 0;
@@ -25,8 +25,8 @@ void FillWithoutLines(Field& field) {
 
 void FillOneColour(Field& field, int color) {
     FillWithoutLines(field);
-    for (int c = 0; c < field.columns; c++)
-        for (int r = 0; r < field.rows - 1; r++) field.cells[c][r]->SetColor(color);
+    for (int c = 0; c < field.board.Columns(); c++)
+        for (int r = 0; r < field.board.Rows() - 1; r++) field.board.At(c, r).SetColor(color);
 }
 
 void MakeField(Field& field) {
@@ -57,7 +57,7 @@ void BM_FindLinesFullBoardOfLines(benchmark::State& state) {
     int found = 0;
     for (auto _ : state) {
         for (int c = 0; c < 7; c++)
-            for (int r = 0; r < 7; r++) field.cells[c][r]->vanish = 0;
+            for (int r = 0; r < 7; r++) field.board.At(c, r).vanish = 0;
         int gain = 0, chain = 0, meanColumn = 0, meanRow = 0;
         list.clear();
         found = field.FindLines(gain, chain, 1, meanColumn, meanRow, list);

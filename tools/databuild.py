@@ -114,6 +114,30 @@ def add_pictures(b, tool_key):
         b.add([out], sha("picture", tool_key, svg), build)
 
 
+# --- desktop icons ----------------------------------------------------------------
+
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+ICON_NAMES = {"app": ("apps", "io.github.zelm.Zelm"), "replay": ("mimetypes", "application-x-zelm-replay")}
+
+
+def add_icons(b, tool_key, icon_dir):
+    """The hicolor theme tree: PNG at every usual size and the SVG itself."""
+    drawn = load_module(os.path.join(b.assets, "pictures", "icons.py")).all_icons()
+    for kind, svg in sorted(drawn.items()):
+        context, name = ICON_NAMES[kind]
+        scalable = os.path.join(icon_dir, "hicolor", "scalable", context, name + ".svg")
+        outs = [scalable] + [os.path.join(icon_dir, "hicolor", "%dx%d" % (n, n), context, name + ".png")
+                             for n in ICON_SIZES]
+
+        def build(svg=svg, scalable=scalable, outs=outs):
+            with open(scalable, "w", encoding="utf-8") as f:
+                f.write(svg)
+            for out, n in zip(outs[1:], ICON_SIZES):
+                run(["rsvg-convert", "-f", "png", "-w", str(n), "-h", str(n), "-o", out + ".tmp", scalable])
+                os.replace(out + ".tmp", out)
+        b.add(outs, sha("icon", tool_key, svg, ICON_SIZES), build)
+
+
 # --- sound effects ---------------------------------------------------------------
 
 def add_sounds(b, tool_key):
@@ -285,6 +309,7 @@ def main():
     ap.add_argument("--work", required=True)
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--only", default="pictures,sounds,music,scripts")
+    ap.add_argument("--icons", help="also write the desktop icons (hicolor tree) under this folder")
     a = ap.parse_args()
     tool_key = sha(open(__file__, "rb").read())
     b = Builder(os.path.abspath(a.assets), os.path.abspath(a.game), os.path.abspath(a.work))
@@ -299,6 +324,8 @@ def main():
         add_music(b, tool_key)
     if "scripts" in parts:
         add_scripts(b, tool_key)
+    if a.icons:
+        add_icons(b, tool_key, os.path.abspath(a.icons))
     ok = b.execute(a.jobs)
     # Files no source makes any more (a renamed picture, say) leave the game folder.
     expected = {o for outs, _, _ in b.jobs for o in outs}

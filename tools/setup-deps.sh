@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages whatever the build, the data build and the tests need.
-# Does nothing when everything is there already.
+# Installs from Debian's packages whatever building and playing the game need
+# (`make run`); with the word "test", also the tools only the tests use
+# (`make test`). Does nothing when everything is there already.
+#
+#   tools/setup-deps.sh         compilers, libraries, the data build's tools, fonts, soundfont
+#   tools/setup-deps.sh test    and clang (fuzzing), valgrind, Xvfb, xdotool, ImageMagick,
+#                               the desktop-file, AppStream, MIME and package checkers
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
   libfontconfig-dev zlib1g-dev libsimpleini-dev libstb-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy
+  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-vlgothic fonts-dejavu-core fluid-soundfont-gm fluidsynth
-  librsvg2-bin abcmidi lame sox libsox-fmt-mp3
-  xvfb xfonts-base xdotool imagemagick x11-utils libx11-dev libxtst-dev python3 gzip valgrind
+  librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip
 )
+if [ "${1:-}" = test ]; then
+  packages+=(
+    clang libclang-rt-14-dev clang-format clang-tidy valgrind
+    xvfb xfonts-base xdotool imagemagick x11-utils libxtst-dev
+    desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl dpkg-dev lintian
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

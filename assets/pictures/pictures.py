@@ -1,6 +1,7 @@
 """Every picture of the game, by the name it has in grp/ (without .dat), as SVG text."""
 import re
 
+import icons
 import svgkit
 import ui
 import people
@@ -37,6 +38,7 @@ def all_pictures():
     p["menu_exit"] = ui.menu("おわり", False, 92, 44, 18)
     p["menu_exit_on"] = ui.menu("おわり", True, 92, 44, 18)
     p["gameover"] = ui.gameover()
+    p["icon"] = icons.app_icon()  # the window's icon
     p.update(people.pictures())
     p.update(scenes.pictures())
     return {name: local_ids(text) for name, text in p.items()}

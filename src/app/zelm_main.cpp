@@ -1,17 +1,25 @@
 // Entry point of the game.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "app/start/CommandLine.h"
+#include "app/start/Places.h"
 #include "core/Game.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "app/GameScenes.h"
+#include "core/SceneFactory.h"
 #include "scenes/Scene_Title.h"
 
 namespace {
 
-Scene* MakeFirstScene() { return new TitleScene(); }
+Scene* MakeFirstScene() { return MakeScene(SceneId::Title); }
 
 // The player's choices, kept in "zelm.ini" for the next start.
 PlayerSettings remembered;
@@ -28,32 +36,111 @@ void RememberPlayerChange() {
     WritePlayerSettings(remembered);
 }
 
-// The arguments as one text, the way the command line reaches the game on
-// Windows: "debug" and "midi" count only as the whole text.
-std::string CommandLine(int argc, char** argv) {
-    std::string text;
-    for (int i = 1; i < argc; i++) {
-        if (i > 1) text += ' ';
-        text += argv[i];
+const char* GetEnv(const char* name) { return std::getenv(name); }
+
+// Cut to lines of at most width bytes, at spaces or slashes where possible.
+std::vector<std::string> Wrap(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (rest.size() > width) {
+        size_t cut = rest.find_last_of(" /", width - 1);
+        cut = cut == std::string::npos || cut == 0 ? width : cut + 1;
+        lines.push_back(rest.substr(0, cut));
+        rest = "    " + rest.substr(cut);
     }
-    return text;
+    lines.push_back(rest);
+    return lines;
+}
+
+// No data: what is missing and every folder looked at, on standard error and
+// in a window that a key or a click closes. Exit status 1.
+int ShowDataMissing(const Places& places) {
+    std::vector<std::string> text = {"The game's data was not found (the folders grp/, sound/, bgm/ and dat/).",
+                                     "Looked in:"};
+    for (const std::string& folder : places.searched) text.push_back("  " + folder);
+    text.push_back("Install the game with its data, or name the data folder with --data-dir DIR or ZELM_DATA_DIR.");
+    for (const std::string& line : text) std::fprintf(stderr, "zelm: %s\n", line.c_str());
+
+    static const std::string heading = Utf8ToCp932("ゲームのデータが見つかりません（クリックかキーで終わります）");
+    SdlPlatform sdl;
+    ChangeWindowMode(1);
+    SetMainWindowTitle("Zelm");
+    if (PlatformInit() == -1) return 1;
+    std::vector<std::string> screen = {heading};
+    for (const std::string& line : text)
+        for (const std::string& part : Wrap(line, 78)) screen.push_back(Utf8ToCp932(part));
+    // Drawn twice: the window may not be on the screen yet at the first present.
+    for (int pass = 0; pass < 2; pass++) {
+        ClearScreen();
+        int y = 0;
+        for (size_t i = 0; i < screen.size() && y < 460; i++, y += 20)
+            DrawPlainText(0, y, screen[i].c_str(), i == 0 ? MakeColor(255, 0, 0) : MakeColor(255, 255, 255), 0);
+        PresentFrame();
+        if (pass == 0) WaitMilliseconds(200);
+    }
+    WaitAnyKey();
+    PlatformEnd();
+    return 1;
 }
 
 }  // namespace
 
 // Exit status: 0 after a normal end (also when another copy already runs),
-// 1 when the platform could not start or a fatal error ended the game.
+// 1 when the platform could not start, the data is missing or a fatal error
+// ended the game, 2 for a command line that cannot be followed.
 int main(int argc, char** argv) {
-    if (!AcquireSingleInstance("Zelm")) {
+    CommandLine line = ParseCommandLine(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "zelm: %s\n%s", line.error.c_str(), UsageText());
+        return 2;
+    }
+    if (line.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::printf("zelm %s\n", ZELM_VERSION);
+        return 0;
+    }
+
+    std::error_code ec;
+    const std::filesystem::path startDir = std::filesystem::current_path(ec);
+    const Places places = FindPlaces(ProgramDir(), line.dataDir, GetEnv);
+    if (!ApplyPlaces(places)) {
+        std::fprintf(stderr, "zelm: cannot work in the program's folder %s\n", places.programDir.c_str());
+        return 1;
+    }
+    if (!AcquireSingleInstance(LockName(places).c_str())) {
         std::fprintf(stderr, "zelm: the game is already running\n");
         return 0;
     }
     ResetGlobals();
-    std::string commandLine = CommandLine(argc, argv);
-    useMidi = commandLine == "midi";
-    debugMode = commandLine == "debug";
+    useMidi = line.word == "midi";
+    debugMode = line.word == "debug";
+    if (places.dataDir.empty()) return ShowDataMissing(places);
+    if (!line.dataDir.empty() && places.searched.size() > 1) {
+        std::fprintf(stderr, "zelm: no game data in %s\nzelm: playing with the data in %s\n",
+                     places.searched.front().c_str(), places.dataDir.c_str());
+    }
 
+    const bool canSave = PrepareUserDir(places);
+    const std::string copied = canSave ? CopyOldFiles(places, startDir) : "";
+    if (debugMode) std::filesystem::create_directories(places.stateDir, ec);
+
+    RegisterGameScenes();
     SdlPlatform sdl;
+    if (!copied.empty()) {
+        std::fprintf(stderr, "zelm: %s\n", copied.c_str());
+        WriteLog(copied.c_str());
+    }
+    if (!canSave) {
+        std::fprintf(stderr, "zelm: %s cannot be written: progress will not be saved\n", places.userDir.c_str());
+        static const std::string notice = Utf8ToCp932("保存先に書き込めないため、進み具合は保存されません");
+        ShowTitleNotice(notice, kTitleNoticeFrames);
+    }
+    if (!line.replayFile.empty()) AddDroppedFile(line.replayFile.c_str());
+    SetWindowIcon("grp\\icon.dat");
+
     remembered = ReadPlayerSettings();
     SetPlayerOptions(remembered.options);
     SetYesNoDefault(remembered.fullscreen);

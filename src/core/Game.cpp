@@ -8,22 +8,31 @@
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/Scene.h"
+#include "core/SceneRunner.h"
 #include "platform/Platform.h"
 
 Game::Game(SceneFactory firstScene) : firstScene(firstScene) {}
+
+namespace {
+
+// The window's pacing: the real clock.
+class GamePacer : public Pacer {
+public:
+    explicit GamePacer(Game& game) : game(game) {}
+    void WaitFrame() override { game.WaitFrame(kFramePeriodMs); }
+
+private:
+    Game& game;
+};
+
+}  // namespace
 
 // Shutdown order matters: the platform goes first, so releasing handles
 // afterwards must be (and is) harmless; the save file is written before the
 // shared images go; the input object closes a running recording.
 Game::~Game() {
-    delete currentScene;
-    currentScene = nullptr;
     PlatformEnd();
-    ReleaseSharedImages();
-    delete theInput;
-    theInput = nullptr;
-    delete theCache;
-    theCache = nullptr;
+    runState.Close();
 }
 
 int Game::Initialize() {
@@ -41,36 +50,31 @@ int Game::Initialize() {
     if (SetMainWindowTitle("Zelm") == -1) RaiseFatalError(titleFailed.c_str());
     if (PlatformInit() == -1) return 0;
     if (SetAlwaysRunFlag(1) == -1) RaiseFatalError(alwaysRunFailed.c_str());
-    LoadSharedImages();
-    theInput = new InputState();
-    theCache = new ResourceCache();
+    // A new first board at every start (replays carry their own seeds).
+    SeedRandom(ClockSeed());
+    RunStateParts parts;
+    parts.sharedImages = true;
+    runState.Open(parts);
     if (SetDrawScreen(-2) == -1) RaiseFatalError(drawScreenFailed.c_str());
     lastFrameTick = GetTickMs();
     return 1;
 }
 
 int Game::Run() {
-    currentScene = firstScene ? firstScene() : nullptr;
-    if (!currentScene) return 1;
-    currentScene->Initialize();
-    while (currentScene->RunFrame()) {
-        WaitFrame(25);
-        Scene* next = currentScene->GetNextScene();
-        if (next) {
-            currentScene->nextScene = nullptr;  // the loop owns it now
-            delete currentScene;
-            currentScene = next;
-        }
-        UpdateInput();
-    }
-    delete currentScene;
-    currentScene = nullptr;
+    Scene* first = firstScene ? firstScene() : nullptr;
+    if (!first) return 1;
+    GamePacer pacer(*this);
+    SceneRunner runner(pacer, inputFeed);
+    runner.afterFrame = afterFrame;
+    runner.Start(first);
+    runner.Run();
     return 1;
 }
 
-// Sleep to one millisecond short of the mark, then spin on the tick, so the
-// frame is released within about a millisecond of the 25 ms grid. An
-// overrun frame is not made up: pacing starts again from now.
+// One sleep to the frame's mark on the 25 ms grid (the platform's sleep is
+// precise to well under a millisecond), so an idle game wakes once a frame
+// instead of spinning. An overrun frame is not made up: pacing starts again
+// from now.
 int Game::WaitFrame(int period) {
     int now = GetTickMs();
     uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(lastFrameTick);
@@ -78,9 +82,8 @@ int Game::WaitFrame(int period) {
         lastFrameTick = now;
         return 1;
     }
-    WaitMilliseconds(period - static_cast<int>(elapsed) - 1);
-    while (static_cast<int32_t>(static_cast<uint32_t>(GetTickMs()) - static_cast<uint32_t>(lastFrameTick)) < period) {
-    }
+    WaitMilliseconds(period - static_cast<int>(elapsed));
+    // From when it really woke: a late wake-up is not made up by a short frame.
     lastFrameTick = GetTickMs();
     return 1;
 }

@@ -2,7 +2,10 @@
 // and shutdown.
 #pragma once
 
-class Scene;
+#include <functional>
+
+#include "core/RunState.h"
+#include "core/SceneRunner.h"
 
 // Builds the scene the loop starts with (core knows no concrete scene).
 using SceneFactory = Scene* (*)();
@@ -12,12 +15,18 @@ public:
     explicit Game(SceneFactory firstScene);
     virtual ~Game();
     virtual int Initialize();   // 0 when the platform could not start
-    virtual int Run();          // the scene loop; returns 1
+    virtual int Run();          // the scene loop (core's SceneRunner on the real clock); returns 1
     int WaitFrame(int period);  // releases the next frame period ms after the last one
     int UpdateInput();
 
-    Scene* currentScene = nullptr;
     int lastFrameTick = 0;  // 32-bit tick; differences taken unsigned
+    // For tests and the soak: input put in before each sample (none: the
+    // platform's own mouse and keys), and a look at each scene after its frame.
+    InputFeed inputFeed;
+    std::function<void(Scene& scene, int result)> afterFrame;
+
+protected:
+    RunState runState;  // the save, input, cache and shared images of this run
 
 private:
     SceneFactory firstScene;

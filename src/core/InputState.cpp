@@ -46,6 +46,7 @@ int InputState::Reset() {
     nothingRecorded = 1;
     recordingPaused = 0;
     stallMs = 0;
+    savedReplayPath.clear();
     // leftDown/rightDown stay: the click that started a game is no press in its first frame.
     return 1;
 }
@@ -154,6 +155,7 @@ int InputState::StopRecording() {
 }
 
 void InputState::SaveReplay(int score, int maxChain, int level) {
+    savedReplayPath.clear();
     if (nothingRecorded) {
         RemoveGameFile(kTempRecording);
         return;
@@ -203,12 +205,14 @@ void InputState::SaveReplay(int score, int maxChain, int level) {
     if (gzclose(out) != Z_OK) complete = false;
     // The recording is deleted only once it is safely in the replay file.
     if (in && complete) RemoveGameFile(kTempRecording);
+    if (complete) savedReplayPath = name;
 }
 
 int InputState::OpenReplay(const char* path) {
     CloseReplayStream(replayFile);  // a second drop replaces the first
     playingBack = 1;
-    replayFile = OpenReplayStream(path, playbackHeader, nullptr);
+    openFailure.clear();
+    replayFile = OpenReplayStream(path, playbackHeader, &openFailure, &openFault);
     if (replayFile == nullptr) {
         CloseReplay();
         return 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/ReplayFormat.h"  // FrameRecord, the header layout
 
@@ -30,6 +31,12 @@ public:
     // Frames recorded so far, or frames consumed while playing back.
     int FrameNumber() const { return frameNumber; }
     int IsRecording() const { return recording; }
+    // Why the last OpenReplay refused its file ("" after a success).
+    const std::string& OpenFailure() const { return openFailure; }
+    // The same, as the title words it (None after a success).
+    ReplayFault OpenFault() const { return openFault; }
+    // Game path of the replay file the last SaveReplay wrote, "" if none.
+    const std::string& SavedReplayPath() const { return savedReplayPath; }
 
     int mouseX = 0;
     int mouseY = 0;
@@ -58,6 +65,9 @@ private:
     int startTick = 0;
     int endTick = 0;
     int lastTick = 0;
+    std::string openFailure;
+    ReplayFault openFault = ReplayFault::None;
+    std::string savedReplayPath;
 };
 
 extern InputState* theInput;

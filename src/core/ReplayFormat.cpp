@@ -140,8 +140,9 @@ std::string ReplayDescription(const uint8_t* header) {
     return text;
 }
 
-void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* reason) {
+void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* reason, ReplayFault* fault) {
     std::memset(header, 0, kReplayHeaderSize);
+    if (fault) *fault = ReplayFault::NotAReplay;
     auto fail = [reason](const char* why) -> void* {
         if (reason) *reason = why;
         return nullptr;
@@ -165,7 +166,7 @@ void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* rea
     if (std::memcmp(header, "ZELM\0", 5) != 0) {
         gzclose(file);
         std::memset(header, 0, kReplayHeaderSize);
-        return fail("no ZELM tag: not a Zelm replay");
+        return fail("no ZELM tag");
     }
     // Read through once, so a cut or damaged stream is refused before it
     // starts a game, not found out halfway through.
@@ -177,21 +178,29 @@ void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* rea
         total += n;
         if (damaged || n < static_cast<int>(sizeof chunk)) break;
         if (total > kMaxReplayBytes) {
+            if (fault) *fault = ReplayFault::Damaged;
             gzclose(file);
             std::memset(header, 0, kReplayHeaderSize);
             return fail("longer than any game");
         }
     }
     if (damaged) {
+        // Z_BUF_ERROR: the stream stops before its end, as a copy cut short does.
+        int err = Z_OK;
+        gzerror(file, &err);
+        bool cut = err == Z_BUF_ERROR;
+        if (fault) *fault = cut ? ReplayFault::CutShort : ReplayFault::Damaged;
         gzclose(file);
         std::memset(header, 0, kReplayHeaderSize);
-        return fail("damaged or cut gzip stream");
+        return fail(cut ? "cut short" : "damaged gzip stream");
     }
+    if (fault) *fault = ReplayFault::Damaged;
     if (gzrewind(file) != 0 || ReadReplayBytes(file, header, kReplayHeaderSize) != got) {
         gzclose(file);
         std::memset(header, 0, kReplayHeaderSize);
         return fail("cannot be read again");
     }
+    if (fault) *fault = ReplayFault::None;
     return file;
 }
 

@@ -74,12 +74,15 @@ int32_t ReplayHeaderChecksum(const uint8_t* header);
 // at most 199 bytes, never ending in half a character.
 std::string ReplayDescription(const uint8_t* header);
 
+// Why a file was refused, in the three words the title shows.
+enum class ReplayFault { None, NotAReplay, Damaged, CutShort };
+
 // Opens a replay (a native path) for reading and reads its header; header
 // bytes the file does not have are zero. The whole stream is read through
 // once first. Returns the open gzFile positioned after the header, or null
 // with a one-line reason when the path is not a replay (missing, not a regular
 // file, unreadable, empty, without the tag, cut or damaged, too long).
-void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* reason);
+void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* reason, ReplayFault* fault = nullptr);
 
 // Reads up to len bytes; returns how many came (0 at the end of the data).
 // A damaged stream ends the data like an end of file; *damaged tells apart.

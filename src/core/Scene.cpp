@@ -32,6 +32,18 @@ int Scene::ShowFatalError() {
 
 Scene* Scene::GetNextScene() { return nextScene; }
 
+void Scene::HandOver(Scene* next) {
+    if (next == nextScene) return;
+    delete nextScene;
+    nextScene = next;
+}
+
+Scene* Scene::TakeNextScene() {
+    Scene* next = GetNextScene();
+    nextScene = nullptr;
+    return next;
+}
+
 int DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color) {
     DrawRectangle(0, 0, x1, 480, color, 1);
     DrawRectangle(0, 0, 640, y1, color, 1);

@@ -12,9 +12,14 @@ public:
     virtual Scene* GetNextScene();
     virtual int Draw() = 0;
 
+    // Names the successor that takes over after this frame. Two in one frame
+    // (a dropped replay and a click): the later wins, the earlier is deleted.
+    void HandOver(Scene* next);
+    // The successor, handed to the runner, which owns it from now on.
+    Scene* TakeNextScene();
+
 protected:
-    friend class Game;           // takes nextScene over when it swaps scenes
-    Scene* nextScene = nullptr;  // owned until the loop picks it up
+    Scene* nextScene = nullptr;  // owned until the runner takes it
 };
 
 // Paints the 640 x 480 screen outside the rectangle (x1, y1)-(x2, y2).

@@ -1,6 +1,8 @@
 // Game paths, game files, the settings read and the single-instance guard.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/PlatformImpl.h"
 
@@ -39,7 +42,23 @@ bool IsValidUtf8(const std::string& s) {
     return true;
 }
 
+// Where relative game paths lead; empty: the current directory.
+std::vector<PathRule> pathRules;
+std::string defaultRoot;
+
+const std::string* RootFor(const std::string& relative) {
+    std::string first = relative.substr(0, relative.find('/'));
+    for (const PathRule& rule : pathRules)
+        if (rule.first == first) return &rule.root;
+    return defaultRoot.empty() ? nullptr : &defaultRoot;
+}
+
 }  // namespace
+
+void SetPathRoots(const std::vector<PathRule>& rules, const std::string& otherRoot) {
+    pathRules = rules;
+    defaultRoot = otherRoot;
+}
 
 // Game names are cp932 with backslashes. Non-ASCII names are turned into
 // UTF-8 first, so a 0x5C trail byte of a double-byte character is not taken
@@ -51,7 +70,11 @@ std::string NativePath(const char* gamePath) {
     if (!IsAscii(path) && !IsValidUtf8(path)) path = Cp932ToUtf8(path);
     for (char& c : path)
         if (c == '\\') c = '/';
-    return path;
+    if (path.empty() || path[0] == '/' || (pathRules.empty() && defaultRoot.empty())) return path;
+    std::string relative = path;
+    while (relative.compare(0, 2, "./") == 0) relative.erase(0, 2);
+    const std::string* root = RootFor(relative);
+    return root ? *root + "/" + relative : path;
 }
 
 std::FILE* OpenGameFile(const char* gamePath, const char* mode) {
@@ -120,14 +143,62 @@ int ReadSetting(const char* section, const char* key, int def, const char* gameP
 // An advisory lock on a file in the user's runtime folder (or the temporary
 // folder). The descriptor stays open until the process ends; O_CLOEXEC so a
 // child process does not inherit the lock. A lock file that cannot be made
-// or is not ours does not stop the game.
+// or is not ours does not stop the game. Beside the lock the holder listens
+// on a datagram socket; a second copy sends it one byte, and the holder
+// raises its window when it next pumps messages.
+namespace {
+
+int raiseSocket = -1;
+
+bool SocketAddress(const std::string& path, sockaddr_un* address) {
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof address->sun_path) return false;  // too long a folder: no raising
+    std::memcpy(address->sun_path, path.c_str(), path.size());
+    return true;
+}
+
+void Listen(const std::string& path) {
+    sockaddr_un address;
+    if (!SocketAddress(path, &address)) return;
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    unlink(path.c_str());  // left by a copy that crashed; we hold the lock now
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return;
+    }
+    raiseSocket = fd;
+}
+
+void AskHolderToRaise(const std::string& path) {
+    sockaddr_un address;
+    if (!SocketAddress(path, &address)) return;
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    const char byte = 'r';
+    sendto(fd, &byte, 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    close(fd);
+}
+
+}  // namespace
+
+int platform::TakeRaiseRequest() {
+    if (raiseSocket < 0) return 0;
+    char buffer[16];
+    int asked = 0;
+    while (recv(raiseSocket, buffer, sizeof buffer, MSG_DONTWAIT) > 0) asked = 1;
+    return asked;
+}
+
 int AcquireSingleInstance(const char* name) {
     static int lockFd = -1;
     if (lockFd >= 0) return 1;
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
     if (!dir || !*dir) dir = std::getenv("TMPDIR");
     if (!dir || !*dir) dir = "/tmp";
-    std::string path = std::string(dir) + "/" + (name ? name : "Zelm") + "-" + std::to_string(getuid()) + ".lock";
+    std::string base = std::string(dir) + "/" + (name ? name : "Zelm") + "-" + std::to_string(getuid());
+    std::string path = base + ".lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return 1;
     struct stat st;
@@ -138,8 +209,10 @@ int AcquireSingleInstance(const char* name) {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         bool held = errno == EWOULDBLOCK;
         close(fd);
+        if (held) AskHolderToRaise(base + ".sock");
         return held ? 0 : 1;
     }
     lockFd = fd;
+    Listen(base + ".sock");
     return 1;
 }

@@ -9,7 +9,12 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_TGA
+// stb's implementation is compiled here; GCC's flow analysis takes one of
+// its PNG fields for uninitialised (it is set before every read).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <stb/stb_image.h>
+#pragma GCC diagnostic pop
 
 #include <cstdint>
 #include <map>
@@ -324,6 +329,7 @@ public:
         return 0;
     }
     int GetMouseButtons() override { return buttons; }
+    int ClockSeed() override { return static_cast<int>(clock & 0x7fffffffu); }
     int GetTickMs() override {
         uint32_t now = clock;
         clock += static_cast<uint32_t>(autoStep);

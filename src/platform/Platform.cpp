@@ -1,5 +1,7 @@
 // The operations of Platform.h, forwarded to the chosen backend.
+#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -50,6 +52,8 @@ Backend CurrentBackend() { return chosen; }
 int ChangeWindowMode(int windowed) { return Impl().ChangeWindowMode(windowed); }
 int SetLogFileEnabled(int enabled) { return Impl().SetLogFileEnabled(enabled); }
 int SetMainWindowTitle(const char* cp932Title) { return Impl().SetMainWindowTitle(cp932Title); }
+int SetWindowIcon(const char* gamePath) { return Impl().SetWindowIcon(gamePath); }
+int WriteLog(const char* text) { return Impl().WriteLog(text); }
 int PlatformInit() { return Impl().PlatformInit(); }
 int PlatformEnd() { return Impl().PlatformEnd(); }
 int SetAlwaysRunFlag(int flag) { return Impl().SetAlwaysRunFlag(flag); }
@@ -151,10 +155,19 @@ int GetMouseButtons() { return Impl().GetMouseButtons(); }
 int GetTickMs() { return Impl().GetTickMs(); }
 int WaitMilliseconds(int ms) { return Impl().WaitMilliseconds(ms); }
 int WaitAnyKey() { return Impl().WaitAnyKey(); }
+int ClockSeed() { return Impl().ClockSeed(); }
+
+// Nanoseconds of the wall clock, folded to 31 bits.
+int platform::PlatformImpl::ClockSeed() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ns = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    return static_cast<int>((ns ^ (ns >> 31)) & 0x7fffffff);
+}
 
 int SetFileDropEnabled(int enabled) { return Impl().SetFileDropEnabled(enabled); }
 int GetDroppedFilePath(std::string* out) { return Impl().GetDroppedFilePath(out); }
 int ClearDroppedFiles() { return Impl().ClearDroppedFiles(); }
+int AddDroppedFile(const char* nativePath) { return Impl().AddDroppedFile(nativePath); }
 
 int ReadScreenPixels(std::vector<uint32_t>* pixels) { return Impl().ReadScreenPixels(pixels); }
 

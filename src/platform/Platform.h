@@ -30,8 +30,10 @@ Backend CurrentBackend();
 // --- lifecycle and window -------------------------------------------------
 int ChangeWindowMode(int windowed);  // 1 windowed, 0 fullscreen (default)
 int SetLogFileEnabled(int enabled);
+int WriteLog(const char* text);  // a line for the platform's log (zelm.log in debug mode)
 int SetMainWindowTitle(const char* cp932Title);
-int PlatformInit();  // -1 when no window could be opened
+int SetWindowIcon(const char* gamePath);  // a picture file; taken when the window opens
+int PlatformInit();                       // -1 when no window could be opened
 int PlatformEnd();
 int SetAlwaysRunFlag(int flag);
 int SetDrawScreen(int screen);  // -2: the back buffer
@@ -101,7 +103,11 @@ int GetMousePosition(int* x, int* y);  // 640 x 480 coordinates
 int GetMouseButtons();                 // bit 1 left, bit 2 right
 int GetTickMs();                       // 32-bit millisecond tick
 int WaitMilliseconds(int ms);          // pumps messages at least once
-int WaitAnyKey();
+int WaitAnyKey();                      // until a key or mouse button is pressed and released
+// A seed for the first game of a run: from the wall clock, so every start
+// deals a new board; the headless backend gives its virtual clock, so tests
+// and tools keep their fixed start.
+int ClockSeed();
 
 // --- random numbers (MT19937, 1998 seeding; shared by both backends) -------
 int RandomInt(int max);  // 0..max inclusive
@@ -111,10 +117,15 @@ int SeedRandom(int seed);
 int SetFileDropEnabled(int enabled);
 int GetDroppedFilePath(std::string* out);  // 1 and the oldest path, or 0 when none
 int ClearDroppedFiles();
+// Queues a native path as if it had been dropped onto the window (a file
+// named on the command line).
+int AddDroppedFile(const char* nativePath);
 
 // --- operating-system services --------------------------------------------
 // 1 when this is the only running copy (or the guard could not be set up),
 // 0 when another copy holds it.
+// The copy that holds the guard brings its window to the front when a second
+// copy asks (where the desktop allows).
 int AcquireSingleInstance(const char* name);
 int AskYesNo(const char* cp932Text, const char* cp932Caption);  // 1 only for Yes; see SetYesNoDefault
 // The Windows profile read: case-insensitive section and key, the leading
@@ -133,6 +144,15 @@ std::string UpdateSettingText(const std::string& text, const std::string& sectio
                               const std::string& value);
 
 // --- files and text ---------------------------------------------------------
+// Relative game paths lead to the current directory unless rules say
+// otherwise: a path whose first part is `first` ("grp", "zelm.ini") goes
+// under root, any other under otherRoot when that is not empty. Absolute
+// paths (a dropped file) stay as they are.
+struct PathRule {
+    std::string first;
+    std::string root;
+};
+void SetPathRoots(const std::vector<PathRule>& rules, const std::string& otherRoot);
 std::string NativePath(const char* gamePath);
 std::FILE* OpenGameFile(const char* gamePath, const char* mode);
 int RemoveGameFile(const char* gamePath);

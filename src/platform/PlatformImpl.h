@@ -95,6 +95,7 @@ public:
     virtual int GetTickMs() = 0;
     virtual int WaitMilliseconds(int ms) = 0;
     virtual int WaitAnyKey() = 0;
+    virtual int ClockSeed();
 
     virtual int SetFileDropEnabled(int enabled) {
         dropEnabled = enabled ? 1 : 0;
@@ -108,6 +109,20 @@ public:
     }
     virtual int ClearDroppedFiles() {
         dropped.clear();
+        return 0;
+    }
+    virtual int AddDroppedFile(const char* nativePath) {
+        if (!nativePath || !*nativePath) return -1;
+        dropped.push_back(nativePath);
+        return 0;
+    }
+    // Lines for the log before the window (and the log with it) opens.
+    virtual int WriteLog(const char* text) {
+        if (text) pendingLog.push_back(text);
+        return 0;
+    }
+    virtual int SetWindowIcon(const char* gamePath) {
+        iconPath = gamePath ? gamePath : "";
         return 0;
     }
 
@@ -127,9 +142,14 @@ protected:
     void (*optionsHandler)() = nullptr;
     int yesNoDefault = 1;
     std::deque<std::string> dropped;
+    std::string iconPath;
+    std::vector<std::string> pendingLog;
 };
 
 PlatformImpl& HeadlessImpl();
+// 1 when a second copy asked the running one to come to the front since the
+// last call (Files.cpp).
+int TakeRaiseRequest();
 // The window backend, installed by the program that links it (platform/sdl);
 // nullptr takes it out again. Tools never install one.
 void InstallSdlBackend(PlatformImpl* backend);

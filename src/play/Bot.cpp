@@ -5,77 +5,35 @@
 #include "play/Bot.h"
 
 #include <cstring>
+#include <vector>
 
+#include "play/Board.h"
 #include "play/Field.h"
 #include "play/Scene_Play.h"
 
 namespace {
 
-constexpr int kMaxColumns = 7;
-constexpr int kMaxRows = 8;
-
-struct Board {
-    int columns = 0;
-    int rows = 0;
-    int color[kMaxColumns][kMaxRows] = {};  // 0 empty
-
-    int At(int c, int r) const { return c < 0 || c >= columns || r < 0 || r > rows - 2 ? -1 : color[c][r]; }
+struct Outcome {
+    int lineCells = 0;  // a cell on two lines counts twice
+    int threes = 0;     // runs of three, which a later turn may finish
 };
 
-Board ReadBoard(PlayScene& scene) {
-    Board b;
-    b.columns = scene.field->GetWidth();
-    b.rows = scene.field->GetHeight();
-    if (b.columns > kMaxColumns) b.columns = kMaxColumns;
-    if (b.rows > kMaxRows) b.rows = kMaxRows;
-    for (int c = 0; c < b.columns; ++c)
-        for (int r = 0; r < b.rows; ++r) {
-            FieldCell cell = scene.field->CellAt(c, r);
-            b.color[c][r] = cell.vanish == 0 ? cell.color : 0;
-        }
-    return b;
-}
-
-void Turn(Board& b, const BotMove& m) {
-    int& tl = b.color[m.column][m.row];
-    int& tr = b.color[m.column + 1][m.row];
-    int& bl = b.color[m.column][m.row + 1];
-    int& br = b.color[m.column + 1][m.row + 1];
-    int oldTl = tl, oldTr = tr, oldBl = bl, oldBr = br;
-    if (m.direction == 1) {
-        tl = oldTr;
-        tr = oldBr;
-        br = oldBl;
-        bl = oldTl;
-    } else {
-        tl = oldBl;
-        tr = oldTl;
-        br = oldTr;
-        bl = oldBr;
-    }
-    for (int c = 0; c < b.columns; ++c) b.color[c][b.rows - 1] = 0;  // the drop-out row empties before the scan
-}
-
-// Line cells (a cell on two lines counts twice) and runs of three, which a
-// later turn may finish.
-void Scan(const Board& b, int& lineCells, int& threes) {
-    static const int kDirs[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-    lineCells = 0;
-    threes = 0;
-    for (int c = 0; c < b.columns; ++c)
-        for (int r = 0; r < b.rows - 1; ++r) {
-            int color = b.color[c][r];
-            if (color < 2) continue;
-            for (const auto& d : kDirs) {
-                if (b.At(c - d[0], r - d[1]) == color) continue;  // not the start of its run
-                int run = 1;
-                while (b.At(c + run * d[0], r + run * d[1]) == color) ++run;
-                if (run >= 4)
-                    lineCells += run;
-                else if (run == 3)
-                    ++threes;
-            }
-        }
+// What the game would find after the move: the turn, the blocks turned into
+// the drop-out row leaving it, then the line scan. The bot chooses only while
+// the scene waits for input, when the board is at rest.
+Outcome Evaluate(const Board& start, const BotMove& move) {
+    Board b = start;
+    b.Rotate(move.column, move.row, move.direction);
+    for (int c = 0; c < b.Columns(); ++c) b.TakeBottomCell(c);
+    Outcome outcome;
+    outcome.threes = b.CountRuns(3);
+    int gain = 0;
+    int chain = 0;
+    int meanColumn = 0;
+    int meanRow = 0;
+    std::vector<VanishRecord> lines;
+    outcome.lineCells = b.FindLines(gain, chain, 1, meanColumn, meanRow, lines);
+    return outcome;
 }
 
 }  // namespace
@@ -86,17 +44,10 @@ int Bot::IsKnown(const char* name) {
     return name && (std::strcmp(name, "greedy") == 0 || std::strcmp(name, "idle") == 0) ? 1 : 0;
 }
 
-int Bot::LineCellsAfter(PlayScene& scene, const BotMove& move) {
-    Board b = ReadBoard(scene);
-    Turn(b, move);
-    int cells = 0;
-    int threes = 0;
-    Scan(b, cells, threes);
-    return cells;
-}
+int Bot::LineCellsAfter(PlayScene& scene, const BotMove& move) { return Evaluate(scene.field->board, move).lineCells; }
 
 BotMove Bot::ChooseMove(PlayScene& scene) {
-    const Board start = ReadBoard(scene);
+    const Board& start = scene.field->board;
     int phase = turns % 12;
     bool wasted = phase == 4 || phase == 5;   // two in a row: the next line earns no time
     bool dropOut = phase == 5 || phase == 9;  // a group that reaches into the drop-out row
@@ -106,20 +57,16 @@ BotMove Bot::ChooseMove(PlayScene& scene) {
     int bestValue = -1;
     for (int d = 0; d < 2; ++d) {
         int dir = d == 0 ? firstDir : 3 - firstDir;
-        for (int row = 0; row <= start.rows - 2; ++row) {
-            if (dropOut && row != start.rows - 2) continue;
-            for (int column = 0; column <= start.columns - 2; ++column) {
+        for (int row = 0; row <= start.Rows() - 2; ++row) {
+            if (dropOut && row != start.Rows() - 2) continue;
+            for (int column = 0; column <= start.Columns() - 2; ++column) {
                 BotMove m{column, row, dir};
-                Board b = start;
-                Turn(b, m);
-                int cells = 0;
-                int threes = 0;
-                Scan(b, cells, threes);
+                const Outcome o = Evaluate(start, m);
                 int value;
                 if (wasted)
-                    value = cells > 0 ? -1 : 100 - threes;  // a plain turn that makes nothing
+                    value = o.lineCells > 0 ? -1 : 100 - o.threes;  // a plain turn that makes nothing
                 else
-                    value = cells * 100 + threes;
+                    value = o.lineCells * 100 + o.threes;
                 if (value > bestValue) {
                     bestValue = value;
                     best = m;
@@ -128,7 +75,7 @@ BotMove Bot::ChooseMove(PlayScene& scene) {
         }
     }
     if (bestValue < 0)  // every candidate made a line: take the first plain group
-        best = BotMove{turns % (start.columns - 1), dropOut ? start.rows - 2 : turns % (start.rows - 1), 2};
+        best = BotMove{turns % (start.Columns() - 1), dropOut ? start.Rows() - 2 : turns % (start.Rows() - 1), 2};
     plannedPlain = wasted ? 1 : 0;
     return best;
 }

@@ -1,26 +1,20 @@
-// The puzzle board: turning groups, finding lines, fading, gravity and
-// refills, one step per call. Keeps no clock and draws nothing.
+// The board in play: the turns and lines of its Board, and around them the
+// slides, fading, gravity and the refills' random draws, one step per call.
+// Keeps no clock and draws nothing.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "objects/FieldCell.h"
 #include "objects/Sprite.h"
-
-// One cell of a line found by FindLines. row is the cell's row + 1.
-struct VanishRecord {
-    int column = 0;
-    int row = 0;
-    int color = 0;
-};
+#include "play/Board.h"
 
 class Field : public Sprite {
 public:
     Field() = default;
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
-    ~Field() override = default;  // the cells go with the grid
+    ~Field() override = default;
 
     // Grid size as counts, not pixels.
     int GetWidth() override;
@@ -30,7 +24,8 @@ public:
     // 1 when every cell had already come to rest.
     virtual int StepSlides();
     virtual FieldCell CellAt(int column, int row);
-    // dir 1 counter-clockwise, 2 clockwise; 0 when the group is off the grid.
+    // The board's turn, each block then sliding in from where it was; 0 when
+    // the group is off the grid.
     virtual int Rotate(int column, int row, int direction);
     // Starts every line found; returns the line cells (a shared cell counts twice).
     virtual int FindLines(int& scoreGain, int& chain, int level, int& meanColumn, int& meanRow,
@@ -46,15 +41,9 @@ public:
     virtual int RefillTop();
 
     int colorCount = 1;
-    int columns = 0;
-    int rows = 0;
-    std::vector<std::vector<std::unique_ptr<FieldCell>>> cells;  // [column][row], row 0 at the top
+    Board board;  // the cells, drawn in place by the play scene
     int excludedColor = 0;
 
 private:
-    FieldCell& At(int column, int row) { return *cells[column][row]; }
-    int ScanLine(int x0, int y0, int dx, int dy, int& scoreGain, int chain, int level, int& columnSum, int& rowSum,
-                 std::vector<VanishRecord>& vanishList);
-    bool OutOfLine(int x, int y, int dx, int dy) const;
-    static int LineScore(int length, int chainNumber, int level);
+    FieldCell& At(int column, int row) { return board.At(column, row); }
 };

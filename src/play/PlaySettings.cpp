@@ -5,9 +5,9 @@
 
 #include "core/InputState.h"
 #include "core/SaveData.h"
+#include "core/SceneFactory.h"
 #include "platform/Platform.h"
 #include "play/Scene_Play.h"
-#include "scenes/Scene_Ending.h"
 
 namespace {
 
@@ -60,6 +60,8 @@ int ShouldSaveReplay(int ranked, int score) {
     return score >= minScore ? 1 : 0;
 }
 
+int PauseOnFocusLoss() { return ReadSettingInRange("OPTION", "pause_on_focus_loss", 1, INT_MIN, INT_MAX) != 0 ? 1 : 0; }
+
 int PlayScene::FinishGame() {
     if (specialGame) theSaveData->specialGamePlayed = 1;
     theSaveData->gamesPlayed += 1;
@@ -75,8 +77,8 @@ int PlayScene::FinishGame() {
     else
         RemoveGameFile("Replay\\ReplayData.tmp");
 
-    auto* ending = new EndingScene();
-    ending->ChooseEnding(score);
-    HandOver(ending);
+    SceneArgs args;
+    args.score = score;
+    HandOver(MakeScene(SceneId::Ending, args));
     return 1;
 }

@@ -16,3 +16,7 @@ void ForgetGaugeColors();
 
 // Whether a finished game's replay is kept: "REPLAY_SAVE" read afresh.
 int ShouldSaveReplay(int ranked, int score);
+
+// Whether leaving the window pauses a game: [OPTION] pause_on_focus_loss,
+// read afresh (on by default; 0 turns it off).
+int PauseOnFocusLoss();

@@ -7,10 +7,11 @@
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
+#include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Platform.h"
-#include "scenes/Scene_Title.h"
+#include "play/PlaySettings.h"
 
 namespace {
 
@@ -74,13 +75,11 @@ PlayScene::~PlayScene() {
 
 void PlayScene::PlaySound(const char* name) { PlaySoundEffect(theCache->Get(name, kSound), 1, 1); }
 
-void PlayScene::HandOver(Scene* scene) {
-    delete nextScene;
-    nextScene = scene;
-}
-
+// A scene named earlier in the same frame (R released as the game-over click
+// lands) is dropped by the hand-over, not leaked.
 void PlayScene::GoToTitle() {
-    auto* title = new TitleScene();
+    Scene* title = MakeScene(SceneId::Title);
+    if (!title) return;
     title->Initialize();
     HandOver(title);
 }
@@ -140,8 +139,8 @@ int PlayScene::Update() {
     if (mainGauge < 0) mainGauge = 0;
     if (level >= 100) mainGauge = 0;
 
-    if (ProcessMessage() != 0) return 0;
-    if (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0) return 0;
+    if (ProcessMessage() != 0) return EndProgram();
+    if (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0) return EndProgram();
 
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
     if (rKeyWasDown && !rDown && IsWindowActive() != 0) {
@@ -155,8 +154,13 @@ int PlayScene::Update() {
     int toggle = pKeyWasDown && !pDown;
     pKeyWasDown = pDown;
 
+    // Leaving the window pauses a game being played, as P does; only P resumes it.
+    const int active = IsWindowActive() != 0 ? 1 : 0;
+    const int focusLost = windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss();
+    windowWasActive = active;
+
     if (!paused) {
-        if (toggle && !theInput->playingBack) {
+        if ((toggle || focusLost) && !theInput->playingBack) {
             PlaySound("waterdrop2.mp3");
             paused = 1;
             theInput->recordingPaused = 1;
@@ -204,6 +208,13 @@ int PlayScene::Update() {
     }
     DrawPause();
     return 1;
+}
+
+// The program ends during the game-over show of a game being played: the
+// result is kept as the click would keep it, not thrown away.
+int PlayScene::EndProgram() {
+    if (state == kStateGameOver && gameOverSign && nextScene == nullptr && !theInput->playingBack) FinishGame();
+    return 0;
 }
 
 int PlayScene::GetHoverGroup(int& column, int& row) {

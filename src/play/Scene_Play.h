@@ -61,6 +61,11 @@ public:
     virtual int ColorCount();
     virtual int FinishGame();
     virtual int SpecialFinale();
+    // The frame's answer when the player ends the program (Escape, the close
+    // button, a signal): 0, with a finished game's result kept first.
+    int EndProgram();
+    // The game-over show takes the click that keeps the result.
+    bool ShowTakesClick() const;
 
     // Public like the sprites' fields: the bot, the replay tool and the tests
     // read the game as it runs.
@@ -90,13 +95,11 @@ public:
     ImageButton* gameOverSign = nullptr;
     ChainCounter* chainCounter = nullptr;
     int selectedImage = -1;
+    int windowWasActive = 1;
 
     Scene* PendingScene() const { return nextScene; }
 
 private:
-    // Hands over to a scene already built; a scene named earlier in the same
-    // frame (R released as the game-over click lands) is dropped, not leaked.
-    void HandOver(Scene* scene);
     void GoToTitle();
     void DrawBlocks();
     void DrawSelection();

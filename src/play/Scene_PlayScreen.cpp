@@ -92,7 +92,7 @@ void PlayScene::DrawBlocks() {
     int lastAlpha = -1;
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
-            const FieldCell& c = *field->cells[column][row];
+            const FieldCell& c = field->board.At(column, row);
             int image = blockImages[c.color];
             if (image == -1) continue;  // a picture never loaded draws nothing (the replay tool loads none)
             int alpha = 255 - c.vanish * 255 / 200;
@@ -156,11 +156,19 @@ void PlayScene::DrawGameOverShow() {
     if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
 
     if (!specialGame || finaleFrames > 500) {
-        // Once a successor is named (R this frame) the game is already left.
-        if (theInput->leftPressed && rainCount > 30 && nextScene == nullptr) FinishGame();
+        if (ShowTakesClick()) {
+            static const std::string sign = Utf8ToCp932("クリックで次へ");
+            DrawPlainText(520, 452, sign.c_str(), MakeColor(255, 255, 255), MakeColor(0, 0, 0));
+        }
+        if (theInput->leftPressed && ShowTakesClick()) FinishGame();
     } else if (rainCount > 700) {
         SpecialFinale();
     }
+}
+
+// Once a successor is named (R this frame) the game is already left.
+bool PlayScene::ShowTakesClick() const {
+    return (!specialGame || finaleFrames > 500) && rainCount > 30 && nextScene == nullptr;
 }
 
 int PlayScene::DrawPause() {

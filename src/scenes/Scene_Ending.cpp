@@ -5,8 +5,7 @@
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 #include "platform/Platform.h"
-#include "scenes/Scene_Story.h"
-#include "scenes/Scene_Title.h"
+#include "core/SceneFactory.h"
 
 namespace {
 constexpr int kClickAfterFrames = 30;       // clicks count from the 32nd frame on
@@ -112,9 +111,9 @@ int EndingScene::Update() {
         const int games = theSaveData->gamesPlayed;
         const char* epilogue = EpilogueOf(games, firstEndingOne);
         if (epilogue == nullptr) {
-            auto* title = new TitleScene();
-            title->Initialize();
-            nextScene = title;
+            Scene* title = MakeScene(SceneId::Title);
+            if (title) title->Initialize();
+            HandOver(title);
             return 1;
         }
         if (games == 11) {
@@ -122,9 +121,9 @@ int EndingScene::Update() {
         } else if (!firstEndingOne) {
             PlayMusicFile(EndingMusicPath("tamsu01").c_str(), 3);
         }
-        auto* story = new StoryScene();
-        story->LoadScript(epilogue);
-        nextScene = story;
+        SceneArgs args;
+        args.script = epilogue;
+        HandOver(MakeScene(SceneId::Story, args));
     }
     frameCount += 1;
     return 1;

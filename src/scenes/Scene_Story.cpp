@@ -2,7 +2,7 @@
 
 #include "core/SaveData.h"
 #include "platform/Platform.h"
-#include "scenes/Scene_Title.h"
+#include "core/SceneFactory.h"
 
 namespace {
 constexpr int kKeyEscape = 1;
@@ -36,9 +36,10 @@ int StoryScene::Draw() { return 1; }
 void StoryScene::GoToTitle() {
     // One successor per frame: a skip and the script's end can meet in the same frame.
     if (nextScene != nullptr) return;
-    auto* title = new TitleScene();
+    Scene* title = MakeScene(SceneId::Title);
+    if (!title) return;
     title->Initialize();
-    nextScene = title;
+    HandOver(title);
 }
 
 int StoryScene::Update() {

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "core/Data.h"
+#include "core/GameStart.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
+#include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Ranking.h"
 #include "platform/Platform.h"
-#include "play/Scene_Play.h"
-#include "scenes/Scene_Story.h"
 
 namespace {
 
@@ -34,6 +34,22 @@ constexpr int kRankingRowStep = 40;
 int blockRotor = 0;
 int blockRotorStarted = 0;
 int specialBlockCounter = 0;
+
+// The notice line and the title frames it has left.
+std::string noticeText;
+int noticeFrames = 0;
+
+// A refused replay, in one line the player can act on.
+void NoticeRefusedReplay(ReplayFault fault) {
+    if (fault == ReplayFault::None) return;
+    static const std::string notReplay = Utf8ToCp932("リプレイファイルではありません");
+    static const std::string damaged = Utf8ToCp932("リプレイファイルが壊れています");
+    static const std::string cutShort = Utf8ToCp932("リプレイファイルが途中で切れています");
+    const std::string& text = fault == ReplayFault::CutShort  ? cutShort
+                              : fault == ReplayFault::Damaged ? damaged
+                                                              : notReplay;
+    ShowTitleNotice(text, kTitleNoticeFrames);
+}
 
 }  // namespace
 
@@ -60,6 +76,13 @@ void ResetTitleMemory() {
     blockRotor = 0;
     blockRotorStarted = 0;
     specialBlockCounter = 0;
+    noticeText.clear();
+    noticeFrames = 0;
+}
+
+void ShowTitleNotice(const std::string& cp932Text, int frames) {
+    noticeText = cp932Text;
+    noticeFrames = frames;
 }
 
 TitleScene::TitleScene() = default;
@@ -183,13 +206,11 @@ int TitleScene::Draw() {
     chainHeader->Draw();
     levelHeader->Draw();
     for (auto& entry : rankingEntries) entry->Draw();
+    if (noticeFrames > 0) {
+        DrawRectangle(0, 0, 640, 20, MakeColor(0, 0, 0), 1);
+        DrawPlainText(6, 2, noticeText.c_str(), MakeColor(255, 230, 120), 0);
+    }
     return 1;
-}
-
-void TitleScene::HandOver(Scene* scene) {
-    // Two successors in one frame (a dropped replay and a click): the later wins, the earlier is not leaked.
-    delete nextScene;
-    nextScene = scene;
 }
 
 int TitleScene::Update() {
@@ -198,27 +219,17 @@ int TitleScene::Update() {
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
         ClearDroppedFiles();
-        theInput->Reset();
-        if (theInput->OpenReplay(dropped.c_str())) {
-            auto* play = new PlayScene();
-            HandOver(play);
-            play->Initialize();
-        }
+        if (!StartGame(this, dropped.c_str())) NoticeRefusedReplay(theInput->OpenFault());
     }
 
     Draw();
+    if (noticeFrames > 0) --noticeFrames;
 
-    if (startButton->pressed) {
-        theInput->Reset();
-        theInput->StartRecording();
-        auto* play = new PlayScene();
-        HandOver(play);
-        play->Initialize();
-    }
+    if (startButton->pressed) StartGame(this, nullptr);
     if (rankingButton->pressed) OpenRanking();
     if (storyButton->pressed) {
-        auto* story = new StoryScene();
-        if (story->Initialize()) {
+        Scene* story = MakeScene(SceneId::Story);
+        if (story && story->Initialize()) {
             HandOver(story);
         } else {
             delete story;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "core/Scene.h"
 
@@ -47,8 +48,12 @@ public:
 private:
     void OpenRanking();
     void CloseRanking();
-    void HandOver(Scene* scene);
 };
+
+// A one-line notice across the top of the title for frames frames (a refused
+// replay, progress that cannot be saved); it carries on in the next title scene.
+void ShowTitleNotice(const std::string& cp932Text, int frames);
+constexpr int kTitleNoticeFrames = 200;  // five seconds
 
 // Block picture number for the next title icon; advances the two counters below.
 int PickTitleBlock();

@@ -39,15 +39,14 @@ struct PacingCase {
 
 TEST(WaitFrame, ReleasesOnTheGridWithoutCatchingUp) {
     const PacingCase cases[] = {
-        // 10 ms of work: sleep to 1 ms before the mark, spin the rest.
-        // (Each clock read of the spin costs the virtual clock autoStep.)
-        {"short frame", 1000, 1010, 1, {14}, 1025, 1026},
+        // 10 ms of work: one sleep to the mark, released on it.
+        {"short frame", 1000, 1010, 0, {15}, 1025, 1025},
         // A 40 ms frame: no sleep, no catch-up; pacing restarts from now.
         {"overrun", 1000, 1040, 0, {}, 1040, 1040},
-        // Exactly 25 ms: one pump (the -1 wait), then the frame goes at once.
-        {"exact", 1000, 1025, 0, {-1}, 1025, 1025},
+        // Exactly 25 ms: one pump (a wait of 0), then the frame goes at once.
+        {"exact", 1000, 1025, 0, {0}, 1025, 1025},
         // The 32-bit tick wraps between the two frames: 15 ms have passed.
-        {"wrap", -10, 5, 1, {9}, 15, 16},
+        {"wrap", -10, 5, 0, {10}, 15, 15},
         {"wrap overrun", -10, 30, 0, {}, 30, 30},
     };
     for (const PacingCase& c : cases) {
@@ -72,11 +71,9 @@ TEST(WaitFrame, FrameAfterAnOverrunIsPacedFromTheLateStart) {
     game.WaitFrame(25);
     EXPECT_EQ(game.lastFrameTick, 1040);
     headless::SetTime(1050);  // the next frame takes 10 ms
-    headless::SetAutoStep(1);
     game.WaitFrame(25);
-    EXPECT_EQ(headless::WaitLog(), std::vector<int>{14});
-    EXPECT_GE(game.lastFrameTick, 1065);
-    EXPECT_LE(game.lastFrameTick, 1066);
+    EXPECT_EQ(headless::WaitLog(), std::vector<int>{15});
+    EXPECT_EQ(game.lastFrameTick, 1065);
 }
 
 // --- Initialize and shutdown -------------------------------------------------
@@ -174,7 +171,6 @@ TEST(GameLoop, SwapsAfterTheFrameAndSamplesInputLast) {
     headless::SetAutoStep(1);
     headless::SetMouse(100, 50);
     EXPECT_EQ(game.Run(), 1);
-    EXPECT_EQ(game.currentScene, nullptr);
     const std::vector<std::string> expected = {
         "A initialized",
         "A frame 1 mouse 0",  // the first frame runs on the input's reset state

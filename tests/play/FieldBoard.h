@@ -1,43 +1,40 @@
-// Boards written as text for the field tests: one string per row, top row
-// first; '.' is an empty cell (colour 0), '1' to '7' a resting block.
+// Boards written as text for the board and field tests: one string per row,
+// top row first; '.' is an empty cell (colour 0), '1' to '7' a resting block.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "play/Board.h"
 #include "play/Field.h"
 
 namespace fieldtest {
 
-inline void SetBoard(Field& field, const std::vector<std::string>& rows) {
-    for (int r = 0; r < field.rows; r++) {
-        for (int c = 0; c < field.columns; c++) {
-            FieldCell& cell = *field.cells[c][r];
+// Seven columns; the last row given is the drop-out row.
+inline Board MakeBoard(const std::vector<std::string>& rows) {
+    Board board(7, static_cast<int>(rows.size()));
+    for (int r = 0; r < board.Rows(); r++) {
+        for (int c = 0; c < board.Columns(); c++) {
+            FieldCell& cell = board.At(c, r);
             const char ch = rows.at(r).at(c);
-            cell.fallOffset = 0;
-            cell.fallSpeed = 30.0;
-            cell.slideX = 0;
-            cell.slideY = 0;
-            if (ch == '.') {
-                cell.vanish = 200;
-                cell.SetColor(0);
-            } else {
-                cell.vanish = 0;
-                cell.SetColor(ch - '0');
-            }
+            cell.vanish = ch == '.' ? Board::kEmpty : 0;
+            cell.SetColor(ch == '.' ? 0 : ch - '0');
         }
     }
+    return board;
 }
 
+inline void SetBoard(Field& field, const std::vector<std::string>& rows) { field.board = MakeBoard(rows); }
+
 // Rows as text: '.' empty, the colour digit otherwise, '*' fading.
-inline std::vector<std::string> Board(Field& field) {
+inline std::vector<std::string> Text(const Board& board) {
     std::vector<std::string> out;
-    for (int r = 0; r < field.rows; r++) {
+    for (int r = 0; r < board.Rows(); r++) {
         std::string line;
-        for (int c = 0; c < field.columns; c++) {
-            const FieldCell cell = field.CellAt(c, r);
-            if (cell.vanish >= 200)
+        for (int c = 0; c < board.Columns(); c++) {
+            const FieldCell& cell = board.At(c, r);
+            if (cell.vanish >= Board::kEmpty)
                 line += '.';
             else if (cell.vanish > 0)
                 line += '*';
@@ -48,6 +45,8 @@ inline std::vector<std::string> Board(Field& field) {
     }
     return out;
 }
+
+inline std::vector<std::string> Text(const Field& field) { return Text(field.board); }
 
 // True when exactly `draws` numbers were taken since SeedRandom(seed): the
 // next number must match a replay of the sequence. Leaves the generator one

@@ -3,9 +3,10 @@
 // generator moved exactly as the refills say it should.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
-#include <set>
+#include <string>
 #include <vector>
 
 #include "FieldBoard.h"
@@ -32,7 +33,7 @@ public:
             // A random board with holes, as if something had just vanished.
             for (int c = 0; c < 7; c++) {
                 for (int r = 0; r <= 6; r++) {
-                    FieldCell& cell = *field.cells[c][r];
+                    FieldCell& cell = field.board.At(c, r);
                     if (choices() % 6 == 0) continue;
                     cell.vanish = 0;
                     cell.SetColor(1 + static_cast<int>(choices() % 7));
@@ -71,13 +72,14 @@ public:
                 const int column = static_cast<int>(choices() % 7);  // 6 is off the grid
                 const int row = static_cast<int>(choices() % 7);
                 const int direction = 1 + static_cast<int>(choices() % 2);
-                const auto before = fieldtest::Board(field);
+                const auto before = fieldtest::Text(field);
                 const int done = Call([&] { return field.Rotate(column, row, direction); }, false);
                 EXPECT_EQ(done, column <= 5 ? 1 : 0);
                 if (done == 0) {
-                    EXPECT_EQ(fieldtest::Board(field), before);
+                    EXPECT_EQ(fieldtest::Text(field), before);
                     break;
                 }
+                ExpectOnlyTheGroupMoved(before, column, row);
                 state = State::Rotating;
                 break;
             }
@@ -168,11 +170,28 @@ private:
         return found;
     }
 
+    // A turn moves the four blocks of its group among themselves: no block
+    // is lost, doubled or moved elsewhere.
+    void ExpectOnlyTheGroupMoved(std::vector<std::string> before, int column, int row) {
+        std::vector<std::string> after = fieldtest::Text(field);
+        std::string groupBefore;
+        std::string groupAfter;
+        for (int r = row; r <= row + 1; r++) {
+            for (int c = column; c <= column + 1; c++) {
+                groupBefore += before[r][c];
+                groupAfter += after[r][c];
+                before[r][c] = after[r][c] = '?';
+            }
+        }
+        std::sort(groupBefore.begin(), groupBefore.end());
+        std::sort(groupAfter.begin(), groupAfter.end());
+        EXPECT_EQ(groupAfter, groupBefore);
+        EXPECT_EQ(after, before);
+    }
+
     void CheckAlways() {
-        std::set<FieldCell*> objects;
         for (int c = 0; c < 7; c++) {
             for (int r = 0; r < 8; r++) {
-                objects.insert(field.cells[c][r].get());
                 const FieldCell cell = field.CellAt(c, r);
                 EXPECT_GE(cell.color, 0);
                 EXPECT_LE(cell.color, 7);
@@ -190,7 +209,6 @@ private:
                 }
             }
         }
-        EXPECT_EQ(objects.size(), 56u);
     }
 
     // Falling has stopped: the play rows are full and nothing hangs over a hole.

@@ -62,7 +62,6 @@ TEST_F(PlayTest, FinishGameKeepsTheReplayByTheRuleOfTheSettingsFile) {
         *theSaveData = SaveData();
         if (c.rankingFull)
             for (RankingRecord& r : theSaveData->ranking) r.score = 20000;
-        delete scene;
         StartGame();
         ASSERT_TRUE(RunToWaitInput());
         scene->score = c.score;
@@ -108,7 +107,6 @@ TEST_F(PlayTest, GaugeColoursAreReadOncePerRun) {
 
     WriteIni("[gauge_color]\nmain_r=1\nmain_g=2\nmain_b=3\nsub_r=300\nsub_g=5x\nsub_b=-6\n");
     headless::ClearDrawLog();
-    delete scene;
     StartGame();
     Frame();
     EXPECT_EQ(BarColor(63), MakeColor(255, 150, 0));  // kept from the first read

@@ -1,5 +1,6 @@
-// A play scene on the headless backend, run frame by frame as the scene loop
-// runs it, with helpers to set the board and to click.
+// A play scene on the headless backend, started as the title starts a game
+// and run frame by frame through core's scene runner, with helpers to set
+// the board and to click.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +11,11 @@
 #include <vector>
 
 #include "../support/TestServices.h"
+#include "app/GameScenes.h"
 #include "core/Data.h"
+#include "core/GameStart.h"
+#include "core/RunState.h"
+#include "core/SceneRunner.h"
 #include "play/PlaySettings.h"
 #include "play/Scene_Play.h"
 
@@ -21,31 +26,39 @@ protected:
         options.createSaveData = false;  // LoadSharedImages makes it (no file here: defaults)
         services = std::make_unique<TestServices>(options);
         LoadSharedImages();
-        ResetPlaySceneMemory();
-        ForgetGaugeColors();
+        RegisterGameScenes();
+        RunState::ResetMemories();
     }
 
     void TearDown() override {
-        delete scene;
+        runner.reset();
         scene = nullptr;
         services.reset();
     }
 
-    // As the title starts a new game.
+    // A new game as a click on the title's start button starts it (a game
+    // still running is ended first).
     void StartGame(int seed = 1234) {
+        runner.reset();
         SeedRandom(seed);
-        theInput->Reset();
-        theInput->StartRecording();
-        scene = new PlayScene();
-        scene->Initialize();
+        scene = dynamic_cast<PlayScene*>(::StartGame(nullptr, nullptr));
+        ASSERT_NE(scene, nullptr);
+        runner = std::make_unique<SceneRunner>(pacer);
+        runner->afterFrame = [this](Scene& s, int) {
+            if (&s == scene && s.GetNextScene()) successor = s.GetNextScene();
+        };
+        runner->Continue(scene);
     }
 
-    // One period of the scene loop: the frame, then the input for the next one.
+    // One frame step: the frame, the hand-over, the input for the next frame.
+    // When the play scene hands over, scene turns null and Successor() tells to whom.
     int Frame() {
-        int result = scene->RunFrame();
-        theInput->Update();
+        successor = nullptr;
+        int result = runner->Step();
+        if (successor) scene = nullptr;
         return result;
     }
+    Scene* Successor() const { return successor; }
 
     // Frames until the predicate holds (checked after each frame); false on the cap.
     template <typename F>
@@ -61,14 +74,15 @@ protected:
         return RunUntil([&] { return scene->state == kStateWaitInput; });
     }
 
-    // Mouse to (x, y) and one press of a button (1 left, 2 right) seen by the next frame.
+    // Mouse to (x, y) and one press of a button (1 left, 2 right), sampled
+    // after the next frame; the frame after that sees it, and the button is
+    // up again for the one after.
     void Press(int x, int y, int buttons) {
         headless::SetMouse(x, y);
         headless::SetButtons(buttons);
-        theInput->Update();
-        Frame();  // sees the press
+        Frame();
         headless::SetButtons(0);
-        theInput->Update();
+        Frame();  // sees the press
     }
     void ClickGroup(int column, int row, int buttons = 1) { Press(192 + 42 * column, 112 + 42 * row, buttons); }
 
@@ -76,9 +90,9 @@ protected:
     // colours, '.' empty. The drop-out row is left empty.
     void SetBoard(const std::vector<std::string>& rows) {
         Field& f = *scene->field;
-        for (int c = 0; c < f.columns; ++c)
-            for (int r = 0; r < f.rows; ++r) {
-                FieldCell& cell = *f.cells[c][r];
+        for (int c = 0; c < f.board.Columns(); ++c)
+            for (int r = 0; r < f.board.Rows(); ++r) {
+                FieldCell& cell = f.board.At(c, r);
                 char ch = r < (int)rows.size() ? rows[r][c] : '.';
                 cell.color = ch == '#' ? 1 : (ch >= '2' && ch <= '7' ? ch - '0' : 0);
                 cell.vanish = ch == '.' ? 200 : 0;
@@ -93,7 +107,10 @@ protected:
     }
 
     std::unique_ptr<TestServices> services;
-    PlayScene* scene = nullptr;
+    VirtualPacer pacer;
+    std::unique_ptr<SceneRunner> runner;
+    PlayScene* scene = nullptr;  // owned by the runner
+    Scene* successor = nullptr;
 };
 
 // Every cell a blocker: no turn can make a line.

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "PlayTestSupport.h"
+#include "ToolSupport.h"
 #include "core/ReplayFormat.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
-#include "play/PlayRunner.h"
+#include "app/ReplayRunner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kFixtures = ZELM_SOURCE_DIR "/tests/fixtures/replays/";
-const std::string kTool = ZELM_REPLAY_TOOL;
 
 struct Expected {
     std::string file;
@@ -42,26 +42,6 @@ std::vector<Expected> ReadExpected() {
         if (fields) all.push_back(e);
     }
     return all;
-}
-
-// Runs a command, returns its exit status and its standard output.
-int RunCommand(const std::string& command, std::string* out) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    out->clear();
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
 }
 
 }  // namespace
@@ -160,14 +140,11 @@ TEST(ReplayTool, TenBotGamesRecordedByPlayVerifyExactly) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         EXPECT_NE(line.find("\"match\":true"), std::string::npos) << line;
-        // Playback ends on the frame whose records ran out: every record used, none missing.
-        auto number = [&](const std::string& text, const char* key) {
-            size_t at = text.find(std::string("\"") + key + "\":");
-            return at == std::string::npos ? -2 : std::atoi(text.c_str() + at + std::strlen(key) + 3);
-        };
-        EXPECT_EQ(number(line, "gameOverFrame"), number(line, "frames")) << line;
-        EXPECT_EQ(number(line, "gameOverFrame") + 1, number(played[i], "frames")) << played[i];
-        EXPECT_EQ(number(line, "score"), number(played[i], "score"));
+        // Playback ends on the frame whose records ran out: every record used, none missing,
+        // and both commands tell the same game.
+        EXPECT_EQ(JsonNumber(line, "gameOverFrame") + 1, JsonNumber(line, "frames")) << line;
+        for (const char* key : {"frames", "gameOverFrame", "seed", "score", "maxChain", "level"})
+            EXPECT_EQ(JsonNumber(line, key), JsonNumber(played[i], key)) << key << "\n" << line << "\n" << played[i];
     }
 
     // The same seed gives the same replay apart from the time stamp.

@@ -9,19 +9,9 @@
 #include "core/SaveData.h"
 #include "platform/Headless.h"
 #include "play/Bot.h"
-#include "play/PlayRunner.h"
+#include "app/ReplayRunner.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void FeedHeadless(const BotInput& in) {
-    headless::SetMouse(in.mouseX, in.mouseY);
-    headless::SetButtons(in.buttons);
-    headless::AdvanceTime(25);
-}
-
-}  // namespace
 
 TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
     headless::SetLoggingEnabled(false);
@@ -30,7 +20,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
     for (int seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE(seed);
         Bot bot;
-        BotGame game = PlayBotGame(seed, bot, FeedHeadless);
+        BotGame game = PlayBotGame(seed, bot);
         ASSERT_EQ(game.ended, 1);
         ASSERT_FALSE(game.replayPath.empty());
         EXPECT_LE(bot.TurnsMade(), 150);
@@ -47,8 +37,10 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
         EXPECT_EQ(run.score, game.score);
         EXPECT_EQ(run.maxChain, game.maxChain);
         EXPECT_EQ(run.level, game.level);
-        EXPECT_EQ(run.gameOverFrame, game.frames - 1);
-        EXPECT_EQ(run.frames, run.gameOverFrame);  // one record per frame after the first
+        EXPECT_EQ(run.gameOverFrame, game.gameOverFrame);
+        EXPECT_EQ(run.frames, game.frames);
+        EXPECT_EQ(run.frames, run.gameOverFrame + 1);  // a record before every frame
+        EXPECT_EQ(run.seed, game.seed);
         std::printf("seed %d: score %d chain %d level %d frames %d turns %d right %d drop %d plain %d\n", seed,
                     game.score, game.maxChain, game.level, game.frames, bot.TurnsMade(), bot.RightClicks(),
                     bot.DropOutTurns(), bot.PlainTurns());
@@ -61,12 +53,12 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
 TEST_F(PlayTest, IdleBotGameEndsByTheGaugeAlone) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    BotGame game = PlayBotGame(7, bot, FeedHeadless);
+    BotGame game = PlayBotGame(7, bot);
     ASSERT_EQ(game.ended, 1);
     EXPECT_EQ(bot.TurnsMade(), 0);
     ReplayRun run = RunReplay(game.replayPath.c_str());
     EXPECT_EQ(run.match, 1);
-    EXPECT_EQ(run.gameOverFrame, game.frames - 1);
+    EXPECT_EQ(run.gameOverFrame, game.gameOverFrame);
 }
 
 TEST_F(PlayTest, AFileThatIsNoReplayIsRefused) {

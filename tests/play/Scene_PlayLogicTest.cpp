@@ -90,7 +90,6 @@ TEST_F(PlayTest, TimeBonusOnlyWithoutWastedTurnsButTheSubGaugeAlwaysRefills) {
     } cases[] = {{0, 160}, {1, 0}, {2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wastedTurns);
-        delete scene;
         StartGame();
         ASSERT_TRUE(RunToWaitInput());
         scene->chain = 0;
@@ -168,9 +167,10 @@ TEST_F(PlayTest, StallTakesItsLengthFromTheMainGauge) {
     ASSERT_TRUE(RunToWaitInput());
     scene->mainGauge = 5000;
     scene->subGauge = kGaugeFull;
-    headless::AdvanceTime(1500);
-    theInput->Update();  // a gap of 1.5 s: stallMs 3500
+    headless::AdvanceTime(1500 - kFramePeriodMs);
+    Frame();  // with the frame's own period, a gap of 1.5 s before the sample: stallMs 3500
     ASSERT_EQ(theInput->stallMs, 3500);
+    EXPECT_EQ(scene->mainGauge, 5000);
     Frame();
     EXPECT_EQ(scene->mainGauge, 1500);
     Frame();  // the stall counts once

@@ -53,13 +53,13 @@ TEST_F(PlayTest, BlocksAreDrawnWithTheirFallSlideAndFade) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     SetBoard(BlockerBoard());
-    FieldCell& falling = *scene->field->cells[2][3];
+    FieldCell& falling = scene->field->board.At(2, 3);
     falling.color = 6;
     falling.fallOffset = 512;
-    FieldCell& turned = *scene->field->cells[4][1];
+    FieldCell& turned = scene->field->board.At(4, 1);
     turned.color = 5;
     turned.slideX = 0.8;
-    FieldCell& fading = *scene->field->cells[5][5];
+    FieldCell& fading = scene->field->board.At(5, 5);
     fading.color = 3;
     fading.vanish = 101;
 
@@ -124,7 +124,6 @@ TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress) {
         SCOPED_TRACE(c.background);
         theSaveData->endingOneSeen = c.endingOneSeen;
         theSaveData->specialGamePlayed = c.specialGamePlayed;
-        delete scene;
         StartGame();
         EXPECT_EQ(scene->heroineA->y, c.heroineAY);
         EXPECT_EQ(scene->heroineA->x, 490);
@@ -152,15 +151,25 @@ TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks) {
     ASSERT_EQ(scene->state, kStateGameOver);
     headless::SetLoggingEnabled(false);
 
-    int frames = 0;
-    while (scene->rainCount <= 30 && frames++ < 5000) {
-        ClickGroup(1, 1);  // on the field: turns nothing, finishes nothing
-        EXPECT_EQ(scene->PendingScene(), nullptr) << "rain " << scene->rainCount;
-        EXPECT_EQ(scene->state, kStateGameOver);
+    // A click on the field every other frame: turns nothing, and finishes
+    // nothing while the frame that sees it starts with 30 blocks or fewer.
+    headless::SetMouse(192 + 42, 112 + 42);
+    int lastRain = -1;
+    for (int frames = 0; frames < 5000; ++frames) {
+        const bool press = theInput->leftPressed;
+        const int rain = scene->rainCount;
+        headless::SetButtons(press ? 0 : 1);
+        Frame();
+        if (Successor()) {
+            lastRain = rain;
+            break;
+        }
+        ASSERT_EQ(scene->state, kStateGameOver);
+        ASSERT_FALSE(press && rain > 30) << "rain " << rain;
     }
-    ASSERT_EQ(scene->rainCount, 31);
-    ClickGroup(1, 1);
-    EXPECT_NE(dynamic_cast<EndingScene*>(scene->PendingScene()), nullptr);
+    EXPECT_GT(lastRain, 30);
+    EXPECT_LE(lastRain, 32);
+    EXPECT_NE(dynamic_cast<EndingScene*>(Successor()), nullptr);
     EXPECT_EQ(theSaveData->gamesPlayed, 1);
 }
 
@@ -195,9 +204,15 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
     headless::ClearSoundLog();
 
     // One special block a frame; clicks do nothing before the finale either.
+    // A click every other frame from here on.
+    headless::SetMouse(192 + 42 * 2, 112 + 42 * 2);
+    auto clickingFrame = [&] {
+        headless::SetButtons(theInput->leftPressed ? 0 : 1);
+        Frame();
+    };
     while (!scene->finaleDone) {
-        ClickGroup(2, 2);
-        ASSERT_EQ(scene->PendingScene(), nullptr);
+        clickingFrame();
+        ASSERT_EQ(Successor(), nullptr);
         ASSERT_LE(scene->rainCount, 701);
     }
     EXPECT_EQ(scene->rainCount, 701);
@@ -208,11 +223,18 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
     EXPECT_EQ(scene->heroineB->image, playOrka2Image);
 
     bool sawBlack = false;
-    while (scene->finaleFrames < 500) {
-        headless::SetLoggingEnabled(scene->finaleFrames == 200);
+    int finishedAt = -1;
+    while (finishedAt < 0 && scene->finaleFrames < 1000) {
+        const bool press = theInput->leftPressed;
+        const int drawnAt = scene->finaleFrames;  // the count the frame draws with
+        headless::SetLoggingEnabled(drawnAt == 200);
         headless::ClearDrawLog();
-        ClickGroup(2, 2);
-        ASSERT_EQ(scene->PendingScene(), nullptr) << scene->finaleFrames;
+        clickingFrame();
+        if (Successor()) {
+            finishedAt = drawnAt;
+            break;
+        }
+        ASSERT_FALSE(press && drawnAt > 500) << drawnAt;
         if (scene->finaleFrames == 201) {
             const DrawCall* black = FindRectangleAt(0);
             sawBlack = black && black->x2 == 640 && black->y2 == 480 && black->color == MakeColor(0, 0, 0);
@@ -220,9 +242,7 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
     }
     headless::SetLoggingEnabled(false);
     EXPECT_TRUE(sawBlack);
-    ClickGroup(2, 2);  // drawn at 500: still too early
-    EXPECT_EQ(scene->PendingScene(), nullptr);
-    ClickGroup(2, 2);
-    EXPECT_NE(dynamic_cast<EndingScene*>(scene->PendingScene()), nullptr);
+    EXPECT_TRUE(finishedAt == 501 || finishedAt == 502) << finishedAt;  // a click seen at 500 is still too early
+    EXPECT_NE(dynamic_cast<EndingScene*>(Successor()), nullptr);
     EXPECT_EQ(theSaveData->specialGamePlayed, 1);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SceneFixture.h"
-#include "SceneLoop.h"
+#include "core/SceneRunner.h"
 #include "play/Bot.h"
 #include "scenes/Scene_Ending.h"
 
@@ -29,19 +29,18 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
         WriteScript(std::string(name) + ".dat", std::string("new,1,") + name + ".dat,0,0,0,1,0,0\nsleep,3\n");
     }
     headless::SetLoggingEnabled(false);  // a few hundred thousand frames of draw calls
-    auto* first = new TitleScene();
-    first->Initialize();
-    SceneLoop loop(first);
-
     std::vector<GameRecord> games;
     std::unique_ptr<Bot> bot;
     int sceneFrames = 0;
-    for (long frame = 0; frame < 2000000 && !(games.size() == 14 && dynamic_cast<TitleScene*>(loop.current)); ++frame) {
-        ASSERT_EQ(loop.Frame(), 1) << "frame " << frame;
-        sceneFrames = loop.swapped ? 1 : sceneFrames + 1;
+    Scene* seen = nullptr;
+    // The player: the bot in a game, clicks through the show and the ending, start on the title.
+    auto feed = [&](Scene& current) {
+        const bool swapped = &current != seen;
+        seen = &current;
+        sceneFrames = swapped ? 1 : sceneFrames + 1;
         BotInput input;
-        if (auto* play = dynamic_cast<PlayScene*>(loop.current)) {
-            if (loop.swapped) {
+        if (auto* play = dynamic_cast<PlayScene*>(&current)) {
+            if (swapped) {
                 bot = std::make_unique<Bot>("greedy", 200);
                 games.emplace_back();
                 games.back().special = play->specialGame;
@@ -53,23 +52,30 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
             } else {
                 input = bot->Decide(*play);
             }
-        } else if (auto* ending = dynamic_cast<EndingScene*>(loop.current)) {
-            if (loop.swapped) {
+        } else if (auto* ending = dynamic_cast<EndingScene*>(&current)) {
+            if (swapped) {
                 games.back().endingKind = ending->endingKind;
                 games.back().endingPicture = headless::PathOfHandle(ending->endingPicture);
             }
             input.buttons = sceneFrames % 2;
-        } else if (auto* story = dynamic_cast<StoryScene*>(loop.current)) {
+        } else if (auto* story = dynamic_cast<StoryScene*>(&current)) {
             if (sceneFrames == 2 && !story->animation->Objects().empty()) {
                 games.back().epilogue = headless::PathOfHandle(story->animation->Objects()[0]->image);
             }
-        } else if (dynamic_cast<TitleScene*>(loop.current) && sceneFrames == 2) {
+        } else if (dynamic_cast<TitleScene*>(&current) && sceneFrames == 2) {
             input = BotInput{155, 195, 1};  // the start button
         }
         headless::SetMouse(input.mouseX, input.mouseY);
         headless::SetButtons(input.buttons);
-        theInput->Update();
-        headless::AdvanceTime(25);
+    };
+    VirtualPacer pacer;
+    SceneRunner runner(pacer, feed);
+    runner.Start(MakeScene(SceneId::Title));
+    seen = runner.Current();
+    sceneFrames = 1;
+    for (long frame = 0; frame < 2000000 && !(games.size() == 14 && dynamic_cast<TitleScene*>(runner.Current()));
+         ++frame) {
+        ASSERT_EQ(runner.Step(), 1) << "frame " << frame;
     }
 
     ASSERT_EQ(games.size(), 14u);
@@ -82,8 +88,12 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
         EXPECT_EQ(g.finale, i == 12 ? 1 : 0);
         EXPECT_GE(g.endingKind, 1);
         // Before the special game the "a" pictures ("grp\eNa.dat"); its own ending already shows a "b" one.
-        if (i < 12) EXPECT_EQ(g.endingPicture[6], 'a');
-        if (i == 12) EXPECT_EQ(g.endingPicture[6], 'b');
+        if (i < 12) {
+            EXPECT_EQ(g.endingPicture[6], 'a');
+        }
+        if (i == 12) {
+            EXPECT_EQ(g.endingPicture[6], 'b');
+        }
         const char* expectedEpilogue = i + 1 == 2    ? "grp\\e01.dat"
                                        : i + 1 == 4  ? "grp\\e02.dat"
                                        : i + 1 == 5  ? "grp\\e03.dat"
@@ -91,7 +101,9 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
                                        : i + 1 == 9  ? "grp\\e05.dat"
                                        : i + 1 == 11 ? "grp\\e06.dat"
                                                      : "";
-        if (i < 13) EXPECT_EQ(g.epilogue, expectedEpilogue);
+        if (i < 13) {
+            EXPECT_EQ(g.epilogue, expectedEpilogue);
+        }
     }
     EXPECT_EQ(theSaveData->specialGamePlayed, 1);
     const GameRecord& last = games[13];

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "../support/TestServices.h"
+#include "app/GameScenes.h"
 #include "core/Data.h"
+#include "core/RunState.h"
+#include "core/SceneFactory.h"
 #include "core/Scene.h"
 #include "play/Scene_Play.h"
 #include "scenes/Scene_Story.h"
@@ -44,9 +47,8 @@ protected:
         rankScoreImage = LoadImageFile("grp\\rank_score.dat");
         rankChainImage = LoadImageFile("grp\\rank_rensa.dat");
         rankLevelImage = LoadImageFile("grp\\rank_level.dat");
-        ResetTitleMemory();
-        ResetPlaySceneMemory();
-        StoryScene::skipKeyWasDown = 0;
+        RegisterGameScenes();
+        RunState::ResetMemories();
     }
 
     ~SceneFixture() override {

@@ -6,7 +6,7 @@
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Ranking.h"
 #include "play/Bot.h"
-#include "play/PlayRunner.h"
+#include "app/ReplayRunner.h"
 
 namespace {
 
@@ -76,7 +76,9 @@ TEST_F(TitleTest, BlockIconsFollowProgress) {
         const int n = BlockNumber(pictures[i]);
         EXPECT_GE(n, 2);
         EXPECT_LE(n, 6);
-        if (i > 0) EXPECT_EQ(n, (BlockNumber(pictures[i - 1]) - 2 + 1) % 5 + 2);
+        if (i > 0) {
+            EXPECT_EQ(n, (BlockNumber(pictures[i - 1]) - 2 + 1) % 5 + 2);
+        }
     }
 
     // After the special game every icon is special, 8..12 in turn; a second title goes on counting.
@@ -97,7 +99,9 @@ TEST_F(TitleTest, BlockIconsFollowProgress) {
         const int n = BlockNumber(pictures[i]);
         EXPECT_GE(n, 2);
         EXPECT_LE(n, 7);
-        if (i > 0) EXPECT_EQ(n, (BlockNumber(pictures[i - 1]) - 2 + 1) % 6 + 2);
+        if (i > 0) {
+            EXPECT_EQ(n, (BlockNumber(pictures[i - 1]) - 2 + 1) % 6 + 2);
+        }
     }
     const int last = BlockNumber(pictures.back());
     auto next = NewTitle();
@@ -264,11 +268,7 @@ TEST_F(TitleTest, ADroppedFileThatIsNoReplayLeavesTheTitle) {
 TEST_F(TitleTest, AReplayDroppedFromALongPathIsPlayedBack) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    const BotGame recorded = PlayBotGame(77, bot, [](const BotInput& in) {
-        headless::SetMouse(in.mouseX, in.mouseY);
-        headless::SetButtons(in.buttons);
-        headless::AdvanceTime(25);
-    });
+    const BotGame recorded = PlayBotGame(77, bot);
     ASSERT_FALSE(recorded.replayPath.empty());
     // Deeper than the 260 bytes a fixed buffer would hold.
     const std::filesystem::path deep = services.Dir() / std::string(200, 'd') / std::string(120, 'e');

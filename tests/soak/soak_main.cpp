@@ -30,15 +30,18 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/GameScenes.h"
 #include "core/Game.h"
-#include "platform/sdl/SdlPlatform.h"
 #include "core/Globals.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
+#include "core/SceneFactory.h"
+#include "core/SceneRunner.h"
 #include "objects/ImageButton.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "play/Bot.h"
 #include "play/Scene_Play.h"
 #include "scenes/Scene_Ending.h"
@@ -243,7 +246,7 @@ private:
 };
 #endif
 
-Scene* MakeTitle() { return new TitleScene(); }
+Scene* MakeTitle() { return MakeScene(SceneId::Title); }
 
 size_t DataFileCount() {
     size_t n = 0;
@@ -271,11 +274,6 @@ private:
         return options.window ? Elapsed() >= options.seconds : driver.GamesFinished() >= options.games;
     }
     double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-    // nextScene is protected; a member pointer named through a derived class reaches it.
-    struct Access : Scene {
-        static Scene* Scene::*Next() { return &Access::nextScene; }
-    };
 
     const Options& options;
     Driver driver;
@@ -330,13 +328,60 @@ int SoakGame::Run() {
         return 1;
     }
 #endif
-    currentScene = MakeTitle();
-    currentScene->Initialize();
-    bool swapped = true;
-    Report(true);
-    while (true) {
-        Clock::time_point t0 = Clock::now();
-        int go = currentScene->RunFrame();
+    // The window runs on the real clock, the headless run on the virtual one;
+    // both through core's runner, as the game runs.
+    struct SoakPacer : Pacer {
+        explicit SoakPacer(SoakGame& game) : game(game) {}
+        void WaitFrame() override {
+            if (game.options.window)
+                game.WaitFrame(kFramePeriodMs);
+            else
+                virtualClock.WaitFrame();
+        }
+        SoakGame& game;
+        VirtualPacer virtualClock;
+    } pacer(*this);
+
+    Clock::time_point t0 = Clock::now();
+    Scene* last = nullptr;
+    bool stop = false;
+    InputFeed feed = [&](Scene& scene) {
+        Scene* current = &scene;
+        const bool swapped = current != last;
+        last = current;
+        Move m = driver.Decide(current, swapped);
+        // Time is up in the middle of a game: R takes it back to the title, where the run ends
+        // (a bot that plays well could otherwise keep one game going for minutes).
+        if (options.window && Elapsed() >= options.seconds && dynamic_cast<PlayScene*>(current))
+            m.keyR = (totalFrames / 4) % 2 == 0;
+        if (swapped && std::getenv("ZELM_SOAK_TRACE"))
+            std::fprintf(stderr, "frame %ld: %s\n", totalFrames, typeid(*current).name());
+        if (swapped && dynamic_cast<EndingScene*>(current)) {
+            // The headless backend notes every sound played; that record is the test's, not the game's.
+            if (!options.window) headless::ClearSoundLog();
+            const int g = driver.GamesFinished();
+            if (!options.window && (g == 10 || g % options.reportEvery == 0 || g == options.games)) Report(false);
+            if (options.window) Report(false);
+        }
+        if (options.window && Elapsed() - lastReportAt >= options.reportSeconds) Report(false);
+        if (Finished() && dynamic_cast<TitleScene*>(current)) stop = true;
+        if (options.window && Elapsed() >= options.seconds + 600) stop = true;  // a game that will not end
+        if (options.window) {
+#ifdef ZELM_SOAK_XTEST
+            if (hand.FindWindow()) {
+                if (totalFrames % 40 == 1 && !IsWindowActive()) hand.Focus();
+                hand.Apply(m);
+            }
+#endif
+        } else {
+            headless::SetMouse(m.x, m.y);
+            headless::SetButtons(m.buttons);
+            headless::SetKey(kKeyR, m.keyR);
+        }
+        t0 = Clock::now();
+    };
+    SceneRunner runner(pacer, feed);
+    runner.afterFrame = [&](Scene&, int go) {
         double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
         ++framesSince;
         ++totalFrames;
@@ -345,51 +390,15 @@ int SoakGame::Run() {
         if (!go) {
             std::fprintf(stderr, "zelm_soak: the game ended itself after %ld frames\n", totalFrames);
             failed = true;
-            break;
         }
-        swapped = false;
-        if (Scene* next = currentScene->GetNextScene()) {
-            currentScene->*Access::Next() = nullptr;
-            delete currentScene;
-            currentScene = next;
-            swapped = true;
-        }
-        Move m = driver.Decide(currentScene, swapped);
-        // Time is up in the middle of a game: R takes it back to the title, where the run ends
-        // (a bot that plays well could otherwise keep one game going for minutes).
-        if (options.window && Elapsed() >= options.seconds && dynamic_cast<PlayScene*>(currentScene))
-            m.keyR = (totalFrames / 4) % 2 == 0;
-        if (swapped && std::getenv("ZELM_SOAK_TRACE"))
-            std::fprintf(stderr, "frame %ld: %s\n", totalFrames, typeid(*currentScene).name());
-        if (swapped && dynamic_cast<EndingScene*>(currentScene)) {
-            // The headless backend notes every sound played; that record is the test's, not the game's.
-            if (!options.window) headless::ClearSoundLog();
-            const int g = driver.GamesFinished();
-            if (!options.window && (g == 10 || g % options.reportEvery == 0 || g == options.games)) Report(false);
-            if (options.window) Report(false);
-        }
-        if (options.window && Elapsed() - lastReportAt >= options.reportSeconds) Report(false);
-        if (Finished() && dynamic_cast<TitleScene*>(currentScene)) break;
-        if (options.window && Elapsed() >= options.seconds + 600) break;  // a game that will not end
-        if (options.window) {
-#ifdef ZELM_SOAK_XTEST
-            if (hand.FindWindow()) {
-                if (totalFrames % 40 == 1 && !IsWindowActive()) hand.Focus();
-                hand.Apply(m);
-            }
-#endif
-            WaitFrame(25);
-        } else {
-            headless::SetMouse(m.x, m.y);
-            headless::SetButtons(m.buttons);
-            headless::SetKey(kKeyR, m.keyR);
-            headless::AdvanceTime(25);
-        }
-        UpdateInput();
+    };
+    Report(true);
+    runner.Start(MakeTitle());
+    last = runner.Current();
+    t0 = Clock::now();
+    while (!stop && runner.Step()) {
     }
     Report(true);
-    delete currentScene;
-    currentScene = nullptr;
 
     if (!options.window && !failed) {
         const Sample* at10 = nullptr;
@@ -456,6 +465,7 @@ int main(int argc, char** argv) {
 #endif
 
     ResetGlobals();
+    RegisterGameScenes();
     debugMode = 1;  // windowed, no question
     std::unique_ptr<SdlPlatform> sdl;
     if (options.window) {

@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
-"""The play screen of the real game under Xvfb: a game started from the title,
-groups on the field turned with left and right clicks (seen in the pixels of
-the group), P to pause and resume, R back to the title.
+"""The play screen of the real game under Xvfb.
 
-    play_window_test.py --zelm PATH --game-dir PATH [--screenshots DIR]
+turns_pause_and_restart: a game started from the title, groups on the field
+turned with left and right clicks (seen in the pixels of the group), P to
+pause and resume, R back to the title.
+quick_clicks_kept: a game of many quick clicks played to its end, kept as a
+replay, which zelm-replay verify reproduces.
+
+    play_window_test.py [CASE] --zelm PATH --game-dir PATH [--replay-tool PATH] [--screenshots DIR]
 """
 import argparse
+import glob
+import json
 import os
+import subprocess
 import sys
 import time
 
@@ -59,6 +66,41 @@ def turn_a_group(game, button):
     raise Failure("no click turned a group (button %d)" % button)
 
 
+def quick_clicks_kept(session, args):
+    game = Game(session, args)
+    game.wait_screen("the title", Screen.title_menu)
+    game.click(155, 195)
+    game.wait_screen("the play screen", Screen.play)
+    # Quick clicks all over the field, both buttons, for a while: many land
+    # while blocks fall or turn, some at the very start of the wait for input.
+    state = 4242
+    w = str(game.window)
+    end = time.monotonic() + 12
+    clicks = 0
+    while time.monotonic() < end and (clicks % 20 or not game.screen().game_over()):
+        state = (state * 1103515245 + 12345) % (1 << 31)
+        column, row, button = state % 6, (state >> 8) % 6, "1" if (state >> 16) % 3 else "3"
+        session.run("xdotool", "mousemove", "--window", w, str(192 + CELL * column), str(112 + CELL * row),
+                    "mousedown", button, "sleep", "0.04", "mouseup", button)
+        clicks += 1
+    check(clicks >= 50, "only %d clicks" % clicks)
+    game.park_mouse()
+    game.wait_screen("the game-over banner", Screen.game_over, timeout=120)
+    deadline = time.monotonic() + 30
+    while not game.screen().ending():
+        check(time.monotonic() < deadline, "the game-over click did not lead to the ending")
+        game.click(320, 240)
+    replays = glob.glob(os.path.join(session.game, "Replay", "zelm*.rpy"))
+    check(len(replays) == 1, "replays kept: %r" % replays)
+    game.escape()
+    done = subprocess.run([args.replay_tool, "verify", replays[0]], capture_output=True, text=True, timeout=60)
+    check(done.returncode == 0, "verify: status %d, %s %s" % (done.returncode, done.stdout, done.stderr))
+    result = json.loads(done.stdout)
+    check(result["match"] is True, "verify: %r" % result)
+    print("kept replay of %d clicks verifies: score %d, chain %d, level %d, game over in frame %d" %
+          (clicks, result["score"], result["maxChain"], result["level"], result["gameOverFrame"]))
+
+
 def run(session, args):
     game = Game(session, args)
     game.wait_screen("the title", Screen.title_menu)
@@ -89,11 +131,15 @@ def run(session, args):
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("case", nargs="?", default="turns_pause_and_restart",
+                        choices=("turns_pause_and_restart", "quick_clicks_kept"))
     parser.add_argument("--zelm", required=True)
+    parser.add_argument("--replay-tool")
     parser.add_argument("--game-dir", required=True)
     parser.add_argument("--screenshots")
     args = parser.parse_args()
-    return run_case(args, lambda session: run(session, args))
+    case = quick_clicks_kept if args.case == "quick_clicks_kept" else run
+    return run_case(args, lambda session: case(session, args))
 
 
 if __name__ == "__main__":

@@ -68,6 +68,7 @@ class Session:
         os.mkdir(self.runtime, 0o700)
         self.game = os.path.join(self.dir, "game")
         os.mkdir(self.game)
+        self.program = self.portable_copy()
         if with_data:
             self.link_data()
         self.env = dict(os.environ)
@@ -76,6 +77,17 @@ class Session:
         self.env.pop("DISPLAY", None)
         if with_display:
             self.start_xvfb()
+
+    def portable_copy(self):
+        """The game as a portable copy in the session's folder: a portable game works
+        in its own folder, wherever it is started from."""
+        program = os.path.join(self.game, "zelm")
+        try:
+            os.link(self.args.zelm, program)
+        except OSError:
+            shutil.copy2(self.args.zelm, program)
+        open(os.path.join(self.game, "zelm.portable"), "w").close()
+        return program
 
     def link_data(self):
         """The built game data; a plain cursor picture when the data has none yet."""
@@ -112,7 +124,7 @@ class Session:
         self.env["DISPLAY"] = ":" + number.decode().strip()
 
     def start_zelm(self, *words):
-        proc = subprocess.Popen([self.args.zelm, *words], cwd=self.game, env=self.env, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen([self.program, *words], cwd=self.game, env=self.env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.procs.append(proc)
         return proc
@@ -283,6 +295,43 @@ def case_missing_data_shows_the_fatal_error(s):
     check(status == 1, "a fatal error ended the game with status %d" % status)
 
 
+def case_missing_data_names_the_folders_and_a_click_ends_it(s):
+    game = s.start_zelm("debug")
+    window = wait_game_window(s)
+    x, y, w, h = s.geometry(window)
+    wait_for("red text at the top left",
+             lambda: sum(1 for r, g, b in s.pixels(x, y, 320, 20) if r > 150 and g < 80 and b < 80) > 100)
+    check(game.poll() is None, "the game ended before the click")
+    s.run("xdotool", "mousemove", "--window", str(window), "100", "100", "click", "1")
+    status = s.wait_exit(game)
+    err = game.stderr.read().decode(errors="replace")
+    check(status == 1, "the missing data ended the game with status %d" % status)
+    check(os.path.realpath(s.game) in err and "grp/" in err, "the searched folder is not named: %r" % err)
+
+
+def case_second_copy_raises_the_first(s):
+    """A second start brings the running window to the front (no window manager: the stacking order)."""
+    first = s.start_zelm("debug")
+    window = wait_game_window(s)
+    cover = subprocess.Popen(["xmessage", "-geometry", "800x600+0+0", "cover"], env=s.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.procs.append(cover)
+    covering = wait_for("the covering window", lambda: s.windows("^xmessage$"))[0]
+
+    def on_top():
+        """The game's window is above the cover in the root's stacking order (xwininfo lists the top first)."""
+        order = [int(line.split()[0], 16) for line in s.run("xwininfo", "-root", "-children").splitlines()
+                 if line.strip().startswith("0x")]
+        return order.index(window) < order.index(covering)
+
+    wait_for("the cover to be on top", lambda: not on_top())
+    second = s.start_zelm("debug")
+    check(s.wait_exit(second, timeout=10) == 0, "the second copy did not end cleanly")
+    wait_for("the game's window to come to the front", on_top, timeout=10)
+    s.run(s.args.close_tool, str(window))
+    check(s.wait_exit(first) == 0, "first copy did not end cleanly")
+
+
 def case_no_display_is_a_clear_error(s):
     game = s.start_zelm("debug")
     status = s.wait_exit(game)
@@ -299,6 +348,9 @@ CASES = {
     "question_no_gives_a_window": (case_question_no_gives_a_window, {}),
     "missing_data_shows_the_fatal_error": (case_missing_data_shows_the_fatal_error, {"with_data": False}),
     "no_display_is_a_clear_error": (case_no_display_is_a_clear_error, {"with_display": False}),
+    "missing_data_names_the_folders_and_a_click_ends_it": (case_missing_data_names_the_folders_and_a_click_ends_it,
+                                                           {"with_data": False}),
+    "second_copy_raises_the_first": (case_second_copy_raises_the_first, {}),
 }
 
 

@@ -17,7 +17,7 @@
 #include "PlayServices.h"
 #include "core/SaveData.h"
 #include "play/Bot.h"
-#include "play/PlayRunner.h"
+#include "app/ReplayRunner.h"
 
 namespace fs = std::filesystem;
 
@@ -87,11 +87,13 @@ int RunPlayCommand(int argc, char** argv) {
     fs::path work = pattern;
     fs::create_directory(work / "Replay", error);
     fs::current_path(work, error);
+    // The finished game keeps its replay by the settings' rule: with no
+    // settings file and a fresh ranking, every game ranks, so it is kept.
 
     StartHeadlessServices();
     theSaveData->endingOneSeen = endingOneSeen;  // the field's colours follow it; the header keeps it
     Bot bot(botName, turns);
-    BotGame game = PlayBotGame(seed, bot, FeedHeadlessInput);
+    BotGame game = PlayBotGame(seed, bot);
     StopHeadlessServices();
 
     fs::current_path(home, error);
@@ -115,12 +117,14 @@ int RunPlayCommand(int argc, char** argv) {
     if (status != 0) return status;
 
     nlohmann::json line = {{"file", out},
-                           {"seed", seed},
+                           {"seed", game.seed},
+                           {"botSeed", seed},
                            {"bot", botName},
                            {"score", game.score},
                            {"maxChain", game.maxChain},
                            {"level", game.level},
                            {"frames", game.frames},
+                           {"gameOverFrame", game.gameOverFrame},
                            {"turns", game.turns},
                            {"endingOneSeen", endingOneSeen}};
     std::printf("%s\n", line.dump().c_str());

@@ -1,37 +1,30 @@
 #include "PlayServices.h"
 
-#include "core/InputState.h"
-#include "core/ResourceCache.h"
-#include "core/SaveData.h"
+#include "app/GameScenes.h"
+#include "core/RunState.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
-#include "play/Bot.h"
 #include "play/PlaySettings.h"
+
+namespace {
+
+RunState runState;
+
+}  // namespace
 
 void StartHeadlessServices() {
     SelectBackend(Backend::Headless);
     headless::Reset();
     PlatformInit();
     headless::SetLoggingEnabled(false);
+    RegisterGameScenes();
+    RunState::ResetMemories();
     // Pictures are not needed: nothing the game decides depends on them.
-    theSaveData = new SaveData();
-    theInput = new InputState();
-    theCache = new ResourceCache();
+    runState.Open(RunStateParts{});
     UseDefaultGaugeColors();
 }
 
 void StopHeadlessServices() {
-    delete theCache;
-    theCache = nullptr;
-    delete theInput;  // stops nothing: no recording is left running
-    theInput = nullptr;
-    delete theSaveData;
-    theSaveData = nullptr;
+    runState.Close();
     PlatformEnd();
-}
-
-void FeedHeadlessInput(const BotInput& input) {
-    headless::SetMouse(input.mouseX, input.mouseY);
-    headless::SetButtons(input.buttons);
-    headless::AdvanceTime(25);
 }

@@ -11,7 +11,7 @@
 #include "PlayServices.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
-#include "play/PlayRunner.h"
+#include "app/ReplayRunner.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ int RunVerifyCommand(int argc, char** argv) {
         nlohmann::json line;
         line["file"] = file;
         if (!run.isReplay) {
-            line["error"] = "not a replay";
+            line["error"] = "not a replay: " + run.reason;
+            std::fprintf(stderr, "zelm-replay verify: %s: not a replay: %s\n", file, run.reason.c_str());
             line["match"] = false;
             status = 2;
         } else {
@@ -63,7 +64,7 @@ int RunVerifyCommand(int argc, char** argv) {
             line["endingOneSeen"] = run.endingOneSeen;
             line["header"] = {{"score", run.headerScore}, {"maxChain", run.headerMaxChain}, {"level", run.headerLevel}};
             line["match"] = run.match == 1;
-            frames += run.gameOverFrame + 1;
+            frames += run.gameOverFrame + 1;  // play-scene frames run
             if (!run.match && status == 0) status = 1;
         }
         std::printf("%s\n", line.dump().c_str());

@@ -79,6 +79,7 @@ public:
     ~SdlBackend() override;
 
     int SetMainWindowTitle(const char* cp932Title) override;
+    int WriteLog(const char* text) override;
     int PlatformInit() override;
     int PlatformEnd() override;
     int IsWindowActive() override;
@@ -158,6 +159,7 @@ private:
     bool audioUp = false;
     bool quitRequested = false;
     bool active = true;
+    bool clicked = false;  // a mouse button went down since WaitAnyKey last looked
     SdlPtr<SDL_Window> window;
     SdlPtr<SDL_Renderer> renderer;
     SdlPtr<SDL_Texture> screen;  // the 640 x 480 picture the game draws on

@@ -81,10 +81,16 @@ int SdlBackend::SetMainWindowTitle(const char* cp932Title) {
     return 0;
 }
 
+int SdlBackend::WriteLog(const char* text) {
+    if (!videoUp) return PlatformImpl::WriteLog(text);
+    if (text) SDL_Log("%s", text);
+    return 0;
+}
+
 int SdlBackend::PlatformInit() {
     if (videoUp) return 0;
     if (logFile) {
-        static std::FILE* log = std::fopen("zelm.log", "w");
+        static std::FILE* log = OpenGameFile("zelm.log", "w");
         if (log)
             SDL_LogSetOutputFunction(
                 [](void* f, int, SDL_LogPriority, const char* message) {
@@ -96,6 +102,8 @@ int SdlBackend::PlatformInit() {
     } else {
         SDL_LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
     }
+    for (const std::string& line : pendingLog) SDL_Log("%s", line.c_str());
+    pendingLog.clear();
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -155,6 +163,10 @@ bool SdlBackend::OpenWindow() {
     window.reset(SDL_CreateWindow(Cp932ToUtf8(title).c_str(), x, y, w, h, flags));
     if (!window) return false;
     SDL_SetWindowMinimumSize(window.get(), kScreenWidth / 2, kScreenHeight / 2);
+    if (!iconPath.empty()) {
+        SdlPtr<SDL_Surface> icon(LoadSurface(iconPath.c_str()));
+        if (icon) SDL_SetWindowIcon(window.get(), icon.get());
+    }
     const char* wanted = std::getenv("ZELM_RENDERER");
     bool software = wanted && std::strcmp(wanted, "software") == 0;
     if (!CreateRendererFor(software) && (software || !CreateRendererFor(true))) return false;
@@ -239,6 +251,9 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
             HandleOptionKey(e.key);
             break;
+        case SDL_MOUSEBUTTONDOWN:
+            clicked = true;
+            break;
         case SDL_DROPFILE:
             if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
             SDL_free(e.drop.file);
@@ -252,6 +267,10 @@ int SdlBackend::ProcessMessage() {
     if (!videoUp) return -1;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (TakeRaiseRequest() && window) {
+        if (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window.get());
+        SDL_RaiseWindow(window.get());
+    }
     return quitRequested ? -1 : 0;
 }
 
@@ -308,23 +327,28 @@ int SdlBackend::GetTickMs() {
 // the wait at once. The last step is cut to what is left, on a fine clock:
 // a whole-millisecond step could overshoot the end by up to a millisecond,
 // and the frame loop spins only the final one.
+// One sleep, to the moment the tick reads ms more than now: a frame's wait
+// ends on its mark, not up to a millisecond after it, and an idle game wakes
+// once a frame. Events wait in the queue meanwhile; the game reads them once
+// a frame anyway.
 int SdlBackend::WaitMilliseconds(int ms) {
-    using Clock = std::chrono::steady_clock;
     if (ProcessMessage() != 0) return -1;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms > 0 ? ms : 0);
-    for (Clock::duration left = end - Clock::now(); left > Clock::duration::zero(); left = end - Clock::now()) {
-        std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(1)));
-        if (ProcessMessage() != 0) return -1;
-    }
-    return 0;
+    if (ms <= 0) return 0;
+    const auto tick =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tickStart);
+    std::this_thread::sleep_until(tickStart + tick + std::chrono::milliseconds(ms));
+    return ProcessMessage() != 0 ? -1 : 0;
 }
 
 int SdlBackend::WaitAnyKey() {
     if (!videoUp) return -1;
     for (int phase = 0; phase < 3; phase++) {
+        if (phase == 1) clicked = false;
         for (;;) {
             if (ProcessMessage() != 0) return -1;
-            bool down = AnyKeyDown();
+            // A click dismisses as well as a key: a player may not think of the keyboard.
+            // A click can come and go within one pump, so its press counts as seen.
+            bool down = AnyKeyDown() || SDL_GetMouseState(nullptr, nullptr) != 0 || (phase == 1 && clicked);
             if (phase == 1 ? down : !down) break;
             SDL_Delay(5);
         }

@@ -1,0 +1,48 @@
+// Whole games on the headless backend through the scene runner, started as
+// the title starts them: a replay played from its file, or a game played by
+// the Bot, recorded and kept as a finished game keeps it. Needs the run
+// state open (theInput, theCache, theSaveData) on the headless backend.
+#pragma once
+
+#include <string>
+
+class Bot;
+
+constexpr long long kReplayFrameCap = 10000000;
+
+struct ReplayRun {
+    int isReplay = 0;    // 0: the file could not be opened as a replay
+    std::string reason;  // why not, when isReplay is 0
+    int seed = 0;
+    int frames = 0;          // records consumed
+    int gameOverFrame = -1;  // 0-based play-scene frame whose gauge tick ended the game
+    int score = 0;
+    int maxChain = 0;
+    int level = 0;
+    int headerScore = 0;
+    int headerMaxChain = 0;
+    int headerLevel = 0;
+    int endingOneSeen = 0;  // header byte 29, which the field follows
+    int match = 0;          // the game ended with the header's score, maxChain and level
+};
+
+// Plays the replay at nativePath to its game over, as a file dropped on the title.
+ReplayRun RunReplay(const char* nativePath, long long frameCap = kReplayFrameCap);
+
+struct BotGame {
+    int ended = 0;           // the gauge ended the game within the cap
+    int seed = 0;            // the replay's seed (drawn from the bot's seed as a new game draws it)
+    int frames = 0;          // records written: play-scene frames up to the game over, inclusive
+    int gameOverFrame = -1;  // as in ReplayRun
+    int score = 0;
+    int maxChain = 0;
+    int level = 0;
+    int turns = 0;
+    std::string replayPath;  // native path of the kept replay, "" if none was written
+};
+
+// SeedRandom(seed), then a new game started as a click on start starts it,
+// played by the bot; the bot clicks through the game-over show, and the
+// finished game is kept by the play scene's own FinishGame (ranking, save,
+// and the replay by the settings' rule in the working folder's "zelm.ini").
+BotGame PlayBotGame(int seed, Bot& bot, long long frameCap = kReplayFrameCap);

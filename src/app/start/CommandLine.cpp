@@ -1,0 +1,61 @@
+#include "app/start/CommandLine.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; i++) {
+        std::string_view arg = argv[i];
+        if (arg == "--data-dir") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                line.error = "--data-dir needs a folder";
+                return line;
+            }
+            line.dataDir = argv[++i];
+        } else if (arg.starts_with("--data-dir=")) {
+            line.dataDir = arg.substr(11);
+        } else {
+            rest.emplace_back(arg);
+        }
+    }
+    for (size_t i = 0; i < rest.size(); i++) line.word += (i ? " " : "") + rest[i];
+    if (rest.size() != 1) return line;
+    const std::string& only = rest[0];
+    if (only == "--version") {
+        line.version = true;
+    } else if (only == "--help" || only == "-h") {
+        line.help = true;
+    } else if (only != "debug" && only != "midi") {
+        // A file, as a desktop passes it when a replay is opened with the game.
+        std::error_code ec;
+        fs::file_status status = fs::status(only, ec);
+        if (!ec && fs::exists(status) && !fs::is_directory(status)) {
+            fs::path absolute = fs::absolute(only, ec);
+            if (!ec) line.replayFile = absolute.lexically_normal().string();
+        }
+    }
+    return line;
+}
+
+const char* UsageText() {
+    return "usage: zelm [debug | midi | FILE.rpy] [--data-dir DIR]\n"
+           "       zelm --version | --help\n"
+           "\n"
+           "  (nothing)       asks whether to play fullscreen, then starts\n"
+           "  debug           no question, always a window; writes the log zelm.log\n"
+           "  midi            music from the .mid tunes instead of the .mp3 ones\n"
+           "  FILE.rpy        plays that replay, as if dropped onto the title\n"
+           "  --data-dir DIR  reads the game's data (grp, sound, bgm, dat) from DIR\n"
+           "  --version       prints the version\n"
+           "  --help          prints this text\n"
+           "\n"
+           "Data is looked for in --data-dir, $ZELM_DATA_DIR, then beside the program\n"
+           "(<program folder>/../share/zelm, or the program's folder when a file\n"
+           "zelm.portable sits beside it). See zelm(6).\n";
+}

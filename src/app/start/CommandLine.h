@@ -1,0 +1,18 @@
+// The command line of `zelm`.
+#pragma once
+
+#include <string>
+
+struct CommandLine {
+    std::string dataDir;     // --data-dir DIR
+    std::string replayFile;  // the whole command line names an existing file: its absolute path
+    std::string word;        // the other words as one text, the way "debug" and "midi" are told
+    bool version = false;    // --version
+    bool help = false;       // --help
+    std::string error;       // a command line that cannot be followed
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// What `zelm --help` prints.
+const char* UsageText();

@@ -1,0 +1,48 @@
+#include "core/SceneRunner.h"
+
+#include "core/InputState.h"
+#include "core/Scene.h"
+#include "platform/Headless.h"
+
+void VirtualPacer::WaitFrame() { headless::AdvanceTime(kFramePeriodMs); }
+
+SceneRunner::SceneRunner(Pacer& pacer, InputFeed feed) : pacer(pacer), feed(std::move(feed)) {}
+
+SceneRunner::~SceneRunner() { delete current; }
+
+void SceneRunner::Start(Scene* first) {
+    delete current;
+    current = first;
+    if (current) current->Initialize();
+}
+
+void SceneRunner::Continue(Scene* started) {
+    delete current;
+    current = started;
+    if (current) Sample();
+}
+
+int SceneRunner::Step() {
+    if (!current) return 0;
+    const int result = current->RunFrame();
+    if (afterFrame) afterFrame(*current, result);
+    if (!result) return 0;
+    pacer.WaitFrame();
+    if (Scene* next = current->TakeNextScene()) {
+        delete current;
+        current = next;
+    }
+    Sample();
+    ++frames;
+    return 1;
+}
+
+void SceneRunner::Run() {
+    while (Step()) {
+    }
+}
+
+void SceneRunner::Sample() {
+    if (feed) feed(*current);
+    if (theInput) theInput->Update();
+}

@@ -1,0 +1,68 @@
+// Why a file is refused as a replay: the three reasons the title shows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/ReplayFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ReplayFaultTest, RefusedFilesAreToldApartAsNotAReplayDamagedOrCutShort) {
+    const std::string kept =
+        ReadAll(fs::path(ZELM_SOURCE_DIR) / "tests" / "fixtures" / "replays" / "bot-greedy-12-60turns.rpy");
+    ASSERT_GT(kept.size(), 1000u);
+    std::string flipped = kept;
+    flipped[kept.size() / 2] = static_cast<char>(flipped[kept.size() / 2] ^ 0x55);
+    std::string gzippedText;
+    {
+        const char text[] = "hello, not a replay\n";
+        uLongf size = compressBound(sizeof text);
+        gzippedText.resize(size);
+        // A zlib stream is no gzip stream, but neither holds the tag: both are refused alike.
+        compress(reinterpret_cast<Bytef*>(gzippedText.data()), &size, reinterpret_cast<const Bytef*>(text),
+                 sizeof text);
+        gzippedText.resize(size);
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        ReplayFault fault;
+    } cases[] = {
+        {"a whole replay", kept, ReplayFault::None},
+        {"a text file", "just some text\n", ReplayFault::NotAReplay},
+        {"an empty file", "", ReplayFault::NotAReplay},
+        {"compressed text", gzippedText, ReplayFault::NotAReplay},
+        {"a replay cut in half", kept.substr(0, kept.size() / 2), ReplayFault::CutShort},
+        {"a replay without its last bytes", kept.substr(0, kept.size() - 3), ReplayFault::CutShort},
+        {"a replay with a damaged byte", flipped, ReplayFault::Damaged},
+    };
+    fs::path path = fs::temp_directory_path() / ("zelm-fault-" + std::to_string(getpid()) + ".rpy");
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        uint8_t header[kReplayHeaderSize];
+        std::string reason;
+        ReplayFault fault = ReplayFault::None;
+        void* stream = OpenReplayStream(path.c_str(), header, &reason, &fault);
+        EXPECT_EQ(fault, c.fault) << c.what << ": " << reason;
+        EXPECT_EQ(stream != nullptr, c.fault == ReplayFault::None) << c.what;
+        CloseReplayStream(stream);
+    }
+    ReplayFault fault = ReplayFault::None;
+    uint8_t header[kReplayHeaderSize];
+    EXPECT_EQ(OpenReplayStream(fs::temp_directory_path().c_str(), header, nullptr, &fault), nullptr);
+    EXPECT_EQ(fault, ReplayFault::NotAReplay) << "a folder";
+    fs::remove(path);
+}
+
+}  // namespace

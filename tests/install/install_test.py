@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""The installed game: `cmake --install` into a temporary prefix, or the .deb
+unpacked with dpkg -x, then the installed program under its own Xvfb, started
+from an unrelated folder with a temporary HOME.
+
+    install_test.py tree|deb --build DIR --fixture REPLAY [--cpack PATH]
+
+Checks: the window opens and Escape ends it; the save lands in the XDG data
+folder and nothing is written in the working folder; `zelm FILE.rpy` plays
+the replay to its game over and returns to the title; a save and replays in
+the working folder are copied (not moved) on the first start; a file where
+the data folder should be gives the "progress will not be saved" notice.
+"""
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from window_test import Failure, Session, check, wait_for, wait_game_window  # noqa: E402
+
+REPLAY_TIMEOUT = 240   # the kept replays last 90 to 175 s at the game's pace
+
+
+class InstalledSession(Session):
+    """An X server, a fresh HOME and an empty working folder for the installed program."""
+
+    def __init__(self, args, program):
+        self.args = args
+        self.procs = []
+        self.xvfb = None
+        self.dir = tempfile.mkdtemp(prefix="zelm-installed-")
+        self.program = program
+        self.runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.env = dict(os.environ)
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "ZELM_DATA_DIR", "SDL_VIDEODRIVER",
+                     "DISPLAY"):
+            self.env.pop(name, None)
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, ZELM_RENDERER="software", SDL_AUDIODRIVER="dummy")
+        self.fresh_home("first")
+        self.start_xvfb()
+
+    def fresh_home(self, name):
+        """A new HOME and an empty working folder (the game's cwd)."""
+        self.home = os.path.join(self.dir, name, "home")
+        self.game = os.path.join(self.dir, name, "elsewhere")
+        os.makedirs(self.home)
+        os.makedirs(self.game)
+        self.env["HOME"] = self.home
+
+    def user_file(self, *parts):
+        return os.path.join(self.home, ".local", "share", "zelm", *parts)
+
+
+def escape_ends(s, proc):
+    window = wait_game_window(s)
+    icon = s.run("xprop", "-id", str(window), "-len", "8", "_NET_WM_ICON", check_status=False)
+    check("Icon (256 x 256)" in icon[:200], "no 256 x 256 window icon: %r" % icon[:80])
+    s.focus(window)
+    status = s.hold_key_until_exit("Escape", proc)
+    err = proc.stderr.read().decode(errors="replace")
+    check(status == 0, "Escape ended the game with status %d: %s" % (status, err))
+    return err
+
+
+def check_version(s):
+    out = subprocess.run([s.program, "--version"], env=s.env, cwd=s.game, stdout=subprocess.PIPE, timeout=30)
+    check(out.returncode == 0 and out.stdout.decode().startswith("zelm "), "--version said %r" % out.stdout)
+
+
+def check_start_and_escape(s):
+    escape_ends(s, s.start_zelm("debug"))
+    check(os.listdir(s.game) == [], "files written in the working folder: %s" % os.listdir(s.game))
+    save = s.user_file("savedata.dat")
+    check(os.path.isfile(save) and os.path.getsize(save) == 256, "no 256-byte save at " + save)
+    check(os.path.isdir(s.user_file("Replay")), "no Replay folder in the data folder")
+    check(os.path.isfile(os.path.join(s.home, ".local", "state", "zelm", "zelm.log")), "no log in the state folder")
+    return save
+
+
+def start_answering_no(s, words):
+    """Starts the game, answers No to the fullscreen question and returns the process and its
+    640 x 480 window. Found by process, not by name: a replay names the window at once."""
+    game = s.start_zelm(*words)
+
+    def question():
+        ids = s.run("xdotool", "search", "--class", ".*", check_status=False).split()
+        return [int(w) for w in ids if s.run("xdotool", "getwindowname", w, check_status=False).strip() == "Zelm"]
+
+    box = wait_for("the question", question)[0]
+    s.run("xdotool", "key", "--window", str(box), "Escape")
+
+    def game_window():
+        for w in s.run("xdotool", "search", "--pid", str(game.pid), check_status=False).split():
+            try:
+                if s.geometry(int(w))[2:] == (640, 480):
+                    return int(w)
+            except Failure:
+                pass
+        return None
+
+    return game, wait_for("the game window", game_window)
+
+
+def check_replay_plays(s):
+    """zelm FILE.rpy (a path relative to the working folder) plays to its game over, then the title."""
+    kept = os.path.join(s.dir, "kept")
+    os.makedirs(kept, exist_ok=True)
+    shutil.copy(s.args.fixture, kept)
+    relative = os.path.relpath(os.path.join(kept, os.path.basename(s.args.fixture)), s.game)
+    game, window = start_answering_no(s, (relative,))
+
+    def name():
+        return s.run("xdotool", "getwindowname", str(window), check_status=False).strip()
+
+    playing = wait_for("the replay to start (caption)", lambda: name() != "Zelm" and name(), timeout=30)
+    wait_for("the title after the replay's game over", lambda: name() == "Zelm", timeout=REPLAY_TIMEOUT, interval=1)
+    check(game.poll() is None, "the game ended after the replay")
+    s.focus(window)
+    status = s.hold_key_until_exit("Escape", game)
+    check(status == 0, "Escape ended the game with status %d" % status)
+    check(os.listdir(s.game) == [], "files written in the working folder: %s" % os.listdir(s.game))
+    return playing
+
+
+def check_old_files_copied(s, save):
+    """A save and replays in the working folder at the first start are copied, not moved."""
+    s.fresh_home("second")
+    with open(save, "rb") as f:
+        old_save = f.read()
+    with open(os.path.join(s.game, "savedata.dat"), "wb") as f:
+        f.write(old_save)
+    os.mkdir(os.path.join(s.game, "Replay"))
+    shutil.copy(s.args.fixture, os.path.join(s.game, "Replay", "zelm20260101_000000_00030200.rpy"))
+    err = escape_ends(s, s.start_zelm("debug"))
+    check("copied savedata.dat and 1 replays" in err, "the copy was not reported: %r" % err)
+    with open(s.user_file("savedata.dat"), "rb") as f:
+        check(f.read() == old_save, "the save was not copied as it was")
+    check(os.listdir(s.user_file("Replay")) == ["zelm20260101_000000_00030200.rpy"], "the replay was not copied")
+    check(os.path.isfile(os.path.join(s.game, "savedata.dat")), "the old save was moved, not copied")
+    with open(os.path.join(s.home, ".local", "state", "zelm", "zelm.log")) as f:
+        check("copied savedata.dat" in f.read(), "the copy is not in the log")
+
+
+def check_unwritable_notice(s):
+    """A file where the data folder should be: the game plays and says so once."""
+    s.fresh_home("third")
+    os.makedirs(os.path.dirname(s.user_file()))
+    open(s.user_file(), "w").close()
+    game = s.start_zelm("debug")
+    window = wait_game_window(s)
+    x, y, w, h = s.geometry(window)
+
+    def notice_shown():
+        strip = s.pixels(x, y, 640, 20)
+        return sum(1 for r, g, b in strip if r > 200 and g > 190 and b < 160) > 50
+
+    wait_for("the notice across the top of the title", notice_shown)
+    s.focus(window)
+    status = s.hold_key_until_exit("Escape", game)
+    err = game.stderr.read().decode(errors="replace")
+    check(status == 0, "status %d" % status)
+    check(err.count("progress will not be saved") == 1, "stderr: %r" % err)
+
+
+def install_tree(args, work):
+    prefix = os.path.join(work, "prefix")
+    result = subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=300)
+    check(result.returncode == 0, "cmake --install failed:\n" + result.stdout.decode(errors="replace"))
+    check(not glob.glob(os.path.join(prefix, "bin", "zelm.portable")), "the portable marker was installed")
+    return os.path.join(prefix, "bin", "zelm")
+
+
+def unpack_deb(args, work):
+    out = os.path.join(work, "package")
+    result = subprocess.run([args.cpack, "--config", os.path.join(args.build, "CPackConfig.cmake"), "-G", "DEB",
+                             "-B", out], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+    check(result.returncode == 0, "cpack failed:\n" + result.stdout.decode(errors="replace"))
+    debs = glob.glob(os.path.join(out, "*.deb"))
+    check(len(debs) == 1, "cpack made %s" % debs)
+    root = os.path.join(work, "root")
+    subprocess.run(["dpkg", "-x", debs[0], root], check=True, timeout=120)
+    return os.path.join(root, "usr", "games", "zelm")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("how", choices=("tree", "deb"))
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--fixture", required=True)
+    parser.add_argument("--cpack", default="cpack")
+    args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
+    args.fixture = os.path.abspath(args.fixture)
+    for tool in ("Xvfb", "xdotool", "import", "dpkg"):
+        if not shutil.which(tool):
+            print("missing tool: %s (run tools/setup-deps.sh test)" % tool)
+            return 1
+    work = tempfile.mkdtemp(prefix="zelm-install-")
+    session = None
+    try:
+        program = install_tree(args, work) if args.how == "tree" else unpack_deb(args, work)
+        session = InstalledSession(args, program)
+        check_version(session)
+        save = check_start_and_escape(session)
+        print("replay caption:", check_replay_plays(session))
+        check_old_files_copied(session, save)
+        check_unwritable_notice(session)
+    except Failure as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        if session:
+            session.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,238 @@
+// The replay tool against the game itself: games run by the real Game loop
+// (title, play, show, ending) on the headless backend, kept by the real
+// FinishGame, must verify with zelm-replay; and a replay made by the tool,
+// dropped onto the title, must end as the tool says.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ToolSupport.h"
+#include "app/GameScenes.h"
+#include "core/Game.h"
+#include "core/Globals.h"
+#include "core/InputState.h"
+#include "core/SceneFactory.h"
+#include "platform/Headless.h"
+#include "play/Scene_Play.h"
+#include "scenes/Scene_Ending.h"
+#include "scenes/Scene_Title.h"
+#include "support/TestServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TestServicesOptions WithoutInstances() {
+    TestServicesOptions options;
+    options.createInput = false;
+    options.createCache = false;
+    options.createSaveData = false;
+    return options;
+}
+
+Scene* MakeTitle() { return MakeScene(SceneId::Title); }
+
+constexpr int kFrameCap = 200000;  // a run that never ends fails instead of hanging
+
+struct Result {
+    int score = -1, maxChain = -1, level = -1, gameOverFrame = -1;
+};
+
+// Watches the play scene frame by frame: its result at the game over, and
+// what state each frame started and ended in.
+struct PlayWatch {
+    PlayScene* play = nullptr;
+    int frame = 0;  // play-scene frames run so far
+    int before = -1;
+    Result result;
+
+    // Returns the play scene's state before this frame (-1 outside a game).
+    void After(Scene& scene) {
+        auto* p = dynamic_cast<PlayScene*>(&scene);
+        if (p != play) {
+            play = p;
+            frame = 0;
+            before = kStateStart;
+        }
+        if (!play) return;
+        if (play->state == kStateGameOver && result.gameOverFrame < 0) {
+            result = {play->score, play->maxChain, play->level, frame};
+        }
+        before = play->state;
+        ++frame;
+    }
+};
+
+std::string OnlyReplayIn(const fs::path& folder) {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".rpy") found = found.empty() ? entry.path().string() : "more than one";
+    return found;
+}
+
+Result Verified(const std::string& file, int* status) {
+    std::string out;
+    *status = RunCommand("'" + kTool + "' verify '" + file + "'", &out);
+    return {JsonNumber(out, "score"), JsonNumber(out, "maxChain"), JsonNumber(out, "level"),
+            JsonNumber(out, "gameOverFrame")};
+}
+
+class GameLoopReplayTest : public ::testing::Test {
+protected:
+    GameLoopReplayTest() : services(WithoutInstances()) {
+        RegisterGameScenes();
+        debugMode = 1;  // a window, no question
+        // No game data here: the start button gets a size to be clicked on.
+        headless::SetImageSizeForPath("grp\\menu_start.dat", 200, 60);
+        headless::SetImageSizeForPath("grp\\menu_start_on.dat", 200, 60);
+    }
+    TestServices services;
+};
+
+// A game of quick clicks run by the real loop from the title to the ending,
+// started with the virtual clock at startTime (the seed of a run's first game).
+struct QuickGame {
+    Result result;
+    std::string firstBoard;  // colours of the first board dealt, column by column
+    std::string replay;      // the kept replay
+    int lastFallPresses = 0, firstWaitPresses = 0, turnPresses = 0;
+    int ticks = 0;
+};
+
+QuickGame PlayQuickGame(const fs::path& dir, int startTime) {
+    QuickGame quick;
+    headless::SetQuitRequested(false);
+    headless::SetTime(startTime);
+    SeedRandom(4357);  // the generator as a new process has it
+    Game game(MakeTitle);
+    if (game.Initialize() != 1) return quick;
+    headless::SetAutoStep(1);  // the real pacing's spin on the virtual clock
+    headless::SetLoggingEnabled(false);
+
+    PlayWatch watch;
+    int titleFrames = 0;
+    int& ticks = quick.ticks;
+    // Presses seen in the frame that ends a fall, in the first frame of the
+    // wait for input, and while a group turns.
+    int previousBefore = -1;
+    game.inputFeed = [&](Scene& scene) {
+        ++ticks;
+        if (ticks > kFrameCap) {
+            headless::SetQuitRequested(true);
+        } else if (dynamic_cast<TitleScene*>(&scene)) {
+            // The start button, clicked once the menu has slid in.
+            headless::SetMouse(155, 195);
+            headless::SetButtons(++titleFrames > 40 && titleFrames % 2 ? 1 : 0);
+        } else if (auto* play = dynamic_cast<PlayScene*>(&scene)) {
+            if (quick.firstBoard.empty()) {
+                const Board& board = play->field->board;
+                for (int c = 0; c < board.Columns(); ++c)
+                    for (int r = 0; r < board.Rows(); ++r)
+                        quick.firstBoard += static_cast<char>('0' + board.At(c, r).color);
+            }
+            // A press every third frame (so it meets every phase of a turn), on groups across the field, both buttons.
+            const int k = ticks / 2;
+            headless::SetMouse(150 + 42 * (k * 3 % 7), 70 + 42 * (k * 5 % 7));
+            const bool down = ticks % 3 == 0;
+            headless::SetButtons(!down ? 0 : (play->state == kStateGameOver || k % 3) ? 1 : 2);
+        } else {
+            headless::SetQuitRequested(dynamic_cast<EndingScene*>(&scene) != nullptr);
+        }
+    };
+    game.afterFrame = [&](Scene& scene, int) {
+        const int stateBefore = watch.play == &scene ? watch.before : -1;
+        watch.After(scene);
+        if (!watch.play || !(theInput->leftPressed || theInput->rightPressed)) {
+            previousBefore = stateBefore;
+            return;
+        }
+        if (stateBefore == kStateFalling && watch.play->state == kStateWaitInput) ++quick.lastFallPresses;
+        if (stateBefore == kStateWaitInput && previousBefore != kStateWaitInput) ++quick.firstWaitPresses;
+        if (stateBefore == kStateRotating) ++quick.turnPresses;
+        previousBefore = stateBefore;
+    };
+    game.Run();
+    headless::SetQuitRequested(false);
+    quick.result = watch.result;
+    quick.replay = OnlyReplayIn(dir / "Replay");
+    return quick;
+}
+
+TEST_F(GameLoopReplayTest, AGameOfQuickClicksKeptByTheGameVerifiesWithTheTool) {
+    const QuickGame quick = PlayQuickGame(services.Dir(), 0);
+    ASSERT_LE(quick.ticks, kFrameCap) << "the run did not end";
+    ASSERT_GE(quick.result.gameOverFrame, 0) << "the game did not end";
+    EXPECT_GT(quick.lastFallPresses, 0);
+    EXPECT_GT(quick.firstWaitPresses, 0);
+    EXPECT_GT(quick.turnPresses, 0);
+    std::printf(
+        "game over in play frame %d: score %d chain %d level %d; presses at a fall's end %d, at the wait's start "
+        "%d, during a turn %d\n",
+        quick.result.gameOverFrame, quick.result.score, quick.result.maxChain, quick.result.level,
+        quick.lastFallPresses, quick.firstWaitPresses, quick.turnPresses);
+
+    ASSERT_TRUE(fs::exists(quick.replay)) << quick.replay;
+    int status = -1;
+    const Result tool = Verified(quick.replay, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tool.score, quick.result.score);
+    EXPECT_EQ(tool.maxChain, quick.result.maxChain);
+    EXPECT_EQ(tool.level, quick.result.level);
+    EXPECT_EQ(tool.gameOverFrame, quick.result.gameOverFrame);
+}
+
+// Every start deals a new first board (seeded from the clock, here the
+// virtual one), and each game's replay verifies.
+TEST_F(GameLoopReplayTest, TwoStartsDealDifferentFirstBoardsAndBothVerify) {
+    const QuickGame first = PlayQuickGame(services.Dir(), 1000);
+    ASSERT_TRUE(fs::exists(first.replay)) << first.replay;
+    const fs::path kept = services.Dir() / "first.rpy";
+    fs::rename(first.replay, kept);
+    const QuickGame second = PlayQuickGame(services.Dir(), 777777);
+    ASSERT_TRUE(fs::exists(second.replay)) << second.replay;
+    ASSERT_EQ(first.firstBoard.size(), 56u);
+    EXPECT_NE(first.firstBoard, second.firstBoard);
+    for (const std::string& file : {kept.string(), second.replay}) {
+        int status = -1;
+        Verified(file, &status);
+        EXPECT_EQ(status, 0) << file;
+    }
+}
+
+TEST_F(GameLoopReplayTest, AReplayMadeByTheToolEndsOnTheTitleAsTheToolSays) {
+    const std::string file = services.PathOf("tool.rpy");
+    std::string out;
+    ASSERT_EQ(RunCommand("'" + kTool + "' play --seed 21 --out '" + file + "'", &out), 0) << out;
+    int status = -1;
+    const Result tool = Verified(file, &status);
+    ASSERT_EQ(status, 0);
+
+    Game game(MakeTitle);
+    ASSERT_EQ(game.Initialize(), 1);
+    headless::SetAutoStep(1);
+    headless::SetLoggingEnabled(false);
+    PlayWatch watch;
+    int titles = 0;
+    Scene* lastTitle = nullptr;
+    int ticks = 0;
+    game.inputFeed = [&](Scene& scene) {
+        if (++ticks > kFrameCap) headless::SetQuitRequested(true);
+        if (!dynamic_cast<TitleScene*>(&scene) || &scene == lastTitle) return;
+        lastTitle = &scene;
+        // The first title gets the file; the one the replay's end returns to ends the run.
+        if (++titles == 1)
+            headless::DropFile(file);
+        else
+            headless::SetQuitRequested(true);
+    };
+    game.afterFrame = [&](Scene& scene, int) { watch.After(scene); };
+    EXPECT_EQ(game.Run(), 1);
+    EXPECT_EQ(titles, 2);
+    EXPECT_EQ(watch.result.score, tool.score);
+    EXPECT_EQ(watch.result.maxChain, tool.maxChain);
+    EXPECT_EQ(watch.result.level, tool.level);
+    EXPECT_EQ(watch.result.gameOverFrame, tool.gameOverFrame);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Running zelm-replay from a test and reading its JSON lines.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline const std::string kTool = ZELM_REPLAY_TOOL;
+
+// Runs a command, returns its exit status and its standard output.
+inline int RunCommand(const std::string& command, std::string* out) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    out->clear();
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// The whole number under "key" in a one-line JSON object; -2 when absent.
+inline int JsonNumber(const std::string& text, const char* key) {
+    size_t at = text.find(std::string("\"") + key + "\":");
+    return at == std::string::npos ? -2 : std::atoi(text.c_str() + at + std::strlen(key) + 3);
+}
