@@ -11,6 +11,7 @@
 #include "core/Game.h"
 #include "core/Globals.h"
 #include "core/SaveData.h"
+#include "core/Settings.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "app/GameScenes.h"
@@ -25,6 +26,21 @@ Scene* MakeFirstScene() { return MakeScene(SceneId::Title); }
 // The display went away under the game: keep the save, as a normal end would.
 void WriteSaveOnDisplayLost() {
     if (theSaveData) theSaveData->Write();
+}
+
+// The player's choices, kept in "zelm.ini" for the next start.
+PlayerSettings remembered;
+int shownWindowed = 0;  // IsWindowMode as the player last saw it
+
+// F11, Alt+Enter and M are remembered at once. Only a switch of the window
+// counts as a choice: debug's window does not, until the player switches.
+void RememberPlayerChange() {
+    if (IsWindowMode() != shownWindowed) {
+        shownWindowed = IsWindowMode();
+        remembered.fullscreen = shownWindowed ? 0 : 1;
+    }
+    remembered.options = GetPlayerOptions();
+    WritePlayerSettings(remembered);
 }
 
 const char* GetEnv(const char* name) { return std::getenv(name); }
@@ -133,9 +149,22 @@ int main(int argc, char** argv) {
     SetWindowIcon("grp\\icon.dat");
 
     SetDisplayLostHook(WriteSaveOnDisplayLost);
+    remembered = ReadPlayerSettings();
+    SetPlayerOptions(remembered.options);
+    SetYesNoDefault(remembered.fullscreen);
+    SetPlayerOptionsHandler(RememberPlayerChange);
     Game* game = new ViewerGame(MakeFirstScene);
     int started = game->Initialize();
-    if (started) game->Run();
+    if (started) {
+        // The answer to the start question is the player's choice; debug's window is not.
+        shownWindowed = IsWindowMode();
+        if (!debugMode) remembered.fullscreen = shownWindowed ? 0 : 1;
+        WritePlayerSettings(remembered);
+        game->Run();
+        // The window's size as the player left it: not written while it is dragged.
+        remembered.options = GetPlayerOptions();
+        WritePlayerSettings(remembered);
+    }
     int failed = !started || fatalError;
     delete game;
     PlatformEnd();

@@ -103,19 +103,30 @@ bool ReadWholeFile(const char* gamePath, std::string* bytes) {
 
 }  // namespace platform
 
+int ReadSettingText(const char* section, const char* key, std::string* value, const char* gamePath) {
+    if (!section || !key || !gamePath || !value) return 0;
+    std::string bytes;
+    if (!platform::ReadWholeFile(gamePath, &bytes)) return 0;
+    return platform::FindSetting(bytes, section, key, value) ? 1 : 0;
+}
+
+bool platform::FindSetting(std::string bytes, const char* section, const char* key, std::string* value) {
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    CSimpleIniA ini(false, true, false);  // the A variant compares names case-insensitively
+    if (ini.LoadData(bytes.data(), bytes.size()) < 0) return false;
+    const char* found = ini.GetValue(section, key, nullptr);
+    if (!found) return false;
+    *value = found;
+    return true;
+}
+
 // Like the Windows profile read: case-insensitive names, the first of
 // duplicate keys, the value's leading integer as atoi takes it (0 when it
 // has none), def when the file, the section or the key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath) {
-    if (!section || !key || !gamePath) return def;
-    std::string bytes;
-    if (!platform::ReadWholeFile(gamePath, &bytes)) return def;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    CSimpleIniA ini(false, true, false);  // the A variant compares names case-insensitively
-    if (ini.LoadData(bytes.data(), bytes.size()) < 0) return def;
-    const char* value = ini.GetValue(section, key, nullptr);
-    if (!value) return def;
-    const char* p = value;
+    std::string value;
+    if (ReadSettingText(section, key, &value, gamePath) != 1) return def;
+    const char* p = value.c_str();
     while (*p == ' ' || *p == '\t') p++;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';

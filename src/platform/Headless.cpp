@@ -138,6 +138,9 @@ public:
         active = true;
         quit = false;
         yesNoAnswer = 0;
+        yesNoDefault = 1;
+        options = PlayerOptions();
+        optionsHandler = nullptr;
         images.Clear();
         sounds.clear();
         fonts.clear();
@@ -390,6 +393,7 @@ public:
     std::unordered_map<int, int> fonts;
     int musicPlaying = 0;
 
+    int YesNoDefault() const { return yesNoDefault; }
     void Drop(const std::string& path) { dropped.push_back(path); }
 
 private:
@@ -454,5 +458,6 @@ void DropFile(const std::string& path) { Instance().Drop(path); }
 void SetYesNoAnswer(int answer) { Instance().yesNoAnswer = answer; }
 void SetLoggingEnabled(bool on) { Instance().SetLogging(on); }
 void SetObserver(platform::HeadlessObserver* observer) { Instance().Attach(observer); }
+int YesNoDefault() { return Instance().YesNoDefault(); }
 
 }  // namespace headless

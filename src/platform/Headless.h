@@ -40,5 +40,7 @@ void SetYesNoAnswer(int answer);
 // Whether draw calls are told to the observer: on by default; tools and
 // benchmarks turn it off.
 void SetLoggingEnabled(bool on);
+// What SetYesNoDefault set (1 after Reset).
+int YesNoDefault();
 
 }  // namespace headless

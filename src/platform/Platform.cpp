@@ -76,6 +76,11 @@ int IsWindowMode() { return Impl().IsWindowMode(); }
 int IsWindowActive() { return Impl().IsWindowActive(); }
 int ProcessMessage() { return Impl().ProcessMessage(); }
 
+int SetPlayerOptions(const PlayerOptions& options) { return Impl().SetPlayerOptions(options); }
+PlayerOptions GetPlayerOptions() { return Impl().GetPlayerOptions(); }
+void SetPlayerOptionsHandler(void (*handler)()) { Impl().SetPlayerOptionsHandler(handler); }
+int SetYesNoDefault(int yes) { return Impl().SetYesNoDefault(yes); }
+
 unsigned int MakeColor(int r, int g, int b) {
     return (static_cast<unsigned int>(r & 0xff) << 16) | (static_cast<unsigned int>(g & 0xff) << 8) |
            static_cast<unsigned int>(b & 0xff);

@@ -45,6 +45,26 @@ int IsWindowMode();             // 1 while windowed
 int IsWindowActive();           // 1 while the window has focus
 int ProcessMessage();           // pumps events; nonzero: must quit (closed, or SIGTERM, SIGINT, SIGHUP)
 
+// --- the player's window and sound options -----------------------------------
+// The app reads them from its settings and hands them in before PlatformInit.
+// The window backend applies them and changes them on keys the game never
+// sees: F11 or Alt+Enter switch between fullscreen and a window (IsWindowMode
+// follows), M mutes and unmutes. The handler is called after each such key;
+// a window the player resized is only read back with GetPlayerOptions.
+struct PlayerOptions {
+    int windowWidth = 0;  // 0: the largest whole-number scale of 640 x 480 that fits
+    int windowHeight = 0;
+    int sharpFullscreen = 0;  // 1: whole-number scaling in fullscreen too; 0: the largest 4:3, smoothed
+    int musicVolume = 100;    // percent
+    int effectsVolume = 100;
+    int muted = 0;
+    bool operator==(const PlayerOptions&) const = default;
+};
+int SetPlayerOptions(const PlayerOptions& options);
+PlayerOptions GetPlayerOptions();
+void SetPlayerOptionsHandler(void (*handler)());
+int SetYesNoDefault(int yes);  // the answer Enter gives in AskYesNo: 1 Yes (as at start), 0 No
+
 // --- drawing ----------------------------------------------------------------
 unsigned int MakeColor(int r, int g, int b);
 int ClearScreen();
@@ -130,7 +150,7 @@ int AcquireSingleInstance(const char* name);
 // 1 only for Yes. SDL's question cannot be interrupted: SIGTERM, SIGINT or
 // SIGHUP while it is open end the program at once with status 0, so ask
 // before there is anything to keep.
-int AskYesNo(const char* cp932Text, const char* cp932Caption);
+int AskYesNo(const char* cp932Text, const char* cp932Caption);  // see SetYesNoDefault
 // The Windows profile read: case-insensitive section and key, the leading
 // integer of the value, def when the file, section or key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath);
@@ -139,6 +159,17 @@ int ReadSetting(const char* section, const char* key, int def, const char* gameP
 // game runs. The hook writes what the game keeps; it may use files, but not
 // the window, drawing, sound or input.
 void SetDisplayLostHook(void (*hook)());
+// The value as SimpleIni gives it (trimmed); 1 when the key is there, else 0.
+int ReadSettingText(const char* section, const char* key, std::string* value, const char* gamePath);
+// Settings written back: each key's value replaced in place (a comment after
+// it kept), a missing key or section added; every other byte of the file
+// stays. Written to a temporary file and renamed over the old one. 0 or -1.
+struct SettingChange {
+    std::string section, key, value;
+};
+int WriteSettings(const std::vector<SettingChange>& changes, const char* gamePath);
+std::string UpdateSettingText(const std::string& text, const std::string& section, const std::string& key,
+                              const std::string& value);
 
 // --- files and text ---------------------------------------------------------
 // Relative game paths lead to the current directory unless rules say

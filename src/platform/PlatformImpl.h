@@ -44,6 +44,17 @@ public:
     virtual int IsWindowActive() = 0;
     virtual int ProcessMessage() = 0;
 
+    virtual int SetPlayerOptions(const PlayerOptions& o) {
+        options = o;
+        return 0;
+    }
+    virtual PlayerOptions GetPlayerOptions() { return options; }
+    void SetPlayerOptionsHandler(void (*handler)()) { optionsHandler = handler; }
+    int SetYesNoDefault(int yes) {
+        yesNoDefault = yes ? 1 : 0;
+        return 0;
+    }
+
     virtual int ClearScreen() = 0;
     virtual int PresentFrame() = 0;
     virtual int SetBlendMode(int mode, int value) {
@@ -137,6 +148,9 @@ protected:
     int samplingMode = 0;
     int dropEnabled = 0;
     std::string title = "Zelm";
+    PlayerOptions options;
+    void (*optionsHandler)() = nullptr;
+    int yesNoDefault = 1;
     std::deque<std::string> dropped;
     std::string iconPath;
     std::vector<std::string> pendingLog;
@@ -154,6 +168,8 @@ void InstallSdlBackend(PlatformImpl* backend);
 
 // The hook of SetDisplayLostHook, if any; at most once per program.
 void RunDisplayLostHook();
+// The value of a key in the text of a settings file, as ReadSettingText reads it.
+bool FindSetting(std::string text, const char* section, const char* key, std::string* value);
 
 // Reads a whole game file; false when it cannot be opened.
 bool ReadWholeFile(const char* gamePath, std::string* bytes);

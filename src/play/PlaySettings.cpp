@@ -1,13 +1,13 @@
 // Settings of play and the end of a finished game.
 #include "play/PlaySettings.h"
 
+#include <climits>
+
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
 #include "platform/Platform.h"
 #include "play/Scene_Play.h"
-
-const char* const kSettingsFile = ".\\zelm.ini";
 
 namespace {
 
@@ -20,13 +20,14 @@ GaugeColors gaugeColors;
 
 void ReadGaugeColors() {
     if (gaugeColors.read) return;
-    // Handed over as read, without clamping.
-    int mr = ReadSetting("GAUGE_COLOR", "main_r", 255, kSettingsFile);
-    int mg = ReadSetting("GAUGE_COLOR", "main_g", 150, kSettingsFile);
-    int mb = ReadSetting("GAUGE_COLOR", "main_b", 0, kSettingsFile);
-    int sr = ReadSetting("GAUGE_COLOR", "sub_r", 20, kSettingsFile);
-    int sg = ReadSetting("GAUGE_COLOR", "sub_g", 234, kSettingsFile);
-    int sb = ReadSetting("GAUGE_COLOR", "sub_b", 239, kSettingsFile);
+    // Held to 0..255: a value past it would wrap round to some other colour,
+    // perhaps one the gauge cannot be seen in.
+    int mr = ReadSettingInRange("GAUGE_COLOR", "main_r", 255, 0, 255);
+    int mg = ReadSettingInRange("GAUGE_COLOR", "main_g", 150, 0, 255);
+    int mb = ReadSettingInRange("GAUGE_COLOR", "main_b", 0, 0, 255);
+    int sr = ReadSettingInRange("GAUGE_COLOR", "sub_r", 20, 0, 255);
+    int sg = ReadSettingInRange("GAUGE_COLOR", "sub_g", 234, 0, 255);
+    int sb = ReadSettingInRange("GAUGE_COLOR", "sub_b", 239, 0, 255);
     gaugeColors.main = MakeColor(mr, mg, mb);
     gaugeColors.sub = MakeColor(sr, sg, sb);
     gaugeColors.read = 1;
@@ -53,13 +54,13 @@ void UseDefaultGaugeColors() {
 void ForgetGaugeColors() { gaugeColors = GaugeColors{}; }
 
 int ShouldSaveReplay(int ranked, int score) {
-    int rankinOnly = ReadSetting("REPLAY_SAVE", "rankin_only", 1, kSettingsFile);
-    int minScore = ReadSetting("REPLAY_SAVE", "min_score", 10000, kSettingsFile);
+    int rankinOnly = ReadSettingInRange("REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);
+    int minScore = ReadSettingInRange("REPLAY_SAVE", "min_score", 10000, INT_MIN, INT_MAX);
     if (rankinOnly != 0) return ranked == 1 ? 1 : 0;
     return score >= minScore ? 1 : 0;
 }
 
-int PauseOnFocusLoss() { return ReadSetting("OPTION", "pause_on_focus_loss", 1, kSettingsFile) != 0 ? 1 : 0; }
+int PauseOnFocusLoss() { return ReadSettingInRange("OPTION", "pause_on_focus_loss", 1, INT_MIN, INT_MAX) != 0 ? 1 : 0; }
 
 int PlayScene::FinishGame() {
     if (specialGame) theSaveData->specialGamePlayed = 1;

@@ -2,7 +2,7 @@
 // the rule that decides which replays are kept (read at the end of every game).
 #pragma once
 
-extern const char* const kSettingsFile;  // ".\\zelm.ini"
+#include "core/Settings.h"  // kSettingsFile, ReadSettingInRange
 
 // MakeColor of the gauge's three values, read on first use and kept.
 unsigned int MainGaugeColor();

@@ -1,6 +1,9 @@
 // Arbitrary bytes as a hand-edited "zelm.ini": the gauge colours and the
 // replay rule are read from it. Never a crash; names compare without case;
-// a read gives the same value every time.
+// a read gives the same value every time; a value written back reads back
+// and leaves the keys beside it as they were.
+#include <climits>
+
 #include "FuzzSupport.h"
 #include "play/PlaySettings.h"
 
@@ -25,15 +28,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned int main = MainGaugeColor();
     if (MainGaugeColor() != main) std::abort();  // kept after the first read
     SubGaugeColor();
-    int rankinOnly = ReadSetting("REPLAY_SAVE", "rankin_only", 1, kSettingsFile);
-    if (ReadSetting("replay_save", "RANKIN_ONLY", 1, kSettingsFile) != rankinOnly) std::abort();
-    int minScore = ReadSetting("REPLAY_SAVE", "min_score", 10000, kSettingsFile);
+    int rankinOnly = ReadSettingInRange("REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);
+    if (ReadSettingInRange("replay_save", "RANKIN_ONLY", 1, INT_MIN, INT_MAX) != rankinOnly) std::abort();
+    int minScore = ReadSettingInRange("REPLAY_SAVE", "min_score", 10000, INT_MIN, INT_MAX);
     // The rule as the settings give it, for a ranked and an unranked game.
     for (int ranked = 0; ranked <= 1; ++ranked) {
         for (int score : {0, 9999, 10000, 2147483647}) {
             int expected = rankinOnly != 0 ? ranked : score >= minScore;
             if (ShouldSaveReplay(ranked, score) != expected) std::abort();
         }
+    }
+    // Written back: the key reads as set, the keys beside it as before.
+    std::string bytesIn(reinterpret_cast<const char*>(data), size);
+    if (bytesIn.find('\0') == std::string::npos) {
+        int width = ReadSetting("DISPLAY", "width", -7, kSettingsFile);
+        int other = ReadSetting("VOLUME", "fullscreen", -7, kSettingsFile);
+        std::string out = UpdateSettingText(bytesIn, "DISPLAY", "fullscreen", "4321");
+        fuzz::WriteInput("zelm.ini", reinterpret_cast<const uint8_t*>(out.data()), out.size());
+        if (ReadSetting("DISPLAY", "fullscreen", -7, kSettingsFile) != 4321) std::abort();
+        if (ReadSetting("DISPLAY", "width", -7, kSettingsFile) != width) std::abort();
+        if (ReadSetting("VOLUME", "fullscreen", -7, kSettingsFile) != other) std::abort();
     }
     // A section and key named by the input itself (up to its first two zero bytes).
     std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -115,5 +115,5 @@ TEST_F(PlayTest, GaugeColoursAreReadOncePerRun) {
     headless::ClearDrawLog();
     Frame();
     EXPECT_EQ(BarColor(63), MakeColor(1, 2, 3));
-    EXPECT_EQ(BarColor(90), MakeColor(300, 5, -6));  // as read, without clamping
+    EXPECT_EQ(BarColor(90), MakeColor(255, 234, 0));  // held to 0..255; junk ("5x") takes the default
 }

@@ -3,6 +3,7 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -17,9 +18,11 @@ namespace {
 constexpr int kFirstChannels = 32;
 constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
 
+// Mixed in 32-bit float, which SDL does not clamp at full scale, so the
+// limiter below sees the true sum and can bring it under the ceiling.
 bool TryOpenMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -43,6 +46,42 @@ int MixerVolume(int volume) {
     if (volume <= 0) return 0;
     double gain = std::pow(10.0, (volume - 10000) / 2000.0);
     return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+}
+
+// Music and effects each leave this much headroom below full scale, so
+// that together they do not clip; both get the same, to keep their balance.
+constexpr double kMixHeadroom = 0.5;  // -6 dB
+
+int MixLevel(int percent, int muted) {
+    if (muted) return 0;
+    percent = std::clamp(percent, 0, 100);
+    return static_cast<int>(std::lround(kMixHeadroom * MIX_MAX_VOLUME * percent / 100.0));
+}
+
+// The output's safety net: where music and effects together would pass
+// -1 dBFS, the gain drops at once to hold that sample at the ceiling, and
+// comes back over about a tenth of a second. Left and right share one gain.
+// It runs on the audio thread only.
+struct Limiter {
+    static constexpr float kCeiling = 0.891f;  // -1 dBFS
+    float gain = 1.0f;
+    float release = 0.0f;  // per sample, set for the device's rate
+
+    void Run(float* samples, int count, int channels) {
+        for (int i = 0; i + channels <= count; i += channels) {
+            float peak = 0.0f;
+            for (int c = 0; c < channels; c++) peak = std::max(peak, std::fabs(samples[i + c]));
+            gain += (1.0f - gain) * release;
+            if (peak * gain > kCeiling) gain = kCeiling / peak;
+            for (int c = 0; c < channels; c++) samples[i + c] *= gain;
+        }
+    }
+};
+Limiter theLimiter;
+int mixChannels = 2;
+
+void LimitOutput(void*, Uint8* stream, int bytes) {
+    theLimiter.Run(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)), mixChannels);
 }
 
 }  // namespace
@@ -73,11 +112,28 @@ void SdlBackend::OpenAudio() {
         }
     }
     Mix_AllocateChannels(kFirstChannels);
+    ApplyVolumes();
+    int rate = 44100;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &mixChannels) && format == AUDIO_F32SYS && mixChannels > 0) {
+        theLimiter = Limiter();
+        theLimiter.release = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(rate)));
+        Mix_SetPostMix(LimitOutput, nullptr);
+    }
     SDL_Log("audio driver: %s", SDL_GetCurrentAudioDriver());
+}
+
+// The player's volumes on top of each sound's own: the music's level, and
+// every channel's for the effects (SDL_mixer multiplies it with the sound's).
+void SdlBackend::ApplyVolumes() {
+    if (!audioUp) return;
+    Mix_VolumeMusic(MixLevel(options.musicVolume, options.muted));
+    Mix_Volume(-1, MixLevel(options.effectsVolume, options.muted));
 }
 
 void SdlBackend::ReleaseAudio() {
     if (audioUp) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
@@ -146,6 +202,7 @@ int SdlBackend::PlaySoundEffect(int sound, int playType, int /*fromStart*/) {
     int started = Mix_PlayChannel(channel, s.chunk.get(), loops);
     if (started < 0 && channel < 0) {
         Mix_AllocateChannels(Mix_AllocateChannels(-1) + 16);
+        ApplyVolumes();  // new channels start at full volume
         started = Mix_PlayChannel(-1, s.chunk.get(), loops);
     }
     if (started < 0) return -1;

@@ -127,6 +127,8 @@ public:
     int WaitAnyKey() override;
 
     int AskYesNo(const char* cp932Text, const char* cp932Caption) override;
+    int SetPlayerOptions(const PlayerOptions& options) override;
+    PlayerOptions GetPlayerOptions() override;
 
     int ReadScreenPixels(std::vector<uint32_t>* pixels) override;
 
@@ -137,6 +139,14 @@ private:
     SDL_Rect ViewportRect();
     void HandleEvent(const SDL_Event& e);
     bool AnyKeyDown();
+    // SdlOptions.cpp
+    void AutomaticWindowSize(int* w, int* h);
+    void WindowedSize(int* w, int* h);
+    bool SmoothPicture() const;
+    void ApplyScaling();
+    bool HandleOptionKey(const SDL_KeyboardEvent& key);
+    void ToggleFullscreen();
+    void NoteWindowSize();
     // SdlDraw.cpp
     void ApplyImageState(SDL_Texture* texture, int transparent);
     void ApplyDrawColor(unsigned int color);
@@ -147,6 +157,7 @@ private:
     // SdlAudio.cpp
     void OpenAudio();
     void ReleaseAudio();
+    void ApplyVolumes();
 
     // GetTickMs counts from here. SDL_GetTicks is not used: on Linux it
     // truncates a negative nanosecond difference toward zero, so twice a

@@ -157,15 +157,10 @@ int SdlBackend::PlatformInit() {
 }
 
 bool SdlBackend::OpenWindow() {
-    // Largest whole-number scale whose window, with its frame, fits the desktop.
-    int scale = 1;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        while ((scale + 1) * kScreenWidth <= usable.w && (scale + 1) * kScreenHeight + 48 <= usable.h) scale++;
-    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    int w = kScreenWidth * scale, h = kScreenHeight * scale;
+    int w = kScreenWidth, h = kScreenHeight;
+    WindowedSize(&w, &h);
     SDL_Rect desktop;
     if (!windowMode) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -191,6 +186,7 @@ bool SdlBackend::OpenWindow() {
     if (!CreateRendererFor(software) && (software || !CreateRendererFor(true))) return false;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer.get(), &info) == 0) SDL_Log("renderer: %s", info.name);
+    ApplyScaling();
     return true;
 }
 
@@ -234,11 +230,12 @@ int SdlBackend::PlatformEnd() {
 
 // Where the 640 x 480 picture lands in the window: the largest whole-number
 // scale that fits, centred; a window smaller than the picture shrinks it.
+// A smoothed fullscreen takes the largest 4:3 size instead.
 SDL_Rect SdlBackend::ViewportRect() {
     int w = kScreenWidth, h = kScreenHeight;
     if (renderer) SDL_GetRendererOutputSize(renderer.get(), &w, &h);
     SDL_Rect rect;
-    int scale = std::min(w / kScreenWidth, h / kScreenHeight);
+    int scale = SmoothPicture() ? 0 : std::min(w / kScreenWidth, h / kScreenHeight);
     if (scale >= 1) {
         rect.w = kScreenWidth * scale;
         rect.h = kScreenHeight * scale;
@@ -263,6 +260,10 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) active = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) active = false;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NoteWindowSize();
+            break;
+        case SDL_KEYDOWN:
+            HandleOptionKey(e.key);
             break;
         case SDL_DROPFILE:
             if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
@@ -386,9 +387,11 @@ int SdlBackend::WaitAnyKey() {
 int SdlBackend::AskYesNo(const char* cp932Text, const char* cp932Caption) {
     std::string text = Cp932ToUtf8(cp932Text);
     std::string caption = Cp932ToUtf8(cp932Caption);
+    // Escape is always No; Enter gives the preselected answer.
+    const Uint32 enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | (yesNoDefault ? 0 : enter), 0, "No"},
+        {yesNoDefault ? enter : 0, 1, "Yes"},
     };
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_INFORMATION;

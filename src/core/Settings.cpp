@@ -1,0 +1,71 @@
+#include "core/Settings.h"
+
+#include <cctype>
+#include <climits>
+#include <string>
+#include <vector>
+
+const char* const kSettingsFile = ".\\zelm.ini";
+
+namespace {
+
+PlayerSettings inFile;  // the values the file holds, as read or last written
+
+}  // namespace
+
+int ReadSettingInRange(const char* section, const char* key, int def, int lo, int hi) {
+    std::string text;
+    if (ReadSettingText(section, key, &text, kSettingsFile) != 1) return def;
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    size_t digits = i;
+    long long n = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        if (n < LLONG_MAX / 100) n = n * 10 + (text[i] - '0');
+        i++;
+    }
+    if (i == digits) return def;
+    // "70%" or "7x" is junk; "70 ; loud" is a number and a comment.
+    if (i < text.size() && text[i] != ' ' && text[i] != '\t') return def;
+    if (negative) n = -n;
+    if (n < lo) return lo;
+    if (n > hi) return hi;
+    return static_cast<int>(n);
+}
+
+PlayerSettings ReadPlayerSettings() {
+    PlayerSettings s;
+    s.fullscreen = ReadSettingInRange("DISPLAY", "fullscreen", 1, 0, 1);
+    PlayerOptions& o = s.options;
+    o.windowWidth = ReadSettingInRange("DISPLAY", "width", 0, 0, 16384);
+    o.windowHeight = ReadSettingInRange("DISPLAY", "height", 0, 0, 16384);
+    std::string scaling;
+    if (ReadSettingText("DISPLAY", "scaling", &scaling, kSettingsFile) == 1) {
+        std::string word = scaling.substr(0, scaling.find_first_of(" \t;#"));
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        o.sharpFullscreen = word == "integer" ? 1 : 0;
+    }
+    o.musicVolume = ReadSettingInRange("VOLUME", "music", 100, 0, 100);
+    o.effectsVolume = ReadSettingInRange("VOLUME", "effects", 100, 0, 100);
+    o.muted = ReadSettingInRange("VOLUME", "mute", 0, 0, 1);
+    inFile = s;
+    return s;
+}
+
+// Only what the player's keys and window change: the rest is the player's to edit.
+void WritePlayerSettings(const PlayerSettings& now) {
+    std::vector<SettingChange> changes;
+    auto note = [&](const char* section, const char* key, int was, int is) {
+        if (was != is) changes.push_back({section, key, std::to_string(is)});
+    };
+    note("DISPLAY", "fullscreen", inFile.fullscreen, now.fullscreen);
+    note("DISPLAY", "width", inFile.options.windowWidth, now.options.windowWidth);
+    note("DISPLAY", "height", inFile.options.windowHeight, now.options.windowHeight);
+    note("VOLUME", "mute", inFile.options.muted, now.options.muted);
+    if (changes.empty() || WriteSettings(changes, kSettingsFile) != 0) return;
+    inFile.fullscreen = now.fullscreen;
+    inFile.options.windowWidth = now.options.windowWidth;
+    inFile.options.windowHeight = now.options.windowHeight;
+    inFile.options.muted = now.options.muted;
+}

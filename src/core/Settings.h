@@ -1,0 +1,28 @@
+// The settings file ".\zelm.ini": how a number is read from it, and the
+// player's window and sound options, which are also written back to it.
+//
+//   [DISPLAY] fullscreen=1      the last answer to the start question (or F11)
+//             width= height=    the window's size (0: the largest whole-number scale)
+//             scaling=smooth    fullscreen at the largest 4:3 size; "integer" keeps it sharp
+//   [VOLUME]  music=100 effects=100 (percent)  mute=0 (M)
+#pragma once
+
+#include "platform/Platform.h"
+
+extern const char* const kSettingsFile;  // ".\\zelm.ini"
+
+// A number within [lo, hi]: def when the key is missing or its value is no
+// number (a comment after a blank may follow it); out-of-range values are
+// held to the range.
+int ReadSettingInRange(const char* section, const char* key, int def, int lo, int hi);
+
+struct PlayerSettings {
+    int fullscreen = 1;
+    PlayerOptions options;
+    bool operator==(const PlayerSettings&) const = default;
+};
+
+// Read from the file; the values read count as the file's from then on.
+PlayerSettings ReadPlayerSettings();
+// Writes the keys whose values differ from the file's (one atomic write).
+void WritePlayerSettings(const PlayerSettings& now);

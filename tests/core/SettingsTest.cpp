@@ -1,0 +1,87 @@
+// The player's window and sound options in "zelm.ini": every key with a
+// missing, junk and out-of-range value, and what is written back.
+#include "core/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/TestServices.h"
+
+namespace {
+
+void WriteIni(const std::string& text) { std::ofstream("zelm.ini", std::ios::binary) << text; }
+
+std::string ReadIni() {
+    std::ifstream in("zelm.ini", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(SettingsTest, EveryOptionFallsBackOnMissingAndJunkValuesAndIsHeldToItsRange) {
+    TestServices services;
+    struct Case {
+        const char* ini;
+        int fullscreen, width, height, sharp, music, effects, muted;
+    } cases[] = {
+        {nullptr, 1, 0, 0, 0, 100, 100, 0},  // no file: the defaults
+        {"[DISPLAY]\n[VOLUME]\n", 1, 0, 0, 0, 100, 100, 0},
+        {"[display]\nFULLSCREEN=0\nWidth=800\nheight=600 ; "
+         "mine\nscaling=Integer\n[volume]\nmusic=40\neffects=0\nmute=1\n",
+         0, 800, 600, 1, 40, 0, 1},
+        // junk: no number, a number with more after it, nothing at all
+        {"[DISPLAY]\nfullscreen=yes\nwidth=800px\nheight=\nscaling=sharp\n"
+         "[VOLUME]\nmusic=loud\neffects=50%\nmute=on\n",
+         1, 0, 0, 0, 100, 100, 0},
+        // out of range: held to the range
+        {"[DISPLAY]\nfullscreen=7\nwidth=-5\nheight=99999999999\n[VOLUME]\nmusic=250\neffects=-30\nmute=2\n", 1, 0,
+         16384, 0, 100, 0, 1},
+        {"[DISPLAY]\nfullscreen=-1\nscaling=integer ; sharp\n[VOLUME]\nmusic=+100\neffects=0\nmute=-4\n", 0, 0, 0, 1,
+         100, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        if (c.ini)
+            WriteIni(c.ini);
+        else
+            std::remove("zelm.ini");
+        PlayerSettings s = ReadPlayerSettings();
+        EXPECT_EQ(s.fullscreen, c.fullscreen);
+        EXPECT_EQ(s.options.windowWidth, c.width);
+        EXPECT_EQ(s.options.windowHeight, c.height);
+        EXPECT_EQ(s.options.sharpFullscreen, c.sharp);
+        EXPECT_EQ(s.options.musicVolume, c.music);
+        EXPECT_EQ(s.options.effectsVolume, c.effects);
+        EXPECT_EQ(s.options.muted, c.muted);
+    }
+}
+
+TEST(SettingsTest, OnlyWhatThePlayerChangedIsWrittenBack) {
+    TestServices services;
+    const std::string mine = "; mine\n[VOLUME]\nmusic=junk\nmute=0 ; M\n[DISPLAY]\nscaling=integer\n";
+    WriteIni(mine);
+    PlayerSettings s = ReadPlayerSettings();
+    WritePlayerSettings(s);
+    EXPECT_EQ(ReadIni(), mine) << "nothing changed, nothing written";
+
+    s.options.muted = 1;
+    s.options.musicVolume = 30;  // not the player's keys: never written over the player's value
+    s.fullscreen = 0;
+    WritePlayerSettings(s);
+    EXPECT_EQ(ReadIni(), "; mine\n[VOLUME]\nmusic=junk\nmute=1 ; M\n[DISPLAY]\nscaling=integer\nfullscreen=0\n");
+
+    s.options.windowWidth = 700;
+    s.options.windowHeight = 500;
+    WritePlayerSettings(s);
+    PlayerSettings again = ReadPlayerSettings();
+    EXPECT_EQ(again.fullscreen, 0);
+    EXPECT_EQ(again.options.muted, 1);
+    EXPECT_EQ(again.options.windowWidth, 700);
+    EXPECT_EQ(again.options.windowHeight, 500);
+    EXPECT_EQ(again.options.musicVolume, 100);
+}
+
+}  // namespace
