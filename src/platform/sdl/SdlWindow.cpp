@@ -262,14 +262,12 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested = true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) NoteWindowSize();
             break;
-        case SDL_KEYDOWN:
-            HandleOptionKey(e.key);
-            break;
         case SDL_DROPFILE:
             if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
             SDL_free(e.drop.file);
             break;
         case SDL_KEYDOWN:
+            HandleOptionKey(e.key);
             if (!e.key.repeat) {
                 keyLatch.Down(e.key.keysym.scancode);
                 keyPresses++;
