@@ -8,10 +8,17 @@
 #include <string>
 
 #include "ToolSupport.h"
+#include <zlib.h>
+
+#include <cstring>
+
 #include "app/GameScenes.h"
+#include "app/ReplayRunner.h"
 #include "core/Game.h"
 #include "core/Globals.h"
 #include "core/InputState.h"
+#include "core/ReplayFormat.h"
+#include "core/RunState.h"
 #include "core/SceneFactory.h"
 #include "play/Scene_Play.h"
 #include "scenes/Scene_Ending.h"
@@ -233,6 +240,43 @@ TEST_F(GameLoopReplayTest, AReplayMadeByTheToolEndsOnTheTitleAsTheToolSays) {
     EXPECT_EQ(watch.result.maxChain, tool.maxChain);
     EXPECT_EQ(watch.result.level, tool.level);
     EXPECT_EQ(watch.result.gameOverFrame, tool.gameOverFrame);
+}
+
+// gameOverFrame and frames by hand: an idle replay whose record k holds a
+// stall of 30 s. Record k is what play frame k (0-based) sees, so the stall
+// empties the main gauge in frame k; the gauge's tick in the first frame
+// that waits for input (W) then ends the game. So it ends in frame
+// max(W, k), having read one record more than that.
+TEST_F(GameLoopReplayTest, AStallInRecordKEndsAnIdleGameInFrameMaxOfWAndK) {
+    auto endFor = [&](int k) {
+        const std::string file = services.PathOf("stall.rpy");
+        uint8_t header[kReplayHeaderSize] = {};
+        std::memcpy(header, "ZELM", 5);
+        StoreInt32(header + kHeaderSeed, 12345);
+        gzFile out = gzopen(file.c_str(), "wb");
+        gzwrite(out, header, kReplayHeaderSize);
+        for (int i = 0; i < 400; ++i) {
+            FrameRecord record;
+            record.frameNumber = i;
+            record.stallMs = i == k ? 30000 : 0;
+            uint8_t bytes[kFrameRecordSize];
+            EncodeFrameRecord(record, bytes);
+            gzwrite(out, bytes, kFrameRecordSize);
+        }
+        gzclose(out);
+        RunState state;
+        state.Open(RunStateParts{});
+        const ReplayRun run = RunReplay(file.c_str());
+        state.Close();
+        EXPECT_EQ(run.frames, run.gameOverFrame + 1) << k;
+        return run.gameOverFrame;
+    };
+    const int w = endFor(0);
+    ASSERT_GT(w, 10);
+    EXPECT_EQ(endFor(w - 5), w);
+    EXPECT_EQ(endFor(w), w);
+    EXPECT_EQ(endFor(w + 1), w + 1);
+    EXPECT_EQ(endFor(w + 37), w + 37);
 }
 
 }  // namespace

@@ -130,13 +130,11 @@ TEST_F(PlayLifecycleTest, EndingTheProgramDuringTheShowKeepsTheFinishedGame) {
         fs::create_directory("Replay");
         *theSaveData = SaveData();
         theSaveData->gamesPlayed = c.gamesBefore;
+        // An idle game: the gauge alone ends it.
         StartGame();
         ASSERT_TRUE(RunToWaitInput());
-        scene->score = 4321;
-        scene->mainGauge = 1;
-        scene->subGauge = 0;
-        Frame();
-        ASSERT_EQ(scene->state, kStateGameOver);
+        ASSERT_TRUE(RunUntil([&] { return scene->state == kStateGameOver; }, 20000));
+        const int score = scene->score;
         Frame();
         if (c.escape)
             headless::SetKey(kKeyEscape, true);
@@ -146,17 +144,18 @@ TEST_F(PlayLifecycleTest, EndingTheProgramDuringTheShowKeepsTheFinishedGame) {
         headless::SetKey(kKeyEscape, false);
         headless::SetQuitRequested(false);
         EXPECT_EQ(theSaveData->gamesPlayed, c.gamesBefore + 1);
-        EXPECT_EQ(theSaveData->ranking[0].score, 4321);
+        EXPECT_EQ(theSaveData->ranking[0].score, score);
+        EXPECT_EQ(theSaveData->ranking[0].level, 1);
         EXPECT_EQ(theSaveData->specialGamePlayed, c.gamesBefore == 12 ? 1 : 0);
         SaveData onDisk;
         ASSERT_EQ(onDisk.Read(), 1);
         EXPECT_EQ(onDisk.gamesPlayed, c.gamesBefore + 1);
         const std::string replay = OnlyReplayIn("Replay");
         ASSERT_TRUE(fs::exists(replay)) << replay;
-        ReplayRun run = RunReplay(replay.c_str());
-        EXPECT_EQ(run.isReplay, 1);
-        EXPECT_EQ(run.headerScore, 4321);
         runner.reset();
+        ReplayRun run = RunReplay(replay.c_str());
+        EXPECT_EQ(run.match, 1) << "the kept replay verifies";
+        EXPECT_EQ(run.headerScore, score);
         scene = nullptr;
     }
 }

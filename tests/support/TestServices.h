@@ -9,10 +9,11 @@
 //
 // Set-up, in order: headless backend selected, headless::Reset, PlatformInit,
 // ResetGlobals, generator reseeded with its start value (4357), a fresh
-// temporary working directory (with grp, sound and Replay as asked), then
-// theSaveData (defaults; Read only when asked), theInput and theCache.
-// Tear-down reverses it: the instances are deleted and set to null,
-// PlatformEnd, back to the old working directory, the temporary one removed.
+// temporary working directory (with grp, sound and Replay as asked), then the
+// game's run state: theSaveData (defaults; Read only when asked), theInput and
+// theCache. Tear-down reverses it: the run state closed (the instances deleted
+// and set to null, the memories reset), PlatformEnd, back to the old working
+// directory, the temporary one removed.
 // Only one TestServices may live at a time.
 #pragma once
 
@@ -28,6 +29,7 @@
 #include "core/Globals.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
+#include "core/RunState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
@@ -67,21 +69,16 @@ public:
         if (options.replayFolder) std::filesystem::create_directory(dir / "Replay");
         if (!options.saveFile.empty()) WriteFile("savedata.dat", options.saveFile);
 
-        if (options.createSaveData) {
-            theSaveData = new SaveData();
-            if (options.readSave) theSaveData->Read();
-        }
-        if (options.createInput) theInput = new InputState();
-        if (options.createCache) theCache = new ResourceCache();
+        RunStateParts parts;
+        parts.saveData = options.createSaveData;
+        parts.readSave = options.readSave;
+        parts.input = options.createInput;
+        parts.cache = options.createCache;
+        runState.Open(parts);
     }
 
     ~TestServices() {
-        delete theCache;
-        theCache = nullptr;
-        delete theInput;
-        theInput = nullptr;
-        delete theSaveData;
-        theSaveData = nullptr;
+        runState.Close();
         PlatformEnd();
         std::error_code ignored;
         std::filesystem::current_path(oldDir, ignored);
@@ -108,6 +105,7 @@ public:
     }
 
 private:
+    RunState runState;
     std::filesystem::path oldDir;
     std::filesystem::path dir;
 };

@@ -168,7 +168,7 @@ private:
     bool audioUp = false;
     bool quitRequested = false;
     bool active = true;
-    bool clicked = false;  // a mouse button went down since WaitAnyKey last looked
+    bool clicked = false;     // a mouse button went down since WaitAnyKey last looked
     unsigned keyPresses = 0;  // key-down events so far, for WaitAnyKey
     SdlPtr<SDL_Window> window;
     SdlPtr<SDL_Renderer> renderer;
