@@ -18,14 +18,6 @@
 
 namespace {
 
-TestServicesOptions WithoutInstances() {
-    TestServicesOptions options;
-    options.createInput = false;
-    options.createCache = false;
-    options.createSaveData = false;
-    return options;
-}
-
 // --- WaitFrame: the frame is released 25 ms after the previous release ----
 
 struct PacingCase {

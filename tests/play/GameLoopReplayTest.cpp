@@ -30,14 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TestServicesOptions WithoutInstances() {
-    TestServicesOptions options;
-    options.createInput = false;
-    options.createCache = false;
-    options.createSaveData = false;
-    return options;
-}
-
 Scene* MakeTitle() { return MakeScene(SceneId::Title); }
 
 constexpr int kFrameCap = 200000;  // a run that never ends fails instead of hanging

@@ -45,6 +45,16 @@ struct TestServicesOptions {
     bool createSaveData = true;
 };
 
+// Only the platform and the folder: for tests of the Game, which builds the
+// instances itself.
+inline TestServicesOptions WithoutInstances() {
+    TestServicesOptions options;
+    options.createInput = false;
+    options.createCache = false;
+    options.createSaveData = false;
+    return options;
+}
+
 class TestServices {
 public:
     explicit TestServices(const TestServicesOptions& options = {}) {
