@@ -211,7 +211,8 @@ int PlayScene::Update() {
 // The program ends during the game-over show of a game being played: the
 // result is kept as the click would keep it, not thrown away.
 int PlayScene::EndProgram() {
-    if (state == kStateGameOver && gameOverSign && nextScene == nullptr && !theInput->playingBack) FinishGame();
+    if (state == kStateGameOver && gameOverSign && nextScene == nullptr && !theInput->playingBack && !showAfterReplay)
+        FinishGame();
     return 0;
 }
 
@@ -364,7 +365,7 @@ int PlayScene::TickGauge() {
     state = kStateGameOver;
     PlayMusicFile(useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
     theInput->StopRecording();
-    if (theInput->CloseReplay() != 0) GoToTitle();
+    if (theInput->CloseReplay() != 0 && !showAfterReplay) GoToTitle();
     return 1;
 }
 

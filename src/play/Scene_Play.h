@@ -96,6 +96,10 @@ public:
     ChainCounter* chainCounter = nullptr;
     int selectedImage = -1;
     int windowWasActive = 1;
+    // 1: a replay plays on into its game-over show as the game played live
+    // (a video of it) instead of going back to the title; the show is only
+    // watched, its result never kept.
+    int showAfterReplay = 0;
 
     Scene* PendingScene() const { return nextScene; }
 

@@ -20,9 +20,9 @@ constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2", "
 
 // Mixed in 32-bit float, which SDL does not clamp at full scale, so the
 // limiter below sees the true sum and can bring it under the ceiling.
-bool TryOpenMixer() {
+bool TryOpenMixer(int rate, int chunk) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(rate, AUDIO_F32SYS, 2, chunk) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -84,22 +84,40 @@ void LimitOutput(void*, Uint8* stream, int bytes) {
     theLimiter.Run(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)), mixChannels);
 }
 
+// Offscreen, what is kept is what the limiter lets through.
+void LimitAndKeep(void* lockStep, Uint8* stream, int bytes) {
+    LimitOutput(nullptr, stream, bytes);
+    const int frames = bytes / static_cast<int>(sizeof(float)) / mixChannels;
+    static_cast<SoundLockStep*>(lockStep)->OnMixed(reinterpret_cast<float*>(stream), frames);
+}
+
 }  // namespace
 
 // No sound device is no error: SDL's dummy driver keeps the mixer (and the
-// music's timing) working in silence.
-void SdlBackend::OpenAudio() {
+// music's timing) working in silence. Offscreen, the sound is mixed on SDL's
+// disk driver into nothing but the lock-step's sink, with no waits, at a rate
+// where a 25 ms frame is a whole number of samples and of small chunks, so a
+// sound starts on the frame's first sample; there it must work.
+bool SdlBackend::OpenAudio() {
     snd_lib_error_set_handler(AlsaToLog);
-    audioUp = TryOpenMixer();
+    if (offscreen) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
+        setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        audioUp = TryOpenMixer(kOffscreenSoundRate, kOffscreenSoundChunk);
+        if (!audioUp) return false;
+    } else {
+        audioUp = TryOpenMixer(44100, 1024);
+    }
     if (!audioUp) {
         std::fprintf(stderr, "zelm: no sound device: playing silent\n");
         SDL_Log("no sound device (%s): playing silent", Mix_GetError());
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        audioUp = TryOpenMixer();
+        audioUp = TryOpenMixer(44100, 1024);
     }
     if (!audioUp) {
         SDL_Log("audio unavailable: %s", Mix_GetError());
-        return;
+        return false;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
     if (!std::getenv("SDL_SOUNDFONTS")) {
@@ -115,23 +133,36 @@ void SdlBackend::OpenAudio() {
     ApplyVolumes();
     int rate = 44100;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&rate, &format, &mixChannels) && format == AUDIO_F32SYS && mixChannels > 0) {
+    const bool mixed = Mix_QuerySpec(&rate, &format, &mixChannels) && format == AUDIO_F32SYS && mixChannels > 0;
+    if (mixed) {
         theLimiter = Limiter();
         theLimiter.release = 1.0f - std::exp(-1.0f / (0.1f * static_cast<float>(rate)));
-        Mix_SetPostMix(LimitOutput, nullptr);
     }
     SDL_Log("audio driver: %s", SDL_GetCurrentAudioDriver());
+    if (!offscreen) {
+        if (mixed) Mix_SetPostMix(LimitOutput, nullptr);
+        return true;
+    }
+    if (!mixed || rate != kOffscreenSoundRate || mixChannels != 2) {
+        SDL_SetError("the mixer runs at %d Hz with %d channels", rate, mixChannels);
+        return false;
+    }
+    Mix_SetPostMix(LimitAndKeep, lockStep.get());
+    return lockStep->Start();
 }
 
 // The player's volumes on top of each sound's own: the music's level, and
 // every channel's for the effects (SDL_mixer multiplies it with the sound's).
 void SdlBackend::ApplyVolumes() {
     if (!audioUp) return;
-    Mix_VolumeMusic(MixLevel(options.musicVolume, options.muted));
-    Mix_Volume(-1, MixLevel(options.effectsVolume, options.muted));
+    OnMixer([&] {
+        Mix_VolumeMusic(MixLevel(options.musicVolume, options.muted));
+        return Mix_Volume(-1, MixLevel(options.effectsVolume, options.muted));
+    });
 }
 
 void SdlBackend::ReleaseAudio() {
+    if (lockStep) lockStep->Stop();
     if (audioUp) {
         Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
@@ -158,7 +189,7 @@ int SdlBackend::LoadSound(const char* gamePath, int buffers) {
     SdlSound sound;
     sound.buffers = buffers;
     if (audioUp) {
-        sound.chunk.reset(Mix_LoadWAV_RW(rw, 1));
+        sound.chunk.reset(OnMixer([&] { return Mix_LoadWAV_RW(rw, 1); }));
         if (!sound.chunk) {
             SDL_Log("cannot read %s as a sound: %s", native.c_str(), Mix_GetError());
             return -1;
@@ -174,16 +205,23 @@ int SdlBackend::LoadSound(const char* gamePath, int buffers) {
 int SdlBackend::DeleteSound(int sound) {
     auto it = sounds.find(sound);
     if (it == sounds.end()) return -1;
-    if (audioUp && it->second.chunk)
-        for (int channel : it->second.channels)
-            if (Mix_GetChunk(channel) == it->second.chunk.get()) Mix_HaltChannel(channel);
-    sounds.erase(it);
+    OnMixer([&] {
+        if (audioUp && it->second.chunk)
+            for (int channel : it->second.channels)
+                if (Mix_GetChunk(channel) == it->second.chunk.get()) Mix_HaltChannel(channel);
+        sounds.erase(it);
+        return 0;
+    });
     return 0;
 }
 
 // Each sound overlaps itself up to its number of buffers; one more start
 // cuts the oldest of its plays.
 int SdlBackend::PlaySoundEffect(int sound, int playType, int /*fromStart*/) {
+    return OnMixer([&] { return PlaySoundHere(sound, playType); });
+}
+
+int SdlBackend::PlaySoundHere(int sound, int playType) {
     auto it = sounds.find(sound);
     if (it == sounds.end()) return -1;
     SdlSound& s = it->second;
@@ -213,7 +251,7 @@ int SdlBackend::PlaySoundEffect(int sound, int playType, int /*fromStart*/) {
 int SdlBackend::SetSoundVolume(int volume, int sound) {
     auto it = sounds.find(sound);
     if (it == sounds.end()) return -1;
-    if (it->second.chunk) Mix_VolumeChunk(it->second.chunk.get(), MixerVolume(volume));
+    if (it->second.chunk) OnMixer([&] { return Mix_VolumeChunk(it->second.chunk.get(), MixerVolume(volume)); });
     return 0;
 }
 
@@ -228,25 +266,31 @@ int SdlBackend::PlayMusicFile(const char* gamePath, int playType) {
         SDL_Log("cannot open %s", native.c_str());
         return -1;
     }
-    music.reset(Mix_LoadMUS_RW(rw, 1));
+    music.reset(OnMixer([&] { return Mix_LoadMUS_RW(rw, 1); }));
     if (!music) {
         SDL_Log("cannot play %s: %s", native.c_str(), Mix_GetError());
         return -1;
     }
-    if (Mix_PlayMusic(music.get(), playType == 3 ? -1 : 0) != 0) {
+    if (OnMixer([&] { return Mix_PlayMusic(music.get(), playType == 3 ? -1 : 0); }) != 0) {
         SDL_Log("cannot play %s: %s", native.c_str(), Mix_GetError());
-        music.reset();
+        StopMusicFile();
         return -1;
     }
     return 0;
 }
 
+// A music freed while the mixer plays it is halted first (Mix_FreeMusic
+// takes the mixer's lock too).
 int SdlBackend::StopMusicFile() {
-    if (audioUp) Mix_HaltMusic();
-    music.reset();
-    return 0;
+    return OnMixer([&] {
+        if (audioUp) Mix_HaltMusic();
+        music.reset();
+        return 0;
+    });
 }
 
-int SdlBackend::IsMusicPlaying() { return audioUp && music && Mix_PlayingMusic() ? 1 : 0; }
+int SdlBackend::IsMusicPlaying() {
+    return OnMixer([&] { return audioUp && music && Mix_PlayingMusic() ? 1 : 0; });
+}
 
 }  // namespace platform

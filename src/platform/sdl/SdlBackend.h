@@ -6,16 +6,22 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/PlatformImpl.h"
+#include "platform/sdl/SdlPlatform.h"
 
 namespace platform {
 
@@ -82,6 +88,49 @@ void SetQuestionOpen(bool open);
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
+// 48000 Hz: a 25 ms frame is 1200 samples, five chunks of 240.
+constexpr int kOffscreenSoundRate = kOffscreenSamplesPerSecond;
+constexpr int kOffscreenSoundChunk = 240;
+
+// Offscreen sound (SdlOffscreen.cpp): SDL's audio thread mixes only as far as
+// the frames have come. It waits inside the mixer's post-mix callback, where
+// SDL holds the device lock; a mixer call from the main thread would wait for
+// that lock for ever, so while it waits the main thread's mixer calls are run
+// on the audio thread itself (SDL's lock is a no-op there), one at a time,
+// while the main thread waits for each.
+class SoundLockStep {
+public:
+    using Sink = OffscreenSoundSink;
+    explicit SoundLockStep(Sink sink) : sink(std::move(sink)) {}
+
+    bool Active() const { return active; }
+    // From the main thread once the post-mix callback is installed: the audio
+    // thread's next callback is thrown away (mixed before anything started) and
+    // the thread waits there. false when it never came.
+    bool Start();
+    // Lets the audio thread mix `frames` more sample frames into the sink;
+    // returns once it waits again. false when it stopped mixing.
+    bool Advance(int frames);
+    // The audio thread runs on freely (to close the device).
+    void Stop();
+    // Runs task on the waiting audio thread and returns when it is done.
+    void Run(const std::function<void()>& task);
+    // The post-mix callback's part, on the audio thread.
+    void OnMixed(const float* samples, int frames);
+
+private:
+    Sink sink;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool active = false;
+    bool stopping = false;
+    bool waiting = false;  // the audio thread waits inside the callback
+    bool skipNext = false;
+    long long mixed = 0;
+    long long allowed = 0;
+    const std::function<void()>* task = nullptr;
+    std::atomic<std::thread::id> audioThread{};
+};
 
 class SdlBackend : public PlatformImpl {
 public:
@@ -132,10 +181,16 @@ public:
 
     int ReadScreenPixels(std::vector<uint32_t>* pixels) override;
 
+    // Before PlatformInit: no window; the game draws with the software renderer
+    // on a surface, and the sound is mixed in lock-step into sink (SdlOffscreen.cpp).
+    void SetOffscreen(SoundLockStep::Sink sink);
+    bool RunSound(int frames);
+
 private:
     // SdlWindow.cpp
     bool OpenWindow();
     bool CreateRendererFor(bool software);
+    bool CreateScreen();
     SDL_Rect ViewportRect();
     void HandleEvent(const SDL_Event& e);
     bool AnyKeyDown();
@@ -154,10 +209,22 @@ private:
     SDL_Surface* LoadSurface(const char* gamePath);
     bool OpenDefaultFont();
     void ReleaseDrawing();
+    // SdlOffscreen.cpp
+    int StartOffscreen();
+    // A mixer call: on the audio thread while it waits offscreen, else here.
+    template <typename F>
+    auto OnMixer(F call) -> decltype(call()) {
+        if (!lockStep || !lockStep->Active()) return call();
+        decltype(call()) result{};
+        const std::function<void()> task = [&] { result = call(); };
+        lockStep->Run(task);
+        return result;
+    }
     // SdlAudio.cpp
-    void OpenAudio();
+    bool OpenAudio();
     void ReleaseAudio();
     void ApplyVolumes();
+    int PlaySoundHere(int sound, int playType);
 
     // GetTickMs counts from here. SDL_GetTicks is not used: on Linux it
     // truncates a negative nanosecond difference toward zero, so twice a
@@ -170,7 +237,10 @@ private:
     bool active = true;
     bool clicked = false;     // a mouse button went down since WaitAnyKey last looked
     unsigned keyPresses = 0;  // key-down events so far, for WaitAnyKey
+    bool offscreen = false;
     SdlPtr<SDL_Window> window;
+    SdlPtr<SDL_Surface> offscreenTarget;  // offscreen, what the renderer draws on
+    std::unique_ptr<SoundLockStep> lockStep;
     SdlPtr<SDL_Renderer> renderer;
     SdlPtr<SDL_Texture> screen;  // the 640 x 480 picture the game draws on
     std::string fontPath;

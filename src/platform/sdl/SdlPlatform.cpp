@@ -2,15 +2,23 @@
 
 #include "platform/sdl/SdlBackend.h"
 
-SdlPlatform::SdlPlatform() : backend(std::make_unique<platform::SdlBackend>()) {
+SdlPlatform::SdlPlatform() : backend(std::make_unique<platform::SdlBackend>()), handlers(true) {
     platform::InstallLifecycleHandlers();
+    platform::InstallSdlBackend(backend.get());
+    SelectBackend(Backend::Sdl);
+}
+
+SdlPlatform::SdlPlatform(OffscreenSoundSink sink) : backend(std::make_unique<platform::SdlBackend>()) {
+    backend->SetOffscreen(std::move(sink));
     platform::InstallSdlBackend(backend.get());
     SelectBackend(Backend::Sdl);
 }
 
 SdlPlatform::~SdlPlatform() {
     backend->PlatformEnd();
-    platform::RemoveLifecycleHandlers();
+    if (handlers) platform::RemoveLifecycleHandlers();
     platform::InstallSdlBackend(nullptr);
     SelectBackend(Backend::Headless);
 }
+
+bool SdlPlatform::RunSound(int frames) { return backend->RunSound(frames); }

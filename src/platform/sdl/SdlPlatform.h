@@ -4,19 +4,36 @@
 // ends the program (SetDisplayLostHook).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace platform {
-class PlatformImpl;
+class SdlBackend;
 }
+
+// The mixed sound of an offscreen backend: interleaved stereo float samples.
+using OffscreenSoundSink = std::function<void(const float* samples, int frames)>;
+constexpr int kOffscreenSamplesPerSecond = 48000;
 
 class SdlPlatform {
 public:
-    SdlPlatform();   // installs the SDL backend, its signal and display handlers, and selects it
+    SdlPlatform();  // installs the SDL backend, its signal and display handlers, and selects it
+    // Offscreen, for video: no window and no display, no signal or display
+    // handlers (a signal ends the program). PlatformInit starts SDL's software
+    // renderer on a 640 x 480 surface in memory (ReadScreenPixels reads the
+    // picture) and the mixer, which mixes only as far as RunSound lets it:
+    // what a frame plays begins on the frame's first sample.
+    explicit SdlPlatform(OffscreenSoundSink sink);
     ~SdlPlatform();  // PlatformEnd if still running, the handlers removed, the headless backend again
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
+    // Offscreen: mixes `frames` more sample frames (at 48000 Hz) with what the
+    // game has started so far, into the sink; returns when they are there.
+    // false when the mixer stopped.
+    bool RunSound(int frames);
+
 private:
-    std::unique_ptr<platform::PlatformImpl> backend;
+    std::unique_ptr<platform::SdlBackend> backend;
+    bool handlers = false;
 };

@@ -118,6 +118,7 @@ int SdlBackend::PlatformInit() {
     }
     for (const std::string& line : pendingLog) SDL_Log("%s", line.c_str());
     pendingLog.clear();
+    if (offscreen) return StartOffscreen();
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
@@ -204,12 +205,18 @@ bool SdlBackend::CreateRendererFor(bool software) {
         renderer.reset();
         return CreateRendererFor(true);
     }
-    screen.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth,
-                                   kScreenHeight));
-    if (!screen) {
+    if (!CreateScreen()) {
         renderer.reset();
         return false;
     }
+    return true;
+}
+
+// The 640 x 480 picture the game draws on, as the renderer's target.
+bool SdlBackend::CreateScreen() {
+    screen.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth,
+                                   kScreenHeight));
+    if (!screen) return false;
     SDL_SetTextureScaleMode(screen.get(), SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(screen.get(), SDL_BLENDMODE_NONE);
     SDL_SetRenderTarget(renderer.get(), screen.get());
@@ -222,6 +229,7 @@ int SdlBackend::PlatformEnd() {
     ReleaseDrawing();
     screen.reset();
     renderer.reset();
+    offscreenTarget.reset();
     window.reset();
     SDL_Quit();
     videoUp = false;
@@ -311,8 +319,9 @@ bool SdlBackend::AnyKeyDown() {
     return false;
 }
 
+// Offscreen there is no mouse: the position stays where the game had it.
 int SdlBackend::GetMousePosition(int* x, int* y) {
-    if (!videoUp) return -1;
+    if (!videoUp || !window) return -1;
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
     // Window points to output pixels (they differ on high-density screens),

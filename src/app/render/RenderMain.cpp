@@ -1,0 +1,162 @@
+// zelm-render: the drawing half of `zelm-replay render`, which starts it and
+// alone knows its command line. It plays a replay through the one frame loop
+// on the SDL backend offscreen (software renderer, no window, no display) and
+// writes what the window would show and play: the pictures of the chosen
+// frames as raw 640 x 480 BGRA on standard output, and the mixed sound of the
+// chosen stretch as 48000 Hz stereo float to a file. The replay plays on into
+// its game-over show, as the game played live.
+//
+//   zelm-render --data-dir DIR --work DIR --from F --to T --every N --sound FILE REPLAY
+//
+// Frames count from the play scene's first (0); pictures of frames F, F+N,
+// F+2N, ... below T; sound of frames F to T-1. Exit status 0 done, 1 failure,
+// 2 not a replay.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/GameScenes.h"
+#include "core/Data.h"
+#include "core/GameStart.h"
+#include "core/Globals.h"
+#include "core/InputState.h"
+#include "core/RunState.h"
+#include "core/SaveData.h"
+#include "core/SceneRunner.h"
+#include "objects/MusicSelector.h"
+#include "platform/Platform.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "play/PlaySettings.h"
+#include "play/Scene_Play.h"
+
+namespace {
+
+constexpr int kSamplesPerFrame = kOffscreenSamplesPerSecond * kFramePeriodMs / 1000;
+constexpr int kMusicLoops = 3;
+
+struct Options {
+    std::string dataDir, workDir, soundFile, replay;
+    long long from = 0, to = 0, every = 1;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (word == "--data-dir" && hasValue) {
+            o->dataDir = argv[++i];
+        } else if (word == "--work" && hasValue) {
+            o->workDir = argv[++i];
+        } else if (word == "--sound" && hasValue) {
+            o->soundFile = argv[++i];
+        } else if (word == "--from" && hasValue) {
+            o->from = std::atoll(argv[++i]);
+        } else if (word == "--to" && hasValue) {
+            o->to = std::atoll(argv[++i]);
+        } else if (word == "--every" && hasValue) {
+            o->every = std::atoll(argv[++i]);
+        } else if (word[0] != '-' && o->replay.empty()) {
+            o->replay = word;
+        } else {
+            return false;
+        }
+    }
+    return !o->dataDir.empty() && !o->workDir.empty() && !o->soundFile.empty() && !o->replay.empty() && o->from >= 0 &&
+           o->to > o->from && o->every >= 1;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "zelm-render: %s\n", what);
+    return 1;
+}
+
+// The game's pictures, sounds and music from the data folder; anything else
+// it would read or write (a save, settings) in the private work folder, so
+// the player's files are never touched and the save is at its defaults.
+void PointPathsAt(const Options& o) {
+    std::vector<PathRule> rules;
+    for (const char* folder : {"grp", "sound", "bgm", "dat"}) rules.push_back({folder, o.dataDir});
+    SetPathRoots(rules, o.workDir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, &o)) return Fail("wrong command line (it is started by zelm-replay render)");
+    std::FILE* sound = std::fopen(o.soundFile.c_str(), "wb");
+    if (!sound) return Fail(("cannot write " + o.soundFile + ": " + std::strerror(errno)).c_str());
+    PointPathsAt(o);
+
+    long long frame = 0;
+    bool soundKept = false;
+    bool soundWritten = true;
+    SdlPlatform sdl([&](const float* samples, int frames) {
+        if (soundKept &&
+            std::fwrite(samples, sizeof(float) * 2, static_cast<size_t>(frames), sound) != static_cast<size_t>(frames))
+            soundWritten = false;
+    });
+    SetLogFileEnabled(0);
+    if (PlatformInit() == -1) return Fail("cannot start SDL offscreen");
+    SetDrawScreen(-2);
+    RegisterGameScenes();
+    RunState::ResetMemories();
+    RunStateParts parts;
+    parts.saveData = false;  // LoadSharedImages makes it
+    RunState state;
+    state.Open(parts);
+    LoadSharedImages();
+    *theSaveData = SaveData();
+    UseDefaultGaugeColors();
+
+    // The title's music at its default choice, started as the game starts.
+    if (const char* music = MusicFileOfChoice(theSaveData->musicIndex, useMidi)) PlayMusicFile(music, kMusicLoops);
+    VirtualPacer pacer;
+    SceneRunner runner(pacer);
+    auto* play = dynamic_cast<PlayScene*>(StartGame(nullptr, o.replay.c_str()));
+    if (!play) {
+        std::fprintf(stderr, "zelm-render: %s: not a replay: %s\n", o.replay.c_str(), theInput->OpenFailure().c_str());
+        return 2;
+    }
+    play->showAfterReplay = 1;
+    runner.Continue(play);
+
+    std::vector<uint32_t> pixels;
+    for (frame = 0; frame < o.to; ++frame) {
+        const bool shown = frame >= o.from && (frame - o.from) % o.every == 0;
+        SuppressDrawing(shown ? 0 : 1);
+        const int alive = runner.Step();
+        SuppressDrawing(0);
+        if (!alive || runner.Current() != play) return Fail("the replay ended before its game over");
+        if (shown) {
+            if (ReadScreenPixels(&pixels) != 0) return Fail("cannot read the picture back");
+            // 0xAARRGGBB words, little-endian: B, G, R, A in memory.
+            if (!WriteAll(STDOUT_FILENO, pixels.data(), pixels.size() * sizeof(uint32_t)))
+                return Fail("the video encoder took no more pictures");
+        }
+        soundKept = frame >= o.from;
+        if (!sdl.RunSound(kSamplesPerFrame)) return Fail("the sound mixer stopped");
+        if (!soundWritten) return Fail(("cannot write " + o.soundFile).c_str());
+    }
+    if (std::fclose(sound) != 0) return Fail(("cannot write " + o.soundFile).c_str());
+    state.Close();
+    PlatformEnd();
+    return 0;
+}
