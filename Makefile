@@ -23,10 +23,10 @@ test: deps-test
 	$(MAKE) --no-print-directory asan-test
 
 # The fast tier while you work: the unit, replay and tool tests of the main
-# build (no window, fault, fuzz, data or style runs, no sanitizer build).
+# build (no window, fault, fuzz, data, render or style runs, no sanitizer build).
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 \
-		-LE 'window|install|style' -E '^window\.|^install\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|_NOT_BUILT$$'
+		-LE 'window|install|style|render' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|_NOT_BUILT$$'
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,
@@ -45,7 +45,7 @@ asan-build: deps
 SDL_TESTS := ^SdlBackendTest\.|^ObjectsOnScreenTest\.
 asan-test: asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
-		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^style\.|^data_|^fuzz_|$(SDL_TESTS)'
+		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^data_|^fuzz_|$(SDL_TESTS)'
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '$(SDL_TESTS)'
 

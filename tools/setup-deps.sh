@@ -5,7 +5,8 @@
 #
 #   tools/setup-deps.sh         compilers, libraries, the data build's tools, fonts, soundfont
 #   tools/setup-deps.sh test    and clang (fuzzing), valgrind, Xvfb, xdotool, ImageMagick,
-#                               the desktop-file, AppStream, MIME and package checkers
+#                               the desktop-file, AppStream, MIME and package checkers,
+#                               FFmpeg (zelm-replay render's encoder, needed by nothing else)
 set -euo pipefail
 
 packages=(
@@ -21,6 +22,7 @@ if [ "${1:-}" = test ]; then
     clang libclang-rt-14-dev clang-format clang-tidy valgrind
     xvfb xfonts-base xdotool imagemagick x11-utils libxtst-dev
     desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl dpkg-dev lintian
+    ffmpeg
   )
 fi
 

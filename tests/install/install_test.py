@@ -167,6 +167,19 @@ def check_unwritable_notice(s):
     check(err.count("progress will not be saved") == 1, "stderr: %r" % err)
 
 
+def check_render(program, args, work):
+    """zelm-replay render, installed, finds its drawing program and the data without a display."""
+    replay_tool = os.path.join(os.path.dirname(program), "zelm-replay")
+    frames = os.path.join(work, "frames")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "ZELM_DATA_DIR")}
+    result = subprocess.run([replay_tool, "render", args.fixture, "--out", frames + "/", "--from", "1", "--to", "1.1"],
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    check(result.returncode == 0, "render failed (%d): %s" % (result.returncode, result.stderr.decode(errors="replace")))
+    made = sorted(os.listdir(frames))
+    check(made == ["frame_%06d.png" % n for n in range(40, 44)], "render made %s" % made)
+    return len(made)
+
+
 def install_tree(args, work):
     prefix = os.path.join(work, "prefix")
     result = subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], stdout=subprocess.PIPE,
@@ -197,7 +210,7 @@ def main():
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.fixture = os.path.abspath(args.fixture)
-    for tool in ("Xvfb", "xdotool", "import", "dpkg"):
+    for tool in ("Xvfb", "xdotool", "import", "dpkg", "ffmpeg"):
         if not shutil.which(tool):
             print("missing tool: %s (run tools/setup-deps.sh test)" % tool)
             return 1
@@ -207,6 +220,7 @@ def main():
         program = install_tree(args, work) if args.how == "tree" else unpack_deb(args, work)
         session = InstalledSession(args, program)
         check_version(session)
+        print("render made %d pictures" % check_render(program, args, work))
         save = check_start_and_escape(session)
         print("replay caption:", check_replay_plays(session))
         check_old_files_copied(session, save)

@@ -90,8 +90,9 @@ bool FormatOf(const std::string& out, Format* format) {
 int ParseRequest(int argc, char** argv, Request* r) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        const bool option = word.size() > 2 && word.compare(0, 2, "--") == 0;
-        if (option && i + 1 >= argc) return Refuse(word + " needs a value");
+        const bool known =
+            word == "--out" || word == "--from" || word == "--to" || word == "--speed" || word == "--scale";
+        if (known && i + 1 >= argc) return Refuse(word + " needs a value");
         if (word == "--out") {
             r->out = argv[++i];
         } else if (word == "--from" || word == "--to") {
@@ -107,7 +108,7 @@ int ParseRequest(int argc, char** argv, Request* r) {
             if (!ParseWhole(argv[++i], 1, kMaxScale, &r->scale))
                 return Refuse("--scale takes a whole number from 1 to " + std::to_string(kMaxScale) + ", not \"" +
                               argv[i] + "\"");
-        } else if (option || (word[0] == '-' && word.size() > 1)) {
+        } else if (word[0] == '-' && word.size() > 1) {
             return Refuse("unknown option " + word + " (see zelm-replay render --help)");
         } else if (r->file.empty()) {
             r->file = word;
@@ -255,7 +256,7 @@ std::vector<std::string> VideoArgs(const Request& r, long long from, const Scrat
             a.insert(
                 a.end(),
                 {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",    "-row-mt",
-                 "1",    "-threads",   "2",         "-b:v",     "0",         "-crf", "32",
+                 "1",    "-threads",   "2",         "-b:v",     "0",         "-crf", "28",
                  "-g",   "160",        "-pix_fmt",  "yuv420p",  "-f",        "webm", FileArg(s.dir / "video.webm")});
             break;
         case Format::Mp4:
