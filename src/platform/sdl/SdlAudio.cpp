@@ -101,7 +101,7 @@ void LimitAndKeep(void* lockStep, Uint8* stream, int bytes) {
 bool SdlBackend::OpenAudio() {
     snd_lib_error_set_handler(AlsaToLog);
     if (offscreen) {
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "disk");
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "disk", SDL_HINT_OVERRIDE);  // over $SDL_AUDIODRIVER
         setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
         audioUp = TryOpenMixer(kOffscreenSoundRate, kOffscreenSoundChunk);
