@@ -35,10 +35,10 @@ namespace {
 enum class Format { Webm, Mp4, Gif, Png };
 
 constexpr int kFramesPerSecond = 40;
-constexpr long long kShowFrames = 5 * kFramesPerSecond;  // of the game-over show
+constexpr long long kShowFrames = 5LL * kFramesPerSecond;  // of the game-over show
 constexpr int kMaxSpeed = 100;
 constexpr int kMaxScale = 8;
-constexpr size_t kPictureBytes = 640 * 480 * 4;
+constexpr size_t kPictureBytes = size_t{640} * 480 * 4;
 
 struct Request {
     std::string file, out;
