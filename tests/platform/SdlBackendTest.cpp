@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <cstring>
@@ -343,3 +344,78 @@ TEST_F(SdlBackendTest, QuitSignalsAreCloseRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loud 1 kHz square wave, 16-bit stereo at 48000 Hz: the mixer takes it as it is, unresampled.
+void WriteTone(const fs::path& path) {
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 4800; i++) {
+        const int16_t v = (i / 24) % 2 ? 20000 : -20000;
+        samples.push_back(v);
+        samples.push_back(v);
+    }
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + bytes);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(48000);
+    u32(48000 * 4);
+    u16(4);
+    u16(16);
+    out << "data";
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+}  // namespace
+
+// Offscreen, for videos: no display needed, the picture read back, and the
+// mixer run only as far as RunSound lets it, every sample into the sink: a
+// sound started between two RunSound calls begins on the first sample after
+// them. The disk driver wins over $SDL_AUDIODRIVER, which would pace the
+// mixer by the clock.
+TEST(SdlOffscreenTest, DrawsWithoutADisplayAndMixesInStepWithTheFrames) {
+    const fs::path oldDir = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("zelm-offscreen-" + std::to_string(getpid()));
+    fs::create_directories(dir / "sound");
+    fs::current_path(dir);
+    WriteTone(dir / "sound" / "tone.wav");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<float> kept;
+    {
+        SdlPlatform sdl(
+            [&](const float* samples, int frames) { kept.insert(kept.end(), samples, samples + 2 * frames); });
+        SetLogFileEnabled(0);
+        ASSERT_EQ(PlatformInit(), 0);
+        ClearScreen();
+        DrawRectangle(10, 20, 30, 40, MakeColor(255, 0, 0), 1);
+        PresentFrame();
+        std::vector<uint32_t> pixels;
+        ASSERT_EQ(ReadScreenPixels(&pixels), 0);
+        EXPECT_EQ(PixelAt(pixels, 10, 20), 0xff0000u);
+        EXPECT_EQ(PixelAt(pixels, 29, 39), 0xff0000u);
+        EXPECT_EQ(PixelAt(pixels, 30, 40), 0u);
+
+        const int tone = LoadSound("sound\\tone.wav", 3);
+        ASSERT_GT(tone, 0);
+        ASSERT_TRUE(sdl.RunSound(1200));
+        EXPECT_EQ(PlaySoundEffect(tone, 1, 1), 0);
+        EXPECT_EQ(IsMusicPlaying(), 0);  // a mixer call while the mixer waits
+        ASSERT_TRUE(sdl.RunSound(1200));
+        ASSERT_TRUE(sdl.RunSound(240));
+        EXPECT_EQ(PlatformEnd(), 0);
+    }
+    fs::current_path(oldDir);
+    fs::remove_all(dir);
+    ASSERT_EQ(kept.size(), 2u * (1200 + 1200 + 240));
+    const auto firstSound = std::find_if(kept.begin(), kept.end(), [](float s) { return s != 0.0f; });
+    EXPECT_EQ(firstSound - kept.begin(), 2 * 1200) << "the tone did not start on the second frame's first sample";
+    EXPECT_GT(std::fabs(kept[2 * 1200]), 0.2f);
+}
