@@ -42,7 +42,7 @@ asan-build: deps
 
 # The tests on the real SDL renderer run with leak checking off: SDL unloads its video and
 # audio drivers before exit, so what they keep cannot be told apart by LeakSanitizer.
-SDL_TESTS := ^SdlBackendTest\.|^ObjectsOnScreenTest\.
+SDL_TESTS := ^SdlBackendTest\.|^SdlOffscreenTest\.|^ObjectsOnScreenTest\.
 asan-test: asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
 		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^data_|^fuzz_|$(SDL_TESTS)'

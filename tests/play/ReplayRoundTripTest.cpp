@@ -67,3 +67,40 @@ TEST_F(PlayTest, AFileThatIsNoReplayIsRefused) {
     EXPECT_EQ(run.isReplay, 0);
     EXPECT_EQ(RunReplay("missing.rpy").isReplay, 0);
 }
+
+// A video of a replay shows its game-over show: asked to, the play scene plays
+// on past the game over instead of handing over to the title, and nothing of
+// the show is kept (no ranking, no games count, no replay written).
+TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
+    headless::SetLoggingEnabled(false);
+    const std::string replay = ZELM_SOURCE_DIR "/tests/fixtures/replays/bot-greedy-12-60turns.rpy";
+    for (int showAfterReplay : {0, 1}) {
+        SCOPED_TRACE(showAfterReplay);
+        *theSaveData = SaveData();
+        runner = std::make_unique<SceneRunner>(pacer);
+        scene = dynamic_cast<PlayScene*>(::StartGame(nullptr, replay.c_str()));
+        ASSERT_NE(scene, nullptr);
+        scene->showAfterReplay = showAfterReplay;
+        runner->Continue(scene);
+        PlayScene* play = scene;
+        int gameOver = -1;
+        int frame = 0;
+        for (; frame < 3461 + 200 && runner->Current() == play; ++frame) {
+            runner->Step();
+            if (gameOver < 0 && play->state == kStateGameOver) gameOver = frame;
+        }
+        EXPECT_EQ(gameOver, 3461);
+        if (showAfterReplay) {
+            EXPECT_EQ(runner->Current(), play);
+            EXPECT_EQ(play->PendingScene(), nullptr);
+            EXPECT_GT(play->rainCount, 30);  // the show runs, far enough to take the click
+        } else {
+            EXPECT_NE(runner->Current(), play);  // back to the title at the game over
+            EXPECT_EQ(frame, gameOver + 1);
+        }
+        EXPECT_EQ(theSaveData->gamesPlayed, 0);
+        EXPECT_TRUE(fs::is_empty(services->Dir() / "Replay"));
+        runner.reset();
+        scene = nullptr;
+    }
+}
