@@ -15,13 +15,13 @@ namespace platform {
 
 namespace {
 
-// PC keyboard scan codes (set 1; extended keys as 0x80 | code) to SDL's.
-SDL_Scancode ToSdlScancode(int pc) {
-    // clang-format off
-    static const struct {
-        int pc;
-        SDL_Scancode sdl;
-    } table[] = {
+// PC keyboard scan codes (set 1; extended keys as 0x80 | code) and SDL's.
+struct KeyPair {
+    int pc;
+    SDL_Scancode sdl;
+};
+// clang-format off
+constexpr KeyPair kKeyTable[] = {
         {0x01, SDL_SCANCODE_ESCAPE}, {0x02, SDL_SCANCODE_1}, {0x03, SDL_SCANCODE_2}, {0x04, SDL_SCANCODE_3},
         {0x05, SDL_SCANCODE_4}, {0x06, SDL_SCANCODE_5}, {0x07, SDL_SCANCODE_6}, {0x08, SDL_SCANCODE_7},
         {0x09, SDL_SCANCODE_8}, {0x0A, SDL_SCANCODE_9}, {0x0B, SDL_SCANCODE_0}, {0x0C, SDL_SCANCODE_MINUS},
@@ -52,11 +52,19 @@ SDL_Scancode ToSdlScancode(int pc) {
         {0xC9, SDL_SCANCODE_PAGEUP}, {0xCB, SDL_SCANCODE_LEFT}, {0xCD, SDL_SCANCODE_RIGHT},
         {0xCF, SDL_SCANCODE_END}, {0xD0, SDL_SCANCODE_DOWN}, {0xD1, SDL_SCANCODE_PAGEDOWN},
         {0xD2, SDL_SCANCODE_INSERT}, {0xD3, SDL_SCANCODE_DELETE},
-    };
-    // clang-format on
-    for (const auto& entry : table)
+};
+// clang-format on
+
+SDL_Scancode ToSdlScancode(int pc) {
+    for (const auto& entry : kKeyTable)
         if (entry.pc == pc) return entry.sdl;
     return SDL_SCANCODE_UNKNOWN;
+}
+
+int ToPcKey(SDL_Scancode sdl) {
+    for (const auto& entry : kKeyTable)
+        if (entry.sdl == sdl) return entry.pc;
+    return 0;
 }
 
 // SDL's button number to the bit of GetMouseButtons (0 left, 1 right, 2 middle).
@@ -144,7 +152,8 @@ int SdlBackend::PlatformInit() {
     quitRequested = false;
     active = true;
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-    SDL_ShowCursor(windowMode ? SDL_ENABLE : SDL_DISABLE);
+    ShowCursor();
+    OpenPads();
     if (TTF_Init() == 0) {
         ttfUp = true;
         OpenDefaultFont();
@@ -218,6 +227,7 @@ bool SdlBackend::CreateRendererFor(bool software) {
 
 int SdlBackend::PlatformEnd() {
     if (!videoUp) return 0;
+    ClosePads();
     ReleaseAudio();
     ReleaseDrawing();
     screen.reset();
@@ -266,16 +276,34 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             if (dropEnabled && e.drop.file) dropped.push_back(e.drop.file);
             SDL_free(e.drop.file);
             break;
-        case SDL_KEYDOWN:
-            HandleOptionKey(e.key);
+        case SDL_KEYDOWN: {
+            // F11, Alt+Enter and M belong to the window: the game never sees them.
+            const bool option = HandleOptionKey(e.key);
             if (!e.key.repeat) {
-                keyLatch.Down(e.key.keysym.scancode);
+                if (!option) keyLatch.Down(e.key.keysym.scancode);
                 keyPresses++;
             }
+            NavAction action;
+            const bool modified = (e.key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0;
+            if (!option && !modified && NavActionOfKey(ToPcKey(e.key.keysym.scancode), e.key.repeat != 0, &action))
+                navQueue.Push(action);
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            // A pointer the keyboard placed stays until the mouse really moves.
+            if (virtualPointer && (e.motion.xrel != 0 || e.motion.yrel != 0)) DropVirtualPointer();
             break;
         case SDL_MOUSEBUTTONDOWN:
             clicked = true;
+            if (virtualPointer) DropVirtualPointer();
             if (int bit = ButtonBit(e.button.button); bit >= 0) buttonLatch.Down(static_cast<size_t>(bit));
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            HandlePadEvent(e);
             break;
         default:
             break;
@@ -287,6 +315,7 @@ int SdlBackend::ProcessMessage() {
     if (QuitSignalled()) quitRequested = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
+    pads.Tick(static_cast<uint32_t>(GetTickMs()), navQueue);
     if (TakeRaiseRequest() && window) {
         if (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window.get());
         SDL_RaiseWindow(window.get());
