@@ -7,14 +7,17 @@ highlight starts there), X turns the group under the keyboard's cursor
 and a move of the mouse gives the pointer back to it.
 keyboard_game_kept: a game played with the keyboard alone to its game over,
 the show and the ending clicked through with Enter; the kept replay
-verifies with zelm-replay.
+verifies with zelm-replay, and dropped on the title it plays to the same
+score and level on the screen.
 
-    keys_window_test.py CASE --zelm PATH --game-dir PATH [--replay-tool PATH] [--screenshots DIR]
+    keys_window_test.py CASE --zelm PATH --game-dir PATH [--replay-tool PATH] [--xdnd-drop PATH]
+                        [--screenshots DIR]
 """
 import argparse
 import glob
 import json
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -40,6 +43,12 @@ def frame_at(screen, column, row):
     edge = [(x, y0) for x in range(x0 + 10, x0 + 2 * CELL - 10)] + \
         [(x0, y) for y in range(y0 + 10, y0 + 2 * CELL - 10)]
     return sum(1 for x, y in edge if near(screen.at(x, y), (106, 58, 0), 16))
+
+
+def score_and_level(screen):
+    """The score and the level as the play screen shows them."""
+    return [screen.at(x, y) for y in range(96, 132) for x in range(496, 624)] + \
+        [screen.at(x, y) for y in range(26, 60) for x in range(566, 604)]
 
 
 def start_button(screen):
@@ -101,7 +110,11 @@ def keyboard_game_kept(session, args):
     while time.monotonic() < end:
         press(game, keys[presses % len(keys)])
         presses += 1
+    # The score and level are final once the board rests: the gauge alone ends the game.
+    wait_field_at_rest(game)
+    live = score_and_level(game.screen())
     game.wait_screen("the game-over banner", Screen.game_over, timeout=180)
+    game.shot("keys-game-over")
     deadline = time.monotonic() + 30
     while not game.screen().ending():
         check(time.monotonic() < deadline, "Enter did not lead from the show to the ending")
@@ -117,6 +130,23 @@ def keyboard_game_kept(session, args):
             press(game, "Return")
         time.sleep(0.3)
     game.shot("keys-title-again")
+
+    # The replay in the window: the same score and level at its game over.
+    dropped = os.path.join(session.dir, "keyboard game.rpy")
+    shutil.copy(replays[0], dropped)
+    session.run(args.xdnd_drop, str(game.window), dropped)
+    game.wait_screen("the replay playing", Screen.play)
+    # A replay goes back to the title at its game over: its last play screen shows how it ended.
+    last = None
+    deadline = time.monotonic() + 180
+    while True:
+        screen = game.screen()
+        if screen.play():
+            last = screen
+        elif near(screen.at(20, 20), (55, 38, 84)):
+            break
+        check(time.monotonic() < deadline, "the replay did not end")
+    check(score_and_level(last) == live, "the replay ended with another score or level on the screen")
     game.escape()
     done = subprocess.run([args.replay_tool, "verify", replays[0]], capture_output=True, text=True, timeout=60)
     check(done.returncode == 0, "verify: status %d, %s %s" % (done.returncode, done.stdout, done.stderr))
@@ -134,10 +164,13 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--zelm", required=True)
     parser.add_argument("--replay-tool")
+    parser.add_argument("--xdnd-drop")
     parser.add_argument("--game-dir", required=True)
     parser.add_argument("--screenshots")
     args = parser.parse_args()
-    args.zelm, args.game_dir = os.path.abspath(args.zelm), os.path.abspath(args.game_dir)
+    for name in ("zelm", "game_dir", "replay_tool", "xdnd_drop"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
     return run_case(args, lambda session: CASES[args.case](session, args))
 
 
