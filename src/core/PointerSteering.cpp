@@ -67,7 +67,12 @@ void PointerSteering::Steer(Scene& scene) {
     pending.insert(pending.end(), fresh.begin(), fresh.end());
     if (pending.size() > kMostPending) pending.erase(pending.begin(), pending.end() - kMostPending);
 
-    std::vector<SteeringTarget> targets;
+    if (!HasVirtualPointer() && pending.empty()) {  // the mouse's: nothing to do
+        lastScene = &scene;
+        tapped = false;
+        return;
+    }
+    targets.clear();
     scene.SteeringTargets(targets);
     if (&scene != lastScene) {
         lastScene = &scene;
@@ -76,7 +81,6 @@ void PointerSteering::Steer(Scene& scene) {
     }
     if (!HasVirtualPointer()) {
         tapped = false;
-        if (pending.empty()) return;
         // Taking over from the mouse: the highlight shows where it starts; a
         // first direction only shows it.
         int x = 0, y = 0;
@@ -92,11 +96,11 @@ void PointerSteering::Steer(Scene& scene) {
         return;
     }
     size_t used = 0;
-    while (used < pending.size() && !tapped) Apply(pending[used++], targets);
+    while (used < pending.size() && !tapped) Apply(pending[used++]);
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(used));
 }
 
-void PointerSteering::Apply(NavAction action, const std::vector<SteeringTarget>& targets) {
+void PointerSteering::Apply(NavAction action) {
     switch (action) {
         case NavAction::TurnLeft:
         case NavAction::Confirm:

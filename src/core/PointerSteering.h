@@ -30,10 +30,11 @@ public:
     static int TargetToward(const std::vector<SteeringTarget>& targets, int x, int y, NavAction direction);
 
 private:
-    void Apply(NavAction action, const std::vector<SteeringTarget>& targets);
+    void Apply(NavAction action);
     void PlaceOn(const SteeringTarget& target);
 
-    std::vector<NavAction> pending;  // waiting for the next sample, behind a tap
+    std::vector<NavAction> pending;       // waiting for the next sample, behind a tap
+    std::vector<SteeringTarget> targets;  // the scene's, this sample
     const Scene* lastScene = nullptr;
     bool tapped = false;  // the last sample had a tap: the button must read up in between
     bool replaying = false;
