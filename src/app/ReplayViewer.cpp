@@ -298,6 +298,7 @@ int ViewerGame::Run() {
     ViewerPacer pacer(clock);
     SceneRunner runner(pacer, inputFeed);
     runner.afterFrame = afterFrame;
+    runner.steering = &steering;  // off by itself while a replay plays
     runner.Start(firstScene);
     ReplayViewer viewer(runner, pacer);
     while (viewer.Frame()) {

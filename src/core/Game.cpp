@@ -66,6 +66,7 @@ int Game::Run() {
     GamePacer pacer(*this);
     SceneRunner runner(pacer, inputFeed);
     runner.afterFrame = afterFrame;
+    runner.steering = &steering;
     runner.Start(first);
     runner.Run();
     return 1;

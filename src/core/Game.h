@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/PointerSteering.h"
 #include "core/RunState.h"
 #include "core/SceneRunner.h"
 
@@ -26,7 +27,8 @@ public:
     std::function<void(Scene& scene, int result)> afterFrame;
 
 protected:
-    RunState runState;  // the save, input, cache and shared images of this run
+    RunState runState;         // the save, input, cache and shared images of this run
+    PointerSteering steering;  // the keyboard and pads of the player
 
 private:
     SceneFactory firstScene;

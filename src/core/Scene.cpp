@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/InputState.h"
+#include "core/PointerSteering.h"
 #include "core/ResourceCache.h"
 #include "platform/Platform.h"
 
@@ -29,6 +30,8 @@ int Scene::ShowFatalError() {
     WaitAnyKey();
     return 0;
 }
+
+void Scene::SteeringTargets(std::vector<SteeringTarget>& /*out*/) {}
 
 Scene* Scene::GetNextScene() { return nextScene; }
 

@@ -1,6 +1,10 @@
 // Base of every screen: the frame template the scene loop runs every 25 ms.
 #pragma once
 
+#include <vector>
+
+struct SteeringTarget;
+
 class Scene {
 public:
     virtual ~Scene();
@@ -11,6 +15,10 @@ public:
     virtual int Update() = 0;
     virtual Scene* GetNextScene();
     virtual int Draw() = 0;
+    // Where keyboard and pad steering may point (PointerSteering.h); the
+    // first is where its highlight starts. None: a press clicks where the
+    // pointer is.
+    virtual void SteeringTargets(std::vector<SteeringTarget>& out);
 
     // Names the successor that takes over after this frame. Two in one frame
     // (a dropped replay and a click): the later wins, the earlier is deleted.

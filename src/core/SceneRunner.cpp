@@ -1,6 +1,7 @@
 #include "core/SceneRunner.h"
 
 #include "core/InputState.h"
+#include "core/PointerSteering.h"
 #include "core/Scene.h"
 #include "platform/Headless.h"
 
@@ -44,5 +45,6 @@ void SceneRunner::Run() {
 
 void SceneRunner::Sample() {
     if (feed) feed(*current);
+    if (steering) steering->Steer(*current);
     if (theInput) theInput->Update();
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class PointerSteering;
 class Scene;
 
 constexpr int kFramePeriodMs = 25;
@@ -53,6 +54,9 @@ public:
 
     // Sees the scene right after its frame, before a successor takes over.
     std::function<void(Scene& scene, int result)> afterFrame;
+    // Keyboard and pad steering for live play, after the feed and before the
+    // sample; none for the tools, which have no player.
+    PointerSteering* steering = nullptr;
 
 private:
     void Sample();

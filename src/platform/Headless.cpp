@@ -135,6 +135,11 @@ public:
         keys.clear();
         keyLatch.Clear();
         buttonLatch.Clear();
+        padKeyLatch.Clear();
+        navQueue.Clear();
+        pads.Clear();
+        virtualPointer = false;
+        tappedButtons = 0;
         active = true;
         quit = false;
         yesNoAnswer = 0;
@@ -178,7 +183,10 @@ public:
         return 0;
     }
     int IsWindowActive() override { return active ? 1 : 0; }
-    int ProcessMessage() override { return quit ? -1 : 0; }
+    int ProcessMessage() override {
+        pads.Tick(clock, navQueue);  // the clock as it stands: a read here would move an auto-stepped one
+        return quit ? -1 : 0;
+    }
 
     int ClearScreen() override {
         if (drawObserver) drawObserver->OnDraw(NewCall("ClearScreen"));
@@ -369,17 +377,35 @@ public:
     // Control from Headless.h. A button or key going down is a press for the
     // latch, as an event is in the window backend.
     void SetButtons(int bits) {
-        for (size_t bit = 0; bit < 3; ++bit)
-            if ((bits >> bit) & 1 && !((buttons >> bit) & 1)) buttonLatch.Down(bit);
+        for (size_t bit = 0; bit < 3; ++bit) {
+            if ((bits >> bit) & 1 && !((buttons >> bit) & 1)) {
+                buttonLatch.Down(bit);
+                virtualPointer = false;  // a real click takes the pointer back
+            }
+        }
         buttons = bits;
     }
+    void SetMouse(int x, int y) {
+        if (x != mouseX || y != mouseY) virtualPointer = false;
+        mouseX = x;
+        mouseY = y;
+    }
+    // Down while already down is the keyboard's auto-repeat.
     void SetKey(int scanCode, bool down) {
         if (!down) {
             keys.erase(scanCode);
-        } else if (keys.insert(scanCode).second && scanCode >= 0) {
-            keyLatch.Down(static_cast<size_t>(scanCode));
+            return;
         }
+        const bool repeat = !keys.insert(scanCode).second;
+        if (!repeat && scanCode >= 0) keyLatch.Down(static_cast<size_t>(scanCode));
+        NavAction action;
+        if (platform::NavActionOfKey(scanCode, repeat, &action)) navQueue.Push(action);
     }
+    void SetPadButton(int pad, PadButton button, bool down) {
+        pads.Button(pad, button, down, clock, navQueue, padKeyLatch);
+    }
+    void SetPadStick(int pad, int x, int y) { pads.Stick(pad, x, y, clock, navQueue); }
+    void RemovePad(int pad) { pads.Remove(pad); }
 
     uint32_t clock = 0;
     int autoStep = 0;
@@ -446,12 +472,12 @@ void Reset() { Instance().ResetAll(); }
 void SetTime(int ms) { Instance().clock = static_cast<uint32_t>(ms); }
 void AdvanceTime(int ms) { Instance().clock += static_cast<uint32_t>(ms); }
 void SetAutoStep(int msPerRead) { Instance().autoStep = msPerRead; }
-void SetMouse(int x, int y) {
-    Instance().mouseX = x;
-    Instance().mouseY = y;
-}
+void SetMouse(int x, int y) { Instance().SetMouse(x, y); }
 void SetButtons(int bits) { Instance().SetButtons(bits); }
 void SetKey(int scanCode, bool down) { Instance().SetKey(scanCode, down); }
+void SetPadButton(int pad, PadButton button, bool down) { Instance().SetPadButton(pad, button, down); }
+void SetPadStick(int pad, int x, int y) { Instance().SetPadStick(pad, x, y); }
+void RemovePad(int pad) { Instance().RemovePad(pad); }
 void SetWindowActive(bool active) { Instance().active = active; }
 void SetQuitRequested(bool quit) { Instance().quit = quit; }
 void DropFile(const std::string& path) { Instance().Drop(path); }

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/Platform.h"
+
 namespace headless {
 
 // Puts the headless backend back in its first state: clock 0, mouse (0, 0),
@@ -24,12 +26,22 @@ void SetTime(int ms);
 void AdvanceTime(int ms);
 void SetAutoStep(int msPerRead);
 
+// A move to another place takes the pointer back from steering, as a real
+// mouse's motion does; so does a button going down.
 void SetMouse(int x, int y);
 // Buttons and keys as held now. One that goes down counts as a press for the
 // latch of Platform.h: down and up again before the next read, it still reads
 // as down through the sample after the next PresentFrame.
 void SetButtons(int bits);  // bit 1 left, bit 2 right
+// A key that steers (TakeNavActions) queues its action as it goes down;
+// down again while held is the keyboard's auto-repeat.
 void SetKey(int scanCode, bool down);
+// Game pads, as the window backend reads SDL's game controllers, through the
+// same mapping: a button held or let go, the left stick (-32768..32767 each
+// way, y downwards); repeats follow this backend's clock. A pad is any number.
+void SetPadButton(int pad, PadButton button, bool down);
+void SetPadStick(int pad, int x, int y);
+void RemovePad(int pad);  // unplugged
 void SetWindowActive(bool active);
 void SetQuitRequested(bool quit);  // ProcessMessage returns nonzero
 void DropFile(const std::string& path);

@@ -184,15 +184,28 @@ int PlayMusicFile(const char* gamePath, int playType) {
 int StopMusicFile() { return Impl().StopMusicFile(); }
 int IsMusicPlaying() { return Impl().IsMusicPlaying(); }
 
-int IsKeyDown(int scanCode) { return Impl().IsKeyDown(scanCode); }
+int IsKeyDown(int scanCode) {
+    platform::PlatformImpl& impl = Impl();
+    const int key = impl.IsKeyDown(scanCode);
+    return impl.PadKeyDown(scanCode) || key == 1 ? 1 : 0;
+}
 int GetMousePosition(int* x, int* y) {
     int mx = 0, my = 0;
-    int result = Impl().GetMousePosition(&mx, &my);
+    int result = Impl().VirtualPointer(&mx, &my) ? 0 : Impl().GetMousePosition(&mx, &my);
     if (x) *x = mx;
     if (y) *y = my;
     return result;
 }
-int GetMouseButtons() { return Impl().GetMouseButtons(); }
+int GetMouseButtons() { return Impl().GetMouseButtons() | Impl().TappedButtons(); }
+
+std::vector<NavAction> TakeNavActions() { return Impl().TakeNavActions(); }
+void SetVirtualPointer(int x, int y) { Impl().SetVirtualPointer(x, y); }
+void DropVirtualPointer() { Impl().DropVirtualPointer(); }
+int HasVirtualPointer() {
+    int x, y;
+    return Impl().VirtualPointer(&x, &y) ? 1 : 0;
+}
+void TapMouseButtons(int bits) { Impl().TapButtons(bits & 7); }
 int GetTickMs() { return Impl().GetTickMs(); }
 int WaitMilliseconds(int ms) { return Impl().WaitMilliseconds(ms); }
 int WaitAnyKey() { return Impl().WaitAnyKey(); }

@@ -126,6 +126,28 @@ int WaitAnyKey();                      // until a key or button goes down (a tap
 // and tools keep their fixed start.
 int ClockSeed();
 
+// --- keyboard and gamepad steering -----------------------------------------
+// The keys that steer (arrows and W A S D move, Z or J turn counter-clockwise,
+// X or K clockwise, Enter or Space confirm) and a pad's buttons, d-pad and
+// stick are queued as actions; core turns them into a pointer over a button
+// or group and a click before the input is sampled, so the game sees a mouse.
+// Held arrows repeat (the keyboard's own repeat; the pad's d-pad and stick
+// repeat here). Keys held with Alt, Ctrl or a system key do not steer.
+enum class NavAction { Up, Down, Left, Right, TurnLeft, TurnRight, Confirm };
+// A pad's buttons count as keys: A as Z, B as X, Start as P, Back as R, the
+// d-pad as the arrows (IsKeyDown sees them held).
+enum class PadButton { A, B, Back, Start, Up, Down, Left, Right };
+// The actions since the last call, oldest first (a few dozen at most are kept).
+std::vector<NavAction> TakeNavActions();
+// A pointer placed by steering: GetMousePosition reports it until the real
+// mouse moves or clicks, which drops it (HasVirtualPointer is 0 again).
+void SetVirtualPointer(int x, int y);
+void DropVirtualPointer();
+int HasVirtualPointer();
+// Buttons pressed for this input sample only (bits as GetMouseButtons):
+// reported held until the next PresentFrame.
+void TapMouseButtons(int bits);
+
 // --- random numbers (MT19937, 1998 seeding; shared by both backends) -------
 int RandomInt(int max);  // 0..max inclusive
 int SeedRandom(int seed);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/InputLatch.h"
+#include "platform/Navigation.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -137,6 +138,30 @@ public:
     void EndInputSample() {
         keyLatch.EndSample();
         buttonLatch.EndSample();
+        padKeyLatch.EndSample();
+        tappedButtons = 0;
+    }
+
+    // Steering (Navigation.h). A backend that shows a cursor hides it while
+    // steering holds the pointer.
+    std::vector<NavAction> TakeNavActions() { return navQueue.Take(); }
+    virtual void SetVirtualPointer(int x, int y) {
+        virtualPointer = true;
+        virtualX = x;
+        virtualY = y;
+    }
+    virtual void DropVirtualPointer() { virtualPointer = false; }
+    bool VirtualPointer(int* x, int* y) const {
+        if (!virtualPointer) return false;
+        *x = virtualX;
+        *y = virtualY;
+        return true;
+    }
+    void TapButtons(int bits) { tappedButtons |= bits; }
+    int TappedButtons() const { return tappedButtons; }
+    // IsKeyDown's share of the pads: their buttons count as keys (PC codes).
+    bool PadKeyDown(int pcKey) {
+        return pcKey >= 0 && padKeyLatch.Read(static_cast<size_t>(pcKey), pads.HoldsKey(pcKey));
     }
 
 protected:
@@ -156,6 +181,12 @@ protected:
     std::vector<std::string> pendingLog;
     KeyLatch keyLatch;
     ButtonLatch buttonLatch;
+    NavQueue navQueue;
+    PadInput pads;
+    KeyLatch padKeyLatch;  // by PC scan code
+    bool virtualPointer = false;
+    int virtualX = 0, virtualY = 0;
+    int tappedButtons = 0;
 };
 
 PlatformImpl& HeadlessImpl();

@@ -5,6 +5,7 @@
 #include "core/Data.h"
 #include "core/Globals.h"
 #include "core/InputState.h"
+#include "core/PointerSteering.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
@@ -221,6 +222,19 @@ int PlayScene::GetHoverGroup(int& column, int& row) {
     column = (theInput->mouseX - (kFieldLeft - kCellSize / 2)) / kCellSize - 1;
     row = (theInput->mouseY - (kFieldTop - kCellSize / 2)) / kCellSize - 1;
     return column >= 0 && column <= field->GetWidth() - 2 && row >= 0 && row <= field->GetHeight() - 2 ? 1 : 0;
+}
+
+void PlayScene::SteeringTargets(std::vector<SteeringTarget>& out) {
+    if (!field) return;
+    const int columns = field->GetWidth() - 1, rows = field->GetHeight() - 1;
+    // Where GetHoverGroup names a group: a cell's square centred on the corner its four cells share.
+    auto group = [](int column, int row) {
+        return SteeringTarget{kFieldLeft + kCellSize * column + kCellSize / 2,
+                              kFieldTop + kCellSize * row + kCellSize / 2, kCellSize, kCellSize};
+    };
+    out.push_back(group((columns - 1) / 2, rows / 2));
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) out.push_back(group(column, row));
 }
 
 int PlayScene::GetClick(int& column, int& row) {

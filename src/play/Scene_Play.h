@@ -41,6 +41,8 @@ public:
     int Initialize() override;
     int Update() override;
     int Draw() override;
+    // Every group of the field, the middle one first.
+    void SteeringTargets(std::vector<SteeringTarget>& out) override;
 
     virtual int DrawPause();
     // 1 left click, 2 right click on a valid group, else 0.

@@ -5,6 +5,7 @@
 #include "core/Data.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
+#include "core/PointerSteering.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
@@ -210,6 +211,17 @@ int TitleScene::Draw() {
         DrawPlainText(6, 2, noticeText.c_str(), MakeColor(255, 230, 120), 0);
     }
     return 1;
+}
+
+// The menu where it rests (it slides back after the ranking) and the music
+// selector where it lands; start first. While the ranking shows, a click
+// anywhere closes it.
+void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
+    if (rankingState != kRankingHidden) return;
+    for (ImageButton* button : {startButton.get(), rankingButton.get(), storyButton.get(), exitButton.get()})
+        out.push_back({(int)button->homeX, (int)button->homeY, button->GetWidth(), button->GetHeight()});
+    out.push_back({(int)musicSelector->targetX, (int)musicSelector->targetY, musicSelector->GetWidth(),
+                   musicSelector->GetHeight()});
 }
 
 int TitleScene::Update() {

@@ -26,6 +26,7 @@ public:
     int Initialize() override;
     int Update() override;
     int Draw() override;
+    void SteeringTargets(std::vector<SteeringTarget>& out) override;
     // Place and picture variant of heroine which (0 or 1) after count finished games.
     virtual int HeroinePosition(int which, int* x, int* y, int* variant, int count);
     virtual int PlaceHeroines(int count);

@@ -419,3 +419,121 @@ TEST(SdlOffscreenTest, DrawsWithoutADisplayAndMixesInStepWithTheFrames) {
     EXPECT_EQ(firstSound - kept.begin(), 2 * 1200) << "the tone did not start on the second frame's first sample";
     EXPECT_GT(std::fabs(kept[2 * 1200]), 0.2f);
 }
+
+void PushKey(SDL_Scancode key, Uint8 repeat, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = key;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+// Key-down events steer through the key table (only the arrows on repeats);
+// Alt+Enter is the window's and neither steers nor reaches the game as Enter.
+// A pointer placed by steering holds until the mouse really moves.
+TEST_F(SdlBackendTest, KeysSteerButAltEnterDoesNotAndTheMouseTakesThePointerBack) {
+    PushKey(SDL_SCANCODE_RIGHT, 0, 0);
+    PushKey(SDL_SCANCODE_RIGHT, 1, 0);
+    PushKey(SDL_SCANCODE_X, 0, 0);
+    PushKey(SDL_SCANCODE_X, 1, 0);
+    PushKey(SDL_SCANCODE_SPACE, 0, 0);
+    PushKey(SDL_SCANCODE_RETURN, 0, KMOD_LALT);
+    PushKey(SDL_SCANCODE_W, 0, KMOD_LCTRL);
+    ASSERT_EQ(ProcessMessage(), 0);
+    const std::vector<NavAction> expected = {NavAction::Right, NavAction::Right, NavAction::TurnRight,
+                                             NavAction::Confirm};
+    EXPECT_EQ(TakeNavActions(), expected);
+    PresentFrame();
+    EXPECT_EQ(IsKeyDown(0x1C), 0) << "Alt+Enter reached the game as Enter";
+    EXPECT_TRUE(TakeNavActions().empty());
+
+    SetVirtualPointer(100, 200);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;  // a window appearing under the mouse: no motion
+    SDL_PushEvent(&motion);
+    ProcessMessage();
+    int x = 0, y = 0;
+    GetMousePosition(&x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 200);
+    motion.motion.xrel = 3;
+    SDL_PushEvent(&motion);
+    ProcessMessage();
+    EXPECT_EQ(HasVirtualPointer(), 0);
+}
+
+// A virtual pad that SDL takes for a game controller; its device index.
+int AttachTestPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Zelm test pad";
+    return SDL_JoystickAttachVirtualEx(&desc);
+}
+
+// A pad plugged in while the game runs (SDL's virtual joystick, which SDL
+// maps as a game controller), pressed and unplugged: the events go through
+// the backend's pad path. A steers as Z does and holds Z, the d-pad and the
+// stick steer as the arrows, Start holds P; unplugged, it lets go of all.
+TEST_F(SdlBackendTest, APadPluggedInSteersItsButtonsCountAsKeysAndUnpluggedLetsGo) {
+    // The offscreen window never has the focus, and SDL keeps a pad's events from a window without it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    const int device = AttachTestPad();
+    ASSERT_GE(device, 0) << SDL_GetError();
+    ASSERT_EQ(SDL_IsGameController(device), SDL_TRUE);
+    SDL_Joystick* joystick = SDL_JoystickOpen(device);
+    ASSERT_NE(joystick, nullptr);
+    ASSERT_EQ(ProcessMessage(), 0);  // the pad arrives
+
+    auto press = [&](int button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
+        ProcessMessage();
+    };
+    press(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(TakeNavActions(), std::vector<NavAction>{NavAction::TurnLeft});
+    EXPECT_EQ(IsKeyDown(0x2C), 1);
+    press(SDL_CONTROLLER_BUTTON_A, false);
+    PresentFrame();
+    EXPECT_EQ(IsKeyDown(0x2C), 0);
+
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 5000);  // inside the dead zone
+    ProcessMessage();
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+    ProcessMessage();
+    const std::vector<NavAction> moves = {NavAction::Down, NavAction::Left};
+    EXPECT_EQ(TakeNavActions(), moves);
+
+    press(SDL_CONTROLLER_BUTTON_START, true);
+    EXPECT_EQ(IsKeyDown(0x19), 1);
+    EXPECT_TRUE(TakeNavActions().empty()) << "Start pauses; it does not steer";
+    SDL_JoystickClose(joystick);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
+    ProcessMessage();
+    PresentFrame();
+    EXPECT_EQ(IsKeyDown(0x19), 0) << "an unplugged pad still holds Start";
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+}
+
+// The pads' own mappings: SDL reads the file SDL_GAMECONTROLLERCONFIG_FILE
+// names when the backend starts its pads. (A virtual pad keeps SDL's mapping
+// for it whatever the file says, so the mapping is looked up by its id.)
+TEST_F(SdlBackendTest, APadMappingFileIsRead) {
+    const char* guid = "03000000aa5a0000b0b0000000000000";
+    PlatformEnd();
+    std::ofstream(dir / "pads.txt") << guid << ",Zelm file pad,a:b1,b:b0,platform:Linux,\n";
+    setenv("SDL_GAMECONTROLLERCONFIG_FILE", (dir / "pads.txt").c_str(), 1);
+    const int started = PlatformInit();
+    unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    ASSERT_EQ(started, 0);
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+    ASSERT_NE(mapping, nullptr) << "the file was not read";
+    EXPECT_NE(std::strstr(mapping, "Zelm file pad,a:b1,b:b0"), nullptr) << mapping;
+    SDL_free(mapping);
+}

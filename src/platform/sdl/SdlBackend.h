@@ -33,6 +33,7 @@ struct SdlDeleter {
     void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
     void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
     void operator()(Mix_Music* p) const { Mix_FreeMusic(p); }
+    void operator()(SDL_GameController* p) const { SDL_GameControllerClose(p); }
 };
 template <typename T>
 using SdlPtr = std::unique_ptr<T, SdlDeleter>;
@@ -180,6 +181,8 @@ public:
     PlayerOptions GetPlayerOptions() override;
 
     int ReadScreenPixels(std::vector<uint32_t>* pixels) override;
+    void SetVirtualPointer(int x, int y) override;
+    void DropVirtualPointer() override;
 
     // Before PlatformInit: no window; the game draws with the software renderer
     // on a surface, and the sound is mixed in lock-step into sink (SdlOffscreen.cpp).
@@ -202,6 +205,11 @@ private:
     bool HandleOptionKey(const SDL_KeyboardEvent& key);
     void ToggleFullscreen();
     void NoteWindowSize();
+    void ShowCursor();
+    // SdlPads.cpp
+    void OpenPads();
+    void ClosePads();
+    void HandlePadEvent(const SDL_Event& e);
     // SdlDraw.cpp
     void ApplyImageState(SDL_Texture* texture, int transparent);
     void ApplyDrawColor(unsigned int color);
@@ -251,6 +259,8 @@ private:
     std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache;
     std::list<TextKey> textAge;  // most recently used first
     SdlPtr<Mix_Music> music;
+    bool padsUp = false;
+    std::map<SDL_JoystickID, SdlPtr<SDL_GameController>> openPads;
 };
 
 }  // namespace platform

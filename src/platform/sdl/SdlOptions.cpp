@@ -100,8 +100,26 @@ void SdlBackend::ToggleFullscreen() {
         SDL_SetWindowSize(window.get(), w, h);
         SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    SDL_ShowCursor(windowMode ? SDL_ENABLE : SDL_DISABLE);
+    ShowCursor();
     ApplyScaling();
+}
+
+// The system's cursor shows in a window, but not while steering holds the
+// pointer: it would sit where the mouse was left, not where the game points.
+// Fullscreen draws the game's own cursor instead.
+void SdlBackend::ShowCursor() {
+    if (window) SDL_ShowCursor(windowMode && !virtualPointer ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlBackend::SetVirtualPointer(int x, int y) {
+    const bool was = virtualPointer;
+    PlatformImpl::SetVirtualPointer(x, y);
+    if (!was) ShowCursor();
+}
+
+void SdlBackend::DropVirtualPointer() {
+    PlatformImpl::DropVirtualPointer();
+    ShowCursor();
 }
 
 // Only a plain window's size is remembered, not a maximised or fullscreen one.
