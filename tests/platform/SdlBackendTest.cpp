@@ -513,6 +513,34 @@ TEST_F(SdlBackendTest, APadPluggedInSteersItsButtonsCountAsKeysAndUnpluggedLetsG
     press(SDL_CONTROLLER_BUTTON_START, true);
     EXPECT_EQ(IsKeyDown(0x19), 1);
     EXPECT_TRUE(TakeNavActions().empty()) << "Start pauses; it does not steer";
+    press(SDL_CONTROLLER_BUTTON_START, false);
+
+    // A pad button ends the fatal-error screen's wait as a key does; a close
+    // request later on ends it too, so a missed press fails instead of hanging.
+    auto tapA = [](Uint32, void* pad) -> Uint32 {
+        for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.cbutton.which = SDL_JoystickInstanceID(static_cast<SDL_Joystick*>(pad));
+            e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+            SDL_PushEvent(&e);
+        }
+        return 0;
+    };
+    auto close = [](Uint32, void*) -> Uint32 {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        return 0;
+    };
+    SDL_AddTimer(50, tapA, joystick);
+    SDL_TimerID fallback = SDL_AddTimer(10000, close, nullptr);
+    EXPECT_EQ(WaitAnyKey(), 0) << "the pad's press was missed";
+    SDL_RemoveTimer(fallback);
+    TakeNavActions();
+
+    press(SDL_CONTROLLER_BUTTON_START, true);
+    EXPECT_EQ(IsKeyDown(0x19), 1);
     SDL_JoystickClose(joystick);
     ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
     ProcessMessage();

@@ -80,6 +80,8 @@ void SdlBackend::HandlePadEvent(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
+            // Any pad button also dismisses a screen that waits for a key.
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) keyPresses++;
             PadButton button;
             if (ToPadButton(e.cbutton.button, &button))
                 pads.Button(e.cbutton.which, button, e.type == SDL_CONTROLLERBUTTONDOWN, now, navQueue, padKeyLatch);
