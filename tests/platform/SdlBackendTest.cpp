@@ -277,6 +277,17 @@ TEST_F(SdlBackendTest, WindowOpensWithTheMouseInGameCoordinates) {
 }
 
 // Pushed events change no held state, as when down and up are pumped together.
+// A close request in 10 s: a wait that misses what it waits for fails instead of hanging.
+SDL_TimerID CloseLater() {
+    auto close = [](Uint32, void*) -> Uint32 {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        return 0;
+    };
+    return SDL_AddTimer(10000, close, nullptr);
+}
+
 void PushPress(Uint32 type, Uint8 button, SDL_Scancode key) {
     SDL_Event e{};
     e.type = type;
@@ -315,14 +326,8 @@ TEST_F(SdlBackendTest, WaitAnyKeyEndsOnATap) {
         PushPress(SDL_KEYUP, 0, SDL_SCANCODE_SPACE);
         return 0;
     };
-    auto close = [](Uint32, void*) -> Uint32 {
-        SDL_Event e{};
-        e.type = SDL_QUIT;
-        SDL_PushEvent(&e);
-        return 0;
-    };
     SDL_AddTimer(50, tap, nullptr);
-    SDL_TimerID fallback = SDL_AddTimer(10000, close, nullptr);
+    SDL_TimerID fallback = CloseLater();
     EXPECT_EQ(WaitAnyKey(), 0) << "the tap was missed";
     SDL_RemoveTimer(fallback);
 }
@@ -515,8 +520,7 @@ TEST_F(SdlBackendTest, APadPluggedInSteersItsButtonsCountAsKeysAndUnpluggedLetsG
     EXPECT_TRUE(TakeNavActions().empty()) << "Start pauses; it does not steer";
     press(SDL_CONTROLLER_BUTTON_START, false);
 
-    // A pad button ends the fatal-error screen's wait as a key does; a close
-    // request later on ends it too, so a missed press fails instead of hanging.
+    // A pad button ends the fatal-error screen's wait as a key does.
     auto tapA = [](Uint32, void* pad) -> Uint32 {
         for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
             SDL_Event e{};
@@ -527,14 +531,8 @@ TEST_F(SdlBackendTest, APadPluggedInSteersItsButtonsCountAsKeysAndUnpluggedLetsG
         }
         return 0;
     };
-    auto close = [](Uint32, void*) -> Uint32 {
-        SDL_Event e{};
-        e.type = SDL_QUIT;
-        SDL_PushEvent(&e);
-        return 0;
-    };
     SDL_AddTimer(50, tapA, joystick);
-    SDL_TimerID fallback = SDL_AddTimer(10000, close, nullptr);
+    SDL_TimerID fallback = CloseLater();
     EXPECT_EQ(WaitAnyKey(), 0) << "the pad's press was missed";
     SDL_RemoveTimer(fallback);
     TakeNavActions();

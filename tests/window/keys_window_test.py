@@ -15,17 +15,15 @@ score and level on the screen.
 """
 import argparse
 import glob
-import json
 import os
 import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import Failure, check, run_case, wait_for  # noqa: E402
 from cycle_test import Game, Screen, near  # noqa: E402
-from play_window_test import CELL, field_pixels, group_pixels, wait_field_at_rest  # noqa: E402
+from play_window_test import CELL, field_pixels, group_pixels, verify_kept, wait_field_at_rest  # noqa: E402
 
 
 def press(game, *keys):
@@ -148,12 +146,7 @@ def keyboard_game_kept(session, args):
         check(time.monotonic() < deadline, "the replay did not end")
     check(score_and_level(last) == live, "the replay ended with another score or level on the screen")
     game.escape()
-    done = subprocess.run([args.replay_tool, "verify", replays[0]], capture_output=True, text=True, timeout=60)
-    check(done.returncode == 0, "verify: status %d, %s %s" % (done.returncode, done.stdout, done.stderr))
-    result = json.loads(done.stdout)
-    check(result["match"] is True, "verify: %r" % result)
-    print("kept replay of %d key presses verifies: score %d, chain %d, level %d, game over in frame %d" %
-          (presses, result["score"], result["maxChain"], result["level"], result["gameOverFrame"]))
+    verify_kept(args.replay_tool, replays[0], "%d key presses" % presses)
 
 
 CASES = {"enter_starts_and_x_turns": enter_starts_and_x_turns, "keyboard_game_kept": keyboard_game_kept}

@@ -66,6 +66,17 @@ def turn_a_group(game, button):
     raise Failure("no click turned a group (button %d)" % button)
 
 
+def verify_kept(replay_tool, path, what):
+    """The kept replay verifies with zelm-replay: it plays back the game that was played."""
+    done = subprocess.run([replay_tool, "verify", path], capture_output=True, text=True, timeout=60)
+    check(done.returncode == 0, "verify: status %d, %s %s" % (done.returncode, done.stdout, done.stderr))
+    result = json.loads(done.stdout)
+    check(result["match"] is True, "verify: %r" % result)
+    print("kept replay of %s verifies: score %d, chain %d, level %d, game over in frame %d" %
+          (what, result["score"], result["maxChain"], result["level"], result["gameOverFrame"]))
+    return result
+
+
 def quick_clicks_kept(session, args):
     game = Game(session, args)
     game.wait_screen("the title", Screen.title_menu)
@@ -93,12 +104,7 @@ def quick_clicks_kept(session, args):
     replays = glob.glob(os.path.join(session.game, "Replay", "zelm*.rpy"))
     check(len(replays) == 1, "replays kept: %r" % replays)
     game.escape()
-    done = subprocess.run([args.replay_tool, "verify", replays[0]], capture_output=True, text=True, timeout=60)
-    check(done.returncode == 0, "verify: status %d, %s %s" % (done.returncode, done.stdout, done.stderr))
-    result = json.loads(done.stdout)
-    check(result["match"] is True, "verify: %r" % result)
-    print("kept replay of %d clicks verifies: score %d, chain %d, level %d, game over in frame %d" %
-          (clicks, result["score"], result["maxChain"], result["level"], result["gameOverFrame"]))
+    verify_kept(args.replay_tool, replays[0], "%d clicks" % clicks)
 
 
 def run(session, args):
