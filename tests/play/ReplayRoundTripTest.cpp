@@ -85,18 +85,18 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
         PlayScene* play = scene;
         int gameOver = -1;
         int frame = 0;
-        for (; frame < 3461 + 200 && runner->Current() == play; ++frame) {
+        for (; frame < 3461 + 200; ++frame) {
             runner->Step();
+            if (runner->Current() != play) break;  // handed over: the play scene is gone
             if (gameOver < 0 && play->state == kStateGameOver) gameOver = frame;
         }
-        EXPECT_EQ(gameOver, 3461);
         if (showAfterReplay) {
+            EXPECT_EQ(gameOver, 3461);
             EXPECT_EQ(runner->Current(), play);
             EXPECT_EQ(play->PendingScene(), nullptr);
             EXPECT_GT(play->rainCount, 30);  // the show runs, far enough to take the click
         } else {
-            EXPECT_NE(runner->Current(), play);  // back to the title at the game over
-            EXPECT_EQ(frame, gameOver + 1);
+            EXPECT_EQ(frame, 3461);  // back to the title in the game-over frame itself
         }
         EXPECT_EQ(theSaveData->gamesPlayed, 0);
         EXPECT_TRUE(fs::is_empty(services->Dir() / "Replay"));
