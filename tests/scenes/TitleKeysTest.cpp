@@ -1,4 +1,4 @@
-// The title with the keyboard alone: the arrows lead from the start button
+// The title with the keyboard alone, run by the game's frame step: the arrows lead from the start button
 // through the menu to the music selector and the exit, Enter presses what
 // is lit, and the ranking is opened and closed with Enter.
 #include <functional>
@@ -8,6 +8,7 @@
 #include "SceneFixture.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
+#include "core/SceneRunner.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
 #include "scenes/Scene_Story.h"
@@ -23,74 +24,88 @@ protected:
         headless::SetImageSizeForPath("grp\\menu_exit.dat", 92, 44);
         headless::SetImageSizeForPath("grp\\menu_exit_on.dat", 92, 44);
     }
-    // One frame as the loop runs it: steering, the input sample, the scene's frame.
-    int Frame(TitleScene& title) {
-        steering.Steer(title);
+    // A title run by the game's frame step, with the player's steering.
+    TitleScene* StartTitle() {
+        // As at a program's start: no pointer or tap left from the case before.
+        DropVirtualPointer();
+        PresentFrame();
         theInput->Update();
-        return title.RunFrame();
+        steering = PointerSteering();
+        runner = std::make_unique<SceneRunner>(pacer);
+        runner->steering = &steering;
+        auto* title = new TitleScene;
+        runner->Start(title);
+        return title;
     }
-    int Press(TitleScene& title, int key) {
+    // A key tapped: the frame that samples it, then the frame that acts on it.
+    int Press(int key) {
         headless::SetKey(key, true);
         headless::SetKey(key, false);
-        return Frame(title);
+        return runner->Step() && runner->Step();
     }
+    bool OnTitle() const { return dynamic_cast<TitleScene*>(runner->Current()) != nullptr; }
+
+    VirtualPacer pacer;
     PointerSteering steering;
+    std::unique_ptr<SceneRunner> runner;
 };
 
 TEST_F(TitleKeysTest, ArrowsLightTheMenuAndEnterPressesIt) {
     struct Case {
         const char* name;
         std::vector<int> keys;
-        std::function<bool(TitleScene&, Scene* next, int alive)> done;
+        std::function<bool(Scene* current, int alive)> done;
     } cases[] = {
-        {"Enter: start", {kEnter}, [](TitleScene&, Scene* next, int) { return dynamic_cast<PlayScene*>(next); }},
+        {"Enter: start", {kEnter}, [](Scene* current, int) { return dynamic_cast<PlayScene*>(current); }},
         {"Down, Down, Space: the ranking",
          {kDown, kDown, kSpace},
-         [](TitleScene& t, Scene*, int) { return t.rankingState != kRankingHidden; }},
+         [](Scene* current, int) {
+             auto* t = dynamic_cast<TitleScene*>(current);
+             return t && t->rankingState != kRankingHidden;
+         }},
         {"Down, Down, Down, Enter: story",
          {kDown, kDown, kDown, kEnter},
-         [](TitleScene&, Scene* next, int) { return dynamic_cast<StoryScene*>(next); }},
+         [](Scene* current, int) { return dynamic_cast<StoryScene*>(current); }},
         {"to the music selector: the next tune",
          {kDown, kDown, kDown, kDown, kEnter},
-         [](TitleScene& t, Scene*, int) { return t.musicSelector->index == 2; }},
+         [](Scene* current, int) {
+             auto* t = dynamic_cast<TitleScene*>(current);
+             return t && t->musicSelector->index == 2;
+         }},
         {"the selector, then left: exit",
          {kDown, kDown, kDown, kDown, kLeft, kEnter},
-         [](TitleScene&, Scene*, int alive) { return alive == 0; }},
+         [](Scene*, int alive) { return alive == 0; }},
         {"right at the edge, up and down again: start",
          {kRight, kUp, kUp, kDown, kUp, kEnter},
-         [](TitleScene&, Scene* next, int) { return dynamic_cast<PlayScene*>(next); }},
+         [](Scene* current, int) { return dynamic_cast<PlayScene*>(current); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DropVirtualPointer();
-        steering = PointerSteering();
-        TitleScene title;
-        title.Initialize();
-        for (int i = 0; i < 120; ++i) Frame(title);  // the music selector lands
+        StartTitle();
+        for (int i = 0; i < 120; ++i) runner->Step();  // the music selector lands
         int alive = 1;
-        for (int key : c.keys) alive = Press(title, key);
-        for (int i = 0; i < 3 && alive; ++i) alive = Frame(title);
-        std::unique_ptr<Scene> next(title.TakeNextScene());
-        EXPECT_TRUE(c.done(title, next.get(), alive));
+        for (int key : c.keys)
+            if (alive && OnTitle()) alive = Press(key);
+        for (int i = 0; i < 3 && alive && OnTitle(); ++i) alive = runner->Step();
+        EXPECT_TRUE(c.done(runner->Current(), alive));
     }
 }
 
 TEST_F(TitleKeysTest, TheLitButtonShowsItsHoverPictureAndEnterClosesTheShownRanking) {
-    TitleScene title;
-    title.Initialize();
-    Frame(title);
-    EXPECT_EQ(title.startButton->hovered, 0);
-    Press(title, kDown);
-    EXPECT_EQ(title.startButton->hovered, 1) << "the highlight starts on start";
-    Press(title, kDown);
-    EXPECT_EQ(title.startButton->hovered, 0);
-    EXPECT_EQ(title.rankingButton->hovered, 1);
-    Press(title, kEnter);
-    ASSERT_NE(title.rankingState, kRankingHidden);
-    for (int i = 0; i < 200 && title.rankingState != kRankingShown; ++i) Frame(title);
-    ASSERT_EQ(title.rankingState, kRankingShown);
-    Press(title, kEnter);  // nothing to point at: a click where the pointer is
-    EXPECT_EQ(title.rankingState, kRankingHidden);
+    TitleScene* title = StartTitle();
+    runner->Step();
+    EXPECT_EQ(title->startButton->hovered, 0);
+    Press(kDown);
+    EXPECT_EQ(title->startButton->hovered, 1) << "the highlight starts on start";
+    Press(kDown);
+    EXPECT_EQ(title->startButton->hovered, 0);
+    EXPECT_EQ(title->rankingButton->hovered, 1);
+    Press(kEnter);
+    ASSERT_NE(title->rankingState, kRankingHidden);
+    for (int i = 0; i < 200 && title->rankingState != kRankingShown; ++i) runner->Step();
+    ASSERT_EQ(title->rankingState, kRankingShown);
+    Press(kEnter);  // nothing to point at: a click where the pointer is
+    EXPECT_EQ(title->rankingState, kRankingHidden);
 }
 
 }  // namespace
