@@ -40,12 +40,12 @@ Pointer Centre(int c, int r) { return {120 + 50 * c, 120 + 50 * r}; }
 
 class PointerSteeringTest : public ::testing::Test {
 protected:
-    // One frame as the runner has it: the sample ends, then steering and the input sample.
-    void Frame() {
-        PresentFrame();
-        steering.Steer(scene);
-        theInput->Update();
+    PointerSteeringTest() {
+        runner.steering = &steering;
+        runner.Start(scene);
     }
+    // One frame of the game's frame step: the scene's frame ends the sample, then steering and the input sample.
+    void Frame() { runner.Step(); }
     void Tap(int key) {
         headless::SetKey(key, true);
         headless::SetKey(key, false);
@@ -53,8 +53,10 @@ protected:
     Pointer Seen() const { return {theInput->mouseX, theInput->mouseY}; }
 
     TestServices services;
-    GridScene scene;
     PointerSteering steering;
+    VirtualPacer pacer;
+    SceneRunner runner{pacer};
+    GridScene* scene = new GridScene;  // run and deleted by the runner
 };
 
 TEST_F(PointerSteeringTest, DirectionsLeadToTheNearestTargetThatWayAndStopAtTheEdges) {
@@ -153,7 +155,7 @@ TEST_F(PointerSteeringTest, TurnsAndConfirmClickForOneSampleWithTheButtonUpBetwe
 }
 
 TEST_F(PointerSteeringTest, WithoutTargetsConfirmClicksWhereThePointerIs) {
-    scene.withTargets = false;
+    scene->withTargets = false;
     headless::SetMouse(300, 200);
     Frame();
     Tap(kEnter);
@@ -211,12 +213,12 @@ TEST_F(PointerSteeringTest, ANewSceneStartsOnItsStartAndAReplayTurnsSteeringOff)
     theInput->playingBack = 1;
     headless::SetMouse(0, 0);
     Tap(kEnter);  // the viewer's pause
-    steering.Steer(scene);
+    steering.Steer(*scene);
     EXPECT_EQ(GetMouseButtons(), 0);
     theInput->playingBack = 0;
     Tap(kRight);
     PresentFrame();
-    steering.Steer(scene);
+    steering.Steer(*scene);
     EXPECT_EQ(HasVirtualPointer(), 0) << "keys pressed while the replay played are dropped";
     EXPECT_EQ(GetMouseButtons(), 0);
 }

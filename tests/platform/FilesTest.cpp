@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/Platform.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -16,20 +17,11 @@ namespace fs = std::filesystem;
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zelm-files-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        old = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        fs::remove_all(dir);
-    }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
-    fs::path dir, old;
+    TempWorkDir workDir{"zelm-files"};
+    const fs::path& dir = workDir.Path();
 };
 
 TEST(NativePathTest, BackslashesBecomeSlashesButNotInsideDoubleByteCharacters) {

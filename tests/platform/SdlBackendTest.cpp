@@ -18,6 +18,7 @@
 
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -90,11 +91,8 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ZELM_RENDERER", "software", 1);
-        oldDir = fs::current_path();
-        dir = fs::temp_directory_path() / ("zelm-sdl-" + std::to_string(getpid()));
         fs::create_directories(dir / "grp");
         fs::create_directories(dir / "sound");
-        fs::current_path(dir);
         WritePictures(dir / "grp");
         sdl = std::make_unique<SdlPlatform>();
         ChangeWindowMode(1);
@@ -104,8 +102,6 @@ protected:
     void TearDown() override {
         PlatformEnd();
         sdl.reset();
-        fs::current_path(oldDir);
-        fs::remove_all(dir);
     }
     std::vector<uint32_t> Screen() {
         std::vector<uint32_t> pixels;
@@ -120,7 +116,8 @@ protected:
         }
         return pixels;
     }
-    fs::path oldDir, dir;
+    TempWorkDir workDir{"zelm-sdl"};
+    const fs::path& dir = workDir.Path();
     std::unique_ptr<SdlPlatform> sdl;
 };
 
@@ -387,10 +384,9 @@ void WriteTone(const fs::path& path) {
 // them. The disk driver wins over $SDL_AUDIODRIVER, which would pace the
 // mixer by the clock.
 TEST(SdlOffscreenTest, DrawsWithoutADisplayAndMixesInStepWithTheFrames) {
-    const fs::path oldDir = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("zelm-offscreen-" + std::to_string(getpid()));
+    TempWorkDir workDir("zelm-offscreen");
+    const fs::path& dir = workDir.Path();
     fs::create_directories(dir / "sound");
-    fs::current_path(dir);
     WriteTone(dir / "sound" / "tone.wav");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<float> kept;
@@ -417,8 +413,6 @@ TEST(SdlOffscreenTest, DrawsWithoutADisplayAndMixesInStepWithTheFrames) {
         ASSERT_TRUE(sdl.RunSound(240));
         EXPECT_EQ(PlatformEnd(), 0);
     }
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
     ASSERT_EQ(kept.size(), 2u * (1200 + 1200 + 240));
     const auto firstSound = std::find_if(kept.begin(), kept.end(), [](float s) { return s != 0.0f; });
     EXPECT_EQ(firstSound - kept.begin(), 2 * 1200) << "the tone did not start on the second frame's first sample";

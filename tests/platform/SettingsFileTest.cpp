@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/Platform.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -46,16 +47,6 @@ TEST(UpdateSettingTextTest, ChangesOnlyTheValueOrAddsTheKeyWhereTheReaderFindsIt
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zelm-settings-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        old = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        fs::remove_all(dir);
-    }
     static void Write(const std::string& text) { std::ofstream("zelm.ini", std::ios::binary) << text; }
     static std::string Read() {
         std::ifstream in("zelm.ini", std::ios::binary);
@@ -63,7 +54,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    fs::path dir, old;
+    TempWorkDir workDir{"zelm-settings"};
 };
 
 TEST_F(SettingsFileTest, WritingKeepsThePlayersFileByteForByteAndReadsBack) {

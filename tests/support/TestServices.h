@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "core/SaveData.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "TempWorkDir.h"
 
 struct TestServicesOptions {
     bool grpFolder = true;
@@ -64,16 +66,8 @@ public:
         ResetGlobals();
         SeedRandom(4357);
 
-        oldDir = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelm-test-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        dir = buffer.data();
-        std::filesystem::current_path(dir);
+        workDir.emplace();
+        dir = workDir->Path();
         if (options.grpFolder) std::filesystem::create_directory(dir / "grp");
         if (options.soundFolder) std::filesystem::create_directory(dir / "sound");
         if (options.replayFolder) std::filesystem::create_directory(dir / "Replay");
@@ -90,9 +84,7 @@ public:
     ~TestServices() {
         runState.Close();
         PlatformEnd();
-        std::error_code ignored;
-        std::filesystem::current_path(oldDir, ignored);
-        std::filesystem::remove_all(dir, ignored);
+        workDir.reset();
     }
 
     TestServices(const TestServices&) = delete;
@@ -116,6 +108,6 @@ public:
 
 private:
     RunState runState;
-    std::filesystem::path oldDir;
+    std::optional<TempWorkDir> workDir;
     std::filesystem::path dir;
 };

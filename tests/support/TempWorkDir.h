@@ -1,0 +1,39 @@
+// A fresh temporary folder as the working folder for as long as it lives: the
+// game names its files relative to it. The old working folder comes back and
+// the temporary one is removed at the end.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+class TempWorkDir {
+public:
+    explicit TempWorkDir(const std::string& prefix = "zelm-test") : oldDir(std::filesystem::current_path()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        dir = pattern;
+        std::filesystem::current_path(dir);
+    }
+    ~TempWorkDir() {
+        std::error_code ignored;
+        std::filesystem::current_path(oldDir, ignored);
+        std::filesystem::remove_all(dir, ignored);
+    }
+    TempWorkDir(const TempWorkDir&) = delete;
+    TempWorkDir& operator=(const TempWorkDir&) = delete;
+
+    // The folder (absolute).
+    const std::filesystem::path& Path() const { return dir; }
+
+private:
+    std::filesystem::path oldDir;
+    std::filesystem::path dir;
+};
