@@ -9,7 +9,6 @@ and start button, the story's black frame, the ending's black border, the
 game-over banner). With --screenshots the screens a new player sees are saved
 there as PNG files.
 """
-import argparse
 import glob
 import os
 import shutil
@@ -18,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import Failure, check, run_case, wait_for  # noqa: E402
+from window_test import Failure, check, parse_args, run_case, wait_for  # noqa: E402
 
 GAME_OVER_TIMEOUT = 180   # an idle game lasts about a minute at level 1
 
@@ -283,14 +282,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--zelm", required=True)
-    parser.add_argument("--close-tool", required=True)
-    parser.add_argument("--xdnd-drop", required=True)
-    parser.add_argument("--game-dir", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
+    args = parse_args(["close-tool", "xdnd-drop"], CASES)
     return run_case(args, lambda session: CASES[args.case](session, args))
 
 

@@ -13,7 +13,6 @@ score and level on the screen.
     keys_window_test.py CASE --zelm PATH --game-dir PATH [--replay-tool PATH] [--xdnd-drop PATH]
                         [--screenshots DIR]
 """
-import argparse
 import glob
 import os
 import shutil
@@ -21,9 +20,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import Failure, check, run_case, wait_for  # noqa: E402
+from window_test import check, parse_args, run_case  # noqa: E402
 from cycle_test import Game, Screen, near  # noqa: E402
-from play_window_test import CELL, field_pixels, group_pixels, verify_kept, wait_field_at_rest  # noqa: E402
+from play_window_test import CELL, group_pixels, verify_kept, wait_field_at_rest  # noqa: E402
 
 
 def press(game, *keys):
@@ -153,17 +152,7 @@ CASES = {"enter_starts_and_x_turns": enter_starts_and_x_turns, "keyboard_game_ke
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--zelm", required=True)
-    parser.add_argument("--replay-tool")
-    parser.add_argument("--xdnd-drop")
-    parser.add_argument("--game-dir", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
-    for name in ("zelm", "game_dir", "replay_tool", "xdnd_drop"):
-        if getattr(args, name):
-            setattr(args, name, os.path.abspath(getattr(args, name)))
+    args = parse_args(cases=CASES, optional=["replay-tool", "xdnd-drop"])
     return run_case(args, lambda session: CASES[args.case](session, args))
 
 

@@ -9,14 +9,13 @@ The save file is seeded with known rankings, a known reserved block and a
 music choice out of range, which the game reads as its default: a save
 written at the end holds the default, every other byte as seeded.
 """
-import argparse
 import os
 import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import Failure, check, run_case, wait_for, wait_game_window  # noqa: E402
+from window_test import Failure, check, parse_args, run_case, wait_for, wait_game_window  # noqa: E402
 from cycle_test import Game, Screen  # noqa: E402
 from play_window_test import CELL, group_pixels, wait_field_at_rest  # noqa: E402
 
@@ -191,16 +190,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--zelm", required=True)
-    parser.add_argument("--close-tool", required=True)
-    parser.add_argument("--game-dir", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
-    args.zelm = os.path.abspath(args.zelm)
-    args.close_tool = os.path.abspath(args.close_tool)
-    args.game_dir = os.path.abspath(args.game_dir)
+    args = parse_args(["close-tool"], CASES)
     case, options = CASES[args.case]
     return run_case(args, lambda session: case(session, args), **options)
 

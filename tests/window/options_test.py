@@ -6,14 +6,13 @@ this borrows).
 
     options_test.py CASE --zelm PATH --close-tool PATH --game-dir PATH
 """
-import argparse
 import os
 import struct
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import SCREEN_H, SCREEN_W, Failure, answer_question, check, run_case, wait_for, wait_game_window  # noqa: E402
+from window_test import SCREEN_H, SCREEN_W, Failure, answer_question, check, parse_args, run_case, wait_for, wait_game_window  # noqa: E402
 
 # The player's own file: comments, blank lines, a key of their own and CRLF line ends.
 PLAYERS_INI = (b"; my settings\r\n[GAUGE_COLOR]\r\nmain_r = 200   ; redder\r\n\r\n"
@@ -185,15 +184,7 @@ CASES = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--zelm", required=True)
-    parser.add_argument("--close-tool", required=True)
-    parser.add_argument("--game-dir", required=True)
-    args = parser.parse_args()
-    args.zelm = os.path.abspath(args.zelm)
-    args.close_tool = os.path.abspath(args.close_tool)
-    args.game_dir = os.path.abspath(args.game_dir)
+    args = parse_args(["close-tool"], CASES)
     return run_case(args, CASES[args.case])
 
 

@@ -7,7 +7,6 @@ Right (5 s on: frame 200), and the overlay left to hide.
     render_window_test.py --zelm PATH --replay-tool PATH --xdnd-drop PATH --replay PATH --game-dir PATH
                           [--screenshots DIR]
 """
-import argparse
 import os
 import shutil
 import subprocess
@@ -15,7 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import check, run_case  # noqa: E402
+from window_test import check, parse_args, run_case  # noqa: E402
 from cycle_test import Game, Screen  # noqa: E402
 from viewer_window_test import bar_pixels  # noqa: E402
 
@@ -62,16 +61,7 @@ def run(session, args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--zelm", required=True)
-    parser.add_argument("--replay-tool", required=True)
-    parser.add_argument("--xdnd-drop", required=True)
-    parser.add_argument("--replay", required=True)
-    parser.add_argument("--game-dir", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
-    for name in ("zelm", "replay_tool", "xdnd_drop", "replay", "game_dir"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
+    args = parse_args(["replay-tool", "xdnd-drop", "replay"])
     return run_case(args, lambda session: run(session, args))
 
 

@@ -9,14 +9,13 @@ within a quarter of its length.
     viewer_window_test.py --zelm PATH --xdnd-drop PATH --replay PATH --length-frames N --game-dir PATH
                           [--screenshots DIR]
 """
-import argparse
 import os
 import shutil
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import Failure, check, run_case, wait_for  # noqa: E402
+from window_test import Failure, check, parse_args, run_case, wait_for  # noqa: E402
 from cycle_test import Game, Screen  # noqa: E402
 
 BAR = (176, 455, 500, 469)   # the progress bar, as the viewer draws it
@@ -87,16 +86,8 @@ def run(session, args):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--zelm", required=True)
-    parser.add_argument("--xdnd-drop", required=True)
-    parser.add_argument("--replay", required=True)
-    parser.add_argument("--length-frames", type=int, required=True)
-    parser.add_argument("--game-dir", required=True)
-    parser.add_argument("--screenshots")
-    args = parser.parse_args()
-    for name in ("zelm", "xdnd_drop", "replay", "game_dir"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
+    args = parse_args(["xdnd-drop", "replay"],
+                      more=lambda parser: parser.add_argument("--length-frames", type=int, required=True))
     check(args.length_frames >= 60 * 40, "the replay must last a minute at least")
     return run_case(args, lambda session: run(session, args))
 

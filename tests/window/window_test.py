@@ -354,6 +354,30 @@ CASES = {
 }
 
 
+def parse_args(files=(), cases=None, optional=(), more=None):
+    """A window test's command line: the case (when it has cases), --zelm, the
+    programs and files it needs (files: required, optional: not), --game-dir
+    and --screenshots; the programs, files and folders made absolute."""
+    parser = argparse.ArgumentParser()
+    if cases is not None:
+        parser.add_argument("case", choices=sorted(cases))
+    parser.add_argument("--zelm", required=True)
+    for name in files:
+        parser.add_argument("--" + name, required=True)
+    for name in optional:
+        parser.add_argument("--" + name)
+    parser.add_argument("--game-dir", required=True)
+    parser.add_argument("--screenshots")
+    if more:
+        more(parser)
+    args = parser.parse_args()
+    for name in ("zelm", "game-dir", *files, *optional):
+        key = name.replace("-", "_")
+        if getattr(args, key):
+            setattr(args, key, os.path.abspath(getattr(args, key)))
+    return args
+
+
 def run_case(args, case, **options):
     """Runs one case in a session of its own; returns the exit status."""
     for tool in ("Xvfb", "xdotool", "import"):
@@ -373,15 +397,7 @@ def run_case(args, case, **options):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--zelm", required=True)
-    parser.add_argument("--close-tool", required=True)
-    parser.add_argument("--game-dir", required=True)
-    args = parser.parse_args()
-    args.zelm = os.path.abspath(args.zelm)
-    args.close_tool = os.path.abspath(args.close_tool)
-    args.game_dir = os.path.abspath(args.game_dir)
+    args = parse_args(["close-tool"], CASES)
     run, options = CASES[args.case]
     return run_case(args, run, **options)
 
