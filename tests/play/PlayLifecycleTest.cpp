@@ -172,9 +172,7 @@ TEST_F(PlayLifecycleTest, EscapeDuringAGameStillThrowsItAway) {
 TEST_F(PlayLifecycleTest, TheSignShowsOnlyOnceTheShowTakesTheClick) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->mainGauge = 1;
-    scene->subGauge = 0;
-    Frame();
+    EndTheGame();
     ASSERT_EQ(scene->state, kStateGameOver);
     while (scene->rainCount <= 30) {
         headless::ClearDrawLog();

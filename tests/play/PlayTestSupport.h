@@ -75,6 +75,14 @@ protected:
         return RunUntil([&] { return scene->state == kStateWaitInput; });
     }
 
+    // The main gauge down to its last unit and the small one empty: the next
+    // frame, run here, ends the game.
+    void EndTheGame() {
+        scene->mainGauge = 1;
+        scene->subGauge = 0;
+        Frame();
+    }
+
     // Mouse to (x, y) and one press of a button (1 left, 2 right), sampled
     // after the next frame; the frame after that sees it, and the button is
     // up again for the one after.

@@ -145,9 +145,7 @@ TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress) {
 TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->mainGauge = 1;
-    scene->subGauge = 0;
-    Frame();
+    EndTheGame();
     ASSERT_EQ(scene->state, kStateGameOver);
     headless::SetLoggingEnabled(false);
 
@@ -176,9 +174,7 @@ TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks) {
 TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->mainGauge = 1;
-    scene->subGauge = 0;
-    Frame();
+    EndTheGame();
     headless::SetLoggingEnabled(false);
     ASSERT_TRUE(RunUntil([&] { return scene->rainCount == 301; }, 100000));
     for (int i = 0; i < 300; ++i) {
@@ -196,9 +192,7 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
     StartGame();
     ASSERT_EQ(scene->specialGame, 1);
     ASSERT_TRUE(RunToWaitInput());
-    scene->mainGauge = 1;
-    scene->subGauge = 0;
-    Frame();
+    EndTheGame();
     ASSERT_EQ(scene->state, kStateGameOver);
     headless::SetLoggingEnabled(false);
     headless::ClearSoundLog();
