@@ -52,16 +52,6 @@ std::string Clock(long long frames) {
     return text;
 }
 
-// The window's clock for the pacer.
-class WindowClock : public Pacer {
-public:
-    explicit WindowClock(Game& game) : game(game) {}
-    void WaitFrame() override { game.WaitFrame(kFramePeriodMs); }
-
-private:
-    Game& game;
-};
-
 }  // namespace
 
 ReplayViewer::ReplayViewer(SceneRunner& runner, ViewerPacer& pacer) : runner(runner), pacer(pacer) {}
@@ -294,7 +284,7 @@ void ReplayViewer::DrawOverlay() {
 int ViewerGame::Run() {
     Scene* firstScene = first ? first() : nullptr;
     if (!firstScene) return 1;
-    WindowClock clock(*this);
+    GamePacer clock(*this);
     ViewerPacer pacer(clock);
     SceneRunner runner(pacer, inputFeed);
     runner.afterFrame = afterFrame;

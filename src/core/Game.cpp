@@ -13,20 +13,6 @@
 
 Game::Game(SceneFactory firstScene) : firstScene(firstScene) {}
 
-namespace {
-
-// The window's pacing: the real clock.
-class GamePacer : public Pacer {
-public:
-    explicit GamePacer(Game& game) : game(game) {}
-    void WaitFrame() override { game.WaitFrame(kFramePeriodMs); }
-
-private:
-    Game& game;
-};
-
-}  // namespace
-
 // Shutdown order matters: the platform goes first, so releasing handles
 // afterwards must be (and is) harmless; the save file is written before the
 // shared images go; the input object closes a running recording.

@@ -33,3 +33,13 @@ protected:
 private:
     SceneFactory firstScene;
 };
+
+// The window's pacing: the real clock, one frame period after the last.
+class GamePacer : public Pacer {
+public:
+    explicit GamePacer(Game& game) : game(game) {}
+    void WaitFrame() override { game.WaitFrame(kFramePeriodMs); }
+
+private:
+    Game& game;
+};
