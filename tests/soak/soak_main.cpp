@@ -2,8 +2,10 @@
 // play, game over, ending, epilogue or title) with the built-in bot as the
 // player, in the current directory (a game folder).
 //
-//   zelm_soak headless [--games N] [--tour] [--report-every N]
+//   zelm_soak headless [--games N] [--tour] [--report-every N] [--digest]
 //       N games on the headless backend as fast as they run (default 200).
+//       --digest prints one number for every picture drawn and sound
+//       played (ScreenDigest.h), to compare two builds.
 //   zelm_soak window [--seconds S] [--report-seconds S] [--tour]
 //       the real window (needs DISPLAY, an X server with XTEST) for S seconds
 //       (default 3600) at the game's own 40 frames a second; the bot's mouse
@@ -47,6 +49,7 @@
 #include "scenes/Scene_Ending.h"
 #include "scenes/Scene_Story.h"
 #include "scenes/Scene_Title.h"
+#include "ScreenDigest.h"
 
 #ifdef ZELM_SOAK_XTEST
 #include <X11/Xlib.h>
@@ -68,6 +71,7 @@ struct Options {
     int reportSeconds = 60;
     int reportEvery = 10;
     bool tour = false;
+    bool digest = false;
 };
 
 // What the player does this frame: mouse, buttons, the R key.
@@ -424,7 +428,7 @@ int SoakGame::Run() {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zelm_soak headless [--games N] [--tour] [--report-every N]\n"
+                 "usage: zelm_soak headless [--games N] [--tour] [--report-every N] [--digest]\n"
                  "       zelm_soak window [--seconds S] [--report-seconds S] [--tour]\n");
     return 2;
 }
@@ -448,6 +452,7 @@ int main(int argc, char** argv) {
             return *out > 0;
         };
         bool ok = a == "--tour"             ? (options.tour = true)
+                  : a == "--digest"         ? (options.digest = true)
                   : a == "--games"          ? value(&options.games)
                   : a == "--seconds"        ? value(&options.seconds)
                   : a == "--report-seconds" ? value(&options.reportSeconds)
@@ -471,8 +476,10 @@ int main(int argc, char** argv) {
     } else {
         SelectBackend(Backend::Headless);
         headless::Reset();
-        headless::SetLoggingEnabled(false);
+        headless::SetLoggingEnabled(options.digest);
     }
+    ScreenDigest digest;
+    if (options.digest) headless::SetObserver(&digest);
     auto* game = new SoakGame(options);
     int started = game->Initialize();
     if (!started) {
@@ -484,5 +491,10 @@ int main(int argc, char** argv) {
     bool failed = game->Failed() || fatalError;
     if (fatalError) std::fprintf(stderr, "zelm_soak: fatal error raised: %s\n", Cp932ToUtf8(fatalErrorMessage).c_str());
     delete game;
+    if (options.digest) {
+        headless::SetObserver(nullptr);
+        std::printf("digest %016llx of %lld draw calls\n", static_cast<unsigned long long>(digest.Value()),
+                    digest.Calls());
+    }
     return failed ? 1 : 0;
 }
