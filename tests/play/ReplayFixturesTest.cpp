@@ -3,6 +3,7 @@
 // with `zelm-replay play` all verify.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,7 +50,7 @@ std::vector<Expected> ReadExpected() {
 TEST_F(PlayTest, KeptReplaysGiveTheirRecordedResults) {
     headless::SetLoggingEnabled(false);
     std::vector<Expected> expected = ReadExpected();
-    ASSERT_EQ(expected.size(), 3u);
+    ASSERT_EQ(expected.size(), 10u);
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.file);
         *theSaveData = SaveData();
@@ -68,17 +69,15 @@ TEST_F(PlayTest, KeptReplaysGiveTheirRecordedResults) {
 
 // The first records of a kept replay, uncompressed (the reader takes plain data too).
 std::string CutReplay(const std::string& from, int records, const std::string& to) {
-    uint8_t header[kReplayHeaderSize];
+    ReplayData replay;
     std::string reason;
-    void* in = OpenReplayStream(from.c_str(), header, &reason);
-    if (!in) return reason;
-    std::vector<uint8_t> body(static_cast<size_t>(records) * kFrameRecordSize);
-    int got = ReadReplayBytes(in, body.data(), static_cast<int>(body.size()));
-    CloseReplayStream(in);
+    if (LoadReplayFile(from.c_str(), &replay, &reason) != ReplayFault::None) return reason;
+    const size_t want = static_cast<size_t>(records) * kFrameRecordSize;
+    const size_t got = std::min(want, replay.records.size());
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(header), kReplayHeaderSize);
-    out.write(reinterpret_cast<const char*>(body.data()), got);
-    return got == static_cast<int>(body.size()) ? "" : "short read";
+    out.write(reinterpret_cast<const char*>(replay.header), kReplayHeaderSize);
+    out.write(reinterpret_cast<const char*>(replay.records.data()), static_cast<std::streamsize>(got));
+    return got == want ? "" : "short read";
 }
 
 TEST_F(PlayTest, WhenTheRecordsRunOutTheInputsFreezeUntilTheGaugeEndsTheGame) {
@@ -104,7 +103,7 @@ TEST(ReplayTool, VerifiesTheKeptReplaysAndRefusesOtherFiles) {
     for (const Expected& e : ReadExpected()) files += " '" + kFixtures + e.file + "'";
     ASSERT_EQ(RunCommand("'" + kTool + "' verify" + files, &out), 0) << out;
     std::vector<std::string> lines = Lines(out);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), ReadExpected().size());
     for (const std::string& line : lines) {
         EXPECT_NE(line.find("\"match\":true"), std::string::npos) << line;
         EXPECT_NE(line.find("\"header\":{"), std::string::npos) << line;
@@ -113,7 +112,7 @@ TEST(ReplayTool, VerifiesTheKeptReplaysAndRefusesOtherFiles) {
     // A file that is no replay: exit 2, still one line for it.
     std::string plain = ZELM_SOURCE_DIR "/tests/fixtures/replays/expected.txt";
     EXPECT_EQ(RunCommand("'" + kTool + "' verify '" + plain + "'" + files, &out), 2);
-    EXPECT_EQ(Lines(out).size(), 4u);
+    EXPECT_EQ(Lines(out).size(), ReadExpected().size() + 1);
 }
 
 TEST(ReplayTool, TenBotGamesRecordedByPlayVerifyExactly) {
