@@ -132,7 +132,8 @@ void FullBoardCascade(benchmark::State& state) {
         scene->particles = flying;
         state.ResumeTiming();
         timing.Begin();
-        scene->Draw();
+        scene->Update();
+        scene->Render();
         PresentFrame();
         timing.End();
     }
@@ -159,7 +160,8 @@ void SpecialShow700Rain(benchmark::State& state) {
     Timing timing;
     for (auto _ : state) {
         timing.Begin();
-        scene->Draw();
+        scene->Update();
+        scene->Render();
         PresentFrame();
         timing.End();
     }

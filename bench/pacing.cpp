@@ -40,18 +40,17 @@ std::vector<double> workMs;  // each frame's logic, drawing and page flip
 class PacingScene : public Scene {
 public:
     int Initialize() override { return 1; }
-    int RunFrame() override {
-        int result = Scene::RunFrame();
-        workMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - releases.back()).count());
-        return result;
-    }
     int Update() override {
         releases.push_back(Clock::now());
         if (ProcessMessage() != 0 || static_cast<int>(releases.size()) > framesWanted) return 0;
-        Draw();
         return 1;
     }
-    int Draw() override {
+    // After the page flip: the frame's whole work.
+    int LateUpdate() override {
+        workMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - releases.back()).count());
+        return 1;
+    }
+    void Render() const override {
         ClearScreen();
         int f = static_cast<int>(releases.size());
         for (int i = 0; i < 200; i++) {
@@ -59,7 +58,6 @@ public:
             DrawRectangle(x, y, x + 20, y + 20, MakeColor(i % 256, (i * 7) % 256, (f * 5) % 256), 1);
         }
         for (int i = 0; i < 8; i++) DrawPlainText(10, 10 + i * 20, "Zelm 0123456789", MakeColor(255, 255, 255), 0);
-        return 1;
     }
 };
 

@@ -50,7 +50,8 @@ ReplayRun RunReplay(const char* nativePath, long long frameCap) {
     };
     runner.Continue(play);
     // The game over hands over to the title in the same frame.
-    while (run.gameOverFrame < 0 && frame < frameCap && runner.Step()) ++frame;
+    // Nothing is drawn: the rules alone decide the result.
+    while (run.gameOverFrame < 0 && frame < frameCap && runner.Step(false)) ++frame;
     theInput->CloseReplay();
     run.match = run.gameOverFrame >= 0 && run.score == run.headerScore && run.maxChain == run.headerMaxChain &&
                         run.level == run.headerLevel
@@ -96,7 +97,7 @@ BotGame PlayBotGame(int seed, Bot& bot, long long frameCap) {
         finished = play->GetNextScene() != nullptr;
     };
     runner.Continue(play);
-    while (!finished && frame < frameCap + kShowFrameCap && runner.Step()) {
+    while (!finished && frame < frameCap + kShowFrameCap && runner.Step(false)) {
         ++frame;
         if (game.gameOverFrame < 0 && frame >= frameCap) break;
     }

@@ -36,13 +36,9 @@ constexpr int kControlKeys[16] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0D
 
 // The records after the header: the frames the replay plays.
 long long CountRecords(const std::string& path) {
-    uint8_t header[kReplayHeaderSize];
-    std::string reason;
-    void* stream = OpenReplayStream(path.c_str(), header, &reason);
-    if (!stream) return 0;
-    const int64_t bytes = CountRemainingReplayBytes(stream);
-    CloseReplayStream(stream);
-    return bytes / kFrameRecordSize;
+    ReplayData replay;
+    if (LoadReplayFile(path.c_str(), &replay, nullptr) != ReplayFault::None) return 0;
+    return static_cast<long long>(replay.records.size()) / kFrameRecordSize;
 }
 
 std::string Clock(long long frames) {
@@ -58,7 +54,6 @@ ReplayViewer::ReplayViewer(SceneRunner& runner, ViewerPacer& pacer) : runner(run
 
 ReplayViewer::~ReplayViewer() {
     End();
-    SuppressDrawing(0);
     SuppressSoundEffects(0);
     pacer.held = false;
 }
@@ -191,12 +186,10 @@ int ReplayViewer::ReadControls() {
 }
 
 int ReplayViewer::RunStep(bool hidden, bool silent) {
-    SuppressDrawing(hidden ? 1 : 0);
     SuppressSoundEffects(silent ? 1 : 0);
     pacer.held = true;
-    const int alive = runner.Step();
+    const int alive = runner.Step(!hidden);
     pacer.held = false;
-    SuppressDrawing(0);
     SuppressSoundEffects(0);
     ++played;
     if (!hidden) redrawWanted = false;  // a fresh picture is shown

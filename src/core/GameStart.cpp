@@ -1,6 +1,7 @@
 #include "core/GameStart.h"
 
 #include "core/InputState.h"
+#include "core/SaveData.h"
 #include "core/Scene.h"
 #include "core/SceneFactory.h"
 
@@ -9,7 +10,7 @@ Scene* StartGame(Scene* from, const char* nativePath) {
     if (nativePath) {
         if (!theInput->OpenReplay(nativePath)) return nullptr;
     } else {
-        theInput->StartRecording();
+        theInput->StartRecording(theSaveData && theSaveData->endingOneSeen ? 1 : 0);
     }
     Scene* play = MakeScene(SceneId::Play);
     if (!play) return nullptr;

@@ -1,15 +1,13 @@
-// All mouse input the game logic sees: sampled live, recorded into a replay,
-// or read back from one.
+// All mouse input the game logic sees, once a frame: sampled live (and then
+// recorded), or read back from a replay. The recording and the playback are
+// their own classes; this one samples, and measures how late frames come.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-#include "core/ReplayFormat.h"  // FrameRecord, the header layout
-
-// The recording of the game being played, until it is kept as a replay.
-constexpr const char* kTempRecording = "Replay\\ReplayData.tmp";
+#include "core/ReplayPlayer.h"
+#include "core/ReplayRecorder.h"
 
 class InputState {
 public:
@@ -18,28 +16,30 @@ public:
 
     int Reset();
     int Update();
-    int StartRecording();
+    // endingOneSeen: the recording player's, which the replay carries.
+    int StartRecording(int endingOneSeen = 0);
     int StopRecording();
     void SaveReplay(int score, int maxChain, int level);
     int OpenReplay(const char* path);  // a native path (a dropped file)
+    int OpenReplayBytes(const uint8_t* bytes, size_t size);
     int CloseReplay();
 
     // endingOneSeen of the player who recorded the replay being played back
     // (header byte 29), 0 or 1. The field uses it instead of the save data's
     // flag during playback, so a replay plays the same on every machine.
-    int PlaybackEndingOneSeen() const;
+    int PlaybackEndingOneSeen() const { return player.EndingOneSeen(); }
     // Raw 77-byte headers, for the replay tool and tests.
-    const uint8_t* PlaybackHeader() const { return playbackHeader; }
-    const uint8_t* RecordingHeader() const { return header; }
+    const uint8_t* PlaybackHeader() const { return player.Header(); }
+    const uint8_t* RecordingHeader() const { return recorder.Header(); }
     // Frames recorded so far, or frames consumed while playing back.
     int FrameNumber() const { return frameNumber; }
-    int IsRecording() const { return recording; }
+    int IsRecording() const { return recorder.IsRecording(); }
     // Native path of the replay being played back ("" when none).
-    const std::string& PlaybackPath() const { return playbackPath; }
+    const std::string& PlaybackPath() const { return player.Path(); }
     // Why the last OpenReplay refused its file ("" after a success).
-    const std::string& OpenFailure() const { return openFailure; }
+    const std::string& OpenFailure() const { return player.Failure(); }
     // The same, as the title words it (None after a success).
-    ReplayFault OpenFault() const { return openFault; }
+    ReplayFault OpenFault() const { return player.Fault(); }
     // Game path of the replay file the last SaveReplay wrote, "" if none.
     const std::string& SavedReplayPath() const { return savedReplayPath; }
 
@@ -53,26 +53,15 @@ public:
 
 private:
     int ReadRecordedFrame();
-    int FlushRecords();
+    int Opened(ReplayFault fault);
 
+    ReplayRecorder recorder;
+    ReplayPlayer player;
     int leftDown = 0;
     int rightDown = 0;
-    int recording = 0;
-    int nothingRecorded = 0;
-    int frameNumber = 0;
-    FrameRecord records[kRecordBufferSize];
-    int recordCount = 0;
-    std::FILE* tempFile = nullptr;
-    void* replayFile = nullptr;  // gzFile
-    uint8_t header[kReplayHeaderSize] = {};
-    uint8_t playbackHeader[kReplayHeaderSize] = {};
+    int frameNumber = 0;  // frames recorded, or played back
     int lagMs = 0;
-    int startTick = 0;
-    int endTick = 0;
     int lastTick = 0;
-    std::string openFailure;
-    ReplayFault openFault = ReplayFault::None;
-    std::string playbackPath;
     std::string savedReplayPath;
 };
 

@@ -29,6 +29,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -140,12 +141,92 @@ std::string ReplayDescription(const uint8_t* header) {
     return text;
 }
 
-void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* reason, ReplayFault* fault) {
-    std::memset(header, 0, kReplayHeaderSize);
-    if (fault) *fault = ReplayFault::NotAReplay;
-    auto fail = [reason](const char* why) -> void* {
+namespace {
+
+bool IsGzip(const uint8_t* bytes, size_t size) { return size >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b; }
+
+// Unpacks the gzip members one after another as gzread does: bytes after a
+// member that start no other member end the data.
+ReplayFault Inflate(const uint8_t* bytes, size_t size, std::vector<uint8_t>* out, std::string* why) {
+    size_t at = 0;
+    uint8_t chunk[16384];
+    while (IsGzip(bytes + at, size - at)) {
+        z_stream z{};
+        if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
+            *why = "cannot be unpacked";
+            return ReplayFault::Damaged;
+        }
+        z.next_in = const_cast<Bytef*>(bytes + at);
+        z.avail_in = static_cast<uInt>(std::min<size_t>(size - at, UINT32_MAX));
+        int result = Z_OK;
+        while (result == Z_OK) {
+            z.next_out = chunk;
+            z.avail_out = sizeof chunk;
+            result = inflate(&z, Z_NO_FLUSH);
+            out->insert(out->end(), chunk, chunk + (sizeof chunk - z.avail_out));
+            if (static_cast<int64_t>(out->size()) > kMaxReplayBytes) {
+                inflateEnd(&z);
+                *why = "longer than any game";
+                return ReplayFault::Damaged;
+            }
+            // Input used up before the member's end: a copy cut short.
+            if (result == Z_BUF_ERROR || (result == Z_OK && z.avail_in == 0 && z.avail_out != 0)) {
+                inflateEnd(&z);
+                *why = "cut short";
+                return ReplayFault::CutShort;
+            }
+        }
+        at = size - z.avail_in;
+        inflateEnd(&z);
+        if (result != Z_STREAM_END) {
+            *why = "damaged gzip stream";
+            return ReplayFault::Damaged;
+        }
+    }
+    return ReplayFault::None;
+}
+
+}  // namespace
+
+ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::string* reason) {
+    *out = ReplayData();
+    std::string why;
+    std::vector<uint8_t> data;
+    ReplayFault fault = ReplayFault::None;
+    if (IsGzip(bytes, size)) {
+        fault = Inflate(bytes, size, &data, &why);
+    } else if (static_cast<int64_t>(size) > kMaxReplayBytes) {
+        fault = ReplayFault::Damaged;
+        why = "longer than any game";
+    } else {
+        data.assign(bytes, bytes + size);
+        out->compressed = false;
+    }
+    if (fault == ReplayFault::None && data.empty()) {
+        fault = ReplayFault::NotAReplay;
+        why = "empty or unreadable";
+    }
+    // Header bytes the file does not have are zero, the tag's own included.
+    const size_t headerBytes = std::min<size_t>(data.size(), kReplayHeaderSize);
+    if (headerBytes > 0) std::memcpy(out->header, data.data(), headerBytes);
+    if (fault == ReplayFault::None && std::memcmp(out->header, "ZELM\0", 5) != 0) {
+        fault = ReplayFault::NotAReplay;
+        why = "no ZELM tag";
+    }
+    if (fault != ReplayFault::None) {
         if (reason) *reason = why;
-        return nullptr;
+        *out = ReplayData();
+        return fault;
+    }
+    out->records.assign(data.begin() + static_cast<std::ptrdiff_t>(headerBytes), data.end());
+    return ReplayFault::None;
+}
+
+ReplayFault LoadReplayFile(const char* nativePath, ReplayData* out, std::string* reason) {
+    *out = ReplayData();
+    auto fail = [reason](const char* why) {
+        if (reason) *reason = why;
+        return ReplayFault::NotAReplay;
     };
     if (nativePath == nullptr || nativePath[0] == '\0') return fail("no file given");
     std::error_code ec;
@@ -155,84 +236,40 @@ void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* rea
     // A pipe or device could block or never end.
     if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
 
-    gzFile file = gzopen(nativePath, "rb");
+    std::FILE* file = std::fopen(nativePath, "rb");
     if (file == nullptr) return fail("cannot be opened");
-    int got = ReadReplayBytes(file, header, kReplayHeaderSize);
-    if (got <= 0) {
-        gzclose(file);
-        std::memset(header, 0, kReplayHeaderSize);
-        return fail("empty or unreadable");
-    }
-    if (std::memcmp(header, "ZELM\0", 5) != 0) {
-        gzclose(file);
-        std::memset(header, 0, kReplayHeaderSize);
-        return fail("no ZELM tag");
-    }
-    // Read through once, so a cut or damaged stream is refused before it
-    // starts a game, not found out halfway through.
-    uint8_t chunk[16384];
-    int64_t total = got;
-    bool damaged = false;
-    for (;;) {
-        int n = ReadReplayBytes(file, chunk, sizeof chunk, &damaged);
-        total += n;
-        if (damaged || n < static_cast<int>(sizeof chunk)) break;
-        if (total > kMaxReplayBytes) {
-            if (fault) *fault = ReplayFault::Damaged;
-            gzclose(file);
-            std::memset(header, 0, kReplayHeaderSize);
-            return fail("longer than any game");
-        }
-    }
-    if (damaged) {
-        // Z_BUF_ERROR: the stream stops before its end, as a copy cut short does.
-        int err = Z_OK;
-        gzerror(file, &err);
-        bool cut = err == Z_BUF_ERROR;
-        if (fault) *fault = cut ? ReplayFault::CutShort : ReplayFault::Damaged;
-        gzclose(file);
-        std::memset(header, 0, kReplayHeaderSize);
-        return fail(cut ? "cut short" : "damaged gzip stream");
-    }
-    if (fault) *fault = ReplayFault::Damaged;
-    if (gzrewind(file) != 0 || ReadReplayBytes(file, header, kReplayHeaderSize) != got) {
-        gzclose(file);
-        std::memset(header, 0, kReplayHeaderSize);
-        return fail("cannot be read again");
-    }
-    if (fault) *fault = ReplayFault::None;
-    return file;
-}
-
-int64_t CountRemainingReplayBytes(void* stream) {
-    uint8_t block[kFrameRecordSize * 4096];
-    int64_t bytes = 0;
-    for (;;) {
-        int n = ReadReplayBytes(stream, block, sizeof block);
-        bytes += n;
-        if (n < static_cast<int>(sizeof block)) return bytes;
-    }
-}
-
-int ReadReplayBytes(void* stream, uint8_t* buffer, int len, bool* damaged) {
-    if (damaged) *damaged = false;
-    if (stream == nullptr) return 0;
-    gzFile file = static_cast<gzFile>(stream);
-    int total = 0;
-    while (total < len) {
-        int n = gzread(file, buffer + total, static_cast<unsigned>(len - total));
-        if (n <= 0) {
-            int err = Z_OK;
-            gzerror(file, &err);
-            // Z_BUF_ERROR: the stream ends before the gzip trailer (a cut file).
-            if (damaged && (n < 0 || (err != Z_OK && err != Z_STREAM_END))) *damaged = true;
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t n;
+    bool tooLong = false;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
+        bytes.insert(bytes.end(), block, block + n);
+        if (static_cast<int64_t>(bytes.size()) > kMaxReplayBytes) {
+            tooLong = true;
             break;
         }
-        total += n;
     }
-    return total;
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return fail("empty or unreadable");
+    if (tooLong) {
+        if (reason) *reason = "longer than any game";
+        return ReplayFault::Damaged;
+    }
+    return ReadReplay(bytes.data(), bytes.size(), out, reason);
 }
 
-void CloseReplayStream(void* stream) {
-    if (stream) gzclose(static_cast<gzFile>(stream));
+void FinishReplayHeader(uint8_t* header, const char* timeStamp, double slowdownRate, int score, int maxChain,
+                        int level) {
+    std::memset(header + kHeaderTimeStamp, 0, kTimeStampSize);
+    std::memcpy(header + kHeaderTimeStamp, timeStamp, std::min<size_t>(std::strlen(timeStamp), kTimeStampSize));
+    StoreDouble(header + kHeaderSlowdownRate, slowdownRate);
+    std::memset(header + kHeaderVersion, 0, kVersionSize);
+    std::memcpy(header + kHeaderVersion, kReplayVersion, std::strlen(kReplayVersion));
+    StoreInt32(header + kHeaderScore, score);
+    StoreInt32(header + kHeaderMaxChain, maxChain);
+    StoreInt32(header + kHeaderLevel, level);
+    StoreInt32(header + kHeaderChecksum, 0);
+    std::memcpy(header + kHeaderTag, "ZELM\0", 5);
+    StoreInt32(header + kHeaderChecksum, ReplayHeaderChecksum(header));
 }

@@ -2,8 +2,10 @@
 // 12-byte frame records of the game. Byte tables in ReplayFormat.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One frame of recorded input, as it is in memory.
 struct FrameRecord {
@@ -77,21 +79,27 @@ std::string ReplayDescription(const uint8_t* header);
 // Why a file was refused, in the three words the title shows.
 enum class ReplayFault { None, NotAReplay, Damaged, CutShort };
 
-// Opens a replay (a native path) for reading and reads its header; header
-// bytes the file does not have are zero. The whole stream is read through
-// once first. Returns the open gzFile positioned after the header, or null
-// with a one-line reason when the path is not a replay (missing, not a regular
-// file, unreadable, empty, without the tag, cut or damaged, too long).
-void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* reason, ReplayFault* fault = nullptr);
+// A whole replay, unpacked in memory: a replay is read through before it
+// plays, so a cut or damaged file is refused before it starts a game.
+struct ReplayData {
+    uint8_t header[kReplayHeaderSize] = {};  // bytes the file does not have are zero
+    std::vector<uint8_t> records;            // everything after the header
+    bool compressed = true;                  // false: a plain file
+};
 
-// Reads up to len bytes; returns how many came (0 at the end of the data).
-// A damaged stream ends the data like an end of file; *damaged tells apart.
-int ReadReplayBytes(void* stream, uint8_t* buffer, int len, bool* damaged = nullptr);
+// The contents of a replay file (a gzip stream; a plain one reads as it is,
+// as zlib's own reader takes it). None, or why it is no replay with a
+// one-line reason (empty, without the tag, cut or damaged, too long); out is
+// left empty then.
+ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::string* reason);
+// The same for the file at a native path, also refused when it is missing,
+// not a regular file or unreadable.
+ReplayFault LoadReplayFile(const char* nativePath, ReplayData* out, std::string* reason);
 
-void CloseReplayStream(void* stream);
-
-// Reads an open stream to its end, in blocks; the bytes that were left.
-int64_t CountRemainingReplayBytes(void* stream);
+// The header of a finished game: the tag, the given fields and the checksum.
+// seed, endingOneSeen and the time stamp are already in header.
+void FinishReplayHeader(uint8_t* header, const char* timeStamp, double slowdownRate, int score, int maxChain,
+                        int level);
 
 // Cuts a cp932 string to at most maxBytes bytes without splitting a
 // double-byte character.

@@ -22,10 +22,22 @@ int ResourceCache::Get(const char* name, int kind) {
     if (it == entries.end() || it->second.handle < 0) {
         // A failed or released entry is loaded again, and a failure raised again.
         CacheEntry entry = Load(path, kind);
+        if (it != entries.end()) entry.holds = it->second.holds;
         it = entries.insert_or_assign(path, entry).first;
     }
     it->second.lastUse = GetTickMs();
     return it->second.handle;
+}
+
+int ResourceCache::Hold(const char* name, int kind) {
+    const int handle = Get(name, kind);
+    ++entries[std::string(PrefixOf(kind)) + (name ? name : "")].holds;
+    return handle;
+}
+
+void ResourceCache::Unhold(const char* name, int kind) {
+    auto it = entries.find(std::string(PrefixOf(kind)) + (name ? name : ""));
+    if (it != entries.end() && it->second.holds > 0) --it->second.holds;
 }
 
 CacheEntry ResourceCache::Load(const std::string& path, int kind) {
@@ -54,7 +66,7 @@ size_t ResourceCache::LoadedCount() const {
 int ResourceCache::ReleaseIdle(int ms) {
     for (auto& [path, entry] : entries) {
         int idle = static_cast<int>(static_cast<uint32_t>(GetTickMs()) - static_cast<uint32_t>(entry.lastUse));
-        if (idle > ms) {
+        if (idle > ms && entry.holds == 0) {
             ReleaseHandle(entry);  // releasing an already released -1 is harmless
             entry.handle = -1;
         }

@@ -10,6 +10,7 @@ struct CacheEntry {
     int handle = -1;
     int lastUse = 0;
     int kind = kImage;
+    int holds = 0;  // a held entry is never released as idle
 };
 
 class ResourceCache {
@@ -17,6 +18,10 @@ public:
     ResourceCache() = default;
     virtual ~ResourceCache();
     virtual int Get(const char* name, int kind);
+    // Get, and kept loaded until Unhold: a scene that is still drawn in the
+    // frame a successor releases the idle ones.
+    int Hold(const char* name, int kind);
+    void Unhold(const char* name, int kind);
     virtual CacheEntry Load(const std::string& path, int kind);
     virtual int ReleaseIdle(int ms);
     virtual int ReleaseHandle(const CacheEntry& entry);

@@ -10,21 +10,22 @@
 // still belongs to this scene.
 Scene::~Scene() { delete nextScene; }
 
-int Scene::RunFrame() {
+int Scene::RunFrame(bool picture) {
     if (fatalError) return ShowFatalError();
     if (!Update()) return 0;
-    if (IsWindowMode() == 0 || (theInput && theInput->playingBack)) DrawCursor();
-    PresentFrame();
-    return 1;
+    if (picture) {
+        Render();
+        // The game's own pointer: fullscreen, and over a replay's recorded mouse.
+        if ((IsWindowMode() == 0 || (theInput && theInput->playingBack)) && theInput && theCache)
+            DrawImage(theInput->mouseX, theInput->mouseY, theCache->Get("pointer.dat", kImage), 1);
+        PresentFrame();
+    } else {
+        EndUnseenFrame();
+    }
+    return LateUpdate();
 }
 
-int Scene::DrawCursor() {
-    if (!theInput || !theCache) return 1;
-    DrawImage(theInput->mouseX, theInput->mouseY, theCache->Get("pointer.dat", kImage), 1);
-    return 1;
-}
-
-int Scene::ShowFatalError() {
+int Scene::ShowFatalError() const {
     DrawPlainText(0, 0, fatalErrorMessage, MakeColor(255, 0, 0), 0);
     PresentFrame();
     WaitAnyKey();
@@ -33,8 +34,6 @@ int Scene::ShowFatalError() {
 
 void Scene::SteeringTargets(std::vector<SteeringTarget>& /*out*/) {}
 
-Scene* Scene::GetNextScene() { return nextScene; }
-
 void Scene::HandOver(Scene* next) {
     if (next == nextScene) return;
     delete nextScene;
@@ -42,15 +41,14 @@ void Scene::HandOver(Scene* next) {
 }
 
 Scene* Scene::TakeNextScene() {
-    Scene* next = GetNextScene();
+    Scene* next = nextScene;
     nextScene = nullptr;
     return next;
 }
 
-int DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color) {
+void DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color) {
     DrawRectangle(0, 0, x1, 480, color, 1);
     DrawRectangle(0, 0, 640, y1, color, 1);
     DrawRectangle(0, y2, 640, 480, color, 1);
     DrawRectangle(x2, 0, 640, 480, color, 1);
-    return 1;
 }

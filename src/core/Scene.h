@@ -1,4 +1,6 @@
-// Base of every screen: the frame template the scene loop runs every 25 ms.
+// Base of every screen. A frame is Update, then (when a picture is wanted)
+// Render, then LateUpdate: what changes the game happens in the two updates,
+// and Render only draws what they left.
 #pragma once
 
 #include <vector>
@@ -9,26 +11,39 @@ class Scene {
 public:
     virtual ~Scene();
     virtual int Initialize() = 0;
-    virtual int RunFrame();
-    virtual int DrawCursor();
-    virtual int ShowFatalError();
+    // The frame's logic up to its picture: input, movement, timers, random
+    // draws, sounds, effects, saves, hand-over. 0 ends the program.
     virtual int Update() = 0;
-    virtual Scene* GetNextScene();
-    virtual int Draw() = 0;
+    // Draws the state Update left; changes nothing, draws no random number
+    // and plays no sound.
+    virtual void Render() const = 0;
+    // The frame's logic that its picture does not show yet (the play scene
+    // draws the board its step starts from). Runs whether or not a picture
+    // was drawn.
+    virtual int LateUpdate() { return 1; }
     // Where keyboard and pad steering may point (PointerSteering.h); the
     // first is where its highlight starts. None: a press clicks where the
     // pointer is.
     virtual void SteeringTargets(std::vector<SteeringTarget>& out);
 
+    // One whole frame, with its picture (shown) or without (verification,
+    // seeking, skipped video frames): the same updates either way.
+    int RunFrame(bool picture = true);
+
     // Names the successor that takes over after this frame. Two in one frame
     // (a dropped replay and a click): the later wins, the earlier is deleted.
     void HandOver(Scene* next);
+    // The successor named this frame, still owned by this scene.
+    Scene* GetNextScene() const { return nextScene; }
     // The successor, handed to the runner, which owns it from now on.
     Scene* TakeNextScene();
 
 protected:
     Scene* nextScene = nullptr;  // owned until the runner takes it
+
+private:
+    int ShowFatalError() const;
 };
 
 // Paints the 640 x 480 screen outside the rectangle (x1, y1)-(x2, y2).
-int DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color);
+void DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color);

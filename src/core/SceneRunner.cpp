@@ -23,9 +23,9 @@ void SceneRunner::Continue(Scene* started) {
     if (current) Sample();
 }
 
-int SceneRunner::Step() {
+int SceneRunner::Step(bool picture) {
     if (!current) return 0;
-    const int result = current->RunFrame();
+    const int result = current->RunFrame(picture);
     if (afterFrame) afterFrame(*current, result);
     if (!result) return 0;
     pacer.WaitFrame();

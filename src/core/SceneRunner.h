@@ -45,7 +45,9 @@ public:
     void Continue(Scene* started);
 
     // One frame; 0 once the scene has ended the program (or none runs).
-    int Step();
+    // Without a picture (verification, seeking, skipped video frames) the
+    // frame's updates run all the same and nothing is drawn.
+    int Step(bool picture = true);
     // Steps until the program ends.
     void Run();
 

@@ -28,14 +28,16 @@ int ImageButton::Init(int x, int y, int image, int hoverImage, double scale) {
     return 1;
 }
 
-int ImageButton::Draw() {
+int ImageButton::Update() {
     if (byName == 1) FetchImages();
     CheckMouse();
-    int centreX = (int)x + GetWidth() / 2;
-    int centreY = (int)y + GetHeight() / 2;
-    DrawImageRotated(centreX, centreY, scale, 0.0, hovered ? hoverImage : image, 1, 0);
+    shown = {(int)x + GetWidth() / 2, (int)y + GetHeight() / 2, scale, hovered ? hoverImage : image};
     Move();
     return 1;
+}
+
+void ImageButton::Render() const {
+    DrawImageRotated(shown.centreX, shown.centreY, shown.scale, 0.0, shown.image, 1, 0);
 }
 
 // A button that slides or falls (or waits with a speed already set) must not

@@ -8,7 +8,8 @@
 
 class ImageButton : public Sprite {
 public:
-    int Draw() override;
+    int Update() override;
+    void Render() const override;
     int IsInteractive() override;
     // Images by name from theCache (fetched again every frame, so the cache
     // may release and reload them). A null hoverImageName keeps the stored one.
@@ -24,4 +25,12 @@ public:
 
 private:
     void FetchImages();
+
+    // Where and how the last Update showed the button (nothing before the first).
+    struct Shown {
+        int centreX = 0;
+        int centreY = 0;
+        double scale = 1.0;
+        int image = -1;
+    } shown;
 };

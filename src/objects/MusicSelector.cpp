@@ -4,8 +4,6 @@
 #include "core/SaveData.h"
 #include "platform/Platform.h"
 
-double MusicSelector::swingSpeed = MusicSelector::kSwingStartSpeed;
-
 namespace {
 
 constexpr int kPlayLoop = 3;  // background playback, repeats until stopped
@@ -40,13 +38,13 @@ int MusicSelector::Init(int x, int y, const int* images, int index) {
     return 1;
 }
 
-int MusicSelector::Draw() {
+int MusicSelector::Update() {
     CheckMouse();
     Move();
     if (hovered == 0 && index != 0)
-        DrawImageRotated((int)x + GetWidth() / 2, (int)y + GetHeight() / 2, 1.0, angle, image, 1, 0);
+        shown = {(int)x + GetWidth() / 2, (int)y + GetHeight() / 2, 1, angle, image};
     else
-        DrawImage((int)x, (int)y, image, 1);
+        shown = {(int)x, (int)y, 0, 0.0, image};
 
     if (index != 0 && seeking == 0) {
         swingSpeed = swingSpeed - angle * 0.002;
@@ -56,6 +54,13 @@ int MusicSelector::Draw() {
         angle = kSwingStartAngle;
     }
     return 1;
+}
+
+void MusicSelector::Render() const {
+    if (shown.swinging)
+        DrawImageRotated(shown.x, shown.y, 1.0, shown.angle, shown.image, 1, 0);
+    else
+        DrawImage(shown.x, shown.y, shown.image, 1);
 }
 
 int MusicSelector::OnClick() {

@@ -9,7 +9,8 @@ constexpr int kMusicChoices = 5;
 
 class MusicSelector : public Sprite {
 public:
-    int Draw() override;
+    int Update() override;
+    void Render() const override;
     int OnClick() override;
     // images: kMusicChoices handles, indexed by choice, valid while the selector lives.
     virtual int Init(int x, int y, const int* images, int index);
@@ -20,10 +21,18 @@ public:
     const int* images = nullptr;  // not owned
     double angle = 0.12;          // radians
 
-    // Angular speed of the swing, shared by every selector.
-    static double swingSpeed;
+    double swingSpeed = kSwingStartSpeed;  // angular speed of the swing
     static constexpr double kSwingStartAngle = 0.12;
     static constexpr double kSwingStartSpeed = 0.01;
+
+private:
+    struct Shown {
+        int x = 0;
+        int y = 0;
+        int swinging = 0;  // turned about its centre by angle
+        double angle = 0;
+        int image = -1;
+    } shown;
 };
 
 // Game path of the music of a choice (mp3, or mid when midi is set); null for silence.

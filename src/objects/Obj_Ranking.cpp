@@ -33,11 +33,17 @@ int NumberDisplay::Setup(int x, int y, int value, int digits) {
     return 1;
 }
 
-int NumberDisplay::Draw() {
+int NumberDisplay::Update() {
     CheckMouse();
-    DrawNumber((int)x, (int)y, text.c_str(), kSmallDigits, 1.0);
+    shownX = (int)x;
+    shownY = (int)y;
+    shown = true;
     Move();
     return 1;
+}
+
+void NumberDisplay::Render() const {
+    if (shown) DrawNumber(shownX, shownY, text.c_str(), kSmallDigits, 1.0);
 }
 
 // The title reads this as "has landed".
@@ -45,7 +51,7 @@ int NumberDisplay::IsInteractive() { return vx == 0 && vy == 0 && seeking == 0 ?
 
 RankingEntry::~RankingEntry() = default;
 
-NumberDisplay* RankingEntry::Display(int i) {
+NumberDisplay* RankingEntry::Display(int i) const {
     switch (i) {
         case 0:
             return scoreDisplay.get();
@@ -76,12 +82,17 @@ int RankingEntry::Setup(int x, int y, int score, int chain, int level) {
     return 1;
 }
 
-int RankingEntry::Draw() {
+int RankingEntry::Update() {
     CheckMouse();
     Move();
     for (int i = 0; i < 3; ++i)
-        if (NumberDisplay* d = Display(i)) d->Draw();
+        if (NumberDisplay* d = Display(i)) d->Update();
     return 1;
+}
+
+void RankingEntry::Render() const {
+    for (int i = 0; i < 3; ++i)
+        if (const NumberDisplay* d = Display(i)) d->Render();
 }
 
 int RankingEntry::IsInteractive() { return vx == 0 && vy == 0 && seeking == 0 ? 1 : 0; }

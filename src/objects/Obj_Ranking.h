@@ -10,18 +10,25 @@
 // A whole number drawn with the small digits, zero-padded to a digit count.
 class NumberDisplay : public Sprite {
 public:
-    int Draw() override;
+    int Update() override;
+    void Render() const override;
     int IsInteractive() override;
     virtual int Setup(int x, int y, int value, int digits);
 
     int value = 0;
     std::string text;  // at most 19 characters
+
+private:
+    int shownX = 0;
+    int shownY = 0;
+    bool shown = false;
 };
 
 class RankingEntry : public Sprite {
 public:
     ~RankingEntry() override;
-    int Draw() override;
+    int Update() override;
+    void Render() const override;
     int IsInteractive() override;
     virtual int Setup(int x, int y, int score, int chain, int level);
     // The three numbers fall in from above the screen onto their places.
@@ -37,7 +44,7 @@ public:
     std::unique_ptr<NumberDisplay> levelDisplay;  // 3 digits, 230 px right
 
 private:
-    NumberDisplay* Display(int i);
+    NumberDisplay* Display(int i) const;
 };
 
 // value printed with at least digits places, zero-padded (the sign counts as a place).

@@ -53,17 +53,19 @@ int ChainCounter::ShowChain(int c) {
     if (c == 0 && linger > 0 && visible == 1) linger -= 1;
     if (c == 0 && linger <= 0 && visible == 1) visible = 0;
 
-    // Every frame: to_chars rather than printf.
-    char text[16];
-    int length = (int)(std::to_chars(text, text + sizeof text - 1, shownChain).ptr - text);
-    text[length] = '\0';
-    // The number stays anchored near its right side as it pops and shrinks.
-    int dx = (int)(15.0 * scale * length / 2.0 + (scale - 1.0) * 40.0);
-    int dy = (int)(30.0 * scale / 2.0);
-
+    shown.visible = visible;
     if (visible) {
-        DrawNumber((int)x - dx, (int)y - dy, text, kLargeDigits, scale);
-        DrawImage((int)x + 14, (int)y + 50, rankChainImage, 1);
+        // Every frame: to_chars rather than printf.
+        int length = (int)(std::to_chars(shown.text, shown.text + sizeof shown.text - 1, shownChain).ptr - shown.text);
+        shown.text[length] = '\0';
+        // The number stays anchored near its right side as it pops and shrinks.
+        int dx = (int)(15.0 * scale * length / 2.0 + (scale - 1.0) * 40.0);
+        int dy = (int)(30.0 * scale / 2.0);
+        shown.x = (int)x - dx;
+        shown.y = (int)y - dy;
+        shown.scale = scale;
+        shown.labelX = (int)x + 14;
+        shown.labelY = (int)y + 50;
     }
 
     double minScale = c > 0 ? 1.0 : 0.0;
@@ -74,6 +76,12 @@ int ChainCounter::ShowChain(int c) {
     }
     Move();
     return 1;
+}
+
+void ChainCounter::Render() const {
+    if (!shown.visible) return;
+    DrawNumber(shown.x, shown.y, shown.text, kLargeDigits, shown.scale);
+    DrawImage(shown.labelX, shown.labelY, rankChainImage, 1);
 }
 
 // --- score popup and dropping block ---------------------------------------
@@ -87,12 +95,19 @@ int ScorePopup::Init(int x, int y, int value) {
     return 1;
 }
 
-int ScorePopup::Draw() {
-    char text[16];
-    *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
-    DrawPlainText((int)x, (int)y, text, MakeColor(255, 175, 60), 0);
+int ScorePopup::Update() {
+    shownX = (int)x;
+    shownY = (int)y;
+    shown = true;
     Move();
     return 1;
+}
+
+void ScorePopup::Render() const {
+    if (!shown) return;
+    char text[16];
+    *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
+    DrawPlainText(shownX, shownY, text, MakeColor(255, 175, 60), 0);
 }
 
 int BlockSprite::Init(int x, int y, int blockIndex) {
@@ -106,11 +121,18 @@ int BlockSprite::Init(int x, int y, int blockIndex) {
     return 1;
 }
 
-int BlockSprite::Draw() {
-    int picture = blockIndex >= 0 && blockIndex < kBlockImageCount ? blockImages[blockIndex] : -1;
-    DrawImage((int)x, (int)y, picture, 1);
+int BlockSprite::Update() {
+    shownX = (int)x;
+    shownY = (int)y;
+    shown = true;
     Move();
     return 1;
+}
+
+void BlockSprite::Render() const {
+    if (!shown) return;
+    int picture = blockIndex >= 0 && blockIndex < kBlockImageCount ? blockImages[blockIndex] : -1;
+    DrawImage(shownX, shownY, picture, 1);
 }
 
 // --- vanish particles -------------------------------------------------------
@@ -129,13 +151,15 @@ int VanishParticle::Init(int x, int y, int image) {
     return 1;
 }
 
-int VanishParticle::Draw() {
+VanishParticle::Pose VanishParticle::Advance() {
     double s = life * 1.0 / 100.0;
     if (s > 1.0) s = 1.0;
-    DrawImageScaledCentered((int)x, (int)y, s, particleImage, 1);
+    const Pose pose{(int)x, (int)y, s, particleImage};
     Move();
-    return 1;
+    return pose;
 }
+
+void VanishParticle::Render(const Pose& pose) { DrawImageScaledCentered(pose.x, pose.y, pose.scale, pose.image, 1); }
 
 void CreateParticlePool(uint32_t count) {
     DestroyParticlePool();  // nothing is left when the last scene cleaned up

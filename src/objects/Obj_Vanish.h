@@ -8,42 +8,76 @@
 
 #include "objects/Sprite.h"
 
-// The big chain number beside the field and its label. Drawn by ShowChain,
-// which the play scene calls every frame with its chain count; Draw does nothing.
+// The big chain number beside the field and its label. The play scene gives
+// it its chain count every frame through ShowChain.
 class ChainCounter : public Sprite {
 public:
     virtual int Init(int x, int y, int chain);
-    virtual int ShowChain(int chain);
+    int ShowChain(int chain);
+    void Render() const override;
 
     int shownChain = 0;
     double scale = 1.0;
     int visible = 0;
     int linger = 0;  // frames left before the display hides after a chain
+
+private:
+    struct Shown {
+        int visible = 0;
+        char text[16] = {};
+        int x = 0;
+        int y = 0;
+        double scale = 1.0;
+        int labelX = 0;
+        int labelY = 0;
+    } shown;
 };
 
 // The points of one chain step, rising one pixel per frame for 25 frames.
 class ScorePopup : public Sprite {
 public:
-    int Draw() override;
+    int Update() override;
+    void Render() const override;
     virtual int Init(int x, int y, int value);
 
     int value = 0;
+
+private:
+    int shownX = 0;
+    int shownY = 0;
+    bool shown = false;
 };
 
 // A block dropping out of the field under gravity; lives 100 frames.
 class BlockSprite : public Sprite {
 public:
-    int Draw() override;
+    int Update() override;
+    void Render() const override;
     virtual int Init(int x, int y, int blockIndex);
 
     int blockIndex = 0;  // into blockImages
+
+private:
+    int shownX = 0;
+    int shownY = 0;
+    bool shown = false;
 };
 
 // A small picture that flies out from a vanishing block and shrinks away in
 // 60 frames. Its position is its centre.
+// The play scene keeps the pose of each link of its particle list: a
+// particle linked twice moves twice a frame and shows at both places.
 class VanishParticle : public Sprite {
 public:
-    int Draw() override;
+    struct Pose {
+        int x = 0;
+        int y = 0;
+        double scale = 0;
+        int image = -1;
+    };
+    // Moves the particle; returns where it showed before the move.
+    Pose Advance();
+    static void Render(const Pose& pose);
     virtual int Init(int x, int y, int image);
 
     int particleImage = -1;

@@ -5,18 +5,20 @@
 #include "core/InputState.h"
 #include "platform/Platform.h"
 
-int Sprite::Draw() { return 1; }
+int Sprite::Update() { return 1; }
+
+void Sprite::Render() const {}
 
 // An object without an image (-1) measures 0 x 0: GetImageSize leaves the
 // sizes at 0 for a bad handle.
-int Sprite::GetWidth() {
+int Sprite::GetWidth() const {
     int w = 0;
     int h = 0;
     if (GetImageSize(image, &w, &h) == -1) return 0;
     return w;
 }
 
-int Sprite::GetHeight() {
+int Sprite::GetHeight() const {
     int w = 0;
     int h = 0;
     if (GetImageSize(image, &w, &h) == -1) return 0;

@@ -1,16 +1,20 @@
 // Base of every moving, clickable picture object and of the field.
 #pragma once
 
+// Update is the frame's logic (mouse test, what the frame shows, movement);
+// Render draws what the last Update chose to show, never moving anything, so
+// a frame's picture is the object as it stood before it moved.
 class Sprite {
 public:
     virtual ~Sprite() = default;
-    virtual int Draw();
-    virtual int GetWidth();
-    virtual int GetHeight();
-    virtual int SetTarget(double tx, double ty);
-    virtual int CheckMouse();
+    virtual int Update();
+    virtual void Render() const;
+    virtual int GetWidth() const;
+    virtual int GetHeight() const;
+    int SetTarget(double tx, double ty);
+    int CheckMouse();
     virtual int IsInteractive();
-    virtual int Move();
+    int Move();
     virtual int OnClick();
 
     double homeX = 0;

@@ -32,7 +32,6 @@ platform::PlatformImpl* current = nullptr;
 // Read from Xlib's I/O error handler, whatever thread it runs on.
 std::atomic<void (*)()> displayLostHook{nullptr};
 
-int drawingSuppressed = 0;
 int soundEffectsSuppressed = 0;
 void (*presentOverlay)(void*) = nullptr;
 void* presentOverlayContext = nullptr;
@@ -86,18 +85,15 @@ unsigned int MakeColor(int r, int g, int b) {
            static_cast<unsigned int>(b & 0xff);
 }
 
-void SuppressDrawing(int on) { drawingSuppressed = on ? 1 : 0; }
-int IsDrawingSuppressed() { return drawingSuppressed; }
 void SuppressSoundEffects(int on) { soundEffectsSuppressed = on ? 1 : 0; }
 void SetPresentOverlay(void (*draw)(void* context), void* context) {
     presentOverlay = draw;
     presentOverlayContext = context;
 }
 
-int ClearScreen() { return drawingSuppressed ? 0 : Impl().ClearScreen(); }
+int ClearScreen() { return Impl().ClearScreen(); }
 int PresentFrame() {
-    Impl().EndInputSample();  // also for a frame not shown: its taps are spent
-    if (drawingSuppressed) return 0;
+    Impl().EndInputSample();
     if (presentOverlay) {
         platform::PlatformImpl& impl = Impl();
         const int mode = impl.BlendMode(), value = impl.BlendValue(), sampling = impl.SamplingMode();
@@ -107,25 +103,24 @@ int PresentFrame() {
     }
     return Impl().PresentFrame();
 }
+// A frame not shown still spends its taps.
+int EndUnseenFrame() {
+    Impl().EndInputSample();
+    return 0;
+}
 int SetBlendMode(int mode, int value) { return Impl().SetBlendMode(mode, value); }
 int SetSamplingMode(int mode) { return Impl().SetSamplingMode(mode); }
-int DrawImage(int x, int y, int image, int transparent) {
-    return drawingSuppressed ? 0 : Impl().DrawImage(x, y, image, transparent);
-}
+int DrawImage(int x, int y, int image, int transparent) { return Impl().DrawImage(x, y, image, transparent); }
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
-    if (drawingSuppressed) return 0;
     return Impl().DrawImageStretched(x1, y1, x2, y2, image, transparent);
 }
 int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) {
-    if (drawingSuppressed) return 0;
     return Impl().DrawImageRotated(x, y, scale, angle, image, transparent, mirror);
 }
 int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int filled) {
-    if (drawingSuppressed) return 0;
     return Impl().DrawRectangle(x1, y1, x2, y2, color, filled);
 }
 int DrawPlainText(int x, int y, const char* cp932Text, unsigned int color, unsigned int edgeColor) {
-    if (drawingSuppressed) return 0;
     return Impl().DrawPlainText(x, y, cp932Text ? cp932Text : "", color, edgeColor);
 }
 int CreateFontToHandle(const char* face, int size, int thickness, int /*fontType*/, int /*charSet*/, int edgeSize,
@@ -135,7 +130,6 @@ int CreateFontToHandle(const char* face, int size, int thickness, int /*fontType
 int DeleteFont(int font) { return Impl().DeleteFont(font); }
 int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format, ...) {
     if (!cp932Format) return -1;
-    if (drawingSuppressed) return 0;
     va_list args;
     va_start(args, cp932Format);
     va_list copy;

@@ -84,11 +84,9 @@ int DeleteFont(int font);
 int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format, ...);
 int ClearTypedText();
 
-// Frames run but not shown (a replay viewer's seek or fast play): while on,
-// ClearScreen, PresentFrame and every Draw call do nothing. The blend and
-// sampling state, loads and everything else still work, so the run is the same.
-void SuppressDrawing(int on);
-int IsDrawingSuppressed();
+// Ends a frame that is run but not shown (verification, a replay viewer's
+// seek, a video's skipped frames) as PresentFrame ends a shown one.
+int EndUnseenFrame();
 // Drawn over each shown frame by PresentFrame just before it is shown (a
 // replay viewer's overlay); nullptr for none. The blend and sampling state
 // the game left are given back after it.

@@ -101,7 +101,7 @@ BotInput Bot::Decide(PlayScene& scene) {
         input.buttons = planned.direction == 1 ? 1 : 2;
         ++turns;
         rightClicks += planned.direction == 2 ? 1 : 0;
-        dropOutTurns += planned.row == scene.field->GetHeight() - 2 ? 1 : 0;
+        dropOutTurns += planned.row == scene.field->Rows() - 2 ? 1 : 0;
         plainTurns += plannedPlain;
     }
     ++waited;

@@ -13,9 +13,9 @@ constexpr double kFallAcceleration = 8.0;
 
 }  // namespace
 
-int Field::GetWidth() { return board.Columns(); }
+int Field::Columns() const { return board.Columns(); }
 
-int Field::GetHeight() { return board.Rows(); }
+int Field::Rows() const { return board.Rows(); }
 
 int Field::Init(int newColumns, int newRows) {
     board = Board(newColumns, newRows);

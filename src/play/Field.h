@@ -6,19 +6,17 @@
 #include <vector>
 
 #include "objects/FieldCell.h"
-#include "objects/Sprite.h"
 #include "play/Board.h"
 
-class Field : public Sprite {
+class Field {
 public:
     Field() = default;
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
-    ~Field() override = default;
+    virtual ~Field() = default;
 
-    // Grid size as counts, not pixels.
-    int GetWidth() override;
-    int GetHeight() override;
+    int Columns() const;
+    int Rows() const;
 
     virtual int Init(int newColumns, int newRows);
     // 1 when every cell had already come to rest.

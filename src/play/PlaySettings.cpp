@@ -1,13 +1,9 @@
-// Settings of play and the end of a finished game.
+// Settings of play.
 #include "play/PlaySettings.h"
 
 #include <climits>
 
-#include "core/InputState.h"
-#include "core/SaveData.h"
-#include "core/SceneFactory.h"
 #include "platform/Platform.h"
-#include "play/Scene_Play.h"
 
 namespace {
 
@@ -61,24 +57,3 @@ int ShouldSaveReplay(int ranked, int score) {
 }
 
 int PauseOnFocusLoss() { return ReadSettingInRange("OPTION", "pause_on_focus_loss", 1, INT_MIN, INT_MAX) != 0 ? 1 : 0; }
-
-int PlayScene::FinishGame() {
-    if (specialGame) theSaveData->specialGamePlayed = 1;
-    theSaveData->gamesPlayed += 1;
-    RankingRecord entry;
-    entry.score = score;
-    entry.maxChain = maxChain;
-    entry.level = level;
-    int ranked = theSaveData->InsertRanking(entry);
-    theSaveData->Write();
-
-    if (ShouldSaveReplay(ranked, score))
-        theInput->SaveReplay(score, maxChain, level);
-    else
-        RemoveGameFile(kTempRecording);
-
-    SceneArgs args;
-    args.score = score;
-    HandOver(MakeScene(SceneId::Ending, args));
-    return 1;
-}

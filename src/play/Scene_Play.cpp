@@ -1,5 +1,5 @@
 // The play scene's logic: set-up, the frame, the six state handlers, lines,
-// gauges and levels. What it draws is in Scene_PlayScreen.cpp.
+// gauges and levels.
 #include "play/Scene_Play.h"
 
 #include "core/Data.h"
@@ -22,6 +22,10 @@ namespace {
 int rKeyWasDown = 0;
 int pKeyWasDown = 0;
 int flashShown = 0;  // heroineA shows her bonus picture
+// Where the selection frame was last, so the tick sounds only when the frame
+// moves to another group.
+int lastSelectionX = 0;
+int lastSelectionY = 0;
 
 // The vanish picture of each ordinary colour (2..7).
 const char* const kVanishImages[8] = {
@@ -30,13 +34,12 @@ const char* const kVanishImages[8] = {
 
 }  // namespace
 
-void ResetSelectionMemory();  // Scene_PlayScreen.cpp
-
 void ResetPlaySceneMemory() {
     rKeyWasDown = 0;
     pKeyWasDown = 0;
     flashShown = 0;
-    ResetSelectionMemory();
+    lastSelectionX = 0;
+    lastSelectionY = 0;
 }
 
 int MainDecay(int level) {
@@ -104,6 +107,8 @@ int PlayScene::Initialize() {
 
     mainDecay = MainDecay(level);
     subDecay = SubDecay(level);
+    mainGaugeColor = MainGaugeColor();
+    subGaugeColor = SubGaugeColor();
 
     rainBlocks.reserve(kRainBlockCount);
     for (int i = 0; i < kRainBlockCount; ++i) rainBlocks.push_back(new ImageButton());
@@ -127,6 +132,7 @@ int PlayScene::Initialize() {
     // Room enough that a busy cascade does not grow the lists mid-game.
     effects.reserve(64);
     particles.reserve(256);
+    particlePoses.reserve(256);
     vanishList.reserve(64);
     return 1;
 }
@@ -158,6 +164,7 @@ int PlayScene::Update() {
     const int focusLost = windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss();
     windowWasActive = active;
 
+    stepPending = false;
     if (!paused) {
         if ((toggle || focusLost) && !theInput->playingBack) {
             PlaySound("waterdrop2.mp3");
@@ -174,7 +181,41 @@ int PlayScene::Update() {
         }
         if (flashFrames > 0) --flashFrames;
 
-        Draw();
+        pauseShown = false;
+        backgroundImage = theCache->Get(theSaveData->endingOneSeen == 0 ? "back00.dat" : "back01.dat", kImage);
+        chainCounter->ShowChain(chain);
+        heroineA->Update();
+        heroineB->Update();
+        UpdateSelection();
+        UpdateEffects();
+        if (gameOverSign) UpdateGameOverShow();
+        stepPending = true;
+        return 1;
+    }
+
+    if (toggle) {
+        PlaySound("waterdrop2.mp3");
+        paused = 0;
+        theInput->recordingPaused = 0;
+    }
+    pauseShown = true;
+    const char* name = theSaveData->specialGamePlayed == 1 && theSaveData->endingOneSeen == 0 ? "back_pause02.dat"
+                                                                                              : "back_pause01.dat";
+    pauseImage = theCache->Get(name, kImage);
+    return 1;
+}
+
+int PlayScene::LateUpdate() {
+    if (stepPending) {
+        stepPending = false;
+        size_t kept = 0;
+        for (Sprite* s : effects) {
+            if (s->life <= 0)
+                delete s;
+            else
+                effects[kept++] = s;
+        }
+        effects.resize(kept);
         switch (state) {
             case kStateStart:
                 StateStart();
@@ -197,16 +238,40 @@ int PlayScene::Update() {
             default:
                 break;
         }
-        return 1;
     }
-
-    if (toggle) {
-        PlaySound("waterdrop2.mp3");
-        paused = 0;
-        theInput->recordingPaused = 0;
-    }
-    DrawPause();
     return 1;
+}
+
+void PlayScene::UpdateSelection() {
+    int column = 0;
+    int row = 0;
+    int hover = GetHoverGroup(column, row);
+    selectionShown = false;
+    if (mainGauge <= 0) return;  // no frame once the time is up
+    int px = 147 + kCellSize * column;
+    int py = 67 + kCellSize * row;
+    if (hover == 1) {
+        selectionShown = true;
+        if (px != lastSelectionX || py != lastSelectionY) PlaySound("swit020.wav");
+    }
+    selectionX = lastSelectionX = px;
+    selectionY = lastSelectionY = py;
+}
+
+// An effect that runs out is still shown in its last frame: LateUpdate
+// removes it.
+void PlayScene::UpdateEffects() {
+    for (Sprite* s : effects) s->Update();
+
+    // A particle linked twice moves twice; each link goes on its own.
+    particlePoses.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < particles.size(); ++i) {
+        VanishParticle* p = particles[i];
+        particlePoses.push_back(p->Advance());
+        if (p->life > 0) particles[kept++] = p;
+    }
+    particles.resize(kept);
 }
 
 // The program ends during the game-over show of a game being played: the
@@ -217,16 +282,16 @@ int PlayScene::EndProgram() {
     return 0;
 }
 
-int PlayScene::GetHoverGroup(int& column, int& row) {
+int PlayScene::GetHoverGroup(int& column, int& row) const {
     // Half a cell off: a group is named by the cell nearest its centre.
     column = (theInput->mouseX - (kFieldLeft - kCellSize / 2)) / kCellSize - 1;
     row = (theInput->mouseY - (kFieldTop - kCellSize / 2)) / kCellSize - 1;
-    return column >= 0 && column <= field->GetWidth() - 2 && row >= 0 && row <= field->GetHeight() - 2 ? 1 : 0;
+    return column >= 0 && column <= field->Columns() - 2 && row >= 0 && row <= field->Rows() - 2 ? 1 : 0;
 }
 
 void PlayScene::SteeringTargets(std::vector<SteeringTarget>& out) {
     if (!field) return;
-    const int columns = field->GetWidth() - 1, rows = field->GetHeight() - 1;
+    const int columns = field->Columns() - 1, rows = field->Rows() - 1;
     // Where GetHoverGroup names a group: a cell's square centred on the corner its four cells share.
     auto group = [](int column, int row) {
         return SteeringTarget{kFieldLeft + kCellSize * column + kCellSize / 2,
@@ -237,7 +302,7 @@ void PlayScene::SteeringTargets(std::vector<SteeringTarget>& out) {
         for (int column = 0; column < columns; ++column) out.push_back(group(column, row));
 }
 
-int PlayScene::GetClick(int& column, int& row) {
+int PlayScene::GetClick(int& column, int& row) const {
     if (GetHoverGroup(column, row) == 0) return 0;
     if (theInput->leftPressed) return 1;
     if (theInput->rightPressed) return 2;
@@ -351,8 +416,8 @@ int PlayScene::CheckVanish() {
 }
 
 int PlayScene::DropBottomRow() {
-    int rows = field->GetHeight();
-    for (int column = 0; column < field->GetWidth(); ++column) {
+    int rows = field->Rows();
+    for (int column = 0; column < field->Columns(); ++column) {
         int color = field->TakeBottomCell(column);
         if (color != 0) {
             auto* block = new BlockSprite();

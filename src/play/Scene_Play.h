@@ -1,19 +1,19 @@
 // One whole game as a state machine: the board, the two gauges, score, chain
 // and level, the play screen and the game-over show.
 //
-// Logic and state handlers: Scene_Play.cpp. Screen, pause screen and the
-// game-over show: Scene_PlayScreen.cpp. Settings and FinishGame: PlaySettings.cpp.
+// The frame and the state handlers: Scene_Play.cpp. The game-over show and
+// the end of a game: Scene_PlayGameOver.cpp. What the screen shows:
+// Scene_PlayScreen.cpp.
 #pragma once
 
 #include <vector>
 
 #include "core/Scene.h"
+#include "objects/Obj_Vanish.h"
 #include "play/Field.h"
 
 class Sprite;
 class ImageButton;
-class ChainCounter;
-class VanishParticle;
 
 enum PlayState {
     kStateStart = 0,
@@ -39,30 +39,33 @@ public:
     PlayScene& operator=(const PlayScene&) = delete;
 
     int Initialize() override;
+    // Keys, pause, and the moving things of the screen.
     int Update() override;
-    int Draw() override;
+    // The screen as the state step of this frame finds it.
+    void Render() const override;
+    // The state step: the board, the gauges, the game over.
+    int LateUpdate() override;
     // Every group of the field, the middle one first.
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
 
-    virtual int DrawPause();
     // 1 left click, 2 right click on a valid group, else 0.
-    virtual int GetClick(int& column, int& row);
+    int GetClick(int& column, int& row) const;
     // The group under the mouse; 1 valid, 0 outside (column and row always written).
-    virtual int GetHoverGroup(int& column, int& row);
-    virtual int StateStart();
-    virtual int StateWaitInput();
-    virtual int StateRotating();
-    virtual int StateVanishing();
-    virtual int StateFalling();
-    virtual int StateGameOver();
+    int GetHoverGroup(int& column, int& row) const;
+    int StateStart();
+    int StateWaitInput();
+    int StateRotating();
+    int StateVanishing();
+    int StateFalling();
+    int StateGameOver();
     // Line cells found; scores them and starts their effects.
-    virtual int CheckVanish();
-    virtual int DropBottomRow();
-    virtual int TickGauge();
-    virtual int RefillSubGauge();
-    virtual int ColorCount();
-    virtual int FinishGame();
-    virtual int SpecialFinale();
+    int CheckVanish();
+    int DropBottomRow();
+    int TickGauge();
+    int RefillSubGauge();
+    static int ColorCount();
+    int FinishGame();
+    int SpecialFinale();
     // The frame's answer when the player ends the program (Escape, the close
     // button, a signal): 0, with a finished game's result kept first.
     int EndProgram();
@@ -107,13 +110,30 @@ public:
 
 private:
     void GoToTitle();
-    void DrawBlocks();
-    void DrawSelection();
-    void DrawEffects();
-    void DrawGameOverShow();
     void PlaySound(const char* name);
+    void UpdateSelection();
+    void UpdateEffects();
+    void UpdateGameOverShow();
+    void RenderPlayScreen() const;
+    void RenderBlocks() const;
+    void RenderGameOverShow() const;
+    void RenderPause() const;
 
     std::vector<VanishRecord> vanishList;  // reused by CheckVanish
+
+    // What this frame shows, set by Update.
+    bool pauseShown = false;
+    bool stepPending = false;  // the state step runs in LateUpdate
+    int backgroundImage = -1;
+    int pauseImage = -1;
+    int selectionX = 0;
+    int selectionY = 0;
+    bool selectionShown = false;
+    bool promptShown = false;
+    bool finishedThisFrame = false;
+    unsigned int mainGaugeColor = 0;
+    unsigned int subGaugeColor = 0;
+    std::vector<VanishParticle::Pose> particlePoses;  // one per link of particles
 };
 
 // Process-wide memory of the play scene, kept from one game to the next.

@@ -100,16 +100,15 @@ int ScriptPicture::ApplyMove(MoveCommand r) {
     return 1;
 }
 
-int ScriptPicture::Tick() {
+int ScriptPicture::Step() {
     Advance();
-    Render();
     framesShown += 1;
     return 1;
 }
 
-int ScriptPicture::GetId() { return TruncToInt(id); }
+int ScriptPicture::GetId() const { return TruncToInt(id); }
 
-int ScriptPicture::Render() {
+void ScriptPicture::Render() const {
     // The platform clamps the alpha to 0..255; clamp first so the truncation is defined.
     double alpha = 255.0 - transparency;
     if (!(alpha > -1.0)) alpha = -1.0;
@@ -117,7 +116,6 @@ int ScriptPicture::Render() {
     SetBlendMode(1, TruncToInt(alpha));
     DrawImageRotated(TruncToInt(x), TruncToInt(y), scale, angle, image, colourKey, 0);
     SetBlendMode(0, 0);
-    return 1;
 }
 
 namespace {
@@ -155,13 +153,6 @@ int ScriptText::ApplyText(TextCommand r) {
     return 1;
 }
 
-int ScriptText::Tick() {
-    Advance();
-    Render();
-    framesShown += 1;
-    return 1;
-}
-
 int ScriptText::Advance() {
     const long long shown = 2LL * (framesShown / framesPerStep);
     visibleBytes =
@@ -169,10 +160,9 @@ int ScriptText::Advance() {
     return 1;
 }
 
-int ScriptText::Render() {
+void ScriptText::Render() const {
     const std::string visible = text.substr(0, static_cast<size_t>(visibleBytes));
     DrawPlainText(TruncToInt(x), TruncToInt(y), visible.c_str(), MakeColor(255, 240, 230), 0);
-    return 1;
 }
 
 // --- Animation ----------------------------------------------------------------
@@ -195,16 +185,33 @@ int Animation::Open(const char* gamePath) {
     return scriptFile != nullptr ? 1 : 0;
 }
 
-int Animation::Frame() {
-    ClearScreen();
-    for (auto& object : objects) object->Tick();
-    if (sleepFrames > 0) {
-        sleepFrames -= 1;
-        return 1;
-    }
+int Animation::Advance() {
+    for (auto& object : objects) object->Step();
+    lineRead = false;
+    if (sleepFrames > 0) return 1;
     if (!ReadLine()) return 0;
-    ExecuteLine();
+    lineRead = true;
     return 1;
+}
+
+void Animation::Render() const {
+    ClearScreen();
+    for (const auto& object : objects) object->Render();
+}
+
+void Animation::Step() {
+    if (sleepFrames > 0)
+        sleepFrames -= 1;
+    else if (lineRead)
+        ExecuteLine();
+    lineRead = false;
+}
+
+int Animation::Frame() {
+    const int running = Advance();
+    Render();
+    Step();
+    return running;
 }
 
 int Animation::StripLine(char* line) {

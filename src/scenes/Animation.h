@@ -42,9 +42,10 @@ public:
     virtual ~ScriptPicture() = default;
     virtual int ApplyNew(NewCommand r);
     virtual int ApplyMove(MoveCommand r);
-    virtual int Tick();
-    virtual int GetId();
-    virtual int Render();
+    // One frame: moved, then counted as shown.
+    int Step();
+    int GetId() const;
+    virtual void Render() const;
     virtual int Advance();
 
     double id = 0.0;
@@ -71,8 +72,7 @@ public:
 // One line of text, top-left at (x, y), revealed two bytes a step. It never moves.
 class ScriptText : public ScriptPicture {
 public:
-    int Tick() override;
-    int Render() override;
+    void Render() const override;
     int Advance() override;
     virtual int ApplyText(TextCommand r);
 
@@ -89,7 +89,15 @@ public:
     virtual ~Animation();
 
     virtual int Open(const char* gamePath);
-    virtual int Frame();  // 1 while the script runs, 0 once it has ended
+    // A frame in three steps: Advance moves the pictures and reads the next
+    // command (1 while the script runs, 0 once it has ended), Render draws
+    // them, Step carries out the command, which the frame's picture does not
+    // show yet.
+    int Advance();
+    void Render() const;
+    void Step();
+    // The three in a row: 1 while the script runs, 0 once it has ended.
+    int Frame();
     virtual int StripLine(char* line);
     virtual int ReadLine();
     virtual int ExecuteLine();
@@ -114,6 +122,7 @@ public:
 
 private:
     int sleepFrames = 0;
+    bool lineRead = false;                                // Advance read a command for Step
     std::vector<std::unique_ptr<ScriptPicture>> objects;  // sorted by id, ids unique
     std::FILE* scriptFile = nullptr;
     char lineBuffer[kLineBufferSize] = {};

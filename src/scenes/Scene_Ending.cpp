@@ -52,7 +52,10 @@ std::string EndingMusicPath(const char* tune) { return std::string("bgm\\") + tu
 
 EndingScene::EndingScene() = default;
 
-EndingScene::~EndingScene() { DeleteFont(scoreFont); }
+EndingScene::~EndingScene() {
+    DeleteFont(scoreFont);
+    if (endingPictureName && theCache) theCache->Unhold(endingPictureName, kImage);
+}
 
 int EndingScene::Initialize() {
     ChooseEnding(0);
@@ -76,8 +79,11 @@ int EndingScene::ChooseEnding(int score) {
     } else {
         endingKind = 1;
     }
-    endingPicture = theCache->Get(EndingPictureOf(endingKind, save.specialGamePlayed, save.endingOneSeen), kImage);
-    ClearScreen();
+    // Held: the title that follows releases idle pictures in the frame that
+    // still shows this one.
+    if (endingPictureName) theCache->Unhold(endingPictureName, kImage);
+    endingPictureName = EndingPictureOf(endingKind, save.specialGamePlayed, save.endingOneSeen);
+    endingPicture = theCache->Hold(endingPictureName, kImage);
 
     if (endingKind == 0) {
         PlayMusicFile(EndingMusicPath("tam-y19").c_str(), 3);
@@ -91,19 +97,18 @@ int EndingScene::ChooseEnding(int score) {
     return 1;
 }
 
-int EndingScene::Draw() {
+void EndingScene::Render() const {
+    SetSamplingMode(0);
     DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
     int w = 0;
     int h = 0;
     GetImageSize(endingPicture, &w, &h);
     DrawImage((640 - w) / 2, (480 - h) / 2, endingPicture, 0);
     DrawFormattedTextWithFont(460, 400, MakeColor(255, 255, 255), scoreFont, "%08d", finalScore);
-    return 1;
 }
 
 int EndingScene::Update() {
     if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
-    Draw();
 
     const bool leave =
         nextScene == nullptr && ((firstEndingOne == 0 && theInput->leftPressed && frameCount > kClickAfterFrames) ||

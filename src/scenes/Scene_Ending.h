@@ -14,13 +14,14 @@ public:
 
     int Initialize() override;
     int Update() override;
-    int Draw() override;
+    void Render() const override;
     // Picks kind, picture and music for the final score; the play scene calls it instead of Initialize.
     virtual int ChooseEnding(int score);
 
     // Public like the play scene's fields: tests read the choice.
     int endingPicture = -1;
-    int endingKind = 0;  // 0 the best .. 4
+    const char* endingPictureName = nullptr;  // held in the cache while the scene lives
+    int endingKind = 0;                       // 0 the best .. 4
     int frameCount = 0;
     int firstEndingOne = 0;  // the first ending of kind 1 ever: no click, a fixed wait
     int finalScore = 0;

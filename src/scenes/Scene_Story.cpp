@@ -24,12 +24,17 @@ int StoryScene::Initialize() {
 
 int StoryScene::LoadScript(const char* gamePath) {
     animation = std::make_unique<Animation>();
-    const int opened = animation->Open(gamePath);
-    SetSamplingMode(1);  // scaled and turned pictures look smooth; the title sets it back
-    return opened;
+    return animation->Open(gamePath);
 }
 
-int StoryScene::Draw() { return 1; }
+void StoryScene::Render() const {
+    if (!animation) return;
+    // Scaled and turned pictures look smooth; the frame that skips to the
+    // title is drawn as the title draws.
+    SetSamplingMode(nextScene != nullptr ? 0 : 1);
+    animation->Render();
+    if (running) DrawFrameOutside(120, 90, 490, 390, MakeColor(0, 0, 0));
+}
 
 void StoryScene::GoToTitle() {
     // One successor per frame: a skip and the script's end can meet in the same frame.
@@ -47,11 +52,14 @@ int StoryScene::Update() {
     if (skipKeyWasDown && rDown == 0) GoToTitle();  // skip on release, not on press
     skipKeyWasDown = rDown;
 
-    if (animation != nullptr && animation->Frame()) {
-        Draw();
-        DrawFrameOutside(120, 90, 490, 390, MakeColor(0, 0, 0));
-        return 1;
-    }
-    GoToTitle();
+    running = animation != nullptr && animation->Advance();
+    return 1;
+}
+
+int StoryScene::LateUpdate() {
+    if (running)
+        animation->Step();
+    else
+        GoToTitle();
     return 1;
 }

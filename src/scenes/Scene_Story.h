@@ -15,7 +15,8 @@ public:
 
     int Initialize() override;  // the story script by progress
     int Update() override;
-    int Draw() override;
+    void Render() const override;
+    int LateUpdate() override;
     // Plays the script at gamePath; the ending calls it for an epilogue instead of Initialize.
     virtual int LoadScript(const char* gamePath);
 
@@ -26,4 +27,6 @@ public:
 
 private:
     void GoToTitle();
+
+    bool running = false;  // the script has not ended this frame
 };

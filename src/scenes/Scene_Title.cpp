@@ -141,7 +141,6 @@ int TitleScene::Initialize() {
 
     rankingState = kRankingHidden;
 
-    SetSamplingMode(0);
     SetMainWindowTitle("Zelm");
     SetFileDropEnabled(1);
     theInput->StopRecording();
@@ -192,25 +191,25 @@ int TitleScene::PlaceHeroines(int count) {
     return 1;
 }
 
-int TitleScene::Draw() {
-    DrawImage(0, 0, theCache->Get("back_title.dat", kImage), 0);
-    for (auto& icon : blockIcons) icon->Draw();
-    startButton->Draw();
-    rankingButton->Draw();
-    storyButton->Draw();
-    exitButton->Draw();
-    heroineB->Draw();
-    heroineA->Draw();
-    musicSelector->Draw();
-    scoreHeader->Draw();
-    chainHeader->Draw();
-    levelHeader->Draw();
-    for (auto& entry : rankingEntries) entry->Draw();
-    if (noticeFrames > 0) {
+void TitleScene::Render() const {
+    SetSamplingMode(0);
+    DrawImage(0, 0, backgroundImage, 0);
+    for (const auto& icon : blockIcons) icon->Render();
+    startButton->Render();
+    rankingButton->Render();
+    storyButton->Render();
+    exitButton->Render();
+    heroineB->Render();
+    heroineA->Render();
+    musicSelector->Render();
+    scoreHeader->Render();
+    chainHeader->Render();
+    levelHeader->Render();
+    for (const auto& entry : rankingEntries) entry->Render();
+    if (noticeShown) {
         DrawRectangle(0, 0, 640, 20, MakeColor(0, 0, 0), 1);
-        DrawPlainText(6, 2, noticeText.c_str(), MakeColor(255, 230, 120), 0);
+        DrawPlainText(6, 2, noticeShownText.c_str(), MakeColor(255, 230, 120), 0);
     }
-    return 1;
 }
 
 // The menu where it rests (it slides back after the ranking) and the music
@@ -233,7 +232,22 @@ int TitleScene::Update() {
         if (!StartGame(this, dropped.c_str())) NoticeRefusedReplay(theInput->OpenFault());
     }
 
-    Draw();
+    // Everything on the screen moves here; the buttons read their clicks after.
+    backgroundImage = theCache->Get("back_title.dat", kImage);
+    for (auto& icon : blockIcons) icon->Update();
+    startButton->Update();
+    rankingButton->Update();
+    storyButton->Update();
+    exitButton->Update();
+    heroineB->Update();
+    heroineA->Update();
+    musicSelector->Update();
+    scoreHeader->Update();
+    chainHeader->Update();
+    levelHeader->Update();
+    for (auto& entry : rankingEntries) entry->Update();
+    noticeShown = noticeFrames > 0;
+    if (noticeShown && noticeShownText != noticeText) noticeShownText = noticeText;
     if (noticeFrames > 0) --noticeFrames;
 
     if (startButton->pressed) StartGame(this, nullptr);

@@ -25,11 +25,11 @@ public:
 
     int Initialize() override;
     int Update() override;
-    int Draw() override;
+    void Render() const override;
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
     // Place and picture variant of heroine which (0 or 1) after count finished games.
-    virtual int HeroinePosition(int which, int* x, int* y, int* variant, int count);
-    virtual int PlaceHeroines(int count);
+    static int HeroinePosition(int which, int* x, int* y, int* variant, int count);
+    int PlaceHeroines(int count);
 
     // Public like the sprites' fields: tests read the screen objects.
     std::unique_ptr<ImageButton> startButton;
@@ -49,6 +49,10 @@ public:
 private:
     void OpenRanking();
     void CloseRanking();
+
+    int backgroundImage = -1;
+    bool noticeShown = false;
+    std::string noticeShownText;
 };
 
 // A one-line notice across the top of the title for frames frames (a refused

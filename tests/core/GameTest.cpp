@@ -145,10 +145,9 @@ public:
             next->Initialize();
             nextScene = next;
         }
-        Draw();
         return 1;
     }
-    int Draw() override { return 1; }
+    void Render() const override {}
 
     std::string name;
     int handOverAt, quitAt, frame = 0;

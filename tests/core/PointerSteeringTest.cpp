@@ -21,7 +21,7 @@ class GridScene : public Scene {
 public:
     int Initialize() override { return 1; }
     int Update() override { return 1; }
-    int Draw() override { return 1; }
+    void Render() const override {}
     void SteeringTargets(std::vector<SteeringTarget>& out) override {
         if (!withTargets) return;
         out.push_back(Cell(1, 0));

@@ -50,18 +50,22 @@ TEST(ReplayFaultTest, RefusedFilesAreToldApartAsNotAReplayDamagedOrCutShort) {
     fs::path path = fs::temp_directory_path() / ("zelm-fault-" + std::to_string(getpid()) + ".rpy");
     for (const auto& c : cases) {
         std::ofstream(path, std::ios::binary) << c.bytes;
-        uint8_t header[kReplayHeaderSize];
+        ReplayData replay;
         std::string reason;
-        ReplayFault fault = ReplayFault::None;
-        void* stream = OpenReplayStream(path.c_str(), header, &reason, &fault);
-        EXPECT_EQ(fault, c.fault) << c.what << ": " << reason;
-        EXPECT_EQ(stream != nullptr, c.fault == ReplayFault::None) << c.what;
-        CloseReplayStream(stream);
+        EXPECT_EQ(LoadReplayFile(path.c_str(), &replay, &reason), c.fault) << c.what << ": " << reason;
+        // The same bytes from memory, as a server gets them.
+        ReplayData fromMemory;
+        EXPECT_EQ(ReadReplay(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &fromMemory, nullptr),
+                  c.fault)
+            << c.what;
+        EXPECT_TRUE(fromMemory.records == replay.records) << c.what;
+        if (c.fault != ReplayFault::None) {
+            EXPECT_TRUE(replay.records.empty()) << c.what;
+        }
     }
-    ReplayFault fault = ReplayFault::None;
-    uint8_t header[kReplayHeaderSize];
-    EXPECT_EQ(OpenReplayStream(fs::temp_directory_path().c_str(), header, nullptr, &fault), nullptr);
-    EXPECT_EQ(fault, ReplayFault::NotAReplay) << "a folder";
+    ReplayData replay;
+    EXPECT_EQ(LoadReplayFile(fs::temp_directory_path().c_str(), &replay, nullptr), ReplayFault::NotAReplay)
+        << "a folder";
     fs::remove(path);
 }
 

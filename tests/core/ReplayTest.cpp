@@ -317,7 +317,7 @@ TEST(ReplayRecording, FailedWriteOfTheRecordingEndsItAndTheGameGoesOn) {
 TEST(ReplayRecording, RecordingPlayersEndingFlagTravelsInByte29) {
     TestServices services;
     theSaveData->endingOneSeen = 1;
-    theInput->StartRecording();
+    theInput->StartRecording(theSaveData->endingOneSeen);
     theSaveData->endingOneSeen = 0;  // changed during the game: the start counts
     for (int f = 0; f < 10; ++f) LiveFrame(f, 25);
     theInput->SaveReplay(5, 1, 1);

@@ -48,7 +48,8 @@ TEST_F(ImageButtonTest, SetupTakesBothPicturesFromTheCacheAndDrawsThemAboutTheCe
 
     PutMouse(0, 0, 0);
     headless::ClearDrawLog();
-    button.Draw();
+    button.Update();
+    button.Render();
     std::vector<DrawCall> calls = CallsOf("DrawImageRotated");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].image, normal);
@@ -88,7 +89,8 @@ TEST_F(ImageButtonTest, HoverPictureAndClickOnlyWhileAtRest) {
         button.delay = c.delay;
         PutMouse(c.mouseX, c.mouseY, 1);
         headless::ClearDrawLog();
-        button.Draw();
+        button.Update();
+        button.Render();
         std::vector<DrawCall> calls = CallsOf("DrawImageRotated");
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].image, c.expectHoverPicture ? button.hoverImage : button.image);
@@ -105,7 +107,8 @@ TEST_F(ImageButtonTest, WithoutHoverPictureTheNormalOneShowsButClicksStillCount)
         EXPECT_EQ(button.hoverImage, button.image);
         PutMouse(60, 170, 1);
         headless::ClearDrawLog();
-        button.Draw();
+        button.Update();
+        button.Render();
         ASSERT_EQ(CallsOf("DrawImageRotated").size(), 1u);
         EXPECT_EQ(CallsOf("DrawImageRotated")[0].image, button.image);
         EXPECT_EQ(button.hovered, 1);
@@ -135,7 +138,8 @@ TEST_F(ImageButtonTest, ByNameButtonFollowsTheCacheAfterARelease) {
     theCache->ReleaseIdle(1000);
     PutMouse(0, 0, 0);
     headless::ClearDrawLog();
-    button.Draw();
+    button.Update();
+    button.Render();
     int after = theCache->Get("menu_start.dat", 0);
     EXPECT_NE(after, before);
     ASSERT_EQ(CallsOf("DrawImageRotated").size(), 1u);
@@ -149,8 +153,10 @@ TEST_F(ImageButtonTest, DrawingMovesOneStepAndTruncatesThePosition) {
     button.vx = 2.0;
     PutMouse(0, 0, 0);
     headless::ClearDrawLog();
-    button.Draw();
-    button.Draw();
+    button.Update();
+    button.Render();
+    button.Update();
+    button.Render();
     std::vector<DrawCall> calls = CallsOf("DrawImageRotated");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].x1, -10 + 50);
@@ -165,7 +171,6 @@ protected:
     void SetUp() override {
         for (int i = 0; i < kMusicChoices; ++i)
             images[i] = SizedImage("grp\\music0" + std::to_string(i) + ".dat", 80, 50);
-        MusicSelector::swingSpeed = MusicSelector::kSwingStartSpeed;
     }
 
     // A selector resting in place, mouse away from it.
@@ -178,7 +183,8 @@ protected:
 
     void ClickOn(MusicSelector& s) {
         PutMouse(120, 420, 1);
-        s.Draw();
+        s.Update();
+        s.Render();
         PutMouse(0, 0, 0);
     }
 
@@ -230,7 +236,8 @@ TEST_F(MusicSelectorTest, ClicksAreIgnoredWhileItFallsIntoPlace) {
     headless::ClearSoundLog();
     theSaveData->musicIndex = 2;
     PutMouse(120, -95, 1);
-    s.Draw();
+    s.Update();
+    s.Render();
     EXPECT_EQ(s.seeking, 1);
     EXPECT_EQ(s.index, 2);
     EXPECT_EQ(theSaveData->musicIndex, 2);
@@ -259,31 +266,36 @@ TEST_F(MusicSelectorTest, MidiFlagPlaysTheMidFiles) {
 TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart) {
     MusicSelector s;
     Rest(s, 4);
-    for (int i = 0; i < 30; ++i) s.Draw();
+    for (int i = 0; i < 30; ++i) {
+        s.Update();
+        s.Render();
+    }
     EXPECT_NE(s.angle, 0.12);
-    EXPECT_NE(MusicSelector::swingSpeed, 0.01);
+    EXPECT_NE(s.swingSpeed, 0.01);
 
     ClickOn(s);  // 4 -> silence
     EXPECT_EQ(s.index, 0);
     headless::ClearDrawLog();
-    s.Draw();
+    s.Update();
+    s.Render();
     ASSERT_EQ(CallsOf("DrawImage").size(), 1u);
     EXPECT_EQ(CallsOf("DrawImage")[0].x1, 110);
     EXPECT_EQ(CallsOf("DrawImage")[0].y1, 415);
     EXPECT_EQ(CallsOf("DrawImage")[0].image, images[0]);
     EXPECT_TRUE(CallsOf("DrawImageRotated").empty());
     EXPECT_EQ(s.angle, 0.12);
-    EXPECT_EQ(MusicSelector::swingSpeed, 0.01);
+    EXPECT_EQ(s.swingSpeed, 0.01);
 
     headless::ClearDrawLog();
     ClickOn(s);  // silence -> 1: upright under the mouse, then one pendulum step from the start
     ASSERT_EQ(CallsOf("DrawImage").size(), 1u);
     EXPECT_EQ(CallsOf("DrawImage")[0].image, images[1]);
-    EXPECT_EQ(MusicSelector::swingSpeed, 0.01 - 0.12 * 0.002);
+    EXPECT_EQ(s.swingSpeed, 0.01 - 0.12 * 0.002);
     EXPECT_EQ(s.angle, 0.12 + (0.01 - 0.12 * 0.002));
 
     headless::ClearDrawLog();
-    s.Draw();
+    s.Update();
+    s.Render();
     ASSERT_EQ(CallsOf("DrawImageRotated").size(), 1u);
     EXPECT_EQ(CallsOf("DrawImageRotated")[0].angle, 0.12 + (0.01 - 0.12 * 0.002));
     EXPECT_EQ(CallsOf("DrawImageRotated")[0].x1, 110 + 40);
@@ -296,7 +308,8 @@ TEST_F(MusicSelectorTest, SwingsLikeAPendulumAndKeepsSwingingWhileHoveredButDraw
     Rest(s, 1);
     double lowest = 1.0, highest = -1.0;
     for (int i = 0; i < 400; ++i) {  // a period is about 2 pi / sqrt(0.002) = 140 frames
-        s.Draw();
+        s.Update();
+        s.Render();
         lowest = std::min(lowest, s.angle);
         highest = std::max(highest, s.angle);
     }
@@ -307,7 +320,8 @@ TEST_F(MusicSelectorTest, SwingsLikeAPendulumAndKeepsSwingingWhileHoveredButDraw
     double before = s.angle;
     PutMouse(120, 420, 0);
     headless::ClearDrawLog();
-    s.Draw();
+    s.Update();
+    s.Render();
     EXPECT_EQ(s.hovered, 1);
     EXPECT_EQ(CallsOf("DrawImage").size(), 1u);
     EXPECT_TRUE(CallsOf("DrawImageRotated").empty());
@@ -320,10 +334,11 @@ TEST_F(MusicSelectorTest, SeekingHoldsTheSwingAtItsStart) {
     s.SetTarget(110.0, 415.0);
     PutMouse(0, 0, 0);
     for (int i = 0; i < 20; ++i) {
-        s.Draw();
+        s.Update();
+        s.Render();
         ASSERT_EQ(s.seeking, 1);
         EXPECT_EQ(s.angle, 0.12);
-        EXPECT_EQ(MusicSelector::swingSpeed, 0.01);
+        EXPECT_EQ(s.swingSpeed, 0.01);
     }
 }
 

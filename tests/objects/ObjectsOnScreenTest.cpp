@@ -157,9 +157,12 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels) {
     particle.Init(400, 300, LoadImageFile("grp\\vanish_y.dat"));
 
     Clear();
-    button.Draw();
-    selector.Draw();
-    particle.Draw();  // drawn at 0.6: 24 x 24 about (400, 300)
+    button.Update();
+    button.Render();
+    selector.Update();
+    selector.Render();
+    const VanishParticle::Pose pose = particle.Advance();
+    VanishParticle::Render(pose);  // drawn at 0.6: 24 x 24 about (400, 300)
     std::vector<uint32_t> px = Screen("objects_fixtures");
 
     // Button: 60 x 30 at (40, 40), normal picture.
@@ -190,7 +193,8 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels) {
     theInput->mouseX = 70;
     theInput->mouseY = 50;
     Clear();
-    button.Draw();
+    button.Update();
+    button.Render();
     px = Screen("objects_fixtures_hover");
     EXPECT_EQ(At(px, 40, 40), 0x20e020u);
     EXPECT_EQ(At(px, 99, 69), 0x20e020u);
@@ -233,7 +237,8 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     const int bw = button.GetWidth(), bh = button.GetHeight();
     ASSERT_GT(bw, 0);
     Clear();
-    button.Draw();
+    button.Update();
+    button.Render();
     Box buttonBox{"button", 55, 165, 55 + bw, 165 + bh};
     check(Screen("objects_game_button"), buttonBox, buttonBox);
 
@@ -244,7 +249,8 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     const int sw = selector.GetWidth(), sh = selector.GetHeight();
     ASSERT_GT(sw, 0);
     Clear();
-    selector.Draw();
+    selector.Update();
+    selector.Render();
     // Turned by 0.25 rad the picture stays within its circumscribed circle.
     const int cx = 110 + sw / 2, cy = 300 + sh / 2;
     const int r = static_cast<int>(std::ceil(std::hypot(sw / 2.0, sh / 2.0))) + 1;
@@ -254,7 +260,8 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     // The same picture upright differs from the turned one.
     selector.angle = 0.0;
     Clear();
-    selector.Draw();
+    selector.Update();
+    selector.Render();
     const std::vector<uint32_t> upright = Screen("objects_game_selector_upright");
     int differing = 0;
     for (size_t i = 0; i < upright.size(); ++i) differing += (upright[i] & 0xffffffu) != (turned[i] & 0xffffffu);
@@ -266,7 +273,8 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     GetImageSize(image, &pw, &ph);
     particle.Init(400, 300, image);
     Clear();
-    particle.Draw();
+    const VanishParticle::Pose pose = particle.Advance();
+    VanishParticle::Render(pose);
     const int hw = static_cast<int>(pw * 0.6 / 2), hh = static_cast<int>(ph * 0.6 / 2);
     Box particleBox{"particle", 400 - hw - 1, 300 - hh - 1, 400 + hw + 1, 300 + hh + 1};
     check(Screen("objects_game_particle"), particleBox, particleBox);

@@ -58,7 +58,8 @@ TEST_F(RankingTest, NineDigitScoreDrawsAllNineCells) {
     NumberDisplay display;
     display.Setup(155, 180, 123456789, 8);
     headless::ClearDrawLog();
-    display.Draw();
+    display.Update();
+    display.Render();
     std::vector<Cell> cells = DrawnCells();
     ASSERT_EQ(cells.size(), 9u);
     for (int i = 0; i < 9; ++i) {
@@ -75,7 +76,8 @@ TEST_F(RankingTest, MinusSignKeepsItsCellEmpty) {
     NumberDisplay display;
     display.Setup(10, 20, -7, 3);
     headless::ClearDrawLog();
-    display.Draw();
+    display.Update();
+    display.Render();
     std::vector<Cell> cells = DrawnCells();
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[0].digit, 0);
@@ -102,7 +104,8 @@ TEST_F(RankingTest, FreshRowWaitsAboveTheScreen) {
         EXPECT_EQ(e.d->y, -50);
     }
     headless::ClearDrawLog();
-    row.Draw();
+    row.Update();
+    row.Render();
     for (const Cell& c : DrawnCells()) EXPECT_LT(c.y2, 0) << "a waiting number must be out of sight";
 }
 
@@ -144,13 +147,15 @@ TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway) {
         return true;
     };
     while (!allAtRest() && frames < 500) {
-        row.Draw();
+        row.Update();
+        row.Render();
         ++frames;
     }
     ASSERT_LT(frames, 500);
     for (NumberDisplay* d : displays) EXPECT_EQ(d->y, 180);
     headless::ClearDrawLog();
-    row.Draw();
+    row.Update();
+    row.Render();
     std::vector<Cell> cells = DrawnCells();
     ASSERT_EQ(cells.size(), 8u + 3u + 3u);
     EXPECT_EQ(cells[3].digit, 9);  // "00098765"
@@ -162,12 +167,14 @@ TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway) {
     // FallAway(0): moving on the next frame, gaining 1.5 per frame from rest.
     row.FallAway(0);
     for (NumberDisplay* d : displays) EXPECT_FALSE(d->IsInteractive());
-    row.Draw();
+    row.Update();
+    row.Render();
     for (NumberDisplay* d : displays) {
         EXPECT_EQ(d->y, 180);
         EXPECT_EQ(d->vy, 1.5);
     }
-    row.Draw();
+    row.Update();
+    row.Render();
     for (NumberDisplay* d : displays) {
         EXPECT_EQ(d->y, 181.5);
         EXPECT_EQ(d->vy, 3.0);
@@ -180,10 +187,12 @@ TEST_F(RankingTest, FallAwayWaitsItsDelay) {
     for (NumberDisplay* d : {row.scoreDisplay.get(), row.chainDisplay.get(), row.levelDisplay.get()}) d->y = d->homeY;
     row.FallAway(4);
     for (int frame = 1; frame <= 3; ++frame) {
-        row.Draw();
+        row.Update();
+        row.Render();
         EXPECT_EQ(row.levelDisplay->vy, 0) << "frame " << frame;
     }
-    row.Draw();
+    row.Update();
+    row.Render();
     EXPECT_EQ(row.levelDisplay->vy, 1.5);
 }
 
@@ -193,7 +202,10 @@ TEST_F(RankingTest, DropInWhileFallingKeepsTheSpeed) {
     RankingEntry row;
     row.Setup(155, 180, 1, 1, 1);
     row.DropIn();
-    for (int i = 0; i < 12; ++i) row.Draw();
+    for (int i = 0; i < 12; ++i) {
+        row.Update();
+        row.Render();
+    }
     double speed = row.scoreDisplay->vy;
     ASSERT_GT(speed, 0);
     row.DropIn();

@@ -239,11 +239,11 @@ TEST_F(SpriteMouse, SizeComesFromTheImage) {
 // Counts what CheckMouse asks for, and can refuse interaction.
 class ProbeSprite : public Sprite {
 public:
-    int GetWidth() override {
+    int GetWidth() const override {
         widthCalls++;
         return Sprite::GetWidth();
     }
-    int GetHeight() override {
+    int GetHeight() const override {
         heightCalls++;
         return Sprite::GetHeight();
     }
@@ -252,8 +252,8 @@ public:
         clicks++;
         return 1;
     }
-    int widthCalls = 0;
-    int heightCalls = 0;
+    mutable int widthCalls = 0;  // counted by the const size queries
+    mutable int heightCalls = 0;
     int clicks = 0;
     int interactive = 1;
 };

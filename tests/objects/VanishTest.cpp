@@ -42,6 +42,7 @@ protected:
     bool Frame(int chain) {
         headless::ClearDrawLog();
         counter.ShowChain(chain);
+        counter.Render();
         return !CallsOf("DrawImage").empty();
     }
     // Width of the first digit cell drawn in the last frame, 0 if none.
@@ -155,7 +156,8 @@ TEST_F(VanishTest, ScorePopupRisesTwentyFourPixelsInItsTwentyFiveFrames) {
     headless::ClearDrawLog();
     int frames = 0;
     do {
-        popup.Draw();
+        popup.Update();
+        popup.Render();
         ++frames;
     } while (popup.life > 0);
     EXPECT_EQ(frames, 25);
@@ -175,7 +177,8 @@ TEST_F(VanishTest, BlockSpriteFallsWithGravityForAHundredFrames) {
     headless::ClearDrawLog();
     int frames = 0;
     do {
-        block.Draw();
+        block.Update();
+        block.Render();
         ++frames;
     } while (block.life > 0);
     EXPECT_EQ(frames, 100);
@@ -247,7 +250,7 @@ TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames) {
     headless::ClearDrawLog();
     int frames = 0;
     do {
-        p.Draw();
+        VanishParticle::Render(p.Advance());
         ++frames;
     } while (p.life > 0);
     EXPECT_EQ(frames, 60);

@@ -276,10 +276,10 @@ TEST_F(HeadlessTest, SoundLogNamesWhatPlayed) {
     EXPECT_TRUE(headless::SoundLog().empty());
 }
 
-// What a replay viewer relies on: frames run unseen draw and present nothing
-// but keep the blend state they set; effects go silent while music plays on;
-// an overlay goes over each shown frame and leaves the game's blend state.
-TEST_F(HeadlessTest, SuppressedOutputAndThePresentOverlay) {
+// What a replay viewer relies on: a frame run unseen presents nothing and
+// keeps the blend state it set; effects go silent while music plays on; an
+// overlay goes over each shown frame and leaves the game's blend state.
+TEST_F(HeadlessTest, UnseenFramesSilentEffectsAndThePresentOverlay) {
     headless::SetImageSizeForPath("grp\\a.dat", 30, 20);
     const int image = LoadImageFile("grp\\a.dat");
     const int sound = LoadSound("sound\\se05.wav", 3);
@@ -293,27 +293,17 @@ TEST_F(HeadlessTest, SuppressedOutputAndThePresentOverlay) {
         },
         &overlays);
 
-    SuppressDrawing(1);
     SuppressSoundEffects(1);
-    ClearScreen();
     SetBlendMode(1, 100);
     SetSamplingMode(1);
-    DrawImage(1, 2, image, 1);
-    DrawRectangle(0, 0, 5, 5, 0, 1);
-    DrawPlainText(0, 0, "x", 0, 0);
-    DrawFormattedTextWithFont(0, 0, 0, CreateFontToHandle(nullptr, 14, 2), "%d", 5);
-    DrawImageRotated(5, 5, 1.0, 0.5, image, 1, 0);
-    DrawImageStretched(0, 0, 9, 9, image, 1);
     PlaySoundEffect(sound, 1, 1);
     PlayMusicFile("bgm\\tamsi04.mp3", 3);
-    PresentFrame();
-    EXPECT_EQ(IsDrawingSuppressed(), 1);
+    EndUnseenFrame();
     EXPECT_TRUE(headless::DrawLog().empty());
     EXPECT_EQ(headless::PresentCount(), 0);
     EXPECT_EQ(overlays, 0);
     EXPECT_EQ(headless::SoundLog(), std::vector<std::string>{"music bgm\\tamsi04.mp3"});
 
-    SuppressDrawing(0);
     SuppressSoundEffects(0);
     DrawImage(1, 2, image, 1);
     PresentFrame();
@@ -325,7 +315,7 @@ TEST_F(HeadlessTest, SuppressedOutputAndThePresentOverlay) {
     const auto& log = headless::DrawLog();
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[0].op, "DrawImage");
-    EXPECT_EQ(log[0].blendValue, 100);  // set while drawing was suppressed
+    EXPECT_EQ(log[0].blendValue, 100);  // set in the unseen frame
     EXPECT_EQ(log[1].op, "DrawRectangle");
     EXPECT_EQ(log[1].blendMode, 0);
     EXPECT_EQ(log[2].op, "PresentFrame");

@@ -53,10 +53,10 @@ protected:
 TEST_F(FieldTest, InitBuildsAnEmptyGridAndRefillFillsRowZeroOnly) {
     SeedRandom(77);
     Field f;
-    EXPECT_EQ(f.GetWidth(), 0);
+    EXPECT_EQ(f.Columns(), 0);
     f.Init(7, 8);
-    EXPECT_EQ(f.GetWidth(), 7);
-    EXPECT_EQ(f.GetHeight(), 8);
+    EXPECT_EQ(f.Columns(), 7);
+    EXPECT_EQ(f.Rows(), 8);
     EXPECT_EQ(f.excludedColor, 7);
     for (int c = 0; c < 7; c++) {
         for (int r = 0; r < 8; r++) {
@@ -115,7 +115,7 @@ TEST(FieldInitReplay, PlaybackTakesTheFlagFromTheReplayHeader) {
     TestServices services;
     theSaveData->endingOneSeen = 1;
     headless::SetTime(1000);
-    theInput->StartRecording();
+    theInput->StartRecording(theSaveData->endingOneSeen);
     for (int f = 0; f < 5; f++) {
         headless::AdvanceTime(25);
         theInput->Update();

@@ -213,12 +213,13 @@ TEST_F(GameLoopReplayTest, AReplayMadeByTheToolEndsOnTheTitleAsTheToolSays) {
     headless::SetLoggingEnabled(false);
     PlayWatch watch;
     int titles = 0;
-    Scene* lastTitle = nullptr;
+    Scene* last = nullptr;  // a new title may come at the address of the last one
     int ticks = 0;
     game.inputFeed = [&](Scene& scene) {
         if (++ticks > kFrameCap) headless::SetQuitRequested(true);
-        if (!dynamic_cast<TitleScene*>(&scene) || &scene == lastTitle) return;
-        lastTitle = &scene;
+        const bool arrived = &scene != last;
+        last = &scene;
+        if (!arrived || !dynamic_cast<TitleScene*>(&scene)) return;
         // The first title gets the file; the one the replay's end returns to ends the run.
         if (++titles == 1)
             headless::DropFile(file);

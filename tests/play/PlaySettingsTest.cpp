@@ -112,6 +112,7 @@ TEST_F(PlayTest, GaugeColoursAreReadOncePerRun) {
     EXPECT_EQ(BarColor(63), MakeColor(255, 150, 0));  // kept from the first read
 
     ForgetGaugeColors();  // as at the next start of the program
+    StartGame();
     headless::ClearDrawLog();
     Frame();
     EXPECT_EQ(BarColor(63), MakeColor(1, 2, 3));

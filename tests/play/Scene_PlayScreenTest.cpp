@@ -36,7 +36,8 @@ TEST_F(PlayTest, GaugeBarsAreScaledTo273Pixels) {
     scene->mainGauge = kGaugeFull;
     scene->subGauge = 36;  // 36 * 273 / 10000 = 0
     headless::ClearDrawLog();
-    scene->Draw();
+    scene->Update();
+    scene->Render();
     const DrawCall* main = FindRectangleAt(63);
     const DrawCall* sub = FindRectangleAt(90);
     ASSERT_TRUE(main && sub);
@@ -64,7 +65,8 @@ TEST_F(PlayTest, BlocksAreDrawnWithTheirFallSlideAndFade) {
     fading.vanish = 101;
 
     headless::ClearDrawLog();
-    scene->Draw();
+    scene->Update();
+    scene->Render();
     const DrawCall* f = FindImageAt(blockImages[6], 150 + 84, 70 + 126 - 42);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->blendMode, 1);
@@ -90,7 +92,8 @@ TEST_F(PlayTest, SelectionTicksOnlyWhenItMovesToAnotherGroup) {
         theInput->mouseY = y;
         headless::ClearSoundLog();
         headless::ClearDrawLog();
-        scene->Draw();
+        scene->Update();
+        scene->Render();
         return CountSound("swit020.wav");
     };
     drawAt(180, 100);
@@ -130,13 +133,16 @@ TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress) {
         EXPECT_EQ(scene->heroineB->y, c.heroineBY);
         EXPECT_EQ(scene->heroineB->x, 180);
         headless::ClearDrawLog();
-        scene->Draw();
+        scene->Update();
+        scene->Render();
         ASSERT_FALSE(headless::DrawLog().empty());
         const DrawCall& first = headless::DrawLog()[0];
         EXPECT_EQ(headless::PathOfHandle(first.image), c.background);
         EXPECT_EQ(first.transparent, 0);
         headless::ClearDrawLog();
-        scene->DrawPause();
+        scene->paused = 1;  // the next frame shows the pause screen
+        scene->Update();
+        scene->Render();
         ASSERT_EQ(headless::DrawLog().size(), 1u);
         EXPECT_EQ(headless::PathOfHandle(headless::DrawLog()[0].image), c.pause);
     }

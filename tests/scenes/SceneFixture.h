@@ -62,12 +62,15 @@ protected:
         services.WriteFile("dat/" + name, std::vector<unsigned char>(text.begin(), text.end()));
     }
 
-    // One frame as the loop runs it: input sampled for this frame, then the scene's Update.
+    // One frame as the loop runs it: input sampled for this frame, then the
+    // scene's Update, Render and LateUpdate.
     int Step(Scene& scene, int mouseX, int mouseY, int buttons) {
         headless::SetMouse(mouseX, mouseY);
         headless::SetButtons(buttons);
         theInput->Update();
-        return scene.Update();
+        if (!scene.Update()) return 0;
+        scene.Render();
+        return scene.LateUpdate();
     }
     int Step(Scene& scene) { return Step(scene, 0, 0, 0); }
 

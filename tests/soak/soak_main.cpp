@@ -493,8 +493,9 @@ int main(int argc, char** argv) {
     delete game;
     if (options.digest) {
         headless::SetObserver(nullptr);
-        std::printf("digest %016llx of %lld draw calls\n", static_cast<unsigned long long>(digest.Value()),
-                    digest.Calls());
+        std::printf("digest %016llx of %lld draw calls, sounds %016llx\n",
+                    static_cast<unsigned long long>(digest.Value()), digest.Calls(),
+                    static_cast<unsigned long long>(digest.SoundValue()));
     }
     return failed ? 1 : 0;
 }

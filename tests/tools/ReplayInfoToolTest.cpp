@@ -48,7 +48,7 @@ ToolRun RunTool(const std::string& arguments) {
 // Records a short game with the real input object and saves its replay.
 fs::path RecordReplay(TestServices& services, int frames, int score, int chain, int level, int endingOne) {
     theSaveData->endingOneSeen = endingOne;
-    theInput->StartRecording();
+    theInput->StartRecording(theSaveData->endingOneSeen);
     for (int f = 0; f < frames; ++f) {
         headless::SetMouse(f % 640, f % 480);
         headless::SetButtons(f % 3 == 0 ? 1 : 0);

@@ -141,9 +141,7 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> pixels;
     for (frame = 0; frame < o.to; ++frame) {
         const bool shown = frame >= o.from && (frame - o.from) % o.every == 0;
-        SuppressDrawing(shown ? 0 : 1);
-        const int alive = runner.Step();
-        SuppressDrawing(0);
+        const int alive = runner.Step(shown);
         if (!alive || runner.Current() != play) return Fail("the replay ended before its game over");
         if (shown) {
             if (ReadScreenPixels(&pixels) != 0) return Fail("cannot read the picture back");

@@ -1,7 +1,5 @@
 // zelm-replay info FILE [--json]: what a replay's header holds, and how many
 // frames follow it.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,18 +21,15 @@ struct ReplayInfo {
     bool compressed = true;
 };
 
-// Reads the whole replay, record bytes counted in blocks; memory stays small
-// whatever the file's size.
+// Reads the whole replay, as the game reads it before it plays.
 bool ReadInfo(const char* path, ReplayInfo* info, std::string* reason) {
-    uint8_t header[kReplayHeaderSize];
-    void* stream = OpenReplayStream(path, header, reason);
-    if (stream == nullptr) return false;
-    info->header = DecodeReplayHeader(header);
-    info->checksumComputed = ReplayHeaderChecksum(header);
-    info->description = Cp932ToUtf8(ReplayDescription(header));
-    info->compressed = gzdirect(static_cast<gzFile>(stream)) == 0;
-    const int64_t bytes = CountRemainingReplayBytes(stream);
-    CloseReplayStream(stream);
+    ReplayData replay;
+    if (LoadReplayFile(path, &replay, reason) != ReplayFault::None) return false;
+    info->header = DecodeReplayHeader(replay.header);
+    info->checksumComputed = ReplayHeaderChecksum(replay.header);
+    info->description = Cp932ToUtf8(ReplayDescription(replay.header));
+    info->compressed = replay.compressed;
+    const auto bytes = static_cast<int64_t>(replay.records.size());
     info->frames = bytes / kFrameRecordSize;
     info->strayBytes = bytes % kFrameRecordSize;
     return true;

@@ -1,0 +1,130 @@
+// The play scene's game-over show: the sign and the rain of blocks, the
+// special game's finale, and the click that keeps the finished game.
+#include <string>
+
+#include "core/Data.h"
+#include "core/InputState.h"
+#include "core/SaveData.h"
+#include "core/SceneFactory.h"
+#include "objects/ImageButton.h"
+#include "platform/Platform.h"
+#include "play/PlaySettings.h"
+#include "play/Scene_Play.h"
+
+// Runs where the show used to be drawn: after the frame's moves, before the
+// state step.
+void PlayScene::UpdateGameOverShow() {
+    if (specialGame) gameOverSign->Update();
+    for (int i = 0; i < rainCount; ++i) rainBlocks[i]->Update();
+    if (!specialGame) gameOverSign->Update();
+
+    promptShown = false;
+    finishedThisFrame = false;
+    if (!specialGame || finaleFrames > 500) {
+        promptShown = ShowTakesClick();
+        if (theInput->leftPressed && ShowTakesClick()) {
+            FinishGame();
+            finishedThisFrame = true;
+        }
+    } else if (rainCount > 700) {
+        SpecialFinale();
+    }
+}
+
+void PlayScene::RenderGameOverShow() const {
+    if (specialGame) gameOverSign->Render();
+    for (int i = 0; i < rainCount; ++i) rainBlocks[i]->Render();
+    if (!specialGame) gameOverSign->Render();
+
+    if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
+
+    if (promptShown) {
+        static const std::string sign = Utf8ToCp932("クリックで次へ");
+        DrawPlainText(520, 452, sign.c_str(), MakeColor(255, 255, 255), MakeColor(0, 0, 0));
+    }
+    // The click's frame shows the cleared screen the ending starts from.
+    if (finishedThisFrame) ClearScreen();
+}
+
+// Once a successor is named (R this frame) the game is already left.
+bool PlayScene::ShowTakesClick() const {
+    return (!specialGame || finaleFrames > 500) && rainCount > 30 && nextScene == nullptr;
+}
+
+int PlayScene::StateGameOver() {
+    if (finaleDone) {
+        ++finaleFrames;
+        return 1;
+    }
+
+    int picture = -1;
+    if (specialGame) {
+        picture = RandomInt(2) + 8;
+    } else {
+        int b = RandomInt(300);
+        if (b < rainCount)
+            picture = -1;
+        else if (rainCount == 300 && theSaveData->endingOneSeen == 0)
+            picture = RandomInt(2) + 8;
+        else if (level >= 100)
+            picture = 7;
+        else
+            picture = RandomInt(ColorCount() - 1) + 2;
+    }
+    if (picture < 0 || rainCount >= kRainBlockCount) return 1;
+
+    ImageButton* block = rainBlocks[rainCount];
+    int y0 = RandomInt(100) - 200;
+    int x0 = RandomInt(640);
+    block->Init(x0, y0, blockImages[picture], blockImages[picture], 1.0);
+    block->ay = 0.8;
+    block->SetTarget(block->x, RandomInt(640));
+    block->lifeFrozen = 1;
+    ++rainCount;
+    return 1;
+}
+
+int PlayScene::SpecialFinale() {
+    if (finaleDone) return 1;
+    StopMusicFile();
+    PlaySound("kya.wav");
+    for (int i = 0; i < rainCount; ++i) {
+        ImageButton* block = rainBlocks[i];
+        block->SetTarget(block->x, 1000.0);
+        block->delay = RandomInt(30);
+        block->vy = 5.0;
+        block->ay = 1.5;
+    }
+    gameOverSign->vy = 5.0;
+    gameOverSign->ay = 1.5;
+    heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, playNel2Image, 0, 1.0);
+    heroineB->Init((int)heroineB->homeX, (int)heroineB->homeY, playOrka2Image, 0, 1.0);
+    heroineB->vx = 1.5;
+    heroineB->vy = 0.8;
+    heroineA->delay = 200;
+    heroineA->vx = 1.5;
+    heroineA->vy = 0.8;
+    finaleDone = 1;
+    return 1;
+}
+
+int PlayScene::FinishGame() {
+    if (specialGame) theSaveData->specialGamePlayed = 1;
+    theSaveData->gamesPlayed += 1;
+    RankingRecord entry;
+    entry.score = score;
+    entry.maxChain = maxChain;
+    entry.level = level;
+    int ranked = theSaveData->InsertRanking(entry);
+    theSaveData->Write();
+
+    if (ShouldSaveReplay(ranked, score))
+        theInput->SaveReplay(score, maxChain, level);
+    else
+        RemoveGameFile(kTempRecording);
+
+    SceneArgs args;
+    args.score = score;
+    HandOver(MakeScene(SceneId::Ending, args));
+    return 1;
+}
