@@ -6,10 +6,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ZELM_WERROR ?= OFF
 
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test check deps deps-test build clean contact-sheet style asan-build asan-test soak memcheck
+.PHONY: run test check deps deps-test build clean contact-sheet style asan-build asan-test tsan-test soak memcheck
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -21,6 +22,7 @@ test: deps-test
 	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 	$(MAKE) --no-print-directory asan-test
+	$(MAKE) --no-print-directory tsan-test
 
 # The fast tier while you work: the unit, replay and tool tests of the main
 # build (no window, fault, fuzz, data, render or style runs, no sanitizer build).
@@ -48,6 +50,15 @@ asan-test: asan-build
 		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^data_|^fuzz_|$(SDL_TESTS)'
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '$(SDL_TESTS)'
+
+# The verification tests (many games on many threads in one process) under
+# ThreadSanitizer, in a third build folder with only their program built.
+tsan-test: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_TSAN=ON -DZELM_BENCH=OFF \
+		-DZELM_FUZZ_AVAILABLE=OFF
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target verify_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '^VerifyReplay\.'
 
 # 200 bot games headless through the scene cycle, then the real window under Xvfb with
 # the bot clicking for SOAK_SECONDS: memory, descriptors, cache entries, frame cost.
@@ -91,4 +102,4 @@ clean:
 	fi
 	@if [ -d $(BUILD) ]; then find $(BUILD) -mindepth 1 -maxdepth 1 ! -name game -exec rm -rf {} +; fi
 	@if [ -d $(GAME_DIR) ] && [ -z "$$(ls -A $(GAME_DIR))" ]; then rm -rf $(BUILD); fi
-	rm -rf $(ASAN_BUILD)
+	rm -rf $(ASAN_BUILD) $(TSAN_BUILD)

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/Data.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
@@ -32,6 +32,12 @@ namespace {
 
 bool servicesUp = false;
 SdlPlatform* sdl = nullptr;  // made by main, ended there
+
+// The benchmarks' one run of the game, for the whole process.
+RunState& Run() {
+    static RunState run;
+    return run;
+}
 
 bool StartServices() {
     if (servicesUp) return true;
@@ -52,12 +58,11 @@ bool StartServices() {
         return false;
     }
     SetDrawScreen(-2);
-    LoadSharedImages();
-    theSaveData->endingOneSeen = 0;
-    theSaveData->specialGamePlayed = 0;
-    theSaveData->gamesPlayed = 0;
-    theInput = new InputState();
-    theCache = new ResourceCache();
+    Run().Open(RunStateParts{});  // the save at its defaults, never written
+    Run().pictures.Load();
+    Run().saveData->endingOneSeen = 0;
+    Run().saveData->specialGamePlayed = 0;
+    Run().saveData->gamesPlayed = 0;
     servicesUp = true;
     return true;
 }
@@ -101,7 +106,7 @@ void FullBoardCascade(benchmark::State& state) {
         return;
     }
     SeedRandom(99);
-    auto* scene = new PlayScene();
+    auto* scene = new PlayScene(Run());
     scene->Initialize();
     Field& field = *scene->field;
     for (int c = 0; c < field.board.Columns(); ++c)
@@ -113,17 +118,17 @@ void FullBoardCascade(benchmark::State& state) {
             cell.slideX = cell.slideY = 0;
         }
     for (int c = 1; c < 5; ++c) field.board.At(c, 5).vanish = 101;
-    int particleImage = theCache->Get("vanish_r.dat", kImage);
+    int particleImage = Run().cache->Get("vanish_r.dat", kImage);
     for (int i = 0; i < 100; ++i) {
-        VanishParticle* p = NextParticle();
+        VanishParticle* p = Run().Memory<ParticlePool>().Next();
         p->Init(171 + 42 * (i % 7), 49 + 42 * (1 + i % 6), particleImage);
         scene->particles.push_back(p);
     }
     const std::vector<VanishParticle*> flying = scene->particles;
     std::vector<VanishParticle> saved;
     for (VanishParticle* p : flying) saved.push_back(*p);
-    theInput->mouseX = 250;
-    theInput->mouseY = 200;
+    Run().input->mouseX = 250;
+    Run().input->mouseY = 200;
 
     Timing timing;
     for (auto _ : state) {
@@ -148,10 +153,10 @@ void SpecialShow700Rain(benchmark::State& state) {
         return;
     }
     SeedRandom(7);
-    theSaveData->gamesPlayed = 12;
-    auto* scene = new PlayScene();
+    Run().saveData->gamesPlayed = 12;
+    auto* scene = new PlayScene(Run());
     scene->Initialize();
-    theSaveData->gamesPlayed = 0;
+    Run().saveData->gamesPlayed = 0;
     scene->mainGauge = 0;
     scene->subGauge = 0;
     scene->TickGauge();  // the game-over sign, the music, state 5
@@ -179,6 +184,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Run().Close();
     delete sdl;  // SDL ends here, not during static destruction
     return 0;
 }

@@ -20,10 +20,9 @@
 
 #include "app/GameScenes.h"
 #include "app/ReplayViewer.h"
-#include "core/Data.h"
+#include "core/RunState.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
-#include "core/RunState.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -69,12 +68,10 @@ int main(int argc, char** argv) {
     }
     SetDrawScreen(-2);
     headless::SetLoggingEnabled(false);
-    RunStateParts parts;
-    parts.saveData = false;  // LoadSharedImages makes it, at its defaults
     RunState state;
-    state.Open(parts);
-    LoadSharedImages();
-    RegisterGameScenes();
+    state.Open(RunStateParts{});  // the save at its defaults, never written
+    state.pictures.Load();
+    RegisterGameScenes(state);
 
     std::vector<double> forward, again;
     long long length = 0;
@@ -82,14 +79,14 @@ int main(int argc, char** argv) {
         VirtualPacer clock;
         ViewerPacer pacer(clock);
         SceneRunner runner(pacer);
-        theInput->CloseReplay();
-        Scene* play = StartGame(nullptr, replay.c_str());
+        state.input->CloseReplay();
+        Scene* play = StartGame(state, nullptr, replay.c_str());
         if (!play) {
-            std::fprintf(stderr, "%s: not a replay: %s\n", replay.c_str(), theInput->OpenFailure().c_str());
+            std::fprintf(stderr, "%s: not a replay: %s\n", replay.c_str(), state.input->OpenFailure().c_str());
             return 2;
         }
         runner.Continue(play);
-        ReplayViewer viewer(runner, pacer);
+        ReplayViewer viewer(state, runner, pacer);
         viewer.Frame();
         length = viewer.Length();
         auto start = std::chrono::steady_clock::now();

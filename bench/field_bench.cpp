@@ -31,7 +31,7 @@ void FillOneColour(Field& field, int color) {
 
 void MakeField(Field& field) {
     SeedRandom(1);
-    field.Init(7, 8);
+    field.Init(7, 8, 0);
     field.colorCount = 5;
 }
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/Game.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/Scene.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -39,6 +39,7 @@ std::vector<double> workMs;  // each frame's logic, drawing and page flip
 // A screen about as busy as the play scene: many small fills and some text.
 class PacingScene : public Scene {
 public:
+    using Scene::Scene;
     int Initialize() override { return 1; }
     int Update() override {
         releases.push_back(Clock::now());
@@ -61,7 +62,7 @@ public:
     }
 };
 
-Scene* MakePacingScene() { return new PacingScene(); }
+Scene* MakePacingScene(RunState& run, const SceneArgs&) { return new PacingScene(run); }
 
 pid_t xvfb = -1;
 
@@ -111,10 +112,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
 
-    ResetGlobals();
-    debugMode = 1;
+    RunState run;
+    run.flags.debugMode = 1;
+    run.RegisterScene(SceneId::Title, MakePacingScene);
     auto* sdl = new SdlPlatform();
-    Game* game = new Game(MakePacingScene);
+    Game* game = new Game(run, SceneId::Title);
     int ok = game->Initialize();
     if (ok) game->Run();
     delete game;

@@ -2,6 +2,7 @@
 
 #include "core/GameStart.h"
 #include "core/InputState.h"
+#include "core/RunState.h"
 #include "core/ReplayFormat.h"
 #include "core/SceneRunner.h"
 #include "platform/Headless.h"
@@ -22,52 +23,67 @@ void TakeResult(const PlayScene& play, int* score, int* maxChain, int* level) {
 
 }  // namespace
 
-ReplayRun RunReplay(const char* nativePath, long long frameCap) {
-    ReplayRun run;
-    theInput->StopRecording();
-    theInput->CloseReplay();
+ReplayRun RunReplay(RunState& run, const char* nativePath, long long frameCap) {
+    InputState& input = *run.input;
+    input.StopRecording();
+    input.CloseReplay();
+    auto* play = dynamic_cast<PlayScene*>(StartGame(run, nullptr, nativePath));
+    if (!play) {
+        ReplayRun result;
+        result.reason = input.OpenFailure();
+        return result;
+    }
+    return PlayReplayScene(run, play, frameCap);
+}
+
+ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
+                          const std::function<bool(long long frame)>& stop) {
+    ReplayRun result;
+    InputState& input = *run.input;
     VirtualPacer pacer;
     SceneRunner runner(pacer);
-    auto* play = dynamic_cast<PlayScene*>(StartGame(nullptr, nativePath));
-    if (!play) {
-        run.reason = theInput->OpenFailure();
-        return run;
-    }
-    run.isReplay = 1;
-    const ReplayHeaderFields header = DecodeReplayHeader(theInput->PlaybackHeader());
-    run.seed = header.seed;
-    run.headerScore = header.score;
-    run.headerMaxChain = header.maxChain;
-    run.headerLevel = header.level;
-    run.endingOneSeen = theInput->PlaybackEndingOneSeen();
+    result.isReplay = 1;
+    const ReplayHeaderFields header = DecodeReplayHeader(input.PlaybackHeader());
+    result.seed = header.seed;
+    result.headerScore = header.score;
+    result.headerMaxChain = header.maxChain;
+    result.headerLevel = header.level;
+    result.endingOneSeen = input.PlaybackEndingOneSeen();
 
     long long frame = 0;
     runner.afterFrame = [&](Scene& scene, int) {
         if (&scene != play) return;
-        run.frames = theInput->FrameNumber();
-        TakeResult(*play, &run.score, &run.maxChain, &run.level);
-        if (play->state == kStateGameOver && run.gameOverFrame < 0) run.gameOverFrame = static_cast<int>(frame);
+        result.frames = input.FrameNumber();
+        TakeResult(*play, &result.score, &result.maxChain, &result.level);
+        if (play->state == kStateGameOver && result.gameOverFrame < 0) result.gameOverFrame = static_cast<int>(frame);
     };
     runner.Continue(play);
-    // The game over hands over to the title in the same frame.
-    // Nothing is drawn: the rules alone decide the result.
-    while (run.gameOverFrame < 0 && frame < frameCap && runner.Step(false)) ++frame;
-    theInput->CloseReplay();
-    run.match = run.gameOverFrame >= 0 && run.score == run.headerScore && run.maxChain == run.headerMaxChain &&
-                        run.level == run.headerLevel
-                    ? 1
-                    : 0;
-    return run;
+    // The game over hands over to the title in the same frame. Nothing is
+    // drawn: the rules alone decide the result.
+    while (result.gameOverFrame < 0 && frame < frameCap && runner.Step(false)) {
+        ++frame;
+        if (stop && result.gameOverFrame < 0 && stop(frame)) {
+            result.stoppedEarly = 1;
+            break;
+        }
+    }
+    input.CloseReplay();
+    result.match = result.gameOverFrame >= 0 && result.score == result.headerScore &&
+                           result.maxChain == result.headerMaxChain && result.level == result.headerLevel
+                       ? 1
+                       : 0;
+    return result;
 }
 
-BotGame PlayBotGame(int seed, Bot& bot, long long frameCap) {
+BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap) {
     BotGame game;
+    InputState& input = *run.input;
     SeedRandom(seed);
-    theInput->StopRecording();
-    theInput->CloseReplay();
-    auto* play = dynamic_cast<PlayScene*>(StartGame(nullptr, nullptr));
+    input.StopRecording();
+    input.CloseReplay();
+    auto* play = dynamic_cast<PlayScene*>(StartGame(run, nullptr, nullptr));
     if (!play) return game;
-    game.seed = DecodeReplayHeader(theInput->RecordingHeader()).seed;
+    game.seed = DecodeReplayHeader(input.RecordingHeader()).seed;
 
     long long frame = 0;
     long long showFrames = 0;
@@ -90,7 +106,7 @@ BotGame PlayBotGame(int seed, Bot& bot, long long frameCap) {
         if (&scene != play) return;
         if (play->state == kStateGameOver && game.gameOverFrame < 0) {
             game.gameOverFrame = static_cast<int>(frame);
-            game.frames = theInput->FrameNumber();
+            game.frames = input.FrameNumber();
             TakeResult(*play, &game.score, &game.maxChain, &game.level);
         }
         if (game.gameOverFrame >= 0) ++showFrames;
@@ -103,8 +119,7 @@ BotGame PlayBotGame(int seed, Bot& bot, long long frameCap) {
     }
     game.ended = game.gameOverFrame >= 0 ? 1 : 0;
     game.turns = bot.TurnsMade();
-    if (finished && !theInput->SavedReplayPath().empty())
-        game.replayPath = NativePath(theInput->SavedReplayPath().c_str());
-    if (!finished) theInput->StopRecording();
+    if (finished && !input.SavedReplayPath().empty()) game.replayPath = NativePath(input.SavedReplayPath().c_str());
+    if (!finished) input.StopRecording();
     return game;
 }

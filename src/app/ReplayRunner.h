@@ -1,12 +1,16 @@
 // Whole games on the headless backend through the scene runner, started as
 // the title starts them: a replay played from its file, or a game played by
-// the Bot, recorded and kept as a finished game keeps it. Needs the run
-// state open (theInput, theCache, theSaveData) on the headless backend.
+// the Bot, recorded and kept as a finished game keeps it. They run in the
+// given run state (open, with its input, cache and save data, and the game's
+// scenes registered) on the headless backend. No picture is drawn.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class Bot;
+class PlayScene;
+class RunState;
 
 constexpr long long kReplayFrameCap = 10000000;
 
@@ -24,10 +28,16 @@ struct ReplayRun {
     int headerLevel = 0;
     int endingOneSeen = 0;  // header byte 29, which the field follows
     int match = 0;          // the game ended with the header's score, maxChain and level
+    int stoppedEarly = 0;   // the caller's stop ended the run before the game over
 };
 
 // Plays the replay at nativePath to its game over, as a file dropped on the title.
-ReplayRun RunReplay(const char* nativePath, long long frameCap = kReplayFrameCap);
+ReplayRun RunReplay(RunState& run, const char* nativePath, long long frameCap = kReplayFrameCap);
+
+// Plays a replay's play scene, already started, to its game over (or the cap,
+// or until stop(frame) says so); the scene is the runner's and is deleted.
+ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
+                          const std::function<bool(long long frame)>& stop = {});
 
 struct BotGame {
     int ended = 0;           // the gauge ended the game within the cap
@@ -45,4 +55,4 @@ struct BotGame {
 // played by the bot; the bot clicks through the game-over show, and the
 // finished game is kept by the play scene's own FinishGame (ranking, save,
 // and the replay by the settings' rule in the working folder's "zelm.ini").
-BotGame PlayBotGame(int seed, Bot& bot, long long frameCap = kReplayFrameCap);
+BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap = kReplayFrameCap);

@@ -7,6 +7,7 @@
 #include "core/GameStart.h"
 #include "core/InputState.h"
 #include "core/ReplayFormat.h"
+#include "core/RunState.h"
 #include "core/SceneFactory.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
@@ -50,7 +51,8 @@ std::string Clock(long long frames) {
 
 }  // namespace
 
-ReplayViewer::ReplayViewer(SceneRunner& runner, ViewerPacer& pacer) : runner(runner), pacer(pacer) {}
+ReplayViewer::ReplayViewer(RunState& run, SceneRunner& runner, ViewerPacer& pacer)
+    : run(run), runner(runner), pacer(pacer) {}
 
 ReplayViewer::~ReplayViewer() {
     End();
@@ -88,12 +90,12 @@ void ReplayViewer::Follow() {
     if (play && current == play) return;
     if (play) End();
     auto* scene = dynamic_cast<PlayScene*>(current);
-    if (scene && theInput && theInput->playingBack) Begin(scene);
+    if (scene && run.input && run.input->playingBack) Begin(scene);
 }
 
 void ReplayViewer::Begin(PlayScene* scene) {
     play = scene;
-    path = theInput->PlaybackPath();
+    path = run.input->PlaybackPath();
     length = CountRecords(path);
     played = 0;
     speed = kViewerSpeedNormal;
@@ -235,13 +237,13 @@ int ReplayViewer::Advance() {
 bool ReplayViewer::Restart() {
     // The old game goes first, with its particle pool.
     runner.Continue(nullptr);
-    theInput->StopRecording();
-    theInput->CloseReplay();
-    auto* again = dynamic_cast<PlayScene*>(StartGame(nullptr, path.c_str()));
+    run.input->StopRecording();
+    run.input->CloseReplay();
+    auto* again = dynamic_cast<PlayScene*>(StartGame(run, nullptr, path.c_str()));
     if (!again) {
         // The file went away under us: back to the title, as after the game.
         End();
-        runner.Start(MakeScene(SceneId::Title));
+        runner.Start(run.MakeScene(SceneId::Title));
         return false;
     }
     runner.Continue(again);
@@ -275,7 +277,7 @@ void ReplayViewer::DrawOverlay() {
 }
 
 int ViewerGame::Run() {
-    Scene* firstScene = first ? first() : nullptr;
+    Scene* firstScene = run.MakeScene(first);
     if (!firstScene) return 1;
     GamePacer clock(*this);
     ViewerPacer pacer(clock);
@@ -283,7 +285,7 @@ int ViewerGame::Run() {
     runner.afterFrame = afterFrame;
     runner.steering = &steering;  // off by itself while a replay plays
     runner.Start(firstScene);
-    ReplayViewer viewer(runner, pacer);
+    ReplayViewer viewer(run, runner, pacer);
     while (viewer.Frame()) {
     }
     return 1;

@@ -37,9 +37,11 @@ constexpr int kViewerOverlayMs = 2000;
 // The progress bar, in the 640 x 480 picture.
 constexpr int kViewerBarX1 = 176, kViewerBarX2 = 500, kViewerBarY1 = 455, kViewerBarY2 = 469;
 
+class RunState;
+
 class ReplayViewer {
 public:
-    ReplayViewer(SceneRunner& runner, ViewerPacer& pacer);
+    ReplayViewer(RunState& run, SceneRunner& runner, ViewerPacer& pacer);
     ~ReplayViewer();  // takes its overlay and suppression off the platform
     ReplayViewer(const ReplayViewer&) = delete;
     ReplayViewer& operator=(const ReplayViewer&) = delete;
@@ -67,6 +69,7 @@ public:
     static const char* SpeedName(int index);
 
 private:
+    RunState& run;
     void Follow();
     void Begin(PlayScene* scene);
     void End();
@@ -102,9 +105,9 @@ private:
 // The window's game: the scene loop on the real clock, with the viewer.
 class ViewerGame : public Game {
 public:
-    explicit ViewerGame(SceneFactory first) : Game(first), first(first) {}
+    ViewerGame(RunState& run, SceneId first) : Game(run, first), first(first) {}
     int Run() override;
 
 private:
-    SceneFactory first;
+    SceneId first;
 };

@@ -9,7 +9,7 @@
 #include "app/start/CommandLine.h"
 #include "app/start/Places.h"
 #include "core/Game.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/SaveData.h"
 #include "core/Settings.h"
 #include "platform/Platform.h"
@@ -21,15 +21,17 @@
 
 namespace {
 
-Scene* MakeFirstScene() { return MakeScene(SceneId::Title); }
+// The platform's hooks take no context: the one game of this process.
+RunState* gameRun = nullptr;
 
 // The display went away under the game: keep the save, as a normal end would.
 void WriteSaveOnDisplayLost() {
-    if (theSaveData) theSaveData->Write();
+    if (gameRun && gameRun->saveData) gameRun->saveData->Write();
 }
 
 // The player's choices, kept in "zelm.ini" for the next start.
 PlayerSettings remembered;
+PlayerSettings inFile;  // what the file holds, as read or last written
 int shownWindowed = 0;  // IsWindowMode as the player last saw it
 
 // F11, Alt+Enter and M are remembered at once. Only a switch of the window
@@ -40,7 +42,7 @@ void RememberPlayerChange() {
         remembered.fullscreen = shownWindowed ? 0 : 1;
     }
     remembered.options = GetPlayerOptions();
-    WritePlayerSettings(remembered);
+    WritePlayerSettings(inFile, remembered);
 }
 
 const char* GetEnv(const char* name) { return std::getenv(name); }
@@ -121,9 +123,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelm: the game is already running\n");
         return 0;
     }
-    ResetGlobals();
-    useMidi = line.word == "midi";
-    debugMode = line.word == "debug";
+    RunState run;
+    gameRun = &run;
+    run.flags.useMidi = line.word == "midi";
+    run.flags.debugMode = line.word == "debug";
     if (places.dataDir.empty()) return ShowDataMissing(places);
     if (!line.dataDir.empty() && places.searched.size() > 1) {
         std::fprintf(stderr, "zelm: no game data in %s\nzelm: playing with the data in %s\n",
@@ -132,9 +135,9 @@ int main(int argc, char** argv) {
 
     const bool canSave = PrepareUserDir(places);
     const std::string copied = canSave ? CopyOldFiles(places, startDir) : "";
-    if (debugMode) std::filesystem::create_directories(places.stateDir, ec);
+    if (run.flags.debugMode) std::filesystem::create_directories(places.stateDir, ec);
 
-    RegisterGameScenes();
+    RegisterGameScenes(run);
     SdlPlatform sdl;
     if (!copied.empty()) {
         std::fprintf(stderr, "zelm: %s\n", copied.c_str());
@@ -143,30 +146,31 @@ int main(int argc, char** argv) {
     if (!canSave) {
         std::fprintf(stderr, "zelm: %s cannot be written: progress will not be saved\n", places.userDir.c_str());
         static const std::string notice = Utf8ToCp932("保存先に書き込めないため、進み具合は保存されません");
-        ShowTitleNotice(notice, kTitleNoticeFrames);
+        ShowTitleNotice(run, notice, kTitleNoticeFrames);
     }
     if (!line.replayFile.empty()) AddDroppedFile(line.replayFile.c_str());
     SetWindowIcon("grp\\icon.dat");
 
     SetDisplayLostHook(WriteSaveOnDisplayLost);
-    remembered = ReadPlayerSettings();
+    remembered = inFile = ReadPlayerSettings();
     SetPlayerOptions(remembered.options);
     SetYesNoDefault(remembered.fullscreen);
     SetPlayerOptionsHandler(RememberPlayerChange);
-    Game* game = new ViewerGame(MakeFirstScene);
+    Game* game = new ViewerGame(run, SceneId::Title);
     int started = game->Initialize();
     if (started) {
         // The answer to the start question is the player's choice; debug's window is not.
         shownWindowed = IsWindowMode();
-        if (!debugMode) remembered.fullscreen = shownWindowed ? 0 : 1;
-        WritePlayerSettings(remembered);
+        if (!run.flags.debugMode) remembered.fullscreen = shownWindowed ? 0 : 1;
+        WritePlayerSettings(inFile, remembered);
         game->Run();
         // The window's size as the player left it: not written while it is dragged.
         remembered.options = GetPlayerOptions();
-        WritePlayerSettings(remembered);
+        WritePlayerSettings(inFile, remembered);
     }
-    int failed = !started || fatalError;
+    int failed = !started || run.fatal.raised;
     delete game;
     PlatformEnd();
+    gameRun = nullptr;
     return failed ? 1 : 0;
 }

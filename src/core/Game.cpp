@@ -3,57 +3,55 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Data.h"
-#include "core/Globals.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/Scene.h"
 #include "core/SceneRunner.h"
 #include "platform/Platform.h"
 
-Game::Game(SceneFactory firstScene) : firstScene(firstScene) {}
+Game::Game(RunState& run, SceneId first) : run(run), first(first) {}
 
 // Shutdown order matters: the platform goes first, so releasing handles
 // afterwards must be (and is) harmless; the save file is written before the
 // shared images go; the input object closes a running recording.
 Game::~Game() {
     PlatformEnd();
-    runState.Close();
+    run.Close();
 }
 
 int Game::Initialize() {
-    static const std::string question = Utf8ToCp932("フルスクリーンで起動しますか？");
-    static const std::string titleFailed = Utf8ToCp932("タイトル変更に失敗しました。");
-    static const std::string alwaysRunFailed = Utf8ToCp932("SetAlwaysRunFlagに失敗しました。");
-    static const std::string drawScreenFailed = Utf8ToCp932("SetDrawScreenに失敗しました。");
+    const std::string question = Utf8ToCp932("フルスクリーンで起動しますか？");
+    const std::string titleFailed = Utf8ToCp932("タイトル変更に失敗しました。");
+    const std::string alwaysRunFailed = Utf8ToCp932("SetAlwaysRunFlagに失敗しました。");
+    const std::string drawScreenFailed = Utf8ToCp932("SetDrawScreenに失敗しました。");
 
-    if (!debugMode) {
+    if (!run.flags.debugMode) {
         if (AskYesNo(question.c_str(), "Zelm") != 1) ChangeWindowMode(1);
         SetLogFileEnabled(0);
     } else {
         ChangeWindowMode(1);
     }
-    if (SetMainWindowTitle("Zelm") == -1) RaiseFatalError(titleFailed.c_str());
+    if (SetMainWindowTitle("Zelm") == -1) run.fatal.Raise(titleFailed.c_str());
     if (PlatformInit() == -1) return 0;
-    if (SetAlwaysRunFlag(1) == -1) RaiseFatalError(alwaysRunFailed.c_str());
+    if (SetAlwaysRunFlag(1) == -1) run.fatal.Raise(alwaysRunFailed.c_str());
     // A new first board at every start (replays carry their own seeds).
     SeedRandom(ClockSeed());
     RunStateParts parts;
     parts.sharedImages = true;
-    runState.Open(parts);
-    if (SetDrawScreen(-2) == -1) RaiseFatalError(drawScreenFailed.c_str());
+    run.Open(parts);
+    if (SetDrawScreen(-2) == -1) run.fatal.Raise(drawScreenFailed.c_str());
     lastFrameTick = GetTickMs();
     return 1;
 }
 
 int Game::Run() {
-    Scene* first = firstScene ? firstScene() : nullptr;
-    if (!first) return 1;
+    Scene* firstScene = run.MakeScene(first);
+    if (!firstScene) return 1;
     GamePacer pacer(*this);
     SceneRunner runner(pacer, inputFeed);
     runner.afterFrame = afterFrame;
     runner.steering = &steering;
-    runner.Start(first);
+    runner.Start(firstScene);
     runner.Run();
     return 1;
 }
@@ -76,6 +74,6 @@ int Game::WaitFrame(int period) {
 }
 
 int Game::UpdateInput() {
-    if (theInput) theInput->Update();
+    if (run.input) run.input->Update();
     return 1;
 }

@@ -8,12 +8,10 @@
 #include "core/RunState.h"
 #include "core/SceneRunner.h"
 
-// Builds the scene the loop starts with (core knows no concrete scene).
-using SceneFactory = Scene* (*)();
-
 class Game {
 public:
-    explicit Game(SceneFactory firstScene);
+    // The run state is main's; the loop starts with the scene made for first.
+    Game(RunState& run, SceneId first);
     virtual ~Game();
     virtual int Initialize();   // 0 when the platform could not start
     virtual int Run();          // the scene loop (core's SceneRunner on the real clock); returns 1
@@ -27,11 +25,11 @@ public:
     std::function<void(Scene& scene, int result)> afterFrame;
 
 protected:
-    RunState runState;         // the save, input, cache and shared images of this run
+    RunState& run;             // the save, input, cache and shared images of this run
     PointerSteering steering;  // the keyboard and pads of the player
 
 private:
-    SceneFactory firstScene;
+    SceneId first;
 };
 
 // The window's pacing: the real clock, one frame period after the last.

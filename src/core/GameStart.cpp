@@ -1,22 +1,37 @@
 #include "core/GameStart.h"
 
 #include "core/InputState.h"
+#include "core/RunState.h"
 #include "core/SaveData.h"
 #include "core/Scene.h"
-#include "core/SceneFactory.h"
 
-Scene* StartGame(Scene* from, const char* nativePath) {
-    theInput->Reset();
-    if (nativePath) {
-        if (!theInput->OpenReplay(nativePath)) return nullptr;
-    } else {
-        theInput->StartRecording(theSaveData && theSaveData->endingOneSeen ? 1 : 0);
-    }
-    Scene* play = MakeScene(SceneId::Play);
+namespace {
+
+Scene* StartPlay(RunState& run, Scene* from) {
+    Scene* play = run.MakeScene(SceneId::Play);
     if (!play) return nullptr;
     // Handed over before it is initialised: a game named earlier in the same
     // frame goes first, with the particle pool it made.
     if (from) from->HandOver(play);
     play->Initialize();
     return play;
+}
+
+}  // namespace
+
+Scene* StartGame(RunState& run, Scene* from, const char* nativePath) {
+    InputState& input = *run.input;
+    input.Reset();
+    if (nativePath) {
+        if (!input.OpenReplay(nativePath)) return nullptr;
+    } else {
+        input.StartRecording(run.saveData && run.saveData->endingOneSeen ? 1 : 0);
+    }
+    return StartPlay(run, from);
+}
+
+Scene* StartReplay(RunState& run, const uint8_t* bytes, size_t size) {
+    run.input->Reset();
+    if (!run.input->OpenReplayBytes(bytes, size)) return nullptr;
+    return StartPlay(run, nullptr);
 }

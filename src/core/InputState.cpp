@@ -7,8 +7,6 @@
 
 #include "platform/Platform.h"
 
-InputState* theInput = nullptr;
-
 // Tick differences are taken unsigned so the 32-bit wrap is harmless.
 static int TickDiff(int later, int earlier) {
     return static_cast<int>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));

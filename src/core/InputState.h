@@ -64,5 +64,3 @@ private:
     int lastTick = 0;
     std::string savedReplayPath;
 };
-
-extern InputState* theInput;

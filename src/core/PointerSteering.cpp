@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/InputState.h"
+#include "core/RunState.h"
 #include "core/Scene.h"
 
 namespace {
@@ -52,7 +53,7 @@ int PointerSteering::TargetToward(const std::vector<SteeringTarget>& targets, in
 
 void PointerSteering::Steer(Scene& scene) {
     std::vector<NavAction> fresh = TakeNavActions();
-    if (theInput && theInput->playingBack) {
+    if (scene.Run().input && scene.Run().input->playingBack) {
         // The viewer's keys (Space, the arrows) are no steering, also while it is paused.
         pending.clear();
         if (HasVirtualPointer()) DropVirtualPointer();

@@ -129,8 +129,8 @@ void CutCp932(std::string* text, size_t maxBytes) {
 }
 
 std::string ReplayDescription(const uint8_t* header) {
-    // Converted once; the cp932 trail bytes of these characters are never '%'.
-    static const std::string format = Utf8ToCp932("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
+    // The cp932 trail bytes of these characters are never '%'.
+    const std::string format = Utf8ToCp932("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
     ReplayHeaderFields f = DecodeReplayHeader(header);
     // A damaged rate can print hundreds of digits; the line is cut anyway.
     char line[512];
@@ -224,6 +224,14 @@ ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::
 
 ReplayFault LoadReplayFile(const char* nativePath, ReplayData* out, std::string* reason) {
     *out = ReplayData();
+    std::vector<uint8_t> bytes;
+    const ReplayFault fault = ReadReplayFileBytes(nativePath, &bytes, reason);
+    if (fault != ReplayFault::None) return fault;
+    return ReadReplay(bytes.data(), bytes.size(), out, reason);
+}
+
+ReplayFault ReadReplayFileBytes(const char* nativePath, std::vector<uint8_t>* out, std::string* reason) {
+    out->clear();
     auto fail = [reason](const char* why) {
         if (reason) *reason = why;
         return ReplayFault::NotAReplay;
@@ -238,7 +246,7 @@ ReplayFault LoadReplayFile(const char* nativePath, ReplayData* out, std::string*
 
     std::FILE* file = std::fopen(nativePath, "rb");
     if (file == nullptr) return fail("cannot be opened");
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = *out;
     uint8_t block[65536];
     size_t n;
     bool tooLong = false;
@@ -254,9 +262,10 @@ ReplayFault LoadReplayFile(const char* nativePath, ReplayData* out, std::string*
     if (failed) return fail("empty or unreadable");
     if (tooLong) {
         if (reason) *reason = "longer than any game";
+        bytes.clear();
         return ReplayFault::Damaged;
     }
-    return ReadReplay(bytes.data(), bytes.size(), out, reason);
+    return ReplayFault::None;
 }
 
 void FinishReplayHeader(uint8_t* header, const char* timeStamp, double slowdownRate, int score, int maxChain,

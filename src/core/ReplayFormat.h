@@ -95,6 +95,8 @@ ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::
 // The same for the file at a native path, also refused when it is missing,
 // not a regular file or unreadable.
 ReplayFault LoadReplayFile(const char* nativePath, ReplayData* out, std::string* reason);
+// Only the file part: its bytes, unread as a replay, or why there are none.
+ReplayFault ReadReplayFileBytes(const char* nativePath, std::vector<uint8_t>* out, std::string* reason);
 
 // The header of a finished game: the tag, the given fields and the checksum.
 // seed, endingOneSeen and the time stamp are already in header.

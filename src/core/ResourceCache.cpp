@@ -3,11 +3,8 @@
 
 #include <cstdio>
 
-#include "core/Globals.h"
-#include "core/ReplayFormat.h"  // CutCp932
+#include "core/FatalError.h"
 #include "platform/Platform.h"
-
-ResourceCache* theCache = nullptr;
 
 static const char* PrefixOf(int kind) { return kind == kSound ? "sound\\" : "grp\\"; }
 
@@ -45,13 +42,11 @@ CacheEntry ResourceCache::Load(const std::string& path, int kind) {
     entry.lastUse = GetTickMs();
     entry.kind = kind;
     entry.handle = kind == kSound ? LoadSound(path.c_str(), 3) : LoadImageFile(path.c_str());
-    if (entry.handle == -1) {
-        static const std::string format = Utf8ToCp932("%sの読み込みに失敗しました。");
+    if (entry.handle == -1 && fatal) {
+        const std::string format = Utf8ToCp932("%sの読み込みに失敗しました。");
         char message[kFatalMessageSize + 512];
         std::snprintf(message, sizeof message, format.c_str(), path.c_str());
-        std::string text(message);
-        CutCp932(&text, kFatalMessageSize - 1);
-        RaiseFatalError(text.c_str());
+        fatal->Raise(message);  // cut to fit there
     }
     return entry;
 }

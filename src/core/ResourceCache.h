@@ -13,9 +13,12 @@ struct CacheEntry {
     int holds = 0;  // a held entry is never released as idle
 };
 
+struct FatalError;
+
 class ResourceCache {
 public:
-    ResourceCache() = default;
+    // A picture or sound that cannot be loaded raises fatal (none: ignored).
+    explicit ResourceCache(FatalError* fatal = nullptr) : fatal(fatal) {}
     virtual ~ResourceCache();
     virtual int Get(const char* name, int kind);
     // Get, and kept loaded until Unhold: a scene that is still drawn in the
@@ -31,7 +34,6 @@ public:
     size_t LoadedCount() const;
 
 private:
+    FatalError* fatal;
     std::map<std::string, CacheEntry> entries;  // keyed by the full game path, byte order
 };
-
-extern ResourceCache* theCache;

@@ -1,21 +1,10 @@
 #include "core/RunState.h"
 
-#include <vector>
-
-#include "core/Data.h"
-#include "core/Globals.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 
-namespace {
-
-std::vector<void (*)()>& Memories() {
-    static std::vector<void (*)()> memories;
-    return memories;
-}
-
-}  // namespace
+RunState::RunState() = default;
 
 RunState::~RunState() { Close(); }
 
@@ -24,35 +13,33 @@ void RunState::Open(const RunStateParts& parts) {
     open = true;
     sharedImages = parts.sharedImages;
     if (parts.sharedImages) {
-        LoadSharedImages();  // makes theSaveData and reads the save file
+        saveData = std::make_unique<SaveData>();
+        saveData->Read();
+        pictures.Load();
     } else if (parts.saveData) {
-        theSaveData = new SaveData();
-        if (parts.readSave) theSaveData->Read();
+        saveData = std::make_unique<SaveData>();
+        if (parts.readSave) saveData->Read();
     }
-    if (parts.input) theInput = new InputState();
-    if (parts.cache) theCache = new ResourceCache();
+    if (parts.input) input = std::make_unique<InputState>();
+    if (parts.cache) cache = std::make_unique<ResourceCache>(&fatal);
 }
 
 void RunState::Close() {
     if (!open) return;
     open = false;
-    if (sharedImages) ReleaseSharedImages();  // writes the save file, then destroys theSaveData
-    delete theInput;                          // an unfinished recording stays as the temporary file
-    theInput = nullptr;
-    delete theCache;
-    theCache = nullptr;
-    delete theSaveData;
-    theSaveData = nullptr;
-    for (auto reset : Memories()) reset();
+    if (sharedImages) {
+        if (saveData) saveData->Write();
+        saveData.reset();
+        pictures.Release();
+    }
+    input.reset();  // an unfinished recording stays as the temporary file
+    cache.reset();
+    saveData.reset();
 }
 
-void RunState::AddMemory(void (*reset)()) {
-    for (auto known : Memories())
-        if (known == reset) return;
-    Memories().push_back(reset);
-}
+void RunState::RegisterScene(SceneId id, SceneMaker make) { makers[static_cast<int>(id)] = make; }
 
-void RunState::ResetMemories() {
-    ResetGlobals();
-    for (auto reset : Memories()) reset();
+Scene* RunState::MakeScene(SceneId id, const SceneArgs& args) {
+    SceneMaker make = makers[static_cast<int>(id)];
+    return make ? make(*this, args) : nullptr;
 }

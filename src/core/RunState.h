@@ -1,9 +1,22 @@
-// The process-wide services and memories of one run of the game, owned in one
-// place: theSaveData, theInput, theCache, the shared images, and the memories
-// that outlive a scene (the title's block rotor, the play scene's key memory,
-// the particle pool, ...), which the app registers with the scenes. The game,
-// the tools and the tests build and tear them down through here, in one order.
+// Everything one run of the game owns, created by main (or by a tool, one per
+// replay) and handed down to every scene and object: the input, the save
+// data, the cache, the shared pictures, the fatal-error record, the command
+// line's flags, who makes each scene, and the memories that outlive a scene
+// (the title's block rotor, the play scene's keys, the particle pool, ...).
+// Two runs share nothing, so two games can run on two threads.
 #pragma once
+
+#include <map>
+#include <memory>
+#include <typeindex>
+
+#include "core/FatalError.h"
+#include "core/SceneFactory.h"
+#include "core/SharedPictures.h"
+
+class InputState;
+class ResourceCache;
+class SaveData;
 
 struct RunStateParts {
     // The window's set: the shared pictures loaded with the save file read,
@@ -17,9 +30,18 @@ struct RunStateParts {
     bool cache = true;
 };
 
+struct RunFlags {
+    int debugMode = 0;  // command line "debug": windowed, no question, a log
+    int useMidi = 0;    // command line "midi": the .mid tunes
+    // False for a run whose frames are never shown (verification): what only
+    // the screen shows (effects, particles' flight, the heroines) is left
+    // out; every rule, random draw and sound request stays as it is.
+    bool presentation = true;
+};
+
 class RunState {
 public:
-    RunState() = default;
+    RunState();
     ~RunState();
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
@@ -28,17 +50,36 @@ public:
     void Open(const RunStateParts& parts);
     // Tears down in the one order: the shared images with the save file
     // written (the window), then the input (closing a running recording),
-    // the cache, the save data; the memories go back to a fresh run's. Safe
-    // after PlatformEnd: releasing handles then does nothing.
+    // the cache, the save data. Safe after PlatformEnd: releasing handles
+    // then does nothing. The memories stay until the run state goes: a
+    // scene still alive may hold one.
     void Close();
 
-    // A reset called by ResetMemories (the app registers one per memory).
-    static void AddMemory(void (*reset)());
-    // Every memory that outlives a scene back to its state at program start,
-    // and the process-wide flags with them.
-    static void ResetMemories();
+    void RegisterScene(SceneId id, SceneMaker make);
+    // A new scene, not yet initialised; nullptr when nobody registered the id.
+    Scene* MakeScene(SceneId id, const SceneArgs& args = {});
+
+    // A memory that outlives a scene, made on first use and kept while the
+    // run state lives. Scenes must not outlive their run state.
+    template <class T>
+    T& Memory() {
+        std::shared_ptr<void>& slot = memories[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+    // Every memory forgotten, as at the start of a run.
+    void ForgetMemories() { memories.clear(); }
+
+    std::unique_ptr<InputState> input;  // the game's mouse: live, recorded or played back
+    std::unique_ptr<SaveData> saveData;
+    std::unique_ptr<ResourceCache> cache;
+    SharedPictures pictures;
+    FatalError fatal;
+    RunFlags flags;
 
 private:
     bool open = false;
     bool sharedImages = false;
+    SceneMaker makers[kSceneIds] = {};
+    std::map<std::type_index, std::shared_ptr<void>> memories;
 };

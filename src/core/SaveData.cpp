@@ -26,8 +26,6 @@
 #include "core/ReplayFormat.h"  // StoreInt32, LoadInt32
 #include "platform/Platform.h"
 
-SaveData* theSaveData = nullptr;
-
 static constexpr const char* kSaveFile = "savedata.dat";
 static constexpr const char* kSaveTempFile = "savedata.dat.tmp";
 static constexpr int kRecordBytes = 24;

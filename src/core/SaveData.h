@@ -28,5 +28,3 @@ public:
     int32_t specialGamePlayed = 0;
     int32_t endingOneSeen = 0;
 };
-
-extern SaveData* theSaveData;

@@ -1,6 +1,6 @@
 #include "core/Scene.h"
 
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
 #include "core/ResourceCache.h"
@@ -11,13 +11,14 @@
 Scene::~Scene() { delete nextScene; }
 
 int Scene::RunFrame(bool picture) {
-    if (fatalError) return ShowFatalError();
+    if (run.fatal.raised) return ShowFatalError();
     if (!Update()) return 0;
     if (picture) {
         Render();
         // The game's own pointer: fullscreen, and over a replay's recorded mouse.
-        if ((IsWindowMode() == 0 || (theInput && theInput->playingBack)) && theInput && theCache)
-            DrawImage(theInput->mouseX, theInput->mouseY, theCache->Get("pointer.dat", kImage), 1);
+        const InputState* input = run.input.get();
+        if (input && run.cache && (IsWindowMode() == 0 || input->playingBack))
+            DrawImage(input->mouseX, input->mouseY, run.cache->Get("pointer.dat", kImage), 1);
         PresentFrame();
     } else {
         EndUnseenFrame();
@@ -26,7 +27,7 @@ int Scene::RunFrame(bool picture) {
 }
 
 int Scene::ShowFatalError() const {
-    DrawPlainText(0, 0, fatalErrorMessage, MakeColor(255, 0, 0), 0);
+    DrawPlainText(0, 0, run.fatal.message, MakeColor(255, 0, 0), 0);
     PresentFrame();
     WaitAnyKey();
     return 0;

@@ -5,10 +5,12 @@
 
 #include <vector>
 
+class RunState;
 struct SteeringTarget;
 
 class Scene {
 public:
+    explicit Scene(RunState& run) : run(run) {}
     virtual ~Scene();
     virtual int Initialize() = 0;
     // The frame's logic up to its picture: input, movement, timers, random
@@ -38,7 +40,10 @@ public:
     // The successor, handed to the runner, which owns it from now on.
     Scene* TakeNextScene();
 
+    RunState& Run() const { return run; }
+
 protected:
+    RunState& run;
     Scene* nextScene = nullptr;  // owned until the runner takes it
 
 private:

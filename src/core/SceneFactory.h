@@ -1,11 +1,12 @@
-// Scenes never include each other: a scene asks here for its successor by an
-// id, and the app registers who makes each one (with the memories that
-// outlive a scene, which the run state puts back on Reset).
+// Scenes never include each other: a scene asks the run state for its
+// successor by an id, and the app registers who makes each one.
 #pragma once
 
+class RunState;
 class Scene;
 
 enum class SceneId { Title, Play, Story, Ending };
+constexpr int kSceneIds = 4;
 
 // What a successor is made with: the finished game's score (ending), a script
 // to load instead of the opening story (story).
@@ -14,8 +15,4 @@ struct SceneArgs {
     const char* script = nullptr;
 };
 
-using SceneMaker = Scene* (*)(const SceneArgs& args);
-
-void RegisterScene(SceneId id, SceneMaker make);
-// A new scene, not yet initialised; nullptr when nobody registered the id.
-Scene* MakeScene(SceneId id, const SceneArgs& args = {});
+using SceneMaker = Scene* (*)(RunState& run, const SceneArgs& args);

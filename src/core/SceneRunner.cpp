@@ -2,6 +2,7 @@
 
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
+#include "core/RunState.h"
 #include "core/Scene.h"
 #include "platform/Headless.h"
 
@@ -46,5 +47,5 @@ void SceneRunner::Run() {
 void SceneRunner::Sample() {
     if (feed) feed(*current);
     if (steering) steering->Steer(*current);
-    if (theInput) theInput->Update();
+    if (current->Run().input) current->Run().input->Update();
 }

@@ -5,14 +5,6 @@
 #include <string>
 #include <vector>
 
-const char* const kSettingsFile = ".\\zelm.ini";
-
-namespace {
-
-PlayerSettings inFile;  // the values the file holds, as read or last written
-
-}  // namespace
-
 int ReadSettingInRange(const char* section, const char* key, int def, int lo, int hi) {
     std::string text;
     if (ReadSettingText(section, key, &text, kSettingsFile) != 1) return def;
@@ -49,12 +41,11 @@ PlayerSettings ReadPlayerSettings() {
     o.musicVolume = ReadSettingInRange("VOLUME", "music", 100, 0, 100);
     o.effectsVolume = ReadSettingInRange("VOLUME", "effects", 100, 0, 100);
     o.muted = ReadSettingInRange("VOLUME", "mute", 0, 0, 1);
-    inFile = s;
     return s;
 }
 
 // Only what the player's keys and window change: the rest is the player's to edit.
-void WritePlayerSettings(const PlayerSettings& now) {
+void WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now) {
     std::vector<SettingChange> changes;
     auto note = [&](const char* section, const char* key, int was, int is) {
         if (was != is) changes.push_back({section, key, std::to_string(is)});

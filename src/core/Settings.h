@@ -9,7 +9,7 @@
 
 #include "platform/Platform.h"
 
-extern const char* const kSettingsFile;  // ".\\zelm.ini"
+constexpr const char* kSettingsFile = ".\\zelm.ini";
 
 // A number within [lo, hi]: def when the key is missing or its value is no
 // number (a comment after a blank may follow it); out-of-range values are
@@ -22,7 +22,8 @@ struct PlayerSettings {
     bool operator==(const PlayerSettings&) const = default;
 };
 
-// Read from the file; the values read count as the file's from then on.
+// Read from the file.
 PlayerSettings ReadPlayerSettings();
-// Writes the keys whose values differ from the file's (one atomic write).
-void WritePlayerSettings(const PlayerSettings& now);
+// Writes the keys whose values differ from inFile, the file's values as read
+// or last written (one atomic write); inFile then holds what was written.
+void WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now);

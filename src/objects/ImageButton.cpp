@@ -1,12 +1,13 @@
 #include "objects/ImageButton.h"
 
 #include "core/ResourceCache.h"
+#include "core/RunState.h"
 #include "platform/Platform.h"
 
 void ImageButton::FetchImages() {
-    image = theCache->Get(imageName.c_str(), kImage);
+    image = run->cache->Get(imageName.c_str(), kImage);
     if (!hoverImageName.empty())
-        hoverImage = theCache->Get(hoverImageName.c_str(), kImage);
+        hoverImage = run->cache->Get(hoverImageName.c_str(), kImage);
     else
         hoverImage = image;
 }

@@ -8,6 +8,7 @@
 
 class ImageButton : public Sprite {
 public:
+    using Sprite::Sprite;
     int Update() override;
     void Render() const override;
     int IsInteractive() override;

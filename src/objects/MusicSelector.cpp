@@ -1,6 +1,6 @@
 #include "objects/MusicSelector.h"
 
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/SaveData.h"
 #include "platform/Platform.h"
 
@@ -67,13 +67,13 @@ int MusicSelector::OnClick() {
     if (seeking == 1) return 1;  // still falling or bouncing into place
     index = index >= 0 && index < kMusicChoices - 1 ? index + 1 : 0;
     image = images[index];
-    theSaveData->musicIndex = index;
+    run->saveData->musicIndex = index;
     PlayMusic();
     return 1;
 }
 
 int MusicSelector::PlayMusic() {
     if (IsMusicPlaying() == 1) StopMusicFile();
-    if (const char* file = MusicFileOfChoice(index, useMidi)) PlayMusicFile(file, kPlayLoop);
+    if (const char* file = MusicFileOfChoice(index, run->flags.useMidi)) PlayMusicFile(file, kPlayLoop);
     return 1;
 }

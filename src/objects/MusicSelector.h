@@ -9,6 +9,7 @@ constexpr int kMusicChoices = 5;
 
 class MusicSelector : public Sprite {
 public:
+    using Sprite::Sprite;
     int Update() override;
     void Render() const override;
     int OnClick() override;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/Data.h"
+#include "core/RunState.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -43,7 +43,7 @@ int NumberDisplay::Update() {
 }
 
 void NumberDisplay::Render() const {
-    if (shown) DrawNumber(shownX, shownY, text.c_str(), kSmallDigits, 1.0);
+    if (shown) run->pictures.DrawNumber(shownX, shownY, text.c_str(), kSmallDigits, 1.0);
 }
 
 // The title reads this as "has landed".
@@ -70,13 +70,13 @@ int RankingEntry::Setup(int x, int y, int score, int chain, int level) {
     this->level = level;
 
     // The numbers wait above the top edge until DropIn; their home stays on the row.
-    scoreDisplay = std::make_unique<NumberDisplay>();
+    scoreDisplay = std::make_unique<NumberDisplay>(*run);
     scoreDisplay->Setup(x, y, score, 8);
     scoreDisplay->y = kWaitingY;
-    chainDisplay = std::make_unique<NumberDisplay>();
+    chainDisplay = std::make_unique<NumberDisplay>(*run);
     chainDisplay->Setup(x + 150, y, chain, 3);
     chainDisplay->y = kWaitingY;
-    levelDisplay = std::make_unique<NumberDisplay>();
+    levelDisplay = std::make_unique<NumberDisplay>(*run);
     levelDisplay->Setup(x + 230, y, level, 3);
     levelDisplay->y = kWaitingY;
     return 1;

@@ -10,6 +10,7 @@
 // A whole number drawn with the small digits, zero-padded to a digit count.
 class NumberDisplay : public Sprite {
 public:
+    using Sprite::Sprite;
     int Update() override;
     void Render() const override;
     int IsInteractive() override;
@@ -26,6 +27,7 @@ private:
 
 class RankingEntry : public Sprite {
 public:
+    using Sprite::Sprite;
     ~RankingEntry() override;
     int Update() override;
     void Render() const override;

@@ -2,11 +2,8 @@
 
 #include <charconv>
 
-#include "core/Data.h"
+#include "core/RunState.h"
 #include "platform/Platform.h"
-
-std::vector<VanishParticle*> particlePool;
-uint32_t nextParticle = 0;
 
 namespace {
 
@@ -80,8 +77,8 @@ int ChainCounter::ShowChain(int c) {
 
 void ChainCounter::Render() const {
     if (!shown.visible) return;
-    DrawNumber(shown.x, shown.y, shown.text, kLargeDigits, shown.scale);
-    DrawImage(shown.labelX, shown.labelY, rankChainImage, 1);
+    run->pictures.DrawNumber(shown.x, shown.y, shown.text, kLargeDigits, shown.scale);
+    DrawImage(shown.labelX, shown.labelY, run->pictures.rankChainImage, 1);
 }
 
 // --- score popup and dropping block ---------------------------------------
@@ -131,7 +128,7 @@ int BlockSprite::Update() {
 
 void BlockSprite::Render() const {
     if (!shown) return;
-    int picture = blockIndex >= 0 && blockIndex < kBlockImageCount ? blockImages[blockIndex] : -1;
+    int picture = blockIndex >= 0 && blockIndex < kBlockImageCount ? run->pictures.blockImages[blockIndex] : -1;
     DrawImage(shownX, shownY, picture, 1);
 }
 
@@ -161,21 +158,22 @@ VanishParticle::Pose VanishParticle::Advance() {
 
 void VanishParticle::Render(const Pose& pose) { DrawImageScaledCentered(pose.x, pose.y, pose.scale, pose.image, 1); }
 
-void CreateParticlePool(uint32_t count) {
-    DestroyParticlePool();  // nothing is left when the last scene cleaned up
-    particlePool.resize(count);
-    for (VanishParticle*& p : particlePool) p = new VanishParticle();
+ParticlePool::~ParticlePool() { Destroy(); }
+
+void ParticlePool::Create(RunState& run, uint32_t count) {
+    Destroy();  // nothing is left when the last scene cleaned up
+    particles.resize(count);
+    for (VanishParticle*& p : particles) p = new VanishParticle(run);
 }
 
-VanishParticle* NextParticle() {
-    if (particlePool.empty()) return nullptr;
-    nextParticle += 1;
-    return particlePool[nextParticle % particlePool.size()];
+VanishParticle* ParticlePool::Next() {
+    if (particles.empty()) return nullptr;
+    next += 1;
+    return particles[next % particles.size()];
 }
 
-// The array keeps its size; its entries are replaced by the next CreateParticlePool.
-void DestroyParticlePool() {
-    for (VanishParticle*& p : particlePool) {
+void ParticlePool::Destroy() {
+    for (VanishParticle*& p : particles) {
         delete p;
         p = nullptr;
     }

@@ -12,6 +12,7 @@
 // it its chain count every frame through ShowChain.
 class ChainCounter : public Sprite {
 public:
+    using Sprite::Sprite;
     virtual int Init(int x, int y, int chain);
     int ShowChain(int chain);
     void Render() const override;
@@ -36,6 +37,7 @@ private:
 // The points of one chain step, rising one pixel per frame for 25 frames.
 class ScorePopup : public Sprite {
 public:
+    using Sprite::Sprite;
     int Update() override;
     void Render() const override;
     virtual int Init(int x, int y, int value);
@@ -51,6 +53,7 @@ private:
 // A block dropping out of the field under gravity; lives 100 frames.
 class BlockSprite : public Sprite {
 public:
+    using Sprite::Sprite;
     int Update() override;
     void Render() const override;
     virtual int Init(int x, int y, int blockIndex);
@@ -69,6 +72,7 @@ private:
 // particle linked twice moves twice a frame and shows at both places.
 class VanishParticle : public Sprite {
 public:
+    using Sprite::Sprite;
     struct Pose {
         int x = 0;
         int y = 0;
@@ -86,11 +90,21 @@ public:
 // Draws image scaled about (x, y); returns what DrawImageStretched returns.
 int DrawImageScaledCentered(int x, int y, double scale, int image, int transparent);
 
-// The particle pool. Particles are handed out in a ring; the counter is never
-// reset, so a new game goes on where the last one stopped.
-extern std::vector<VanishParticle*> particlePool;
-extern uint32_t nextParticle;
+// The particle pool, a memory of the run: particles are handed out in a
+// ring, and the counter is never reset, so a new game goes on where the last
+// one stopped.
+class ParticlePool {
+public:
+    ParticlePool() = default;
+    ~ParticlePool();
+    ParticlePool(const ParticlePool&) = delete;
+    ParticlePool& operator=(const ParticlePool&) = delete;
 
-void CreateParticlePool(uint32_t count);
-VanishParticle* NextParticle();  // null only when no pool exists
-void DestroyParticlePool();
+    void Create(RunState& run, uint32_t count);
+    VanishParticle* Next();  // null only when no pool exists
+    // The ring keeps its size; its entries are replaced by the next Create.
+    void Destroy();
+
+    std::vector<VanishParticle*> particles;
+    uint32_t next = 0;
+};

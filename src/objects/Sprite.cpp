@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/InputState.h"
+#include "core/RunState.h"
 #include "platform/Platform.h"
 
 int Sprite::Update() { return 1; }
@@ -37,13 +38,13 @@ int Sprite::SetTarget(double tx, double ty) {
 }
 
 int Sprite::CheckMouse() {
-    const double mx = theInput->mouseX;
-    const double my = theInput->mouseY;
+    const double mx = run->input->mouseX;
+    const double my = run->input->mouseY;
     // Short-circuit order matters: width and height are asked only when needed.
     const bool inside = mx >= x && x + GetWidth() >= mx && my >= y && y + GetHeight() >= my;
     if (inside) {
         hovered = 1;
-        if (theInput->leftPressed) {
+        if (run->input->leftPressed) {
             pressed = 1;
             OnClick();
         } else {

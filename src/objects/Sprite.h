@@ -1,11 +1,15 @@
 // Base of every moving, clickable picture object and of the field.
 #pragma once
 
+class RunState;
+
 // Update is the frame's logic (mouse test, what the frame shows, movement);
 // Render draws what the last Update chose to show, never moving anything, so
 // a frame's picture is the object as it stood before it moved.
 class Sprite {
 public:
+    // The run's input, pictures and cache; it outlives the sprite.
+    explicit Sprite(RunState& run) : run(&run) {}
     virtual ~Sprite() = default;
     virtual int Update();
     virtual void Render() const;
@@ -36,4 +40,7 @@ public:
     double targetY = 0;
     int arrivedX = 1;
     int arrivedY = 1;
+
+protected:
+    RunState* run;
 };

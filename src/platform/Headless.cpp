@@ -96,7 +96,7 @@ private:
 // Size of a real picture file, decoded once per path; false when the file
 // exists but is no picture. A missing file gives 0 x 0 and true.
 bool SizeOfFile(const std::string& gamePath, int* w, int* h) {
-    static std::map<std::string, std::pair<int, int>> known;
+    thread_local std::map<std::string, std::pair<int, int>> known;
     auto it = known.find(gamePath);
     if (it == known.end()) {
         std::string native = NativePath(gamePath.c_str());
@@ -455,9 +455,13 @@ private:
     }
 };
 
+// A thread that runs a game of its own (a verification worker) has its own
+// backend; every other thread shares the process's.
+thread_local HeadlessBackend* threadBackend = nullptr;
+
 HeadlessBackend& Instance() {
     static HeadlessBackend backend;
-    return backend;
+    return threadBackend ? *threadBackend : backend;
 }
 
 }  // namespace
@@ -467,6 +471,19 @@ PlatformImpl& HeadlessImpl() { return Instance(); }
 }  // namespace platform
 
 namespace headless {
+
+ThreadBackend::ThreadBackend() : previous(threadBackend) {
+    threadBackend = new HeadlessBackend();
+    threadBackend->SetLogging(false);
+    platform::SetThreadBackend(threadBackend);
+}
+
+ThreadBackend::~ThreadBackend() {
+    auto* before = static_cast<HeadlessBackend*>(previous);
+    platform::SetThreadBackend(before);
+    delete threadBackend;
+    threadBackend = before;
+}
 
 void Reset() { Instance().ResetAll(); }
 void SetTime(int ms) { Instance().clock = static_cast<uint32_t>(ms); }

@@ -55,4 +55,19 @@ void SetLoggingEnabled(bool on);
 // What SetYesNoDefault set (1 after Reset).
 int YesNoDefault();
 
+// A fresh headless backend for the calling thread while it lives: every
+// platform call and every control above made on this thread go to it,
+// whatever backend the process chose, with its own clock, input, handles and
+// random generator state. Logging is off. One game per thread, no sharing.
+class ThreadBackend {
+public:
+    ThreadBackend();
+    ~ThreadBackend();
+    ThreadBackend(const ThreadBackend&) = delete;
+    ThreadBackend& operator=(const ThreadBackend&) = delete;
+
+private:
+    void* previous;
+};
+
 }  // namespace headless

@@ -11,8 +11,9 @@
 
 namespace platform {
 
+// Per thread: a thread with a backend of its own counts its own handles.
 int NextHandle() {
-    static int next = 1;
+    thread_local int next = 1;
     int handle = next;
     next = next == INT_MAX ? 1 : next + 1;
     return handle;
@@ -26,9 +27,10 @@ Backend chosen = Backend::Headless;
 // Programs built without the SDL library (the replay tool) never have one, so
 // they start without loading SDL's libraries.
 platform::PlatformImpl* sdl = nullptr;
-// The chosen backend, looked up once: every draw call passes through here and
-// the replay tool makes millions of them.
-platform::PlatformImpl* current = nullptr;
+// The chosen backend, looked up once per thread: every draw call passes
+// through here and the replay tool makes millions of them.
+thread_local platform::PlatformImpl* current = nullptr;
+thread_local platform::PlatformImpl* threadOwn = nullptr;
 // Read from Xlib's I/O error handler, whatever thread it runs on.
 std::atomic<void (*)()> displayLostHook{nullptr};
 
@@ -36,7 +38,10 @@ int soundEffectsSuppressed = 0;
 void (*presentOverlay)(void*) = nullptr;
 void* presentOverlayContext = nullptr;
 
-platform::PlatformImpl& Choose() { return chosen == Backend::Sdl && sdl ? *sdl : platform::HeadlessImpl(); }
+platform::PlatformImpl& Choose() {
+    if (threadOwn) return *threadOwn;
+    return chosen == Backend::Sdl && sdl ? *sdl : platform::HeadlessImpl();
+}
 
 inline platform::PlatformImpl& Impl() {
     if (!current) current = &Choose();
@@ -53,6 +58,11 @@ void platform::RunDisplayLostHook() {
 
 void platform::InstallSdlBackend(PlatformImpl* backend) {
     sdl = backend;
+    current = nullptr;
+}
+
+void platform::SetThreadBackend(PlatformImpl* backend) {
+    threadOwn = backend;
     current = nullptr;
 }
 

@@ -196,6 +196,8 @@ int TakeRaiseRequest();
 // The window backend, installed by the program that links it (platform/sdl);
 // nullptr takes it out again. Tools never install one.
 void InstallSdlBackend(PlatformImpl* backend);
+// The calling thread's own backend (nullptr: the process's choice again).
+void SetThreadBackend(PlatformImpl* backend);
 
 // The hook of SetDisplayLostHook, if any; at most once per program.
 void RunDisplayLostHook();

@@ -49,7 +49,9 @@ struct Mt {
     }
 };
 
-Mt generator;
+// One generator per thread: a game runs on one thread, and two games on two
+// threads draw from two generators.
+thread_local Mt generator;
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "play/Field.h"
 
-#include "core/InputState.h"
-#include "core/SaveData.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -17,14 +15,10 @@ int Field::Columns() const { return board.Columns(); }
 
 int Field::Rows() const { return board.Rows(); }
 
-int Field::Init(int newColumns, int newRows) {
+int Field::Init(int newColumns, int newRows, int endingOneSeen) {
     board = Board(newColumns, newRows);
     // The draw happens either way, so the random sequence does not depend on progress.
     excludedColor = RandomInt(5) + 2;
-    // A replay carries the flag it was recorded with; the save may have changed since.
-    const int endingOneSeen = (theInput != nullptr && theInput->playingBack) ? theInput->PlaybackEndingOneSeen()
-                              : theSaveData != nullptr                       ? theSaveData->endingOneSeen
-                                                                             : 0;
     if (endingOneSeen == 0) excludedColor = 7;
     return 1;
 }

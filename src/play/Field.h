@@ -18,7 +18,8 @@ public:
     int Columns() const;
     int Rows() const;
 
-    virtual int Init(int newColumns, int newRows);
+    // endingOneSeen: a player who has seen the first ending gets all six colours.
+    int Init(int newColumns, int newRows, int endingOneSeen);
     // 1 when every cell had already come to rest.
     virtual int StepSlides();
     virtual FieldCell CellAt(int column, int row);

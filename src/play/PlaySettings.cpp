@@ -3,19 +3,12 @@
 
 #include <climits>
 
+#include "core/RunState.h"
 #include "platform/Platform.h"
 
-namespace {
-
-struct GaugeColors {
-    int read = 0;
-    unsigned int main = 0;
-    unsigned int sub = 0;
-};
-GaugeColors gaugeColors;
-
-void ReadGaugeColors() {
-    if (gaugeColors.read) return;
+const GaugeColors& ReadGaugeColors(RunState& run) {
+    GaugeColors& colors = run.Memory<GaugeColors>();
+    if (colors.read) return colors;
     // Held to 0..255: a value past it would wrap round to some other colour,
     // perhaps one the gauge cannot be seen in.
     int mr = ReadSettingInRange("GAUGE_COLOR", "main_r", 255, 0, 255);
@@ -24,30 +17,18 @@ void ReadGaugeColors() {
     int sr = ReadSettingInRange("GAUGE_COLOR", "sub_r", 20, 0, 255);
     int sg = ReadSettingInRange("GAUGE_COLOR", "sub_g", 234, 0, 255);
     int sb = ReadSettingInRange("GAUGE_COLOR", "sub_b", 239, 0, 255);
-    gaugeColors.main = MakeColor(mr, mg, mb);
-    gaugeColors.sub = MakeColor(sr, sg, sb);
-    gaugeColors.read = 1;
+    colors.main = MakeColor(mr, mg, mb);
+    colors.sub = MakeColor(sr, sg, sb);
+    colors.read = 1;
+    return colors;
 }
 
-}  // namespace
-
-unsigned int MainGaugeColor() {
-    ReadGaugeColors();
-    return gaugeColors.main;
+void UseDefaultGaugeColors(RunState& run) {
+    GaugeColors& colors = run.Memory<GaugeColors>();
+    colors.main = MakeColor(255, 150, 0);
+    colors.sub = MakeColor(20, 234, 239);
+    colors.read = 1;
 }
-
-unsigned int SubGaugeColor() {
-    ReadGaugeColors();
-    return gaugeColors.sub;
-}
-
-void UseDefaultGaugeColors() {
-    gaugeColors.main = MakeColor(255, 150, 0);
-    gaugeColors.sub = MakeColor(20, 234, 239);
-    gaugeColors.read = 1;
-}
-
-void ForgetGaugeColors() { gaugeColors = GaugeColors{}; }
 
 int ShouldSaveReplay(int ranked, int score) {
     int rankinOnly = ReadSettingInRange("REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);

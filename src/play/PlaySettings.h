@@ -4,15 +4,19 @@
 
 #include "core/Settings.h"  // kSettingsFile, ReadSettingInRange
 
-// MakeColor of the gauge's three values, read on first use and kept.
-unsigned int MainGaugeColor();
-unsigned int SubGaugeColor();
+class RunState;
 
+// The gauges' colours (MakeColor), read from the file once a run and kept
+// as a memory of the run.
+struct GaugeColors {
+    int read = 0;
+    unsigned int main = 0;
+    unsigned int sub = 0;
+};
+const GaugeColors& ReadGaugeColors(RunState& run);
 // Takes the default colours without reading the file (the replay tool reads
 // no settings). Counts as the one read of this run.
-void UseDefaultGaugeColors();
-// Forgets the colours read, as at program start (tests).
-void ForgetGaugeColors();
+void UseDefaultGaugeColors(RunState& run);
 
 // Whether a finished game's replay is kept: "REPLAY_SAVE" read afresh.
 int ShouldSaveReplay(int ranked, int score);

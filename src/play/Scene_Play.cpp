@@ -2,8 +2,7 @@
 // gauges and levels.
 #include "play/Scene_Play.h"
 
-#include "core/Data.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
 #include "core/ResourceCache.h"
@@ -18,29 +17,12 @@
 
 namespace {
 
-// Kept across frames and games, like the keyboard itself.
-int rKeyWasDown = 0;
-int pKeyWasDown = 0;
-int flashShown = 0;  // heroineA shows her bonus picture
-// Where the selection frame was last, so the tick sounds only when the frame
-// moves to another group.
-int lastSelectionX = 0;
-int lastSelectionY = 0;
-
 // The vanish picture of each ordinary colour (2..7).
 const char* const kVanishImages[8] = {
     nullptr, nullptr, "vanish_bl.dat", "vanish_r.dat", "vanish_br.dat", "vanish_w.dat", "vanish_y.dat", "vanish_gr.dat",
 };
 
 }  // namespace
-
-void ResetPlaySceneMemory() {
-    rKeyWasDown = 0;
-    pKeyWasDown = 0;
-    flashShown = 0;
-    lastSelectionX = 0;
-    lastSelectionY = 0;
-}
 
 int MainDecay(int level) {
     int d = (level / 6) * 5 + 10;
@@ -60,7 +42,8 @@ int SubDecay(int level) {
     return d > cap ? cap : d;
 }
 
-PlayScene::PlayScene() = default;
+PlayScene::PlayScene(RunState& run)
+    : Scene(run), memory(run.Memory<PlaySceneMemory>()), particlePool(run.Memory<ParticlePool>()) {}
 
 PlayScene::~PlayScene() {
     delete field;
@@ -69,18 +52,18 @@ PlayScene::~PlayScene() {
     for (Sprite* s : effects) delete s;
     delete gameOverSign;
     for (ImageButton* b : rainBlocks) delete b;
-    DestroyParticlePool();
+    particlePool.Destroy();
     delete heroineA;
     delete heroineB;
     particles.clear();
 }
 
-void PlayScene::PlaySound(const char* name) { PlaySoundEffect(theCache->Get(name, kSound), 1, 1); }
+void PlayScene::PlaySound(const char* name) { PlaySoundEffect(run.cache->Get(name, kSound), 1, 1); }
 
 // A scene named earlier in the same frame (R released as the game-over click
 // lands) is dropped by the hand-over, not leaked.
 void PlayScene::GoToTitle() {
-    Scene* title = MakeScene(SceneId::Title);
+    Scene* title = run.MakeScene(SceneId::Title);
     if (!title) return;
     title->Initialize();
     HandOver(title);
@@ -88,44 +71,50 @@ void PlayScene::GoToTitle() {
 
 int PlayScene::Initialize() {
     field = new Field();
-    field->Init(7, 8);
+    // A replay carries the flag it was recorded with; the save may have changed since.
+    const int endingOneSeen = run.input && run.input->playingBack ? run.input->PlaybackEndingOneSeen()
+                              : run.saveData                      ? run.saveData->endingOneSeen
+                                                                  : 0;
+    field->Init(7, 8, endingOneSeen);
     mainGauge = 3333;
     subGauge = kGaugeFull;
     selectedImage = LoadImageFile("grp\\selected.dat");
     field->colorCount = ColorCount();
     field->CollapseStep();
 
-    chainCounter = new ChainCounter();
+    chainCounter = new ChainCounter(run);
     chainCounter->Init(520, 170, 0);
 
-    int seen = theSaveData->endingOneSeen;
-    int special = theSaveData->specialGamePlayed;
-    heroineA = new ImageButton();
-    heroineA->Init(490, (seen == 0 && special == 1) ? 1000 : 280, playNelImage, 0, 1.0);
-    heroineB = new ImageButton();
-    heroineB->Init(180, (seen == 1 || special == 1) ? 1000 : 150, playOrkaImage, 0, 1.0);
+    int seen = run.saveData->endingOneSeen;
+    int special = run.saveData->specialGamePlayed;
+    heroineA = new ImageButton(run);
+    heroineA->Init(490, (seen == 0 && special == 1) ? 1000 : 280, run.pictures.playNelImage, 0, 1.0);
+    heroineB = new ImageButton(run);
+    heroineB->Init(180, (seen == 1 || special == 1) ? 1000 : 150, run.pictures.playOrkaImage, 0, 1.0);
 
     mainDecay = MainDecay(level);
     subDecay = SubDecay(level);
-    mainGaugeColor = MainGaugeColor();
-    subGaugeColor = SubGaugeColor();
+    const GaugeColors& colors = ReadGaugeColors(run);
+    mainGaugeColor = colors.main;
+    nextPrompt = Utf8ToCp932("クリックで次へ");
+    subGaugeColor = colors.sub;
 
     rainBlocks.reserve(kRainBlockCount);
-    for (int i = 0; i < kRainBlockCount; ++i) rainBlocks.push_back(new ImageButton());
+    for (int i = 0; i < kRainBlockCount; ++i) rainBlocks.push_back(new ImageButton(run));
 
-    theCache->Get("decide10.wav", kSound);
-    theCache->Get("quiz1.wav", kSound);
-    theCache->Get("se05.wav", kSound);
-    theCache->Get("se04.wav", kSound);
-    theCache->Get("waterdrop2.mp3", kSound);
-    theCache->Get("decide1.wav", kSound);
-    SetSoundVolume(8600, theCache->Get("swit020.wav", kSound));
+    run.cache->Get("decide10.wav", kSound);
+    run.cache->Get("quiz1.wav", kSound);
+    run.cache->Get("se05.wav", kSound);
+    run.cache->Get("se04.wav", kSound);
+    run.cache->Get("waterdrop2.mp3", kSound);
+    run.cache->Get("decide1.wav", kSound);
+    SetSoundVolume(8600, run.cache->Get("swit020.wav", kSound));
 
-    CreateParticlePool(100);
+    particlePool.Create(run, 100);
 
-    if (seen == 0 && special == 0 && theSaveData->gamesPlayed > 11) {
+    if (seen == 0 && special == 0 && run.saveData->gamesPlayed > 11) {
         specialGame = 1;
-        theCache->Get("kya.wav", kSound);
+        run.cache->Get("kya.wav", kSound);
     }
     SetFileDropEnabled(0);
 
@@ -140,7 +129,7 @@ int PlayScene::Initialize() {
 int PlayScene::Update() {
     // Live recording clamps the stall, so only replays from before the clamp
     // hold a negative (wrapped) value; they must play as they were recorded.
-    mainGauge -= theInput->stallMs;
+    mainGauge -= run.input->stallMs;
     if (mainGauge < 0) mainGauge = 0;
     if (level >= 100) mainGauge = 0;
 
@@ -148,16 +137,16 @@ int PlayScene::Update() {
     if (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0) return EndProgram();
 
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
-    if (rKeyWasDown && !rDown && IsWindowActive() != 0) {
-        theInput->StopRecording();
+    if (memory.rKeyWasDown && !rDown && IsWindowActive() != 0) {
+        run.input->StopRecording();
         RemoveGameFile(kTempRecording);
         GoToTitle();
     }
-    rKeyWasDown = rDown;
+    memory.rKeyWasDown = rDown;
 
     int pDown = IsKeyDown(kKeyP) == 1 ? 1 : 0;
-    int toggle = pKeyWasDown && !pDown;
-    pKeyWasDown = pDown;
+    int toggle = memory.pKeyWasDown && !pDown;
+    memory.pKeyWasDown = pDown;
 
     // Leaving the window pauses a game being played, as P does; only P resumes it.
     const int active = IsWindowActive() != 0 ? 1 : 0;
@@ -166,28 +155,31 @@ int PlayScene::Update() {
 
     stepPending = false;
     if (!paused) {
-        if ((toggle || focusLost) && !theInput->playingBack) {
+        if ((toggle || focusLost) && !run.input->playingBack) {
             PlaySound("waterdrop2.mp3");
             paused = 1;
-            theInput->recordingPaused = 1;
+            run.input->recordingPaused = 1;
         }
-        if (flashShown == 0 && flashFrames > 0) {
-            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, playNel3Image, 0, 1.0);
-            flashShown = 1;
+        if (memory.flashShown == 0 && flashFrames > 0) {
+            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, run.pictures.playNel3Image, 0, 1.0);
+            memory.flashShown = 1;
         }
-        if (flashShown == 1 && flashFrames <= 0) {
-            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, playNelImage, 0, 1.0);
-            flashShown = 0;
+        if (memory.flashShown == 1 && flashFrames <= 0) {
+            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, run.pictures.playNelImage, 0, 1.0);
+            memory.flashShown = 0;
         }
         if (flashFrames > 0) --flashFrames;
 
         pauseShown = false;
-        backgroundImage = theCache->Get(theSaveData->endingOneSeen == 0 ? "back00.dat" : "back01.dat", kImage);
-        chainCounter->ShowChain(chain);
-        heroineA->Update();
-        heroineB->Update();
-        UpdateSelection();
-        UpdateEffects();
+        // What only the screen shows moves only where a screen may be shown.
+        if (run.flags.presentation) {
+            backgroundImage = run.cache->Get(run.saveData->endingOneSeen == 0 ? "back00.dat" : "back01.dat", kImage);
+            chainCounter->ShowChain(chain);
+            heroineA->Update();
+            heroineB->Update();
+            UpdateSelection();
+            UpdateEffects();
+        }
         if (gameOverSign) UpdateGameOverShow();
         stepPending = true;
         return 1;
@@ -196,12 +188,12 @@ int PlayScene::Update() {
     if (toggle) {
         PlaySound("waterdrop2.mp3");
         paused = 0;
-        theInput->recordingPaused = 0;
+        run.input->recordingPaused = 0;
     }
     pauseShown = true;
-    const char* name = theSaveData->specialGamePlayed == 1 && theSaveData->endingOneSeen == 0 ? "back_pause02.dat"
-                                                                                              : "back_pause01.dat";
-    pauseImage = theCache->Get(name, kImage);
+    const char* name = run.saveData->specialGamePlayed == 1 && run.saveData->endingOneSeen == 0 ? "back_pause02.dat"
+                                                                                                : "back_pause01.dat";
+    pauseImage = run.cache->Get(name, kImage);
     return 1;
 }
 
@@ -252,10 +244,10 @@ void PlayScene::UpdateSelection() {
     int py = 67 + kCellSize * row;
     if (hover == 1) {
         selectionShown = true;
-        if (px != lastSelectionX || py != lastSelectionY) PlaySound("swit020.wav");
+        if (px != memory.lastSelectionX || py != memory.lastSelectionY) PlaySound("swit020.wav");
     }
-    selectionX = lastSelectionX = px;
-    selectionY = lastSelectionY = py;
+    selectionX = memory.lastSelectionX = px;
+    selectionY = memory.lastSelectionY = py;
 }
 
 // An effect that runs out is still shown in its last frame: LateUpdate
@@ -277,15 +269,15 @@ void PlayScene::UpdateEffects() {
 // The program ends during the game-over show of a game being played: the
 // result is kept as the click would keep it, not thrown away.
 int PlayScene::EndProgram() {
-    if (state == kStateGameOver && gameOverSign && nextScene == nullptr && !theInput->playingBack && !showAfterReplay)
+    if (state == kStateGameOver && gameOverSign && nextScene == nullptr && !run.input->playingBack && !showAfterReplay)
         FinishGame();
     return 0;
 }
 
 int PlayScene::GetHoverGroup(int& column, int& row) const {
     // Half a cell off: a group is named by the cell nearest its centre.
-    column = (theInput->mouseX - (kFieldLeft - kCellSize / 2)) / kCellSize - 1;
-    row = (theInput->mouseY - (kFieldTop - kCellSize / 2)) / kCellSize - 1;
+    column = (run.input->mouseX - (kFieldLeft - kCellSize / 2)) / kCellSize - 1;
+    row = (run.input->mouseY - (kFieldTop - kCellSize / 2)) / kCellSize - 1;
     return column >= 0 && column <= field->Columns() - 2 && row >= 0 && row <= field->Rows() - 2 ? 1 : 0;
 }
 
@@ -304,8 +296,8 @@ void PlayScene::SteeringTargets(std::vector<SteeringTarget>& out) {
 
 int PlayScene::GetClick(int& column, int& row) const {
     if (GetHoverGroup(column, row) == 0) return 0;
-    if (theInput->leftPressed) return 1;
-    if (theInput->rightPressed) return 2;
+    if (run.input->leftPressed) return 1;
+    if (run.input->rightPressed) return 2;
     return 0;
 }
 
@@ -384,18 +376,22 @@ int PlayScene::CheckVanish() {
     if (found == 0) return 0;
 
     vanishedCount += found;
-    auto* popup = new ScorePopup();
-    popup->Init(kFieldLeft + kCellSize * meanColumn, kFieldTop + kCellSize * meanRow, gain);
-    effects.push_back(popup);
+    const bool shown = run.flags.presentation;
+    if (shown) {
+        auto* popup = new ScorePopup(run);
+        popup->Init(kFieldLeft + kCellSize * meanColumn, kFieldTop + kCellSize * meanRow, gain);
+        effects.push_back(popup);
+    }
 
+    // The particles draw from the generator whether or not they are shown.
     for (const VanishRecord& r : vanishList) {
         const char* name = r.color >= 2 && r.color <= 7 ? kVanishImages[r.color] : kVanishImages[2];
-        int image = theCache->Get(name, kImage);
+        const int image = shown ? run.cache->Get(name, kImage) : -1;
         for (int k = 0; k < 6; ++k) {
-            VanishParticle* p = NextParticle();
+            VanishParticle* p = particlePool.Next();
             p->Init(kFieldLeft + kCellSize / 2 + kCellSize * r.column, kFieldTop - kCellSize / 2 + kCellSize * r.row,
                     image);
-            particles.push_back(p);
+            if (shown) particles.push_back(p);
         }
     }
 
@@ -419,8 +415,8 @@ int PlayScene::DropBottomRow() {
     int rows = field->Rows();
     for (int column = 0; column < field->Columns(); ++column) {
         int color = field->TakeBottomCell(column);
-        if (color != 0) {
-            auto* block = new BlockSprite();
+        if (color != 0 && run.flags.presentation) {
+            auto* block = new BlockSprite(run);
             block->Init(kFieldLeft + kCellSize * column, kFieldTop + kCellSize * (rows - 1), color);
             effects.push_back(block);
         }
@@ -437,14 +433,14 @@ int PlayScene::TickGauge() {
     }
     if (mainGauge >= 1) return 1;
 
-    gameOverSign = new ImageButton();
+    gameOverSign = new ImageButton(run);
     gameOverSign->Setup(100, -500, "gameover.dat", nullptr, 1.0);
     gameOverSign->ay = 0.7;
     gameOverSign->SetTarget(gameOverSign->homeX, 200.0);
     state = kStateGameOver;
-    PlayMusicFile(useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
-    theInput->StopRecording();
-    if (theInput->CloseReplay() != 0 && !showAfterReplay) GoToTitle();
+    PlayMusicFile(run.flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
+    run.input->StopRecording();
+    if (run.input->CloseReplay() != 0 && !showAfterReplay) GoToTitle();
     return 1;
 }
 

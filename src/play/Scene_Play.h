@@ -6,6 +6,7 @@
 // Scene_PlayScreen.cpp.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/Scene.h"
@@ -31,9 +32,20 @@ constexpr int kGaugeFull = 10000;
 int MainDecay(int level);
 int SubDecay(int level);
 
+// What the play scene keeps from one game to the next, like the keyboard itself.
+struct PlaySceneMemory {
+    int rKeyWasDown = 0;
+    int pKeyWasDown = 0;
+    int flashShown = 0;  // heroineA shows her bonus picture
+    // Where the selection frame was last, so the tick sounds only when the
+    // frame moves to another group.
+    int lastSelectionX = 0;
+    int lastSelectionY = 0;
+};
+
 class PlayScene : public Scene {
 public:
-    PlayScene();
+    explicit PlayScene(RunState& run);
     ~PlayScene() override;
     PlayScene(const PlayScene&) = delete;
     PlayScene& operator=(const PlayScene&) = delete;
@@ -119,6 +131,8 @@ private:
     void RenderGameOverShow() const;
     void RenderPause() const;
 
+    PlaySceneMemory& memory;
+    ParticlePool& particlePool;
     std::vector<VanishRecord> vanishList;  // reused by CheckVanish
 
     // What this frame shows, set by Update.
@@ -130,12 +144,9 @@ private:
     int selectionY = 0;
     bool selectionShown = false;
     bool promptShown = false;
+    std::string nextPrompt;  // cp932
     bool finishedThisFrame = false;
     unsigned int mainGaugeColor = 0;
     unsigned int subGaugeColor = 0;
     std::vector<VanishParticle::Pose> particlePoses;  // one per link of particles
 };
-
-// Process-wide memory of the play scene, kept from one game to the next.
-// Tests put it back to the state of a fresh program run.
-void ResetPlaySceneMemory();

@@ -2,7 +2,7 @@
 // special game's finale, and the click that keeps the finished game.
 #include <string>
 
-#include "core/Data.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
@@ -22,7 +22,7 @@ void PlayScene::UpdateGameOverShow() {
     finishedThisFrame = false;
     if (!specialGame || finaleFrames > 500) {
         promptShown = ShowTakesClick();
-        if (theInput->leftPressed && ShowTakesClick()) {
+        if (run.input->leftPressed && ShowTakesClick()) {
             FinishGame();
             finishedThisFrame = true;
         }
@@ -38,10 +38,7 @@ void PlayScene::RenderGameOverShow() const {
 
     if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
 
-    if (promptShown) {
-        static const std::string sign = Utf8ToCp932("クリックで次へ");
-        DrawPlainText(520, 452, sign.c_str(), MakeColor(255, 255, 255), MakeColor(0, 0, 0));
-    }
+    if (promptShown) DrawPlainText(520, 452, nextPrompt.c_str(), MakeColor(255, 255, 255), MakeColor(0, 0, 0));
     // The click's frame shows the cleared screen the ending starts from.
     if (finishedThisFrame) ClearScreen();
 }
@@ -64,7 +61,7 @@ int PlayScene::StateGameOver() {
         int b = RandomInt(300);
         if (b < rainCount)
             picture = -1;
-        else if (rainCount == 300 && theSaveData->endingOneSeen == 0)
+        else if (rainCount == 300 && run.saveData->endingOneSeen == 0)
             picture = RandomInt(2) + 8;
         else if (level >= 100)
             picture = 7;
@@ -76,7 +73,7 @@ int PlayScene::StateGameOver() {
     ImageButton* block = rainBlocks[rainCount];
     int y0 = RandomInt(100) - 200;
     int x0 = RandomInt(640);
-    block->Init(x0, y0, blockImages[picture], blockImages[picture], 1.0);
+    block->Init(x0, y0, run.pictures.blockImages[picture], run.pictures.blockImages[picture], 1.0);
     block->ay = 0.8;
     block->SetTarget(block->x, RandomInt(640));
     block->lifeFrozen = 1;
@@ -97,8 +94,8 @@ int PlayScene::SpecialFinale() {
     }
     gameOverSign->vy = 5.0;
     gameOverSign->ay = 1.5;
-    heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, playNel2Image, 0, 1.0);
-    heroineB->Init((int)heroineB->homeX, (int)heroineB->homeY, playOrka2Image, 0, 1.0);
+    heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, run.pictures.playNel2Image, 0, 1.0);
+    heroineB->Init((int)heroineB->homeX, (int)heroineB->homeY, run.pictures.playOrka2Image, 0, 1.0);
     heroineB->vx = 1.5;
     heroineB->vy = 0.8;
     heroineA->delay = 200;
@@ -109,22 +106,22 @@ int PlayScene::SpecialFinale() {
 }
 
 int PlayScene::FinishGame() {
-    if (specialGame) theSaveData->specialGamePlayed = 1;
-    theSaveData->gamesPlayed += 1;
+    if (specialGame) run.saveData->specialGamePlayed = 1;
+    run.saveData->gamesPlayed += 1;
     RankingRecord entry;
     entry.score = score;
     entry.maxChain = maxChain;
     entry.level = level;
-    int ranked = theSaveData->InsertRanking(entry);
-    theSaveData->Write();
+    int ranked = run.saveData->InsertRanking(entry);
+    run.saveData->Write();
 
     if (ShouldSaveReplay(ranked, score))
-        theInput->SaveReplay(score, maxChain, level);
+        run.input->SaveReplay(score, maxChain, level);
     else
         RemoveGameFile(kTempRecording);
 
     SceneArgs args;
     args.score = score;
-    HandOver(MakeScene(SceneId::Ending, args));
+    HandOver(run.MakeScene(SceneId::Ending, args));
     return 1;
 }

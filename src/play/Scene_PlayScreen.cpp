@@ -2,7 +2,7 @@
 // frame's Update left them and before its state step.
 #include <cstdio>
 
-#include "core/Data.h"
+#include "core/RunState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 #include "objects/ImageButton.h"
@@ -48,30 +48,30 @@ void PlayScene::Render() const {
 void PlayScene::RenderPlayScreen() const {
     SetBlendMode(0, 255);
     DrawImage(0, 0, backgroundImage, 0);
-    DrawImage(50, 114, gaugeFrameImage, 1);
+    DrawImage(50, 114, run.pictures.gaugeFrameImage, 1);
 
     int hMain = mainGauge * kGaugeHeight / kGaugeFull;
     int hSub = subGauge * kGaugeHeight / kGaugeFull;
     DrawRectangle(63, kGaugeBottom, 75, kGaugeBottom - hMain, mainGaugeColor, 1);
     DrawRectangle(90, kGaugeBottom, 97, kGaugeBottom - hSub, subGaugeColor, 1);
 
-    DrawImage(480, 20, scoreFrameImage, 1);
-    DrawImage(500, 42, rankLevelImage, 1);
+    DrawImage(480, 20, run.pictures.scoreFrameImage, 1);
+    DrawImage(500, 42, run.pictures.rankLevelImage, 1);
     char text[16];
     FormatNumber(text, level, 1);
-    DrawNumber(570, 30, text, 0, 1.0);
+    run.pictures.DrawNumber(570, 30, text, 0, 1.0);
     FormatNumber(text, score, 8);
-    DrawNumber(500, 100, text, 0, 1.0);
+    run.pictures.DrawNumber(500, 100, text, 0, 1.0);
 
     chainCounter->Render();
     heroineA->Render();
     heroineB->Render();
 
     SetBlendMode(0, 255);
-    DrawImage(136, 56, fieldBackImage, 1);
+    DrawImage(136, 56, run.pictures.fieldBackImage, 1);
     RenderBlocks();
     SetBlendMode(0, 255);
-    DrawImage(136, 56, fieldFrameImage, 1);
+    DrawImage(136, 56, run.pictures.fieldFrameImage, 1);
 
     if (selectionShown) DrawImage(selectionX, selectionY, selectedImage, 1);
     for (const Sprite* s : effects) s->Render();
@@ -88,7 +88,7 @@ void PlayScene::RenderBlocks() const {
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
             const FieldCell& c = field->board.At(column, row);
-            int image = blockImages[c.color];
+            int image = run.pictures.blockImages[c.color];
             if (image == -1) continue;  // a picture never loaded draws nothing
             int alpha = 255 - c.vanish * 255 / 200;
             if (alpha != lastAlpha) {  // a repeat would set the same blend state

@@ -73,8 +73,8 @@ int ReadTextLine(std::FILE* file, char* buffer, int size) {
 
 // --- ScriptPicture ----------------------------------------------------------
 
-int ScriptPicture::ApplyNew(NewCommand r) {
-    image = theCache != nullptr ? theCache->Get(r.picture.c_str(), kImage) : -1;
+int ScriptPicture::ApplyNew(NewCommand r, ResourceCache* cache) {
+    image = cache != nullptr ? cache->Get(r.picture.c_str(), kImage) : -1;
     id = r.id;
     x = r.x;
     y = r.y;
@@ -172,7 +172,7 @@ Animation::~Animation() {
     for (auto& object : objects) object.reset();
     objects.clear();
     ClearTypedText();
-    if (theCache != nullptr) theCache->ReleaseIdle(1000);
+    if (cache != nullptr) cache->ReleaseIdle(1000);
 }
 
 int Animation::Open(const char* gamePath) {
@@ -261,7 +261,7 @@ int Animation::DoNew(const char* args) {
     NewCommand r;
     ParseNew(&r, args);
     auto* picture = new ScriptPicture();
-    picture->ApplyNew(r);
+    picture->ApplyNew(r, cache);
     AddObject(picture);
     return 1;
 }

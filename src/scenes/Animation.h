@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class ResourceCache;
+
 struct NewCommand {
     int id = 0;
     std::string picture;
@@ -40,8 +42,8 @@ struct TextCommand {
 class ScriptPicture {
 public:
     virtual ~ScriptPicture() = default;
-    virtual int ApplyNew(NewCommand r);
-    virtual int ApplyMove(MoveCommand r);
+    int ApplyNew(NewCommand r, ResourceCache* cache);
+    int ApplyMove(MoveCommand r);
     // One frame: moved, then counted as shown.
     int Step();
     int GetId() const;
@@ -74,7 +76,7 @@ class ScriptText : public ScriptPicture {
 public:
     void Render() const override;
     int Advance() override;
-    virtual int ApplyText(TextCommand r);
+    int ApplyText(TextCommand r);
 
     std::string text;
     int framesPerStep = 1;
@@ -83,12 +85,13 @@ public:
 
 class Animation {
 public:
-    Animation() = default;
+    // Pictures come from cache (none: scripts run without pictures).
+    explicit Animation(ResourceCache* cache = nullptr) : cache(cache) {}
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
-    virtual ~Animation();
+    ~Animation();
 
-    virtual int Open(const char* gamePath);
+    int Open(const char* gamePath);
     // A frame in three steps: Advance moves the pictures and reads the next
     // command (1 while the script runs, 0 once it has ended), Render draws
     // them, Step carries out the command, which the frame's picture does not
@@ -98,20 +101,20 @@ public:
     void Step();
     // The three in a row: 1 while the script runs, 0 once it has ended.
     int Frame();
-    virtual int StripLine(char* line);
-    virtual int ReadLine();
-    virtual int ExecuteLine();
-    virtual int DoNew(const char* args);
-    virtual int DoMove(const char* args);
-    virtual int DoDelete(const char* args);
-    virtual int DoSleep(const char* args);
-    virtual int DoText(const char* args);
-    virtual int ParseNew(NewCommand* out, const char* args);
-    virtual int ParseMove(MoveCommand* out, const char* args);
-    virtual int ParseText(TextCommand* out, const char* args);
-    virtual ScriptPicture* FindObject(int id);
-    virtual int AddObject(ScriptPicture* object);
-    virtual int RemoveObject(int id);
+    int StripLine(char* line);
+    int ReadLine();
+    int ExecuteLine();
+    int DoNew(const char* args);
+    int DoMove(const char* args);
+    int DoDelete(const char* args);
+    int DoSleep(const char* args);
+    int DoText(const char* args);
+    int ParseNew(NewCommand* out, const char* args);
+    int ParseMove(MoveCommand* out, const char* args);
+    int ParseText(TextCommand* out, const char* args);
+    ScriptPicture* FindObject(int id);
+    int AddObject(ScriptPicture* object);
+    int RemoveObject(int id);
 
     // For tests: the live objects in drawing order, and the wait left.
     const std::vector<std::unique_ptr<ScriptPicture>>& Objects() const { return objects; }
@@ -121,6 +124,7 @@ public:
     static constexpr int kMaxFields = 10;
 
 private:
+    ResourceCache* cache;
     int sleepFrames = 0;
     bool lineRead = false;                                // Advance read a command for Step
     std::vector<std::unique_ptr<ScriptPicture>> objects;  // sorted by id, ids unique

@@ -1,6 +1,6 @@
 #include "scenes/Scene_Ending.h"
 
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
@@ -48,13 +48,15 @@ const char* EpilogueOf(int gamesPlayed, int firstEndingOne) {
     }
 }
 
-std::string EndingMusicPath(const char* tune) { return std::string("bgm\\") + tune + (useMidi ? ".mid" : ".mp3"); }
+std::string EndingMusicPath(const char* tune, int midi) {
+    return std::string("bgm\\") + tune + (midi ? ".mid" : ".mp3");
+}
 
-EndingScene::EndingScene() = default;
+EndingScene::EndingScene(RunState& run) : Scene(run) {}
 
 EndingScene::~EndingScene() {
     DeleteFont(scoreFont);
-    if (endingPictureName && theCache) theCache->Unhold(endingPictureName, kImage);
+    if (endingPictureName && run.cache) run.cache->Unhold(endingPictureName, kImage);
 }
 
 int EndingScene::Initialize() {
@@ -63,7 +65,7 @@ int EndingScene::Initialize() {
 }
 
 int EndingScene::ChooseEnding(int score) {
-    const SaveData& save = *theSaveData;
+    const SaveData& save = *run.saveData;
     finalScore = score;
     DeleteFont(scoreFont);  // a second choice must not leak the first font
     scoreFont = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
@@ -81,18 +83,18 @@ int EndingScene::ChooseEnding(int score) {
     }
     // Held: the title that follows releases idle pictures in the frame that
     // still shows this one.
-    if (endingPictureName) theCache->Unhold(endingPictureName, kImage);
+    if (endingPictureName) run.cache->Unhold(endingPictureName, kImage);
     endingPictureName = EndingPictureOf(endingKind, save.specialGamePlayed, save.endingOneSeen);
-    endingPicture = theCache->Hold(endingPictureName, kImage);
+    endingPicture = run.cache->Hold(endingPictureName, kImage);
 
     if (endingKind == 0) {
-        PlayMusicFile(EndingMusicPath("tam-y19").c_str(), 3);
-    } else if (endingKind == 1 && theSaveData->endingOneSeen == 0) {
-        theSaveData->endingOneSeen = 1;
+        PlayMusicFile(EndingMusicPath("tam-y19", run.flags.useMidi).c_str(), 3);
+    } else if (endingKind == 1 && run.saveData->endingOneSeen == 0) {
+        run.saveData->endingOneSeen = 1;
         firstEndingOne = 1;
-        PlayMusicFile(EndingMusicPath("tam-y19").c_str(), 3);
+        PlayMusicFile(EndingMusicPath("tam-y19", run.flags.useMidi).c_str(), 3);
     } else {
-        PlayMusicFile(EndingMusicPath("tamhe08").c_str(), 3);
+        PlayMusicFile(EndingMusicPath("tamhe08", run.flags.useMidi).c_str(), 3);
     }
     return 1;
 }
@@ -111,13 +113,13 @@ int EndingScene::Update() {
     if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
 
     const bool leave =
-        nextScene == nullptr && ((firstEndingOne == 0 && theInput->leftPressed && frameCount > kClickAfterFrames) ||
+        nextScene == nullptr && ((firstEndingOne == 0 && run.input->leftPressed && frameCount > kClickAfterFrames) ||
                                  (firstEndingOne == 1 && frameCount > kFirstEndingOneFrames));
     if (leave) {
-        const int games = theSaveData->gamesPlayed;
+        const int games = run.saveData->gamesPlayed;
         const char* epilogue = EpilogueOf(games, firstEndingOne);
         if (epilogue == nullptr) {
-            Scene* title = MakeScene(SceneId::Title);
+            Scene* title = run.MakeScene(SceneId::Title);
             if (title) title->Initialize();
             HandOver(title);
             return 1;
@@ -125,11 +127,11 @@ int EndingScene::Update() {
         if (games == 11) {
             StopMusicFile();  // the sixth epilogue runs in silence
         } else if (!firstEndingOne) {
-            PlayMusicFile(EndingMusicPath("tamsu01").c_str(), 3);
+            PlayMusicFile(EndingMusicPath("tamsu01", run.flags.useMidi).c_str(), 3);
         }
         SceneArgs args;
         args.script = epilogue;
-        HandOver(MakeScene(SceneId::Story, args));
+        HandOver(run.MakeScene(SceneId::Story, args));
     }
     frameCount += 1;
     return 1;

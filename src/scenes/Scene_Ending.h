@@ -7,7 +7,7 @@
 
 class EndingScene : public Scene {
 public:
-    EndingScene();
+    explicit EndingScene(RunState& run);
     ~EndingScene() override;
     EndingScene(const EndingScene&) = delete;
     EndingScene& operator=(const EndingScene&) = delete;
@@ -16,7 +16,7 @@ public:
     int Update() override;
     void Render() const override;
     // Picks kind, picture and music for the final score; the play scene calls it instead of Initialize.
-    virtual int ChooseEnding(int score);
+    int ChooseEnding(int score);
 
     // Public like the play scene's fields: tests read the choice.
     int endingPicture = -1;
@@ -32,5 +32,5 @@ public:
 const char* EndingPictureOf(int kind, int specialGamePlayed, int endingOneSeen);
 // Epilogue script after an ending, or null for none.
 const char* EpilogueOf(int gamesPlayed, int firstEndingOne);
-// "bgm\<tune>.mp3", or ".mid" when useMidi is set.
-std::string EndingMusicPath(const char* tune);
+// "bgm\<tune>.mp3", or ".mid" for the midi tunes.
+std::string EndingMusicPath(const char* tune, int midi);

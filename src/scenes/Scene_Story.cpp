@@ -1,5 +1,6 @@
 #include "scenes/Scene_Story.h"
 
+#include "core/RunState.h"
 #include "core/SaveData.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
@@ -7,13 +8,11 @@
 
 namespace {}  // namespace
 
-int StoryScene::skipKeyWasDown = 0;
-
-StoryScene::StoryScene() = default;
+StoryScene::StoryScene(RunState& run) : Scene(run), memory(run.Memory<StoryMemory>()) {}
 StoryScene::~StoryScene() = default;
 
 int StoryScene::Initialize() {
-    if (theSaveData->specialGamePlayed && !theSaveData->endingOneSeen) {
+    if (run.saveData->specialGamePlayed && !run.saveData->endingOneSeen) {
         LoadScript("dat\\story_d.dat");
     } else {
         LoadScript("dat\\story.dat");
@@ -23,7 +22,7 @@ int StoryScene::Initialize() {
 }
 
 int StoryScene::LoadScript(const char* gamePath) {
-    animation = std::make_unique<Animation>();
+    animation = std::make_unique<Animation>(run.cache.get());
     return animation->Open(gamePath);
 }
 
@@ -39,7 +38,7 @@ void StoryScene::Render() const {
 void StoryScene::GoToTitle() {
     // One successor per frame: a skip and the script's end can meet in the same frame.
     if (nextScene != nullptr) return;
-    Scene* title = MakeScene(SceneId::Title);
+    Scene* title = run.MakeScene(SceneId::Title);
     if (!title) return;
     title->Initialize();
     HandOver(title);
@@ -49,8 +48,8 @@ int StoryScene::Update() {
     if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
 
     const int rDown = IsKeyDown(kKeyR);
-    if (skipKeyWasDown && rDown == 0) GoToTitle();  // skip on release, not on press
-    skipKeyWasDown = rDown;
+    if (memory.skipKeyWasDown && rDown == 0) GoToTitle();  // skip on release, not on press
+    memory.skipKeyWasDown = rDown;
 
     running = animation != nullptr && animation->Advance();
     return 1;

@@ -6,9 +6,14 @@
 #include "core/Scene.h"
 #include "scenes/Animation.h"
 
+// Whether R was held in the previous frame of a story scene; kept from one story to the next.
+struct StoryMemory {
+    int skipKeyWasDown = 0;
+};
+
 class StoryScene : public Scene {
 public:
-    StoryScene();
+    explicit StoryScene(RunState& run);
     ~StoryScene() override;
     StoryScene(const StoryScene&) = delete;
     StoryScene& operator=(const StoryScene&) = delete;
@@ -18,15 +23,13 @@ public:
     void Render() const override;
     int LateUpdate() override;
     // Plays the script at gamePath; the ending calls it for an epilogue instead of Initialize.
-    virtual int LoadScript(const char* gamePath);
+    int LoadScript(const char* gamePath);
 
     std::unique_ptr<Animation> animation;
-
-    // Whether R was held in the previous frame of a story scene; kept from one story to the next.
-    static int skipKeyWasDown;
 
 private:
     void GoToTitle();
 
+    StoryMemory& memory;
     bool running = false;  // the script has not ended this frame
 };

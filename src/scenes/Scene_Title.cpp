@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Data.h"
+#include "core/RunState.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
@@ -30,90 +30,75 @@ constexpr int kRankingRowX = 155;
 constexpr int kRankingTopY = 180;
 constexpr int kRankingRowStep = 40;
 
-// PickTitleBlock's counters: they run on from one title scene to the next.
-int blockRotor = 0;
-int blockRotorStarted = 0;
-int specialBlockCounter = 0;
-
-// The notice line and the title frames it has left.
-std::string noticeText;
-int noticeFrames = 0;
-
 // A refused replay, in one line the player can act on.
-void NoticeRefusedReplay(ReplayFault fault) {
+void NoticeRefusedReplay(RunState& run, ReplayFault fault) {
     if (fault == ReplayFault::None) return;
-    static const std::string notReplay = Utf8ToCp932("リプレイファイルではありません");
-    static const std::string damaged = Utf8ToCp932("リプレイファイルが壊れています");
-    static const std::string cutShort = Utf8ToCp932("リプレイファイルが途中で切れています");
+    const std::string notReplay = Utf8ToCp932("リプレイファイルではありません");
+    const std::string damaged = Utf8ToCp932("リプレイファイルが壊れています");
+    const std::string cutShort = Utf8ToCp932("リプレイファイルが途中で切れています");
     const std::string& text = fault == ReplayFault::CutShort  ? cutShort
                               : fault == ReplayFault::Damaged ? damaged
                                                               : notReplay;
-    ShowTitleNotice(text, kTitleNoticeFrames);
+    ShowTitleNotice(run, text, kTitleNoticeFrames);
 }
 
 }  // namespace
 
-int PickTitleBlock() {
-    const SaveData& save = *theSaveData;
+int PickTitleBlock(RunState& run) {
+    const SaveData& save = *run.saveData;
+    TitleMemory& m = run.Memory<TitleMemory>();
     const int n = save.endingOneSeen ? 6 : 5;
-    if (!blockRotorStarted) {
-        blockRotor = RandomInt(n - 1) + 2;
-        blockRotorStarted = 1;
+    if (!m.blockRotorStarted) {
+        m.blockRotor = RandomInt(n - 1) + 2;
+        m.blockRotorStarted = 1;
     }
-    blockRotor += 1;
+    m.blockRotor += 1;
     if (!save.endingOneSeen) {
         const int r = RandomInt(11);
         if (r < save.gamesPlayed || save.specialGamePlayed) {
-            const int picture = specialBlockCounter % 5 + 8;
-            specialBlockCounter += 1;
+            const int picture = m.specialBlockCounter % 5 + 8;
+            m.specialBlockCounter += 1;
             return picture;
         }
     }
-    return blockRotor % n + 2;
+    return m.blockRotor % n + 2;
 }
 
-void ResetTitleMemory() {
-    blockRotor = 0;
-    blockRotorStarted = 0;
-    specialBlockCounter = 0;
-    noticeText.clear();
-    noticeFrames = 0;
+void ShowTitleNotice(RunState& run, const std::string& cp932Text, int frames) {
+    TitleMemory& m = run.Memory<TitleMemory>();
+    m.noticeText = cp932Text;
+    m.noticeFrames = frames;
 }
 
-void ShowTitleNotice(const std::string& cp932Text, int frames) {
-    noticeText = cp932Text;
-    noticeFrames = frames;
-}
-
-TitleScene::TitleScene() = default;
+TitleScene::TitleScene(RunState& run) : Scene(run) {}
 
 TitleScene::~TitleScene() = default;
 
 int TitleScene::Initialize() {
-    theCache->ReleaseIdle(0);
+    run.cache->ReleaseIdle(0);
 
-    startButton = std::make_unique<ImageButton>();
+    startButton = std::make_unique<ImageButton>(run);
     startButton->Setup(55, 165, "menu_start.dat", "menu_start_on.dat", 1.0);
-    rankingButton = std::make_unique<ImageButton>();
+    rankingButton = std::make_unique<ImageButton>(run);
     rankingButton->Setup(55, 245, "menu_ranking.dat", "menu_ranking_on.dat", 1.0);
-    storyButton = std::make_unique<ImageButton>();
+    storyButton = std::make_unique<ImageButton>(run);
     storyButton->Setup(55, 325, "menu_story.dat", "menu_story_on.dat", 1.0);
-    exitButton = std::make_unique<ImageButton>();
+    exitButton = std::make_unique<ImageButton>(run);
     exitButton->Setup(15, 420, "menu_exit.dat", "menu_exit_on.dat", 1.0);
 
-    musicSelector = std::make_unique<MusicSelector>();
-    musicSelector->Init(110, -100, musicImages, theSaveData->musicIndex);
+    musicSelector = std::make_unique<MusicSelector>(run);
+    musicSelector->Init(110, -100, run.pictures.musicImages, run.saveData->musicIndex);
     musicSelector->SetTarget(110.0, 415.0);
     musicSelector->ay = 1.0;
 
-    heroineA = std::make_unique<ImageButton>();
-    heroineB = std::make_unique<ImageButton>();
-    PlaceHeroines(theSaveData->gamesPlayed);
+    heroineA = std::make_unique<ImageButton>(run);
+    heroineB = std::make_unique<ImageButton>(run);
+    PlaceHeroines(run.saveData->gamesPlayed);
 
     for (int i = 0; i < kTitleBlockIcons; ++i) {
-        const int picture = PickTitleBlock();
-        blockIcons[i] = std::make_unique<ImageButton>();
-        blockIcons[i]->Init(kBlockIconPlaces[i][0], kBlockIconPlaces[i][1], blockImages[picture], 0, 1.0);
+        const int picture = PickTitleBlock(run);
+        blockIcons[i] = std::make_unique<ImageButton>(run);
+        blockIcons[i]->Init(kBlockIconPlaces[i][0], kBlockIconPlaces[i][1], run.pictures.blockImages[picture], 0, 1.0);
     }
 
     const struct {
@@ -121,19 +106,19 @@ int TitleScene::Initialize() {
         int x;
         int image;
     } headers[] = {
-        {&scoreHeader, 195, rankScoreImage},
-        {&chainHeader, 299, rankChainImage},
-        {&levelHeader, 374, rankLevelImage},
+        {&scoreHeader, 195, run.pictures.rankScoreImage},
+        {&chainHeader, 299, run.pictures.rankChainImage},
+        {&levelHeader, 374, run.pictures.rankLevelImage},
     };
     for (const auto& h : headers) {
-        *h.header = std::make_unique<ImageButton>();
+        *h.header = std::make_unique<ImageButton>(run);
         (*h.header)->Init(h.x, 155, h.image, h.image, 1.0);
         (*h.header)->y = -40;  // waits above the screen; home stays at 155
     }
 
     for (int i = 0; i < kTitleRankingRows; ++i) {
-        const RankingRecord& record = theSaveData->ranking[i];
-        rankingEntries[i] = std::make_unique<RankingEntry>();
+        const RankingRecord& record = run.saveData->ranking[i];
+        rankingEntries[i] = std::make_unique<RankingEntry>(run);
         rankingEntries[i]->Setup(kRankingRowX, kRankingTopY + kRankingRowStep * i, record.score, record.maxChain,
                                  record.level);
         rankingEntries[i]->y = -50;
@@ -143,13 +128,13 @@ int TitleScene::Initialize() {
 
     SetMainWindowTitle("Zelm");
     SetFileDropEnabled(1);
-    theInput->StopRecording();
-    theInput->CloseReplay();
+    run.input->StopRecording();
+    run.input->CloseReplay();
     return 1;
 }
 
-int TitleScene::HeroinePosition(int which, int* x, int* y, int* variant, int count) {
-    const SaveData& save = *theSaveData;
+int TitleScene::HeroinePosition(int which, int* x, int* y, int* variant, int count) const {
+    const SaveData& save = *run.saveData;
     // A damaged save may hold a negative count; it counts as no games.
     const int c = (count < 0 ? 0 : count) % 13;
     *y = 135;
@@ -229,11 +214,11 @@ int TitleScene::Update() {
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
         ClearDroppedFiles();
-        if (!StartGame(this, dropped.c_str())) NoticeRefusedReplay(theInput->OpenFault());
+        if (!StartGame(run, this, dropped.c_str())) NoticeRefusedReplay(run, run.input->OpenFault());
     }
 
     // Everything on the screen moves here; the buttons read their clicks after.
-    backgroundImage = theCache->Get("back_title.dat", kImage);
+    backgroundImage = run.cache->Get("back_title.dat", kImage);
     for (auto& icon : blockIcons) icon->Update();
     startButton->Update();
     rankingButton->Update();
@@ -246,14 +231,15 @@ int TitleScene::Update() {
     chainHeader->Update();
     levelHeader->Update();
     for (auto& entry : rankingEntries) entry->Update();
-    noticeShown = noticeFrames > 0;
-    if (noticeShown && noticeShownText != noticeText) noticeShownText = noticeText;
-    if (noticeFrames > 0) --noticeFrames;
+    TitleMemory& memory = run.Memory<TitleMemory>();
+    noticeShown = memory.noticeFrames > 0;
+    if (noticeShown && noticeShownText != memory.noticeText) noticeShownText = memory.noticeText;
+    if (memory.noticeFrames > 0) --memory.noticeFrames;
 
-    if (startButton->pressed) StartGame(this, nullptr);
+    if (startButton->pressed) StartGame(run, this, nullptr);
     if (rankingButton->pressed) OpenRanking();
     if (storyButton->pressed) {
-        Scene* story = MakeScene(SceneId::Story);
+        Scene* story = run.MakeScene(SceneId::Story);
         if (story && story->Initialize()) {
             HandOver(story);
         } else {

@@ -18,7 +18,7 @@ enum RankingState { kRankingHidden = 0, kRankingDropping = 1, kRankingShown = 2 
 
 class TitleScene : public Scene {
 public:
-    TitleScene();
+    explicit TitleScene(RunState& run);
     ~TitleScene() override;
     TitleScene(const TitleScene&) = delete;
     TitleScene& operator=(const TitleScene&) = delete;
@@ -28,7 +28,7 @@ public:
     void Render() const override;
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
     // Place and picture variant of heroine which (0 or 1) after count finished games.
-    static int HeroinePosition(int which, int* x, int* y, int* variant, int count);
+    int HeroinePosition(int which, int* x, int* y, int* variant, int count) const;
     int PlaceHeroines(int count);
 
     // Public like the sprites' fields: tests read the screen objects.
@@ -55,13 +55,20 @@ private:
     std::string noticeShownText;
 };
 
-// A one-line notice across the top of the title for frames frames (a refused
-// replay, progress that cannot be saved); it carries on in the next title scene.
-void ShowTitleNotice(const std::string& cp932Text, int frames);
+// What the title keeps from one title scene to the next: the counters of
+// PickTitleBlock, and a one-line notice across the top (a refused replay,
+// progress that cannot be saved) with the title frames it has left.
+struct TitleMemory {
+    int blockRotor = 0;
+    int blockRotorStarted = 0;
+    int specialBlockCounter = 0;
+    std::string noticeText;  // cp932
+    int noticeFrames = 0;
+};
+
+// Shows a notice on the title for frames frames.
+void ShowTitleNotice(RunState& run, const std::string& cp932Text, int frames);
 constexpr int kTitleNoticeFrames = 200;  // five seconds
 
-// Block picture number for the next title icon; advances the two counters below.
-int PickTitleBlock();
-// The two counters of PickTitleBlock live for the whole program run, across title scenes.
-// Tests put them back to the state of a fresh run.
-void ResetTitleMemory();
+// Block picture number for the next title icon; advances the counters.
+int PickTitleBlock(RunState& run);

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "core/Data.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/SaveData.h"
 #include "platform/Platform.h"
 #include "support/HeadlessSpy.h"
@@ -43,7 +42,6 @@ class SharedImages : public ::testing::Test {
 protected:
     static TestServicesOptions Options() {
         TestServicesOptions options;
-        options.createSaveData = false;  // LoadSharedImages creates it
         return options;
     }
     void SetUp() override {
@@ -51,26 +49,34 @@ protected:
         headless::SetImageSizeForPath("grp\\font_number.dat", 150, 30);
         headless::SetImageSizeForPath("grp\\font_number2.dat", 500, 60);
     }
-    void TearDown() override { ReleaseSharedImages(); }
+    void TearDown() override { TheRun().Close(); }
+    // The window's set: the save read, the shared pictures loaded.
+    static void OpenWindowSet() {
+        RunStateParts parts;
+        parts.sharedImages = true;
+        TheRun().Open(parts);
+    }
     TestServices services{Options()};
 };
 
 std::vector<int> AllSharedHandles() {
-    std::vector<int> h = {rankScoreImage, rankChainImage,  rankLevelImage,  fieldFrameImage,
-                          fieldBackImage, gaugeFrameImage, scoreFrameImage, playNelImage,
-                          playNel3Image,  playOrkaImage,   playNel2Image,   playOrka2Image};
-    h.insert(h.end(), std::begin(musicImages), std::end(musicImages));
-    h.insert(h.end(), std::begin(blockImages), std::end(blockImages));
-    h.insert(h.end(), std::begin(digitImagesSmall), std::end(digitImagesSmall));
-    h.insert(h.end(), std::begin(digitImagesLarge), std::end(digitImagesLarge));
+    std::vector<int> h = {
+        TheRun().pictures.rankScoreImage,  TheRun().pictures.rankChainImage, TheRun().pictures.rankLevelImage,
+        TheRun().pictures.fieldFrameImage, TheRun().pictures.fieldBackImage, TheRun().pictures.gaugeFrameImage,
+        TheRun().pictures.scoreFrameImage, TheRun().pictures.playNelImage,   TheRun().pictures.playNel3Image,
+        TheRun().pictures.playOrkaImage,   TheRun().pictures.playNel2Image,  TheRun().pictures.playOrka2Image};
+    h.insert(h.end(), std::begin(TheRun().pictures.musicImages), std::end(TheRun().pictures.musicImages));
+    h.insert(h.end(), std::begin(TheRun().pictures.blockImages), std::end(TheRun().pictures.blockImages));
+    h.insert(h.end(), std::begin(TheRun().pictures.digitImagesSmall), std::end(TheRun().pictures.digitImagesSmall));
+    h.insert(h.end(), std::begin(TheRun().pictures.digitImagesLarge), std::end(TheRun().pictures.digitImagesLarge));
     return h;
 }
 
 TEST_F(SharedImages, LoadInTableOrderAndReleaseAll) {
     services.WriteFile("savedata.dat", std::vector<unsigned char>(256, 0));
-    LoadSharedImages();
-    ASSERT_NE(theSaveData, nullptr);
-    EXPECT_EQ(theSaveData->musicIndex, 0);  // read from the file, not the default 1
+    OpenWindowSet();
+    ASSERT_NE(TheRun().saveData, nullptr);
+    EXPECT_EQ(TheRun().saveData->musicIndex, 0);  // read from the file, not the default 1
 
     std::vector<int> handles = AllSharedHandles();
     ASSERT_EQ(handles.size(), 50u);
@@ -78,11 +84,11 @@ TEST_F(SharedImages, LoadInTableOrderAndReleaseAll) {
     std::vector<std::string> paths;
     for (int h : handles) paths.push_back(headless::PathOfHandle(h));
     EXPECT_EQ(paths, ExpectedLoadOrder());
-    EXPECT_EQ(fatalError, 0);
+    EXPECT_EQ(TheRun().fatal.raised, 0);
 
-    theSaveData->gamesPlayed = 7;
-    ReleaseSharedImages();
-    EXPECT_EQ(theSaveData, nullptr);
+    TheRun().saveData->gamesPlayed = 7;
+    TheRun().Close();
+    EXPECT_EQ(TheRun().saveData, nullptr);
     EXPECT_EQ(headless::LiveImageCount(), 0);
     EXPECT_EQ(services.ReadFile("savedata.dat").at(244), 7);  // written on the way out
     for (int h : AllSharedHandles()) EXPECT_EQ(h, -1);
@@ -91,11 +97,11 @@ TEST_F(SharedImages, LoadInTableOrderAndReleaseAll) {
 TEST_F(SharedImages, MissingPictureIsSilent) {
     headless::FailLoadsOf("grp\\block05.dat");
     headless::FailLoadsOf("grp\\font_number2.dat");
-    LoadSharedImages();
-    EXPECT_EQ(blockImages[5], -1);
-    EXPECT_GT(blockImages[6], 0);
-    EXPECT_EQ(digitImagesLarge[0], -1);
-    EXPECT_EQ(fatalError, 0);
+    OpenWindowSet();
+    EXPECT_EQ(TheRun().pictures.blockImages[5], -1);
+    EXPECT_GT(TheRun().pictures.blockImages[6], 0);
+    EXPECT_EQ(TheRun().pictures.digitImagesLarge[0], -1);
+    EXPECT_EQ(TheRun().fatal.raised, 0);
 }
 
 struct NumberCase {
@@ -105,7 +111,7 @@ struct NumberCase {
 };
 
 TEST_F(SharedImages, DrawNumberLeavesBlanksInPlace) {
-    LoadSharedImages();
+    OpenWindowSet();
     const NumberCase cases[] = {
         {100, 50, 0, 1.0, {{100, 50, 115, 80, 1}, {115, 50, 130, 80, 2}, {145, 50, 160, 80, 5}}},
         {100, 50, 1, 1.0, {{100, 50, 150, 110, 1}, {150, 50, 200, 110, 2}, {250, 50, 300, 110, 5}}},
@@ -116,10 +122,10 @@ TEST_F(SharedImages, DrawNumberLeavesBlanksInPlace) {
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " scale " << c.scale);
         headless::ClearDrawLog();
-        DrawNumber(c.x, c.y, "12 5", c.size, c.scale);
+        TheRun().pictures.DrawNumber(c.x, c.y, "12 5", c.size, c.scale);
         const auto& log = headless::DrawLog();
         ASSERT_EQ(log.size(), c.cells.size());
-        const int* digits = c.size == 1 ? digitImagesLarge : digitImagesSmall;
+        const int* digits = c.size == 1 ? TheRun().pictures.digitImagesLarge : TheRun().pictures.digitImagesSmall;
         for (size_t i = 0; i < log.size(); ++i) {
             EXPECT_EQ(log[i].op, "DrawImageStretched");
             EXPECT_EQ(log[i].x1, c.cells[i][0]) << i;
@@ -131,8 +137,8 @@ TEST_F(SharedImages, DrawNumberLeavesBlanksInPlace) {
         }
     }
     headless::ClearDrawLog();
-    DrawNumber(0, 0, "-x.", 0, 1.0);
-    DrawNumber(0, 0, "", 1, 1.0);
+    TheRun().pictures.DrawNumber(0, 0, "-x.", 0, 1.0);
+    TheRun().pictures.DrawNumber(0, 0, "", 1, 1.0);
     EXPECT_TRUE(headless::DrawLog().empty());
 }
 

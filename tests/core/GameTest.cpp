@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Game.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
@@ -44,7 +44,7 @@ TEST(WaitFrame, ReleasesOnTheGridWithoutCatchingUp) {
     for (const PacingCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestServices services(WithoutInstances());
-        Game game(nullptr);
+        Game game(TheRun(), SceneId::Title);
         game.lastFrameTick = c.lastRelease;
         headless::SetTime(c.now);
         headless::SetAutoStep(c.autoStep);
@@ -57,7 +57,7 @@ TEST(WaitFrame, ReleasesOnTheGridWithoutCatchingUp) {
 
 TEST(WaitFrame, FrameAfterAnOverrunIsPacedFromTheLateStart) {
     TestServices services(WithoutInstances());
-    Game game(nullptr);
+    Game game(TheRun(), SceneId::Title);
     game.lastFrameTick = 1000;
     headless::SetTime(1040);
     game.WaitFrame(25);
@@ -72,26 +72,26 @@ TEST(WaitFrame, FrameAfterAnOverrunIsPacedFromTheLateStart) {
 
 TEST(GameStart, DebugRunsWindowedWithoutAskingAndKeepsTheLog) {
     TestServices services(WithoutInstances());
-    debugMode = 1;
+    TheRun().flags.debugMode = 1;
     headless::SetYesNoAnswer(1);  // would mean fullscreen if the question came
     headless::SetTime(777);
     {
-        Game game(nullptr);
+        Game game(TheRun(), SceneId::Title);
         ASSERT_EQ(game.Initialize(), 1);
         EXPECT_EQ(IsWindowMode(), 1);
         EXPECT_EQ(headless::LogFileEnabled(), 1);
         EXPECT_EQ(headless::WindowTitle(), "Zelm");
         EXPECT_EQ(headless::AlwaysRunFlag(), 1);
-        EXPECT_NE(theInput, nullptr);
-        EXPECT_NE(theCache, nullptr);
-        EXPECT_NE(theSaveData, nullptr);
+        EXPECT_NE(TheRun().input, nullptr);
+        EXPECT_NE(TheRun().cache, nullptr);
+        EXPECT_NE(TheRun().saveData, nullptr);
         EXPECT_EQ(game.lastFrameTick, 777);
-        EXPECT_EQ(fatalError, 0);
+        EXPECT_EQ(TheRun().fatal.raised, 0);
     }
     // Shutdown: everything gone, the save file written.
-    EXPECT_EQ(theInput, nullptr);
-    EXPECT_EQ(theCache, nullptr);
-    EXPECT_EQ(theSaveData, nullptr);
+    EXPECT_EQ(TheRun().input, nullptr);
+    EXPECT_EQ(TheRun().cache, nullptr);
+    EXPECT_EQ(TheRun().saveData, nullptr);
     EXPECT_EQ(headless::LiveImageCount(), 0);
     EXPECT_TRUE(std::filesystem::exists(services.Dir() / "savedata.dat"));
 }
@@ -100,7 +100,7 @@ TEST(GameStart, OnlyYesGivesFullscreen) {
     for (int answer : {1, 0}) {
         TestServices services(WithoutInstances());
         headless::SetYesNoAnswer(answer);
-        Game game(nullptr);
+        Game game(TheRun(), SceneId::Title);
         ASSERT_EQ(game.Initialize(), 1);
         EXPECT_EQ(IsWindowMode(), answer == 1 ? 0 : 1);
         EXPECT_EQ(headless::LogFileEnabled(), 0);
@@ -111,14 +111,14 @@ TEST(GameStart, PlatformFailureCreatesNothingAndKeepsTheSaveFile) {
     TestServicesOptions options = WithoutInstances();
     options.saveFile.assign(256, 0x5a);
     TestServices services(options);
-    debugMode = 1;
+    TheRun().flags.debugMode = 1;
     headless::SetPlatformInitFails(true);
     {
-        Game game(nullptr);
+        Game game(TheRun(), SceneId::Title);
         EXPECT_EQ(game.Initialize(), 0);
-        EXPECT_EQ(theInput, nullptr);
-        EXPECT_EQ(theCache, nullptr);
-        EXPECT_EQ(theSaveData, nullptr);
+        EXPECT_EQ(TheRun().input, nullptr);
+        EXPECT_EQ(TheRun().cache, nullptr);
+        EXPECT_EQ(TheRun().saveData, nullptr);
     }
     // A save file that was never read is not overwritten with defaults.
     EXPECT_EQ(services.ReadFile("savedata.dat"), std::vector<unsigned char>(256, 0x5a));
@@ -130,7 +130,8 @@ std::vector<std::string> events;
 
 class StepScene : public Scene {
 public:
-    StepScene(std::string name, int handOverAt, int quitAt) : name(name), handOverAt(handOverAt), quitAt(quitAt) {}
+    StepScene(std::string name, int handOverAt, int quitAt)
+        : Scene(TheRun()), name(name), handOverAt(handOverAt), quitAt(quitAt) {}
     ~StepScene() override { events.push_back(name + " destroyed"); }
     int Initialize() override {
         events.push_back(name + " initialized");
@@ -138,7 +139,7 @@ public:
     }
     int Update() override {
         frame++;
-        events.push_back(name + " frame " + std::to_string(frame) + " mouse " + std::to_string(theInput->mouseX));
+        events.push_back(name + " frame " + std::to_string(frame) + " mouse " + std::to_string(TheRun().input->mouseX));
         if (frame == quitAt) return 0;
         if (frame == handOverAt) {
             Scene* next = new StepScene("B", 0, 2);
@@ -155,9 +156,11 @@ public:
 
 TEST(GameLoop, SwapsAfterTheFrameAndSamplesInputLast) {
     TestServices services(WithoutInstances());
-    debugMode = 1;
+    TheRun().flags.debugMode = 1;
     events.clear();
-    Game game([]() -> Scene* { return new StepScene("A", 2, 0); });
+    TheRun().RegisterScene(SceneId::Title,
+                           [](RunState&, const SceneArgs&) -> Scene* { return new StepScene("A", 2, 0); });
+    Game game(TheRun(), SceneId::Title);
     ASSERT_EQ(game.Initialize(), 1);
     headless::SetAutoStep(1);
     headless::SetMouse(100, 50);
@@ -176,21 +179,22 @@ TEST(GameLoop, SwapsAfterTheFrameAndSamplesInputLast) {
 
 TEST(GameLoop, FatalErrorEndsTheLoopAndTheProgramReportsIt) {
     TestServices services(WithoutInstances());
-    debugMode = 1;
+    TheRun().flags.debugMode = 1;
     events.clear();
     headless::FailLoadsOf("grp\\pointer.dat");
     struct LoadingScene : StepScene {
         LoadingScene() : StepScene("L", 0, 0) {}
         int Initialize() override {
-            theCache->Get("pointer.dat", kImage);
+            TheRun().cache->Get("pointer.dat", kImage);
             return 1;
         }
     };
-    Game game([]() -> Scene* { return new LoadingScene(); });
+    TheRun().RegisterScene(SceneId::Title, [](RunState&, const SceneArgs&) -> Scene* { return new LoadingScene(); });
+    Game game(TheRun(), SceneId::Title);
     ASSERT_EQ(game.Initialize(), 1);
     headless::SetAutoStep(1);
     EXPECT_EQ(game.Run(), 1);
-    EXPECT_EQ(fatalError, 1);
+    EXPECT_EQ(TheRun().fatal.raised, 1);
     EXPECT_EQ(events, std::vector<std::string>{"L destroyed"}) << "the scene's own frame never ran";
     EXPECT_EQ(headless::WaitAnyKeyCount(), 1);
 }

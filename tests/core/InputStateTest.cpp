@@ -38,9 +38,9 @@ TEST(InputStateButtons, FollowTheOnlyButtonHeldRule) {
     for (const ButtonStep& s : steps) {
         headless::SetButtons(s.buttons);
         headless::SetWindowActive(s.active);
-        theInput->Update();
-        EXPECT_EQ(theInput->leftPressed, s.leftPressed) << "step " << i;
-        EXPECT_EQ(theInput->rightPressed, s.rightPressed) << "step " << i;
+        TheRun().input->Update();
+        EXPECT_EQ(TheRun().input->leftPressed, s.leftPressed) << "step " << i;
+        EXPECT_EQ(TheRun().input->rightPressed, s.rightPressed) << "step " << i;
         ++i;
     }
 }
@@ -49,29 +49,29 @@ TEST(InputStateButtons, MouseIsSampledEvenWhileInactive) {
     TestServices services;
     headless::SetWindowActive(false);
     headless::SetMouse(123, 456);
-    theInput->Update();
-    EXPECT_EQ(theInput->mouseX, 123);
-    EXPECT_EQ(theInput->mouseY, 456);
+    TheRun().input->Update();
+    EXPECT_EQ(TheRun().input->mouseX, 123);
+    EXPECT_EQ(TheRun().input->mouseY, 456);
 }
 
 TEST(InputStateButtons, ButtonHeldAcrossResetIsNoPressInTheFirstFrame) {
     TestServices services;
     headless::SetButtons(1);
-    theInput->Update();
-    ASSERT_EQ(theInput->leftPressed, 1);
-    theInput->Reset();
-    EXPECT_EQ(theInput->leftPressed, 0);
-    theInput->Update();
-    EXPECT_EQ(theInput->leftPressed, 0);
+    TheRun().input->Update();
+    ASSERT_EQ(TheRun().input->leftPressed, 1);
+    TheRun().input->Reset();
+    EXPECT_EQ(TheRun().input->leftPressed, 0);
+    TheRun().input->Update();
+    EXPECT_EQ(TheRun().input->leftPressed, 0);
     headless::SetButtons(0);
-    theInput->Update();
+    TheRun().input->Update();
     headless::SetButtons(1);
-    theInput->Update();
-    EXPECT_EQ(theInput->leftPressed, 1);
+    TheRun().input->Update();
+    EXPECT_EQ(TheRun().input->leftPressed, 1);
 }
 
 // Presses shorter than a frame. Each frame of the loop: the events before the
-// frame's input sample (theInput->Update), those after it, then PresentFrame,
+// frame's input sample (TheRun().input->Update), those after it, then PresentFrame,
 // which ends the platform's sample. "L+" left down, "L-" up; R right; P the P
 // key, read as the play scene reads it once a frame.
 struct LatchCase {
@@ -113,10 +113,10 @@ TEST(InputLatch, EveryTapIsOnePressOfOneFrame) {
         std::vector<std::string> seen;
         for (const auto& [before, after] : c.frames) {
             ApplyEvents(before, &buttons);
-            theInput->Update();
+            TheRun().input->Update();
             std::string frame;
-            if (theInput->leftPressed) frame += "L";
-            if (theInput->rightPressed) frame += "R";
+            if (TheRun().input->leftPressed) frame += "L";
+            if (TheRun().input->rightPressed) frame += "R";
             if (IsKeyDown(0x19)) frame += "P";
             seen.push_back(frame);
             ApplyEvents(after, &buttons);
@@ -136,9 +136,9 @@ void RunStallSteps(const std::vector<StallStep>& steps) {
     int i = 0;
     for (const StallStep& s : steps) {
         headless::AdvanceTime(s.gapMs);
-        theInput->recordingPaused = s.paused ? 1 : 0;
-        theInput->Update();
-        EXPECT_EQ(theInput->stallMs, s.stallMs) << "step " << i << " gap " << s.gapMs;
+        TheRun().input->recordingPaused = s.paused ? 1 : 0;
+        TheRun().input->Update();
+        EXPECT_EQ(TheRun().input->stallMs, s.stallMs) << "step " << i << " gap " << s.gapMs;
         ++i;
     }
 }
@@ -177,15 +177,15 @@ TEST(InputStateStall, LongStallIsClampedNotWrapped) {
 TEST(InputStateStall, PlaybackIgnoresTheRealMouseAndClock) {
     TestServices services;
     // Not playing back a file, but playingBack alone must short-cut Update.
-    theInput->playingBack = 1;
+    TheRun().input->playingBack = 1;
     headless::SetMouse(50, 60);
     headless::SetButtons(1);
     headless::AdvanceTime(5000);
-    theInput->Update();
-    EXPECT_EQ(theInput->mouseX, 0);
-    EXPECT_EQ(theInput->leftPressed, 0);
-    EXPECT_EQ(theInput->stallMs, 0);
-    theInput->playingBack = 0;
+    TheRun().input->Update();
+    EXPECT_EQ(TheRun().input->mouseX, 0);
+    EXPECT_EQ(TheRun().input->leftPressed, 0);
+    EXPECT_EQ(TheRun().input->stallMs, 0);
+    TheRun().input->playingBack = 0;
 }
 
 }  // namespace

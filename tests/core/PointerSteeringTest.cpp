@@ -19,6 +19,7 @@ constexpr int kUp = 0xC8, kDown = 0xD0, kLeft = 0xCB, kRight = 0xCD, kEnter = 0x
 // A 3 x 2 grid of 40 x 40 targets at (100 + 50 c, 100 + 50 r), the middle of the top row first.
 class GridScene : public Scene {
 public:
+    GridScene() : Scene(TheRun()) {}
     int Initialize() override { return 1; }
     int Update() override { return 1; }
     void Render() const override {}
@@ -50,7 +51,7 @@ protected:
         headless::SetKey(key, true);
         headless::SetKey(key, false);
     }
-    Pointer Seen() const { return {theInput->mouseX, theInput->mouseY}; }
+    Pointer Seen() const { return {TheRun().input->mouseX, TheRun().input->mouseY}; }
 
     TestServices services;
     PointerSteering steering;
@@ -122,7 +123,7 @@ TEST_F(PointerSteeringTest, TheFirstKeyShowsTheStartTargetThenArrowsMoveAndRepea
     Tap(kRight);
     Frame();
     EXPECT_EQ(Seen(), Centre(1, 0)) << "two moves in one frame";
-    EXPECT_EQ(theInput->leftPressed + theInput->rightPressed, 0) << "moving clicks nothing";
+    EXPECT_EQ(TheRun().input->leftPressed + TheRun().input->rightPressed, 0) << "moving clicks nothing";
 }
 
 TEST_F(PointerSteeringTest, TurnsAndConfirmClickForOneSampleWithTheButtonUpBetweenTwo) {
@@ -139,7 +140,7 @@ TEST_F(PointerSteeringTest, TurnsAndConfirmClickForOneSampleWithTheButtonUpBetwe
     std::vector<Seen> frames;
     for (int i = 0; i < 7; ++i) {
         Frame();
-        frames.push_back({theInput->leftPressed, theInput->rightPressed, this->Seen()});
+        frames.push_back({TheRun().input->leftPressed, TheRun().input->rightPressed, this->Seen()});
     }
     const std::vector<Seen> expected = {
         {1, 0, Centre(1, 0)}, {0, 0, Centre(1, 0)}, {0, 1, Centre(1, 0)}, {0, 0, Centre(1, 0)},
@@ -161,7 +162,7 @@ TEST_F(PointerSteeringTest, WithoutTargetsConfirmClicksWhereThePointerIs) {
     Tap(kEnter);
     Frame();
     EXPECT_EQ(Seen(), (Pointer{300, 200}));
-    EXPECT_EQ(theInput->leftPressed, 1);
+    EXPECT_EQ(TheRun().input->leftPressed, 1);
     EXPECT_EQ(GetMouseButtons(), 1) << "also for a scene that reads the buttons itself";
     Tap(kLeft);
     Frame();
@@ -189,7 +190,7 @@ TEST_F(PointerSteeringTest, TheMouseTakesBackControlByMovingOrClicking) {
     headless::SetButtons(1);  // a real click lands where the mouse is
     Frame();
     EXPECT_EQ(Seen(), (Pointer{400, 300}));
-    EXPECT_EQ(theInput->leftPressed, 1);
+    EXPECT_EQ(TheRun().input->leftPressed, 1);
     headless::SetButtons(0);
 }
 
@@ -210,12 +211,12 @@ TEST_F(PointerSteeringTest, ANewSceneStartsOnItsStartAndAReplayTurnsSteeringOff)
         EXPECT_EQ((Pointer{x, y}), Centre(1, 0));
     }
 
-    theInput->playingBack = 1;
+    TheRun().input->playingBack = 1;
     headless::SetMouse(0, 0);
     Tap(kEnter);  // the viewer's pause
     steering.Steer(*scene);
     EXPECT_EQ(GetMouseButtons(), 0);
-    theInput->playingBack = 0;
+    TheRun().input->playingBack = 0;
     Tap(kRight);
     PresentFrame();
     steering.Steer(*scene);

@@ -126,9 +126,14 @@ Frame LiveFrame(int frame, int gapMs, bool paused = false) {
     headless::SetMouse(frame % 640, (frame * 7) % 480);
     headless::SetButtons(frame % 5 == 0 ? 1 : frame % 7 == 0 ? 2 : 0);
     headless::AdvanceTime(gapMs);
-    theInput->recordingPaused = paused ? 1 : 0;
-    theInput->Update();
-    return {0, theInput->mouseX, theInput->mouseY, theInput->leftPressed, theInput->rightPressed, theInput->stallMs};
+    TheRun().input->recordingPaused = paused ? 1 : 0;
+    TheRun().input->Update();
+    return {0,
+            TheRun().input->mouseX,
+            TheRun().input->mouseY,
+            TheRun().input->leftPressed,
+            TheRun().input->rightPressed,
+            TheRun().input->stallMs};
 }
 
 TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
@@ -138,8 +143,8 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
     const int expectedSeed = RandomInt(536870912);
     SeedRandom(4357);
 
-    theInput->StartRecording();
-    ASSERT_EQ(theInput->IsRecording(), 1);
+    TheRun().input->StartRecording();
+    ASSERT_EQ(TheRun().input->IsRecording(), 1);
     const int firstDraw = RandomInt(1000000);  // the game's first draw after seeding
 
     std::vector<Frame> recorded;
@@ -155,11 +160,11 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
         }
     }
     EXPECT_EQ(recorded[600].stall, 3500);
-    theInput->recordingPaused = 0;
-    theInput->StopRecording();  // game over
-    headless::AdvanceTime(40);  // the player clicks through
+    TheRun().input->recordingPaused = 0;
+    TheRun().input->StopRecording();  // game over
+    headless::AdvanceTime(40);        // the player clicks through
     const int endTick = GetTickMs();
-    theInput->SaveReplay(12345, 5, 3);
+    TheRun().input->SaveReplay(12345, 5, 3);
 
     EXPECT_FALSE(fs::exists(services.Dir() / "Replay" / "ReplayData.tmp"));
     auto files = ReplayFiles(services);
@@ -201,9 +206,9 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
     }
 
     // Playback: same seed, same inputs frame by frame, whatever the real mouse does.
-    theInput->Reset();
+    TheRun().input->Reset();
     SeedRandom(1);
-    ASSERT_EQ(theInput->OpenReplay(files[0].string().c_str()), 1);
+    ASSERT_EQ(TheRun().input->OpenReplay(files[0].string().c_str()), 1);
     EXPECT_EQ(RandomInt(1000000), firstDraw);
     EXPECT_EQ(
         headless::WindowTitle(), Utf8ToCp932(stamp + " 12345点 5連鎖 3レベル 処理落ち率:") + [&] {
@@ -215,35 +220,35 @@ TEST(ReplayRecording, GameWrittenCheckedByGzipAndPlayedBackRecordForRecord) {
     headless::SetButtons(1);
     for (size_t r = 0; r < recorded.size(); ++r) {
         headless::AdvanceTime(5000);
-        theInput->Update();
+        TheRun().input->Update();
         const Frame& f = recorded[r];
-        ASSERT_EQ(theInput->mouseX, f.x) << r;
-        ASSERT_EQ(theInput->mouseY, f.y) << r;
-        ASSERT_EQ(theInput->leftPressed, f.left) << r;
-        ASSERT_EQ(theInput->rightPressed, f.right) << r;
-        ASSERT_EQ(theInput->stallMs, f.stall) << r;
+        ASSERT_EQ(TheRun().input->mouseX, f.x) << r;
+        ASSERT_EQ(TheRun().input->mouseY, f.y) << r;
+        ASSERT_EQ(TheRun().input->leftPressed, f.left) << r;
+        ASSERT_EQ(TheRun().input->rightPressed, f.right) << r;
+        ASSERT_EQ(TheRun().input->stallMs, f.stall) << r;
     }
     // Past the end the inputs freeze and the frame count stops.
-    const int consumed = theInput->FrameNumber();
+    const int consumed = TheRun().input->FrameNumber();
     EXPECT_EQ(consumed, static_cast<int>(recorded.size()));
-    theInput->Update();
-    EXPECT_EQ(theInput->FrameNumber(), consumed);
-    EXPECT_EQ(theInput->mouseX, recorded.back().x);
-    EXPECT_EQ(theInput->CloseReplay(), 1);
-    EXPECT_EQ(theInput->CloseReplay(), 0);
-    EXPECT_EQ(theInput->playingBack, 0);
+    TheRun().input->Update();
+    EXPECT_EQ(TheRun().input->FrameNumber(), consumed);
+    EXPECT_EQ(TheRun().input->mouseX, recorded.back().x);
+    EXPECT_EQ(TheRun().input->CloseReplay(), 1);
+    EXPECT_EQ(TheRun().input->CloseReplay(), 0);
+    EXPECT_EQ(TheRun().input->playingBack, 0);
 }
 
 TEST(ReplayRecording, GameOfExactly1023FramesFlushesOnTheLastFrame) {
     TestServices services;
-    theInput->StartRecording();
+    TheRun().input->StartRecording();
     const fs::path temp = services.Dir() / "Replay" / "ReplayData.tmp";
     for (int f = 0; f < 1022; ++f) LiveFrame(f, 25);
     EXPECT_EQ(fs::file_size(temp), 0u);
     LiveFrame(1022, 25);
     EXPECT_EQ(fs::file_size(temp), 1023u * 12);
-    theInput->StopRecording();
-    theInput->SaveReplay(7, 1, 1);
+    TheRun().input->StopRecording();
+    TheRun().input->SaveReplay(7, 1, 1);
     auto files = ReplayFiles(services);
     ASSERT_EQ(files.size(), 1u);
     Bytes plain = GunzipWithSystemTool(files[0].string());
@@ -253,10 +258,9 @@ TEST(ReplayRecording, GameOfExactly1023FramesFlushesOnTheLastFrame) {
 
 TEST(ReplayRecording, ShutdownFlushesAnUnfinishedRecordingAndKeepsIt) {
     TestServices services;
-    theInput->StartRecording();
+    TheRun().input->StartRecording();
     for (int f = 0; f < 10; ++f) LiveFrame(f, 25);
-    delete theInput;
-    theInput = nullptr;
+    TheRun().input.reset();
     Bytes temp = services.ReadFile("Replay/ReplayData.tmp");
     ASSERT_EQ(temp.size(), 120u);
     EXPECT_EQ(Le32(temp, 9 * 12), 9);
@@ -265,7 +269,7 @@ TEST(ReplayRecording, ShutdownFlushesAnUnfinishedRecordingAndKeepsIt) {
 TEST(ReplayRecording, SavingWithNothingRecordedOnlyDeletesTheTemporaryFile) {
     TestServices services;
     services.WriteFile("Replay/ReplayData.tmp", Bytes(24, 1));
-    theInput->SaveReplay(100, 2, 2);
+    TheRun().input->SaveReplay(100, 2, 2);
     EXPECT_FALSE(fs::exists(services.Dir() / "Replay" / "ReplayData.tmp"));
     EXPECT_TRUE(ReplayFiles(services).empty());
 }
@@ -277,17 +281,17 @@ TEST(ReplayRecording, MissingReplayFolderRecordsNothingAndTheGameGoesOn) {
     SeedRandom(4357);
     const int expectedSeed = RandomInt(536870912);
     SeedRandom(4357);
-    theInput->StartRecording();
-    EXPECT_EQ(theInput->IsRecording(), 0);
-    EXPECT_EQ(Le32(Bytes(theInput->RecordingHeader(), theInput->RecordingHeader() + 77), 5), expectedSeed);
+    TheRun().input->StartRecording();
+    EXPECT_EQ(TheRun().input->IsRecording(), 0);
+    EXPECT_EQ(Le32(Bytes(TheRun().input->RecordingHeader(), TheRun().input->RecordingHeader() + 77), 5), expectedSeed);
     for (int f = 0; f < 2000; ++f) LiveFrame(f, 25);
-    EXPECT_EQ(theInput->FrameNumber(), 0);
-    theInput->SaveReplay(10, 1, 1);  // nowhere to write: nothing, no crash
+    EXPECT_EQ(TheRun().input->FrameNumber(), 0);
+    TheRun().input->SaveReplay(10, 1, 1);  // nowhere to write: nothing, no crash
     EXPECT_FALSE(fs::exists(services.Dir() / "Replay"));
 
     // With the folder back by the time the game ends, a header-only replay is written.
     fs::create_directory(services.Dir() / "Replay");
-    theInput->SaveReplay(11, 1, 1);
+    TheRun().input->SaveReplay(11, 1, 1);
     auto files = ReplayFiles(services);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(GunzipWithSystemTool(files[0].string()).size(), 77u);
@@ -302,10 +306,10 @@ TEST(ReplayRecording, FailedWriteOfTheRecordingEndsItAndTheGameGoesOn) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{5000, 5000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        theInput->StartRecording();
-        int ok = theInput->IsRecording();
+        TheRun().input->StartRecording();
+        int ok = TheRun().input->IsRecording();
         for (int f = 0; f < 1100; ++f) LiveFrame(f, 25);
-        ok = ok && !theInput->IsRecording() && theInput->FrameNumber() == 1023;
+        ok = ok && !TheRun().input->IsRecording() && TheRun().input->FrameNumber() == 1023;
         _exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -316,11 +320,11 @@ TEST(ReplayRecording, FailedWriteOfTheRecordingEndsItAndTheGameGoesOn) {
 
 TEST(ReplayRecording, RecordingPlayersEndingFlagTravelsInByte29) {
     TestServices services;
-    theSaveData->endingOneSeen = 1;
-    theInput->StartRecording(theSaveData->endingOneSeen);
-    theSaveData->endingOneSeen = 0;  // changed during the game: the start counts
+    TheRun().saveData->endingOneSeen = 1;
+    TheRun().input->StartRecording(TheRun().saveData->endingOneSeen);
+    TheRun().saveData->endingOneSeen = 0;  // changed during the game: the start counts
     for (int f = 0; f < 10; ++f) LiveFrame(f, 25);
-    theInput->SaveReplay(5, 1, 1);
+    TheRun().input->SaveReplay(5, 1, 1);
     auto files = ReplayFiles(services);
     ASSERT_EQ(files.size(), 1u);
     Bytes plain = GunzipWithSystemTool(files[0].string());
@@ -329,10 +333,10 @@ TEST(ReplayRecording, RecordingPlayersEndingFlagTravelsInByte29) {
     for (int i = 0; i < 73; ++i) sum += plain[i];
     EXPECT_EQ(Le32(plain, 73), static_cast<int32_t>(sum));
 
-    theInput->Reset();
-    ASSERT_EQ(theInput->OpenReplay(files[0].string().c_str()), 1);
-    EXPECT_EQ(theInput->PlaybackEndingOneSeen(), 1);
-    theInput->CloseReplay();
+    TheRun().input->Reset();
+    ASSERT_EQ(TheRun().input->OpenReplay(files[0].string().c_str()), 1);
+    EXPECT_EQ(TheRun().input->PlaybackEndingOneSeen(), 1);
+    TheRun().input->CloseReplay();
 }
 
 TEST(ReplayPlayback, ToleratesWhatTheFormatAllows) {
@@ -350,30 +354,30 @@ TEST(ReplayPlayback, ToleratesWhatTheFormatAllows) {
 
     for (const std::string& path : {gz, raw}) {
         SCOPED_TRACE(path);
-        theInput->Reset();
-        ASSERT_EQ(theInput->OpenReplay(path.c_str()), 1);
+        TheRun().input->Reset();
+        ASSERT_EQ(TheRun().input->OpenReplay(path.c_str()), 1);
         EXPECT_EQ(headless::WindowTitle(),
                   Utf8ToCp932("20061231_235959 12345点 5連鎖 3レベル 処理落ち率:1.25 記録バージョン0.9"));
         SeedRandom(777);
         int expected = RandomInt(99);
-        ASSERT_EQ(theInput->OpenReplay(path.c_str()), 1);  // reopen: seeding again
+        ASSERT_EQ(TheRun().input->OpenReplay(path.c_str()), 1);  // reopen: seeding again
         EXPECT_EQ(RandomInt(99), expected);
-        theInput->CloseReplay();
-        theInput->Reset();
-        ASSERT_EQ(theInput->OpenReplay(path.c_str()), 1);
-        theInput->Update();
-        EXPECT_EQ(theInput->mouseX, 10);
-        EXPECT_EQ(theInput->leftPressed, 1);
-        theInput->Update();
-        EXPECT_EQ(theInput->mouseX, 10);
-        EXPECT_EQ(theInput->rightPressed, 0);
-        theInput->Update();
-        EXPECT_EQ(theInput->mouseX, -30);
-        EXPECT_EQ(theInput->mouseY, 500);
-        EXPECT_EQ(theInput->rightPressed, 1);
-        EXPECT_EQ(theInput->stallMs, -30000);  // stored files play as they were
-        EXPECT_EQ(theInput->FrameNumber(), 3);
-        theInput->CloseReplay();
+        TheRun().input->CloseReplay();
+        TheRun().input->Reset();
+        ASSERT_EQ(TheRun().input->OpenReplay(path.c_str()), 1);
+        TheRun().input->Update();
+        EXPECT_EQ(TheRun().input->mouseX, 10);
+        EXPECT_EQ(TheRun().input->leftPressed, 1);
+        TheRun().input->Update();
+        EXPECT_EQ(TheRun().input->mouseX, 10);
+        EXPECT_EQ(TheRun().input->rightPressed, 0);
+        TheRun().input->Update();
+        EXPECT_EQ(TheRun().input->mouseX, -30);
+        EXPECT_EQ(TheRun().input->mouseY, 500);
+        EXPECT_EQ(TheRun().input->rightPressed, 1);
+        EXPECT_EQ(TheRun().input->stallMs, -30000);  // stored files play as they were
+        EXPECT_EQ(TheRun().input->FrameNumber(), 3);
+        TheRun().input->CloseReplay();
     }
 }
 
@@ -383,22 +387,22 @@ TEST(ReplayPlayback, ShortHeaderOpensWithMissingBytesZero) {
     content.resize(40);  // tag, seed, stamp and byte 29 only
     const std::string path = services.PathOf("short.rpy");
     WriteGzip(path, content);
-    ASSERT_EQ(theInput->OpenReplay(path.c_str()), 1);
-    const uint8_t* h = theInput->PlaybackHeader();
+    ASSERT_EQ(TheRun().input->OpenReplay(path.c_str()), 1);
+    const uint8_t* h = TheRun().input->PlaybackHeader();
     EXPECT_EQ(h[5] | h[6] << 8, 4242);
     for (int i = 40; i < 77; ++i) EXPECT_EQ(h[i], 0) << i;
-    EXPECT_EQ(theInput->PlaybackEndingOneSeen(), 1);
+    EXPECT_EQ(TheRun().input->PlaybackEndingOneSeen(), 1);
     EXPECT_EQ(headless::WindowTitle(), Utf8ToCp932("20200101_000000 0点 0連鎖 0レベル 処理落ち率:0.00 記録バージョン"));
-    theInput->Update();  // no records: nothing changes
-    EXPECT_EQ(theInput->FrameNumber(), 0);
-    theInput->CloseReplay();
+    TheRun().input->Update();  // no records: nothing changes
+    EXPECT_EQ(TheRun().input->FrameNumber(), 0);
+    TheRun().input->CloseReplay();
 
     // Even the four letters alone: the tag's zero byte is one of the missing ones.
     const std::string tagOnly = services.PathOf("tagonly.rpy");
     WriteAll(tagOnly, Bytes{'Z', 'E', 'L', 'M'});
-    theInput->Reset();
-    EXPECT_EQ(theInput->OpenReplay(tagOnly.c_str()), 1);
-    theInput->CloseReplay();
+    TheRun().input->Reset();
+    EXPECT_EQ(TheRun().input->OpenReplay(tagOnly.c_str()), 1);
+    TheRun().input->CloseReplay();
 }
 
 TEST(ReplayPlayback, CaptionTextsStayInTheirFieldsAndTheLineIsCut) {
@@ -406,7 +410,7 @@ TEST(ReplayPlayback, CaptionTextsStayInTheirFieldsAndTheLineIsCut) {
     Bytes content = HeaderBytes(1, std::string(20, 'A'), 1e300, std::string(12, 'V'), -5, 0, 1, 1);
     const std::string path = services.PathOf("fields.rpy");
     WriteGzip(path, content);
-    ASSERT_EQ(theInput->OpenReplay(path.c_str()), 1);
+    ASSERT_EQ(TheRun().input->OpenReplay(path.c_str()), 1);
     char rate[512];
     std::snprintf(rate, sizeof rate, "%.2f", 1e300);
     std::string full = Utf8ToCp932(std::string(20, 'A') + " -5点 0連鎖 1レベル 処理落ち率:") + rate +
@@ -414,7 +418,7 @@ TEST(ReplayPlayback, CaptionTextsStayInTheirFieldsAndTheLineIsCut) {
     // Texts stop at the end of their own fields (byte 29 holds 1, not a zero);
     // the line is cut to 199 bytes.
     EXPECT_EQ(headless::WindowTitle(), full.substr(0, 199));
-    theInput->CloseReplay();
+    TheRun().input->CloseReplay();
 }
 
 // Files that must never start a playback, nor crash.
@@ -426,8 +430,8 @@ TEST(ReplayPlayback, RefusesWhatIsNotAReplay) {
     const std::string goodPath = services.PathOf("good.rpy");
     WriteGzip(goodPath, good);
     const Bytes gz = ReadAll(goodPath);
-    ASSERT_EQ(theInput->OpenReplay(goodPath.c_str()), 1);
-    theInput->CloseReplay();
+    ASSERT_EQ(TheRun().input->OpenReplay(goodPath.c_str()), 1);
+    TheRun().input->CloseReplay();
     SetMainWindowTitle("Zelm");
 
     std::vector<std::pair<std::string, Bytes>> files;
@@ -474,17 +478,17 @@ TEST(ReplayPlayback, RefusesWhatIsNotAReplay) {
 
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        theInput->Reset();
+        TheRun().input->Reset();
         SeedRandom(99);
         int expected = RandomInt(1000);
         SeedRandom(99);
-        EXPECT_EQ(theInput->OpenReplay(path.c_str()), 0);
-        EXPECT_EQ(theInput->playingBack, 0);
+        EXPECT_EQ(TheRun().input->OpenReplay(path.c_str()), 0);
+        EXPECT_EQ(TheRun().input->playingBack, 0);
         EXPECT_EQ(RandomInt(1000), expected);  // not reseeded
         EXPECT_EQ(headless::WindowTitle(), "Zelm");
-        theInput->Update();  // live again, no crash
+        TheRun().input->Update();  // live again, no crash
     }
-    EXPECT_EQ(theInput->OpenReplay(nullptr), 0);
+    EXPECT_EQ(TheRun().input->OpenReplay(nullptr), 0);
 }
 
 }  // namespace

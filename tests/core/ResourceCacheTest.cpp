@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/ResourceCache.h"
 #include "platform/Platform.h"
 #include "support/HeadlessSpy.h"
@@ -15,19 +15,19 @@ TEST(ResourceCache, LoadsOnceThenServesFromTheCache) {
     TestServices services;
     headless::SetImageSizeForPath("grp\\pointer.dat", 32, 32);
     const int loadsBefore = headless::LoadCount();
-    int handle = theCache->Get("pointer.dat", kImage);
+    int handle = TheRun().cache->Get("pointer.dat", kImage);
     ASSERT_GT(handle, 0);
     EXPECT_EQ(headless::PathOfHandle(handle), "grp\\pointer.dat");
     headless::AdvanceTime(500);
-    EXPECT_EQ(theCache->Get("pointer.dat", kImage), handle);
+    EXPECT_EQ(TheRun().cache->Get("pointer.dat", kImage), handle);
     EXPECT_EQ(headless::LoadCount(), loadsBefore + 1);
 
     // The same name as a sound is another path and another entry.
-    int sound = theCache->Get("pointer.dat", kSound);
+    int sound = TheRun().cache->Get("pointer.dat", kSound);
     EXPECT_NE(sound, handle);
     EXPECT_EQ(headless::PathOfHandle(sound), "sound\\pointer.dat");
-    EXPECT_EQ(theCache->EntryCount(), 2u);
-    EXPECT_EQ(fatalError, 0);
+    EXPECT_EQ(TheRun().cache->EntryCount(), 2u);
+    EXPECT_EQ(TheRun().fatal.raised, 0);
 }
 
 TEST(ResourceCache, ReleaseIdleGoesByLastUse) {
@@ -35,72 +35,71 @@ TEST(ResourceCache, ReleaseIdleGoesByLastUse) {
     headless::SetImageSizeForPath("grp\\a.dat", 8, 8);
     headless::SetImageSizeForPath("grp\\b.dat", 8, 8);
     headless::SetTime(10000);
-    int a = theCache->Get("a.dat", kImage);
+    int a = TheRun().cache->Get("a.dat", kImage);
     headless::AdvanceTime(300);
-    int b = theCache->Get("b.dat", kImage);
+    int b = TheRun().cache->Get("b.dat", kImage);
     headless::AdvanceTime(900);  // a idle 1.2 s, b 0.9 s
-    theCache->ReleaseIdle(1000);
+    TheRun().cache->ReleaseIdle(1000);
     EXPECT_EQ(headless::LiveImageCount(), 1);
-    EXPECT_EQ(theCache->Get("b.dat", kImage), b);
+    EXPECT_EQ(TheRun().cache->Get("b.dat", kImage), b);
     const int loadsBefore = headless::LoadCount();
-    int a2 = theCache->Get("a.dat", kImage);  // loaded again, a new handle
+    int a2 = TheRun().cache->Get("a.dat", kImage);  // loaded again, a new handle
     EXPECT_GT(a2, 0);
     EXPECT_NE(a2, a);
     EXPECT_EQ(headless::LoadCount(), loadsBefore + 1);
 
     // 0: everything not used in this very millisecond goes.
-    theCache->ReleaseIdle(0);
+    TheRun().cache->ReleaseIdle(0);
     EXPECT_EQ(headless::LiveImageCount(), 2);
     headless::AdvanceTime(1);
-    theCache->Get("b.dat", kImage);
-    theCache->ReleaseIdle(0);
+    TheRun().cache->Get("b.dat", kImage);
+    TheRun().cache->ReleaseIdle(0);
     EXPECT_EQ(headless::LiveImageCount(), 1);
-    EXPECT_EQ(headless::PathOfHandle(theCache->Get("b.dat", kImage)), "grp\\b.dat");
-    EXPECT_EQ(theCache->EntryCount(), 2u);  // released entries keep their place
+    EXPECT_EQ(headless::PathOfHandle(TheRun().cache->Get("b.dat", kImage)), "grp\\b.dat");
+    EXPECT_EQ(TheRun().cache->EntryCount(), 2u);  // released entries keep their place
 }
 
 TEST(ResourceCache, FailedLoadRaisesTheFatalErrorAndIsRetried) {
     TestServices services;
     headless::FailLoadsOf("sound\\missing.wav");
-    EXPECT_EQ(theCache->Get("missing.wav", kSound), -1);
-    EXPECT_EQ(fatalError, 1);
-    EXPECT_STREQ(fatalErrorMessage, Utf8ToCp932("sound\\missing.wavの読み込みに失敗しました。").c_str());
+    EXPECT_EQ(TheRun().cache->Get("missing.wav", kSound), -1);
+    EXPECT_EQ(TheRun().fatal.raised, 1);
+    EXPECT_STREQ(TheRun().fatal.message, Utf8ToCp932("sound\\missing.wavの読み込みに失敗しました。").c_str());
 
-    ResetGlobals();
-    ASSERT_EQ(fatalError, 0);
-    EXPECT_EQ(theCache->Get("missing.wav", kSound), -1);
-    EXPECT_EQ(fatalError, 1);  // raised again
-    EXPECT_EQ(theCache->EntryCount(), 1u);
+    TheRun().fatal = FatalError();
+    ASSERT_EQ(TheRun().fatal.raised, 0);
+    EXPECT_EQ(TheRun().cache->Get("missing.wav", kSound), -1);
+    EXPECT_EQ(TheRun().fatal.raised, 1);  // raised again
+    EXPECT_EQ(TheRun().cache->EntryCount(), 1u);
 }
 
 TEST(ResourceCache, LongPathIsCutToTheMessageBufferOnACharacterBoundary) {
     TestServices services;
     // Double-byte names, long enough that the cut lands on every parity.
     for (int extra = 0; extra < 2; ++extra) {
-        ResetGlobals();
+        TheRun().fatal = FatalError();
         std::string name = std::string(static_cast<size_t>(extra), 'x');
         for (int i = 0; i < 120; ++i) name += Utf8ToCp932("絵");
         headless::FailLoadsOf("grp\\" + name);
-        theCache->Get(name.c_str(), kImage);
+        TheRun().cache->Get(name.c_str(), kImage);
         std::string full = "grp\\" + name + Utf8ToCp932("の読み込みに失敗しました。");
-        size_t length = std::strlen(fatalErrorMessage);
+        size_t length = std::strlen(TheRun().fatal.message);
         EXPECT_LE(length, 199u);
         EXPECT_GE(length, 198u);
-        EXPECT_EQ(full.compare(0, length, fatalErrorMessage), 0);
+        EXPECT_EQ(full.compare(0, length, TheRun().fatal.message), 0);
         // The cut never leaves a lead byte without its trail byte.
-        EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(fatalErrorMessage)), std::string(fatalErrorMessage));
+        EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(TheRun().fatal.message)), std::string(TheRun().fatal.message));
     }
 }
 
 TEST(ResourceCache, DestructorReleasesEveryHandle) {
     TestServices services;
     headless::SetImageSizeForPath("grp\\a.dat", 8, 8);
-    theCache->Get("a.dat", kImage);
-    theCache->Get("s.wav", kSound);
+    TheRun().cache->Get("a.dat", kImage);
+    TheRun().cache->Get("s.wav", kSound);
     ASSERT_EQ(headless::LiveImageCount(), 1);
     ASSERT_EQ(headless::LiveSoundCount(), 1);
-    delete theCache;
-    theCache = nullptr;
+    TheRun().cache.reset();
     EXPECT_EQ(headless::LiveImageCount(), 0);
     EXPECT_EQ(headless::LiveSoundCount(), 0);
 }

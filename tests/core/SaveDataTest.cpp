@@ -39,17 +39,17 @@ void ExpectDefaults(const SaveData& s) {
 TEST(SaveData, FirstStartTakesDefaultsAndWritesExactly256Bytes) {
     TestServices services;
     ASSERT_FALSE(fs::exists("savedata.dat"));
-    theSaveData->gamesPlayed = 99;
-    EXPECT_EQ(theSaveData->Read(), 1);
-    ExpectDefaults(*theSaveData);
-    EXPECT_EQ(theSaveData->Write(), 1);
+    TheRun().saveData->gamesPlayed = 99;
+    EXPECT_EQ(TheRun().saveData->Read(), 1);
+    ExpectDefaults(*TheRun().saveData);
+    EXPECT_EQ(TheRun().saveData->Write(), 1);
     EXPECT_EQ(fs::file_size("savedata.dat"), 256u);
     EXPECT_FALSE(fs::exists("savedata.dat.tmp"));
 }
 
 TEST(SaveData, WritesEveryFieldAtItsOffsetAndReadsItBack) {
     TestServices services;
-    SaveData& s = *theSaveData;
+    SaveData& s = *TheRun().saveData;
     for (int i = 0; i < 6; ++i) s.ranking[i] = {1000 - i, 10 + i, 20 + i, {30 + i, -40 - i, 50 + i}};
     for (int i = 0; i < 96; ++i) s.reservedBlock[i] = static_cast<uint8_t>(200 + i);
     s.musicIndex = 3;
@@ -113,12 +113,12 @@ TEST(SaveData, ShortLongAndDamagedFiles) {
         b.resize(c.length);
         TestServices services;
         services.WriteFile("savedata.dat", b);
-        theSaveData->Read();
-        EXPECT_EQ(theSaveData->ranking[0].score, c.score0);
-        EXPECT_EQ(theSaveData->ranking[0].maxChain, c.chain0);
-        EXPECT_EQ(theSaveData->musicIndex, c.musicIndex);
-        EXPECT_EQ(theSaveData->gamesPlayed, c.gamesPlayed);
-        EXPECT_EQ(theSaveData->endingOneSeen, c.endingOneSeen);
+        TheRun().saveData->Read();
+        EXPECT_EQ(TheRun().saveData->ranking[0].score, c.score0);
+        EXPECT_EQ(TheRun().saveData->ranking[0].maxChain, c.chain0);
+        EXPECT_EQ(TheRun().saveData->musicIndex, c.musicIndex);
+        EXPECT_EQ(TheRun().saveData->gamesPlayed, c.gamesPlayed);
+        EXPECT_EQ(TheRun().saveData->endingOneSeen, c.endingOneSeen);
     }
 }
 
@@ -133,8 +133,8 @@ TEST(SaveData, MusicIndexOutsideTheFivePicturesReadsAsOne) {
         options.saveFile = b;
         options.readSave = true;
         TestServices services(options);
-        EXPECT_EQ(theSaveData->musicIndex, read);
-        EXPECT_EQ(theSaveData->gamesPlayed, 3);
+        EXPECT_EQ(TheRun().saveData->musicIndex, read);
+        EXPECT_EQ(TheRun().saveData->gamesPlayed, 3);
     }
 }
 
@@ -146,7 +146,7 @@ std::vector<int> Scores(const SaveData& s) {
 
 TEST(SaveData, InsertRanking) {
     TestServices services;
-    SaveData& s = *theSaveData;
+    SaveData& s = *TheRun().saveData;
     // Empty table: 0 enters, a negative score never does.
     EXPECT_EQ(s.InsertRanking({-1, 1, 1, {}}), 0);
     EXPECT_EQ(s.InsertRanking({0, 2, 1, {}}), 1);
@@ -188,11 +188,11 @@ Bytes SaveOf(int k) {
 }
 
 void WriteSaveOf(int k) {
-    for (RankingRecord& r : theSaveData->ranking) r = {k, k, k, {k, k, k}};
-    for (uint8_t& c : theSaveData->reservedBlock) c = static_cast<uint8_t>(k);
-    theSaveData->musicIndex = k % 5;
-    theSaveData->gamesPlayed = theSaveData->specialGamePlayed = theSaveData->endingOneSeen = k;
-    theSaveData->Write();
+    for (RankingRecord& r : TheRun().saveData->ranking) r = {k, k, k, {k, k, k}};
+    for (uint8_t& c : TheRun().saveData->reservedBlock) c = static_cast<uint8_t>(k);
+    TheRun().saveData->musicIndex = k % 5;
+    TheRun().saveData->gamesPlayed = TheRun().saveData->specialGamePlayed = TheRun().saveData->endingOneSeen = k;
+    TheRun().saveData->Write();
 }
 
 TEST(SaveDataDurability, KilledInTheMiddleOfWritingLeavesTheOldOrTheNewFile) {

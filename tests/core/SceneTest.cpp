@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/Scene.h"
@@ -19,6 +19,7 @@ int destroyed = 0;
 
 class MarkScene : public Scene {
 public:
+    MarkScene() : Scene(TheRun()) {}
     ~MarkScene() override { destroyed++; }
     int Initialize() override { return 1; }
     int Update() override {
@@ -49,9 +50,9 @@ TEST(SceneFrame, CursorFollowsTheMouseWhenFullscreenOrPlayingBack) {
         TestServices services;
         headless::SetImageSizeForPath("grp\\pointer.dat", 16, 16);
         ChangeWindowMode(c.windowed);
-        theInput->mouseX = 123;
-        theInput->mouseY = 45;
-        theInput->playingBack = c.playingBack;
+        TheRun().input->mouseX = 123;
+        TheRun().input->mouseY = 45;
+        TheRun().input->playingBack = c.playingBack;
         MarkScene scene;
         EXPECT_EQ(scene.RunFrame(), 1);
         if (c.cursor) {
@@ -64,7 +65,7 @@ TEST(SceneFrame, CursorFollowsTheMouseWhenFullscreenOrPlayingBack) {
         } else {
             EXPECT_EQ(Ops(), (std::vector<std::string>{"DrawRectangle", "PresentFrame"}));
         }
-        theInput->playingBack = 0;
+        TheRun().input->playingBack = 0;
     }
 }
 
@@ -80,8 +81,8 @@ TEST(SceneFrame, FatalErrorReplacesTheFrameWithTheLastMessage) {
     TestServices services;
     ChangeWindowMode(1);
     MarkScene scene;
-    RaiseFatalError("first");
-    RaiseFatalError("second");
+    TheRun().fatal.Raise("first");
+    TheRun().fatal.Raise("second");
     EXPECT_EQ(scene.RunFrame(), 0);
     EXPECT_EQ(scene.updates, 0);
     ASSERT_EQ(Ops(), (std::vector<std::string>{"DrawPlainText", "PresentFrame"}));
@@ -95,24 +96,24 @@ TEST(SceneFrame, FatalErrorReplacesTheFrameWithTheLastMessage) {
 }
 
 TEST(FatalMessage, StartsWithTheDefaultTextAndCutsLongMessagesWhole) {
-    ResetGlobals();
-    EXPECT_EQ(fatalError, 0);
-    EXPECT_EQ(std::string(fatalErrorMessage), Utf8ToCp932("エラーが発生しました（なにかキーを押してください）"));
+    FatalError fatal;
+    EXPECT_EQ(fatal.raised, 0);
+    EXPECT_EQ(std::string(fatal.message), Utf8ToCp932("エラーが発生しました（なにかキーを押してください）"));
 
     // 99 double-byte characters and one more: 198 bytes fit, the 100th would
     // need bytes 199 and 200 and is left out whole.
     std::string longText;
     for (int i = 0; i < 100; i++) longText += "\x82\xa0";  // あ
-    RaiseFatalError(longText.c_str());
-    EXPECT_EQ(fatalError, 1);
-    EXPECT_EQ(std::strlen(fatalErrorMessage), 198u);
+    fatal.Raise(longText.c_str());
+    EXPECT_EQ(fatal.raised, 1);
+    EXPECT_EQ(std::strlen(fatal.message), 198u);
     // Single bytes fill all 199.
-    RaiseFatalError(std::string(300, 'x').c_str());
-    EXPECT_EQ(std::string(fatalErrorMessage), std::string(199, 'x'));
-    ResetGlobals();
+    fatal.Raise(std::string(300, 'x').c_str());
+    EXPECT_EQ(std::string(fatal.message), std::string(199, 'x'));
 }
 
 TEST(SceneHandOver, SuccessorNotPickedUpDiesWithItsScene) {
+    TestServices services;
     destroyed = 0;
     {
         MarkScene scene;

@@ -63,19 +63,20 @@ TEST(SettingsTest, OnlyWhatThePlayerChangedIsWrittenBack) {
     TestServices services;
     const std::string mine = "; mine\n[VOLUME]\nmusic=junk\nmute=0 ; M\n[DISPLAY]\nscaling=integer\n";
     WriteIni(mine);
-    PlayerSettings s = ReadPlayerSettings();
-    WritePlayerSettings(s);
+    PlayerSettings inFile = ReadPlayerSettings();
+    PlayerSettings s = inFile;
+    WritePlayerSettings(inFile, s);
     EXPECT_EQ(ReadIni(), mine) << "nothing changed, nothing written";
 
     s.options.muted = 1;
     s.options.musicVolume = 30;  // not the player's keys: never written over the player's value
     s.fullscreen = 0;
-    WritePlayerSettings(s);
+    WritePlayerSettings(inFile, s);
     EXPECT_EQ(ReadIni(), "; mine\n[VOLUME]\nmusic=junk\nmute=1 ; M\n[DISPLAY]\nscaling=integer\nfullscreen=0\n");
 
     s.options.windowWidth = 700;
     s.options.windowHeight = 500;
-    WritePlayerSettings(s);
+    WritePlayerSettings(inFile, s);
     PlayerSettings again = ReadPlayerSettings();
     EXPECT_EQ(again.fullscreen, 0);
     EXPECT_EQ(again.options.muted, 1);

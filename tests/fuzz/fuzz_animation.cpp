@@ -1,7 +1,6 @@
 // Arbitrary bytes as an animation script, played for many frames: never a crash, never a hang.
 #include "FuzzSupport.h"
 #include "core/ResourceCache.h"
-#include "core/SaveData.h"
 #include "scenes/Animation.h"
 
 namespace {
@@ -9,6 +8,7 @@ namespace {
 constexpr int kMaxFrames = 3000;
 
 std::filesystem::path scratch;
+ResourceCache* cache = nullptr;  // the fuzzer's one run: pictures loaded by the script
 
 void SetUpOnce() {
     if (!scratch.empty()) return;
@@ -16,8 +16,7 @@ void SetUpOnce() {
     scratch = fuzz::MakeScratch("anim");
     std::filesystem::create_directory(scratch / "dat");
     std::filesystem::create_directory(scratch / "grp");
-    theCache = new ResourceCache();
-    theSaveData = new SaveData();
+    cache = new ResourceCache();
 }
 
 }  // namespace
@@ -27,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InFolder inScratch(scratch);
     fuzz::WriteInput("dat/fuzz.dat", data, size);
 
-    Animation animation;
+    Animation animation(cache);
     if (animation.Open("dat\\fuzz.dat") != 1) std::abort();
     for (int frame = 0; frame < kMaxFrames && animation.Frame(); ++frame) {
     }

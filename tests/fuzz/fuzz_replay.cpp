@@ -7,12 +7,13 @@ namespace {
 
 constexpr int kMaxFrames = 1 << 20;
 std::filesystem::path path;
+InputState* input = nullptr;  // the fuzzer's one run
 
 void SetUpOnce() {
-    if (theInput != nullptr) return;
+    if (input != nullptr) return;
     fuzz::StartHeadlessOnce();
     path = fuzz::MakeScratch("replay") / "dropped.rpy";
-    theInput = new InputState();
+    input = new InputState();
 }
 
 }  // namespace
@@ -21,17 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
     fuzz::WriteInput(path, data, size);
 
-    theInput->Reset();
-    if (theInput->OpenReplay(path.c_str())) {
-        if (!theInput->playingBack) std::abort();
+    input->Reset();
+    if (input->OpenReplay(path.c_str())) {
+        if (!input->playingBack) std::abort();
         for (int frame = 0; frame < kMaxFrames; ++frame) {
-            int before = theInput->FrameNumber();
-            theInput->Update();
-            if (theInput->FrameNumber() == before) break;  // end of the records
+            int before = input->FrameNumber();
+            input->Update();
+            if (input->FrameNumber() == before) break;  // end of the records
         }
-        if (theInput->PlaybackEndingOneSeen() > 1) std::abort();
-        if (theInput->CloseReplay() != 1) std::abort();
-    } else if (theInput->playingBack) {
+        if (input->PlaybackEndingOneSeen() > 1) std::abort();
+        if (input->CloseReplay() != 1) std::abort();
+    } else if (input->playingBack) {
         std::abort();
     }
     return 0;

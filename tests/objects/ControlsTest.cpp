@@ -7,7 +7,7 @@
 
 #include "../support/TestServices.h"
 #include "ObjectsTestSupport.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "objects/ImageButton.h"
@@ -19,9 +19,9 @@ using objtest::SizedImage;
 namespace {
 
 void PutMouse(int x, int y, int click) {
-    theInput->mouseX = x;
-    theInput->mouseY = y;
-    theInput->leftPressed = click;
+    TheRun().input->mouseX = x;
+    TheRun().input->mouseY = y;
+    TheRun().input->leftPressed = click;
 }
 
 class ImageButtonTest : public ::testing::Test {
@@ -34,10 +34,10 @@ protected:
 };
 
 TEST_F(ImageButtonTest, SetupTakesBothPicturesFromTheCacheAndDrawsThemAboutTheCentre) {
-    ImageButton button;
+    ImageButton button{TheRun()};
     button.Setup(55, 165, "menu_start.dat", "menu_start_on.dat", 1.0);
-    int normal = theCache->Get("menu_start.dat", 0);
-    int hover = theCache->Get("menu_start_on.dat", 0);
+    int normal = TheRun().cache->Get("menu_start.dat", 0);
+    int hover = TheRun().cache->Get("menu_start_on.dat", 0);
     ASSERT_GT(normal, 0);
     ASSERT_GT(hover, 0);
     EXPECT_NE(normal, hover);
@@ -82,7 +82,7 @@ TEST_F(ImageButtonTest, HoverPictureAndClickOnlyWhileAtRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageButton button;
+        ImageButton button{TheRun()};
         button.Setup(55, 165, "menu_start.dat", "menu_start_on.dat", 1.0);
         button.vx = c.vx;
         button.vy = c.vy;
@@ -102,7 +102,7 @@ TEST_F(ImageButtonTest, HoverPictureAndClickOnlyWhileAtRest) {
 TEST_F(ImageButtonTest, WithoutHoverPictureTheNormalOneShowsButClicksStillCount) {
     for (const char* hoverName : {static_cast<const char*>(nullptr), ""}) {
         SCOPED_TRACE(hoverName ? "empty name" : "null name");
-        ImageButton button;
+        ImageButton button{TheRun()};
         button.Setup(55, 165, "menu_start.dat", hoverName, 1.0);
         EXPECT_EQ(button.hoverImage, button.image);
         PutMouse(60, 170, 1);
@@ -118,7 +118,7 @@ TEST_F(ImageButtonTest, WithoutHoverPictureTheNormalOneShowsButClicksStillCount)
 
 TEST_F(ImageButtonTest, InitByHandleTreatsZeroAsNoHoverPictureAndKeepsItsHandles) {
     int picture = SizedImage("grp\\play_nel.dat", 120, 200);
-    ImageButton button;
+    ImageButton button{TheRun()};
     button.vy = 2.5;  // Init leaves the motion alone
     button.Init(490, 280, picture, 0, 1.0);
     EXPECT_EQ(button.hoverImage, picture);
@@ -131,23 +131,23 @@ TEST_F(ImageButtonTest, InitByHandleTreatsZeroAsNoHoverPictureAndKeepsItsHandles
 // A button made by name asks the cache every frame, so it survives the cache
 // releasing its pictures and draws the reloaded handle.
 TEST_F(ImageButtonTest, ByNameButtonFollowsTheCacheAfterARelease) {
-    ImageButton button;
+    ImageButton button{TheRun()};
     button.Setup(55, 165, "menu_start.dat", "menu_start_on.dat", 1.0);
     int before = button.image;
     headless::AdvanceTime(5000);
-    theCache->ReleaseIdle(1000);
+    TheRun().cache->ReleaseIdle(1000);
     PutMouse(0, 0, 0);
     headless::ClearDrawLog();
     button.Update();
     button.Render();
-    int after = theCache->Get("menu_start.dat", 0);
+    int after = TheRun().cache->Get("menu_start.dat", 0);
     EXPECT_NE(after, before);
     ASSERT_EQ(CallsOf("DrawImageRotated").size(), 1u);
     EXPECT_EQ(CallsOf("DrawImageRotated")[0].image, after);
 }
 
 TEST_F(ImageButtonTest, DrawingMovesOneStepAndTruncatesThePosition) {
-    ImageButton button;
+    ImageButton button{TheRun()};
     button.Setup(55, 165, "menu_start.dat", nullptr, 1.0);
     button.x = -10.75;  // truncated toward zero, not floored
     button.vx = 2.0;
@@ -193,7 +193,7 @@ protected:
 };
 
 TEST_F(MusicSelectorTest, InitShowsTheChoiceStartsItsTrackAndFalls) {
-    MusicSelector s;
+    MusicSelector s{TheRun()};
     s.Init(110, -100, images, 3);
     EXPECT_EQ(s.index, 3);
     EXPECT_EQ(s.image, images[3]);
@@ -204,7 +204,7 @@ TEST_F(MusicSelectorTest, InitShowsTheChoiceStartsItsTrackAndFalls) {
 }
 
 TEST_F(MusicSelectorTest, FiveClicksComeBackAndSilenceStopsTheMusic) {
-    MusicSelector s;
+    MusicSelector s{TheRun()};
     Rest(s, 1);
     headless::ClearSoundLog();
 
@@ -213,7 +213,7 @@ TEST_F(MusicSelectorTest, FiveClicksComeBackAndSilenceStopsTheMusic) {
         ClickOn(s);
         EXPECT_EQ(s.index, expected);
         EXPECT_EQ(s.image, images[expected]);
-        EXPECT_EQ(theSaveData->musicIndex, expected);
+        EXPECT_EQ(TheRun().saveData->musicIndex, expected);
         EXPECT_EQ(IsMusicPlaying(), expected != 0 ? 1 : 0);
     }
     const std::vector<std::string> expectedLog = {
@@ -230,27 +230,27 @@ TEST_F(MusicSelectorTest, FiveClicksComeBackAndSilenceStopsTheMusic) {
 }
 
 TEST_F(MusicSelectorTest, ClicksAreIgnoredWhileItFallsIntoPlace) {
-    MusicSelector s;
+    MusicSelector s{TheRun()};
     s.Init(110, -100, images, 2);
     s.SetTarget(110.0, 415.0);
     headless::ClearSoundLog();
-    theSaveData->musicIndex = 2;
+    TheRun().saveData->musicIndex = 2;
     PutMouse(120, -95, 1);
     s.Update();
     s.Render();
     EXPECT_EQ(s.seeking, 1);
     EXPECT_EQ(s.index, 2);
-    EXPECT_EQ(theSaveData->musicIndex, 2);
+    EXPECT_EQ(TheRun().saveData->musicIndex, 2);
     EXPECT_TRUE(headless::SoundLog().empty());
 }
 
 TEST_F(MusicSelectorTest, MidiFlagPlaysTheMidFiles) {
-    useMidi = 1;
+    TheRun().flags.useMidi = 1;
     const char* expected[] = {nullptr, "bgm\\tam-n11.mid", "bgm\\tampi01.mid", "bgm\\tamsp02.mid", "bgm\\tamhe06.mid"};
     for (int i = 0; i < kMusicChoices; ++i) {
         SCOPED_TRACE(i);
         headless::ClearSoundLog();
-        MusicSelector s;
+        MusicSelector s{TheRun()};
         s.Init(110, 415, images, i);
         std::vector<std::string> log = headless::SoundLog();
         if (expected[i]) {
@@ -260,11 +260,11 @@ TEST_F(MusicSelectorTest, MidiFlagPlaysTheMidFiles) {
             EXPECT_TRUE(log.empty() || log.back() == "stop");
         }
     }
-    useMidi = 0;
+    TheRun().flags.useMidi = 0;
 }
 
 TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart) {
-    MusicSelector s;
+    MusicSelector s{TheRun()};
     Rest(s, 4);
     for (int i = 0; i < 30; ++i) {
         s.Update();
@@ -304,7 +304,7 @@ TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart) 
 }
 
 TEST_F(MusicSelectorTest, SwingsLikeAPendulumAndKeepsSwingingWhileHoveredButDrawnUpright) {
-    MusicSelector s;
+    MusicSelector s{TheRun()};
     Rest(s, 1);
     double lowest = 1.0, highest = -1.0;
     for (int i = 0; i < 400; ++i) {  // a period is about 2 pi / sqrt(0.002) = 140 frames
@@ -329,7 +329,7 @@ TEST_F(MusicSelectorTest, SwingsLikeAPendulumAndKeepsSwingingWhileHoveredButDraw
 }
 
 TEST_F(MusicSelectorTest, SeekingHoldsTheSwingAtItsStart) {
-    MusicSelector s;
+    MusicSelector s{TheRun()};
     s.Init(110, -100, images, 1);
     s.SetTarget(110.0, 415.0);
     PutMouse(0, 0, 0);
@@ -347,7 +347,7 @@ TEST_F(MusicSelectorTest, ChoiceOutOfRangeFallsBackToTheFirstTrack) {
     for (int bad : {-1, 5, 1000}) {
         SCOPED_TRACE(bad);
         headless::ClearSoundLog();
-        MusicSelector s;
+        MusicSelector s{TheRun()};
         s.Init(110, 415, images, bad);
         EXPECT_EQ(s.index, 1);
         EXPECT_EQ(s.image, images[1]);

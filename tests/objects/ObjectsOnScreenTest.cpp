@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Data.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
@@ -81,12 +80,9 @@ protected:
         oldDir = fs::current_path();
     }
     void TearDown() override {
-        delete theCache;
-        theCache = nullptr;
-        delete theInput;
-        theInput = nullptr;
-        delete theSaveData;
-        theSaveData = nullptr;
+        run.cache.reset();
+        run.input.reset();
+        run.saveData.reset();
         PlatformEnd();
         sdl.reset();
         fs::current_path(oldDir);
@@ -100,11 +96,11 @@ protected:
         ChangeWindowMode(1);
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);
-        ResetGlobals();
-        theSaveData = new SaveData();
-        theInput = new InputState();
-        theCache = new ResourceCache();
-        theInput->mouseX = theInput->mouseY = 0;
+        run.fatal = FatalError();
+        run.saveData = std::make_unique<SaveData>();
+        run.input = std::make_unique<InputState>();
+        run.cache = std::make_unique<ResourceCache>(&run.fatal);
+        run.input->mouseX = run.input->mouseY = 0;
     }
 
     void StartWithFixtures() {
@@ -137,6 +133,7 @@ protected:
 
     static uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[y * 640 + x] & 0xffffffu; }
 
+    RunState run;
     fs::path oldDir, scratch;
     std::unique_ptr<SdlPlatform> sdl;
     int music[kMusicChoices] = {};
@@ -147,13 +144,13 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels) {
     for (int i = 0; i < kMusicChoices; ++i)
         music[i] = LoadImageFile(("grp\\music0" + std::to_string(i) + ".dat").c_str());
 
-    ImageButton button;
+    ImageButton button(run);
     button.Setup(40, 40, "menu_start.dat", "menu_start_on.dat", 1.0);
-    MusicSelector selector;
+    MusicSelector selector(run);
     selector.Init(300, 100, music, 2);
     selector.ay = 0;
     selector.angle = M_PI / 4;  // a clear quarter of a right angle
-    VanishParticle particle;
+    VanishParticle particle(run);
     particle.Init(400, 300, LoadImageFile("grp\\vanish_y.dat"));
 
     Clear();
@@ -190,8 +187,8 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels) {
     EXPECT_EQ(At(px, 400, 286), kBackground);
 
     // Hovering the button shows its highlighted picture in the same place.
-    theInput->mouseX = 70;
-    theInput->mouseY = 50;
+    run.input->mouseX = 70;
+    run.input->mouseY = 50;
     Clear();
     button.Update();
     button.Render();
@@ -232,7 +229,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
         EXPECT_EQ(outside, 0) << box.name;
     };
 
-    ImageButton button;
+    ImageButton button(run);
     button.Setup(55, 165, "menu_start.dat", "menu_start_on.dat", 1.0);
     const int bw = button.GetWidth(), bh = button.GetHeight();
     ASSERT_GT(bw, 0);
@@ -242,7 +239,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     Box buttonBox{"button", 55, 165, 55 + bw, 165 + bh};
     check(Screen("objects_game_button"), buttonBox, buttonBox);
 
-    MusicSelector selector;
+    MusicSelector selector(run);
     selector.Init(110, 300, music, 2);
     selector.ay = 0;
     selector.angle = 0.25;
@@ -267,7 +264,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     for (size_t i = 0; i < upright.size(); ++i) differing += (upright[i] & 0xffffffu) != (turned[i] & 0xffffffu);
     EXPECT_GT(differing, sw * sh / 20);
 
-    VanishParticle particle;
+    VanishParticle particle(run);
     int image = LoadImageFile("grp\\vanish_y.dat");
     int pw = 0, ph = 0;
     GetImageSize(image, &pw, &ph);

@@ -6,7 +6,7 @@
 
 #include "../support/TestServices.h"
 #include "ObjectsTestSupport.h"
-#include "core/Data.h"
+#include "core/RunState.h"
 #include "objects/Obj_Ranking.h"
 
 using objtest::CallsOf;
@@ -18,11 +18,11 @@ class RankingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < 10; ++i)
-            digitImagesSmall[i] = SizedImage("grp\\digit" + std::to_string(i) + ".dat", 15, 30);
-        theInput->mouseX = theInput->mouseY = 0;
+            TheRun().pictures.digitImagesSmall[i] = SizedImage("grp\\digit" + std::to_string(i) + ".dat", 15, 30);
+        TheRun().input->mouseX = TheRun().input->mouseY = 0;
     }
     void TearDown() override {
-        for (int& d : digitImagesSmall) d = -1;
+        for (int& d : TheRun().pictures.digitImagesSmall) d = -1;
     }
 
     // Which digit each DrawImageStretched call of the log shows, and where.
@@ -33,7 +33,7 @@ protected:
         std::vector<Cell> cells;
         for (const DrawCall& c : CallsOf("DrawImageStretched"))
             for (int d = 0; d < 10; ++d)
-                if (c.image == digitImagesSmall[d]) cells.push_back({d, c.x1, c.y1, c.x2, c.y2});
+                if (c.image == TheRun().pictures.digitImagesSmall[d]) cells.push_back({d, c.x1, c.y1, c.x2, c.y2});
         return cells;
     }
 
@@ -55,7 +55,7 @@ TEST(FormatPaddedTest, PadsWithZerosAndNeverCutsAValue) {
 }
 
 TEST_F(RankingTest, NineDigitScoreDrawsAllNineCells) {
-    NumberDisplay display;
+    NumberDisplay display{TheRun()};
     display.Setup(155, 180, 123456789, 8);
     headless::ClearDrawLog();
     display.Update();
@@ -73,7 +73,7 @@ TEST_F(RankingTest, NineDigitScoreDrawsAllNineCells) {
 }
 
 TEST_F(RankingTest, MinusSignKeepsItsCellEmpty) {
-    NumberDisplay display;
+    NumberDisplay display{TheRun()};
     display.Setup(10, 20, -7, 3);
     headless::ClearDrawLog();
     display.Update();
@@ -87,7 +87,7 @@ TEST_F(RankingTest, MinusSignKeepsItsCellEmpty) {
 }
 
 TEST_F(RankingTest, FreshRowWaitsAboveTheScreen) {
-    RankingEntry row;
+    RankingEntry row{TheRun()};
     row.Setup(155, 220, 4200, 12, 7);
     EXPECT_EQ(row.scoreDisplay->text, "00004200");
     EXPECT_EQ(row.chainDisplay->text, "012");
@@ -120,7 +120,7 @@ TEST_F(RankingTest, DropInDrawsHeightThenDelayPerNumberInOrder) {
     int next = RandomInt(1000);
 
     SeedRandom(2024);
-    RankingEntry row;
+    RankingEntry row{TheRun()};
     row.Setup(155, 180, 1, 2, 3);
     row.DropIn();
     NumberDisplay* displays[] = {row.scoreDisplay.get(), row.chainDisplay.get(), row.levelDisplay.get()};
@@ -136,7 +136,7 @@ TEST_F(RankingTest, DropInDrawsHeightThenDelayPerNumberInOrder) {
 }
 
 TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway) {
-    RankingEntry row;
+    RankingEntry row{TheRun()};
     row.Setup(155, 180, 98765, 4, 11);
     row.DropIn();
     NumberDisplay* displays[] = {row.scoreDisplay.get(), row.chainDisplay.get(), row.levelDisplay.get()};
@@ -182,7 +182,7 @@ TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway) {
 }
 
 TEST_F(RankingTest, FallAwayWaitsItsDelay) {
-    RankingEntry row;
+    RankingEntry row{TheRun()};
     row.Setup(155, 180, 1, 1, 1);
     for (NumberDisplay* d : {row.scoreDisplay.get(), row.chainDisplay.get(), row.levelDisplay.get()}) d->y = d->homeY;
     row.FallAway(4);
@@ -199,7 +199,7 @@ TEST_F(RankingTest, FallAwayWaitsItsDelay) {
 // DropIn does not reset the speed: a number still falling is put back above
 // the screen and keeps falling at its speed.
 TEST_F(RankingTest, DropInWhileFallingKeepsTheSpeed) {
-    RankingEntry row;
+    RankingEntry row{TheRun()};
     row.Setup(155, 180, 1, 1, 1);
     row.DropIn();
     for (int i = 0; i < 12; ++i) {

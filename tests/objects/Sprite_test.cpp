@@ -6,14 +6,21 @@
 #include "objects/Sprite.h"
 #include "platform/Platform.h"
 #include "support/HeadlessSpy.h"
+#include "core/RunState.h"
 #include "support/TestServices.h"
 
 namespace {
 
+// Motion needs no input, pictures or cache: a run state never opened.
+RunState& MotionOnly() {
+    static RunState run;
+    return run;
+}
+
 // ---- motion ----------------------------------------------------------------
 
 TEST(SpriteMove, DelayHoldsStillButCountersRun) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.vx = 2;
     s.delay = 3;
     s.Move();
@@ -30,14 +37,14 @@ TEST(SpriteMove, DelayHoldsStillButCountersRun) {
 }
 
 TEST(SpriteMove, FrozenLifeStays) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.lifeFrozen = 1;
     for (int i = 0; i < 500; i++) s.Move();
     EXPECT_EQ(s.life, 100);
 }
 
 TEST(SpriteMove, PositionAdvancesWithPreviousVelocity) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.vx = 1;
     s.ax = 0.5;
     s.vy = -2;
@@ -50,7 +57,7 @@ TEST(SpriteMove, PositionAdvancesWithPreviousVelocity) {
 }
 
 TEST(SpriteMove, SetTargetAtRestEndsSeekingOnNextMoveOnly) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.x = 12;
     s.y = 34;
     s.SetTarget(100, 200);
@@ -64,7 +71,7 @@ TEST(SpriteMove, SetTargetAtRestEndsSeekingOnNextMoveOnly) {
 }
 
 TEST(SpriteMove, HorizontalStopIsStrict) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.x = 55;
     s.vx = 15;
     s.SetTarget(1000, 0);
@@ -81,7 +88,7 @@ TEST(SpriteMove, HorizontalStopIsStrict) {
 }
 
 TEST(SpriteMove, HorizontalStopLeftward) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.x = 300;
     s.vx = -1;
     s.ax = -1;
@@ -99,7 +106,7 @@ TEST(SpriteMove, HorizontalStopLeftward) {
 
 // Arrival flags are taken when SetTarget runs: motion started afterwards is free.
 TEST(SpriteMove, VelocityWrittenAfterSetTargetIsNotStopped) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.SetTarget(10, 0);
     s.vx = 5;
     for (int i = 0; i < 5; i++) s.Move();
@@ -118,7 +125,7 @@ class SpriteBounce : public ::testing::TestWithParam<BounceCase> {};
 
 TEST_P(SpriteBounce, BouncesAndRestsOnTheGivenMoves) {
     const BounceCase& c = GetParam();
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.y = c.y0;
     s.ay = c.ay;
     s.SetTarget(0, c.floor);
@@ -143,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SpriteBounce,
                                            BounceCase{-100, 1.0, 415, {33, 68, 89, 103, 113}}));
 
 TEST(SpriteMove, WorkedBounceValues) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.ay = 1.0;
     s.SetTarget(0, 100);
     for (int i = 0; i < 14; i++) s.Move();
@@ -169,7 +176,7 @@ class SpriteFloor : public ::testing::TestWithParam<FloorCase> {};
 // Below the floor line means a bounce, whichever way the object moves.
 TEST_P(SpriteFloor, ReflectsWhateverTheVelocity) {
     const FloorCase& c = GetParam();
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.y = 150;
     s.vy = c.vy;
     s.ay = c.ay;
@@ -190,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpriteFloor,
 // Vertical motion only ends by falling onto the floor: thrown up without
 // gravity, the object never comes back and keeps seeking.
 TEST(SpriteMove, ThrownUpWithoutGravityNeverArrives) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.y = 100;
     s.vy = -10;
     s.SetTarget(0, 500);
@@ -201,7 +208,7 @@ TEST(SpriteMove, ThrownUpWithoutGravityNeverArrives) {
 }
 
 TEST(SpriteMove, RisingWithGravityFallsBackOntoTheFloor) {
-    Sprite s;
+    Sprite s{MotionOnly()};
     s.y = 300;
     s.vy = -10;
     s.ay = 1;
@@ -223,14 +230,14 @@ protected:
 };
 
 TEST_F(SpriteMouse, NoImageMeasuresZero) {
-    Sprite s;
+    Sprite s{TheRun()};
     EXPECT_EQ(s.GetWidth(), 0);
     EXPECT_EQ(s.GetHeight(), 0);
 }
 
 TEST_F(SpriteMouse, SizeComesFromTheImage) {
     headless::SetImageSizeForPath("grp\\box.dat", 40, 30);
-    Sprite s;
+    Sprite s{TheRun()};
     s.image = LoadImageFile("grp\\box.dat");
     EXPECT_EQ(s.GetWidth(), 40);
     EXPECT_EQ(s.GetHeight(), 30);
@@ -239,6 +246,7 @@ TEST_F(SpriteMouse, SizeComesFromTheImage) {
 // Counts what CheckMouse asks for, and can refuse interaction.
 class ProbeSprite : public Sprite {
 public:
+    using Sprite::Sprite;
     int GetWidth() const override {
         widthCalls++;
         return Sprite::GetWidth();
@@ -272,13 +280,13 @@ protected:
 TEST_P(SpriteHit, InclusiveRectangleAskingOnlyWhatIsNeeded) {
     const MouseCase& c = GetParam();
     headless::SetImageSizeForPath("grp\\box.dat", 40, 30);
-    ProbeSprite s;
+    ProbeSprite s{TheRun()};
     s.image = LoadImageFile("grp\\box.dat");
     s.x = 10.5;
     s.y = 20;
-    theInput->mouseX = c.mx;
-    theInput->mouseY = c.my;
-    theInput->leftPressed = 0;
+    TheRun().input->mouseX = c.mx;
+    TheRun().input->mouseY = c.my;
+    TheRun().input->leftPressed = 0;
     s.CheckMouse();
     EXPECT_EQ(s.hovered, c.hovered);
     EXPECT_EQ(s.pressed, 0);
@@ -295,31 +303,31 @@ INSTANTIATE_TEST_SUITE_P(Corners, SpriteHit,
                                            MouseCase{30, 51, 0, 1, 1}));  // below the bottom row
 
 TEST_F(SpriteMouse, ClickSetsPressedAndCallsOnClick) {
-    ProbeSprite s;  // no image: a 1 x 1 rectangle at (0, 0)
-    theInput->mouseX = 0;
-    theInput->mouseY = 0;
-    theInput->leftPressed = 1;
+    ProbeSprite s{TheRun()};  // no image: a 1 x 1 rectangle at (0, 0)
+    TheRun().input->mouseX = 0;
+    TheRun().input->mouseY = 0;
+    TheRun().input->leftPressed = 1;
     s.CheckMouse();
     EXPECT_EQ(s.hovered, 1);
     EXPECT_EQ(s.pressed, 1);
     EXPECT_EQ(s.clicks, 1);
-    theInput->leftPressed = 0;
+    TheRun().input->leftPressed = 0;
     s.CheckMouse();
     EXPECT_EQ(s.pressed, 0);
     EXPECT_EQ(s.hovered, 1);
-    theInput->mouseX = 5;
-    theInput->leftPressed = 1;
+    TheRun().input->mouseX = 5;
+    TheRun().input->leftPressed = 1;
     s.CheckMouse();
     EXPECT_EQ(s.hovered, 0);
     EXPECT_EQ(s.clicks, 1);
 }
 
 TEST_F(SpriteMouse, NonInteractiveStillGetsOnClickButEndsUnhovered) {
-    ProbeSprite s;
+    ProbeSprite s{TheRun()};
     s.interactive = 0;
-    theInput->mouseX = 0;
-    theInput->mouseY = 0;
-    theInput->leftPressed = 1;
+    TheRun().input->mouseX = 0;
+    TheRun().input->mouseY = 0;
+    TheRun().input->leftPressed = 1;
     s.CheckMouse();
     EXPECT_EQ(s.clicks, 1);
     EXPECT_EQ(s.hovered, 0);

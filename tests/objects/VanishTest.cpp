@@ -9,7 +9,7 @@
 
 #include "../support/TestServices.h"
 #include "ObjectsTestSupport.h"
-#include "core/Data.h"
+#include "core/RunState.h"
 #include "objects/Obj_Vanish.h"
 
 using objtest::CallsOf;
@@ -20,12 +20,13 @@ namespace {
 class VanishTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 10; ++i) digitImagesLarge[i] = SizedImage("grp\\big" + std::to_string(i) + ".dat", 50, 60);
-        rankChainImage = SizedImage("grp\\rank_rensa.dat", 90, 30);
+        for (int i = 0; i < 10; ++i)
+            TheRun().pictures.digitImagesLarge[i] = SizedImage("grp\\big" + std::to_string(i) + ".dat", 50, 60);
+        TheRun().pictures.rankChainImage = SizedImage("grp\\rank_rensa.dat", 90, 30);
     }
     void TearDown() override {
-        for (int& d : digitImagesLarge) d = -1;
-        rankChainImage = -1;
+        for (int& d : TheRun().pictures.digitImagesLarge) d = -1;
+        TheRun().pictures.rankChainImage = -1;
     }
     TestServices services;
 };
@@ -50,7 +51,7 @@ protected:
         std::vector<DrawCall> cells = CallsOf("DrawImageStretched");
         return cells.empty() ? 0 : cells[0].x2 - cells[0].x1;
     }
-    ChainCounter counter;
+    ChainCounter counter{TheRun()};
 };
 
 TEST_F(ChainCounterTest, NothingShowsWhileThereIsNoChain) {
@@ -63,7 +64,7 @@ TEST_F(ChainCounterTest, PopsToThreeTimesAndSettlesToExactlyOneInTenFrames) {
     ASSERT_TRUE(Frame(3));
     std::vector<DrawCall> cells = CallsOf("DrawImageStretched");
     ASSERT_EQ(cells.size(), 1u);
-    EXPECT_EQ(cells[0].image, digitImagesLarge[3]);
+    EXPECT_EQ(cells[0].image, TheRun().pictures.digitImagesLarge[3]);
     // dx = (int)(15 * 3 * 1 / 2 + 2 * 40) = 102, dy = 45
     EXPECT_EQ(cells[0].x1, 520 - 102);
     EXPECT_EQ(cells[0].y1, 170 - 45);
@@ -71,7 +72,7 @@ TEST_F(ChainCounterTest, PopsToThreeTimesAndSettlesToExactlyOneInTenFrames) {
     EXPECT_EQ(cells[0].y2 - cells[0].y1, 180);
     std::vector<DrawCall> label = CallsOf("DrawImage");
     ASSERT_EQ(label.size(), 1u);
-    EXPECT_EQ(label[0].image, rankChainImage);
+    EXPECT_EQ(label[0].image, TheRun().pictures.rankChainImage);
     EXPECT_EQ(label[0].x1, 534);
     EXPECT_EQ(label[0].y1, 220);
     EXPECT_EQ(label[0].transparent, 1);
@@ -151,7 +152,7 @@ TEST_F(ChainCounterTest, NeverExpires) {
 // --- score popup and dropping block ---------------------------------------
 
 TEST_F(VanishTest, ScorePopupRisesTwentyFourPixelsInItsTwentyFiveFrames) {
-    ScorePopup popup;
+    ScorePopup popup{TheRun()};
     popup.Init(150, 100, 1234);
     headless::ClearDrawLog();
     int frames = 0;
@@ -171,8 +172,8 @@ TEST_F(VanishTest, ScorePopupRisesTwentyFourPixelsInItsTwentyFiveFrames) {
 }
 
 TEST_F(VanishTest, BlockSpriteFallsWithGravityForAHundredFrames) {
-    blockImages[5] = SizedImage("grp\\block05.dat", 42, 42);
-    BlockSprite block;
+    TheRun().pictures.blockImages[5] = SizedImage("grp\\block05.dat", 42, 42);
+    BlockSprite block{TheRun()};
     block.Init(150 + 42 * 3, 70 + 42 * 7, 5);
     headless::ClearDrawLog();
     int frames = 0;
@@ -184,14 +185,14 @@ TEST_F(VanishTest, BlockSpriteFallsWithGravityForAHundredFrames) {
     EXPECT_EQ(frames, 100);
     std::vector<DrawCall> calls = CallsOf("DrawImage");
     ASSERT_EQ(calls.size(), 100u);
-    EXPECT_EQ(calls[0].image, blockImages[5]);
+    EXPECT_EQ(calls[0].image, TheRun().pictures.blockImages[5]);
     EXPECT_EQ(calls[0].transparent, 1);
     const int ys[] = {364, 365, 366, 367};  // 364, 365, 366.05, 367.15
     for (int i = 0; i < 4; ++i) EXPECT_EQ(calls[i].y1, ys[i]);
     // y after k moves: 364 + k + 0.05 k (k - 1) / 2; drawn at k = 99
     EXPECT_EQ(calls[99].y1, 364 + 99 + 242);
     EXPECT_EQ(calls[99].x1, 276);
-    blockImages[5] = -1;
+    TheRun().pictures.blockImages[5] = -1;
 }
 
 // --- particles ----------------------------------------------------------------
@@ -231,7 +232,7 @@ TEST_F(VanishTest, ParticleDrawsItsDirectionHorizontalThenVertical) {
         SeedRandom(seed);
         int first = RandomInt(6), second = RandomInt(6), third = RandomInt(6);
         SeedRandom(seed);
-        VanishParticle p;
+        VanishParticle p{TheRun()};
         p.Init(171, 49, 7);
         EXPECT_EQ(p.vx, first - 3);
         EXPECT_EQ(p.vy, second - 3);
@@ -244,7 +245,7 @@ TEST_F(VanishTest, ParticleDrawsItsDirectionHorizontalThenVertical) {
 
 TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames) {
     int image = SizedImage("grp\\vanish_bl.dat", 40, 40);
-    VanishParticle p;
+    VanishParticle p{TheRun()};
     p.Init(200, 150, image);
     p.vx = p.vy = p.ax = p.ay = 0;  // a particle that does not move only shrinks
     headless::ClearDrawLog();
@@ -272,7 +273,7 @@ TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames) {
 
 TEST_F(VanishTest, ParticleStopsAfterFiftyFramesAndDriftsBack) {
     SeedRandom(5);
-    VanishParticle p;
+    VanishParticle p{TheRun()};
     for (int tries = 0; tries < 50 && (p.vx == 0 || p.vy == 0); ++tries) p.Init(300, 200, 1);
     ASSERT_NE(p.vx, 0);
     const double startVx = p.vx;
@@ -286,57 +287,46 @@ TEST_F(VanishTest, ParticleStopsAfterFiftyFramesAndDriftsBack) {
 
 // --- pool ---------------------------------------------------------------------
 
-TEST(ParticlePoolTest, FirstParticleAfterStartIsIndexOne) {
-    // A fresh process, so the counter really is at its start value.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            CreateParticlePool(100);
-            VanishParticle* p = NextParticle();
-            const bool first = nextParticle == 1 && p == particlePool[1];
-            DestroyParticlePool();
-            std::exit(first ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
 TEST(ParticlePoolTest, HandsOutARingAndTheCounterContinuesAcrossGames) {
-    CreateParticlePool(100);
-    ASSERT_EQ(particlePool.size(), 100u);
-    const uint32_t start = nextParticle;
-    VanishParticle* first = NextParticle();
-    EXPECT_EQ(first, particlePool[(start + 1) % 100]);
+    TestServices services;
+    ParticlePool& pool = TheRun().Memory<ParticlePool>();
+    EXPECT_EQ(pool.next, 0u) << "a fresh run starts the counter";
+    pool.Create(TheRun(), 100);
+    ASSERT_EQ(pool.particles.size(), 100u);
+    VanishParticle* first = pool.Next();
+    EXPECT_EQ(first, pool.particles[1]) << "the first handed out is index one";
     std::vector<VanishParticle*> seen{first};
-    for (int i = 2; i <= 100; ++i) seen.push_back(NextParticle());
+    for (int i = 2; i <= 100; ++i) seen.push_back(pool.Next());
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "100 requests, 100 particles";
-    EXPECT_EQ(NextParticle(), first) << "the 101st is the first again";
-    DestroyParticlePool();
-    EXPECT_EQ(particlePool.size(), 100u);
+    EXPECT_EQ(pool.Next(), first) << "the 101st is the first again";
+    pool.Destroy();
+    EXPECT_EQ(pool.particles.size(), 100u);
 
     // The next game goes on where this one stopped.
-    CreateParticlePool(100);
-    EXPECT_EQ(nextParticle, start + 101);
-    EXPECT_EQ(NextParticle(), particlePool[(start + 102) % 100]);
-    DestroyParticlePool();
+    pool.Create(TheRun(), 100);
+    EXPECT_EQ(pool.next, 101u);
+    EXPECT_EQ(pool.Next(), pool.particles[102 % 100]);
+    pool.Destroy();
 }
 
 // A particle still flying when the ring comes round is restarted in place.
 TEST(ParticlePoolTest, ReusedParticleRestartsAtItsNewPlace) {
     TestServices services;
-    CreateParticlePool(100);
-    VanishParticle* first = NextParticle();
+    ParticlePool& pool = TheRun().Memory<ParticlePool>();
+    pool.Create(TheRun(), 100);
+    VanishParticle* first = pool.Next();
     first->Init(100, 100, 1);
     for (int i = 0; i < 10; ++i) first->Move();
-    for (int i = 0; i < 99; ++i) NextParticle()->Init(50, 50, 1);
-    VanishParticle* again = NextParticle();
+    for (int i = 0; i < 99; ++i) pool.Next()->Init(50, 50, 1);
+    VanishParticle* again = pool.Next();
     ASSERT_EQ(again, first);
     again->Init(300, 250, 2);
     EXPECT_EQ(again->x, 300);
     EXPECT_EQ(again->y, 250);
     EXPECT_EQ(again->life, 60);
     EXPECT_EQ(again->particleImage, 2);
-    DestroyParticlePool();
+    pool.Destroy();
 }
 
 }  // namespace

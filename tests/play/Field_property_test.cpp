@@ -25,7 +25,7 @@ public:
 
     void Start() {
         SeedRandom(seed);
-        field.Init(7, 8);
+        field.Init(7, 8, 0);
         draws = 1;
         CheckDraws({});
         field.colorCount = 3 + static_cast<int>(choices() % 3);
@@ -251,7 +251,7 @@ TEST(FieldProperty, RandomBoardsAndTurnsKeepTheRules) {
     long totalDraws = 0;
     for (int board = 0; board < 40; board++) {
         const int seed = 1000 + board * 7919;
-        theSaveData->endingOneSeen = board % 2;
+        TheRun().saveData->endingOneSeen = board % 2;
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         Game game(seed, choices);
         game.Start();

@@ -11,6 +11,7 @@
 #include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "play/Field.h"
+#include "play/Scene_Play.h"
 #include "support/TestServices.h"
 
 namespace {
@@ -26,7 +27,7 @@ const std::vector<std::string> kBlockers = {"1111111", "1111111", "1111111", "11
 class FieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        field.Init(7, 8);
+        field.Init(7, 8, 0);
         field.colorCount = 5;
     }
     // A blocker board with the given cells set to a colour.
@@ -54,7 +55,7 @@ TEST_F(FieldTest, InitBuildsAnEmptyGridAndRefillFillsRowZeroOnly) {
     SeedRandom(77);
     Field f;
     EXPECT_EQ(f.Columns(), 0);
-    f.Init(7, 8);
+    f.Init(7, 8, 0);
     EXPECT_EQ(f.Columns(), 7);
     EXPECT_EQ(f.Rows(), 8);
     EXPECT_EQ(f.excludedColor, 7);
@@ -78,64 +79,50 @@ TEST_F(FieldTest, InitBuildsAnEmptyGridAndRefillFillsRowZeroOnly) {
     EXPECT_TRUE(DrewExactly(77, draws));
 }
 
-struct InitCase {
-    int saveFlag;
-    int playingBack;  // the replay header here says 0
-    bool drawDecides;
-};
-
-class FieldInit : public ::testing::TestWithParam<InitCase> {
-protected:
-    TestServices services;
-};
-
-TEST_P(FieldInit, ExcludedColourFollowsTheFlagAndAlwaysDraws) {
-    const InitCase& c = GetParam();
-    theSaveData->endingOneSeen = c.saveFlag;
-    theInput->playingBack = c.playingBack;
-    for (int seed = 1; seed <= 20; seed++) {
-        SeedRandom(seed);
-        const int drawn = RandomInt(5) + 2;
-        SeedRandom(seed);
-        Field f;
-        f.Init(7, 8);
-        EXPECT_EQ(f.excludedColor, c.drawDecides ? drawn : 7);
-        EXPECT_TRUE(DrewExactly(seed, 1));
+// The colour left out is drawn either way, so the random sequence does not
+// depend on progress; before the first ending it is always the seventh.
+TEST(FieldInit, ExcludedColourFollowsTheFlagAndAlwaysDraws) {
+    for (int flag : {0, 1}) {
+        for (int seed = 1; seed <= 20; seed++) {
+            SeedRandom(seed);
+            const int drawn = RandomInt(5) + 2;
+            SeedRandom(seed);
+            Field f;
+            f.Init(7, 8, flag);
+            EXPECT_EQ(f.excludedColor, flag ? drawn : 7) << flag;
+            EXPECT_TRUE(DrewExactly(seed, 1));
+        }
     }
-    theInput->playingBack = 0;
 }
-
-INSTANTIATE_TEST_SUITE_P(Flags, FieldInit,
-                         ::testing::Values(InitCase{0, 0, false}, InitCase{1, 0, true},
-                                           // a replay recorded before the first ending keeps its colours
-                                           InitCase{1, 1, false}));
 
 // The flag recorded in a replay decides, not the player's save file today.
 TEST(FieldInitReplay, PlaybackTakesTheFlagFromTheReplayHeader) {
     TestServices services;
-    theSaveData->endingOneSeen = 1;
+    TheRun().saveData->endingOneSeen = 1;
     headless::SetTime(1000);
-    theInput->StartRecording(theSaveData->endingOneSeen);
+    TheRun().input->StartRecording(TheRun().saveData->endingOneSeen);
     for (int f = 0; f < 5; f++) {
         headless::AdvanceTime(25);
-        theInput->Update();
+        TheRun().input->Update();
     }
-    theInput->StopRecording();
-    theInput->SaveReplay(1, 1, 1);
+    TheRun().input->StopRecording();
+    TheRun().input->SaveReplay(1, 1, 1);
     std::string replay;
     for (const auto& e : std::filesystem::directory_iterator(services.Dir() / "Replay"))
         if (e.path().extension() == ".rpy") replay = e.path().string();
     ASSERT_FALSE(replay.empty());
 
-    theSaveData->endingOneSeen = 0;
-    theInput->Reset();
-    ASSERT_EQ(theInput->OpenReplay(replay.c_str()), 1);
-    ASSERT_EQ(theInput->playingBack, 1);
-    const uint8_t* header = theInput->PlaybackHeader();
+    TheRun().saveData->endingOneSeen = 0;
+    TheRun().input->Reset();
+    ASSERT_EQ(TheRun().input->OpenReplay(replay.c_str()), 1);
+    ASSERT_EQ(TheRun().input->playingBack, 1);
+    const uint8_t* header = TheRun().input->PlaybackHeader();
     const int seed = header[5] | header[6] << 8 | header[7] << 16 | header[8] << 24;
-    Field f;
-    f.Init(7, 8);
-    theInput->CloseReplay();
+    // The play scene sets its field up as the replay's game did.
+    PlayScene scene{TheRun()};
+    scene.Initialize();
+    const Field& f = *scene.field;
+    TheRun().input->CloseReplay();
     SeedRandom(seed);
     const int drawn = RandomInt(5) + 2;
     ASSERT_NE(drawn, 7) << "this seed cannot tell the two flags apart";

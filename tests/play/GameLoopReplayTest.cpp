@@ -15,10 +15,9 @@
 #include "app/GameScenes.h"
 #include "app/ReplayRunner.h"
 #include "core/Game.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/ReplayFormat.h"
-#include "core/RunState.h"
 #include "core/SceneFactory.h"
 #include "play/Scene_Play.h"
 #include "scenes/Scene_Ending.h"
@@ -29,8 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-Scene* MakeTitle() { return MakeScene(SceneId::Title); }
 
 constexpr int kFrameCap = 200000;  // a run that never ends fails instead of hanging
 
@@ -80,8 +77,8 @@ Result Verified(const std::string& file, int* status) {
 class GameLoopReplayTest : public ::testing::Test {
 protected:
     GameLoopReplayTest() : services(WithoutInstances()) {
-        RegisterGameScenes();
-        debugMode = 1;  // a window, no question
+        RegisterGameScenes(TheRun());
+        TheRun().flags.debugMode = 1;  // a window, no question
         // No game data here: the start button gets a size to be clicked on.
         headless::SetImageSizeForPath("grp\\menu_start.dat", 200, 60);
         headless::SetImageSizeForPath("grp\\menu_start_on.dat", 200, 60);
@@ -104,7 +101,7 @@ QuickGame PlayQuickGame(const fs::path& dir, int startTime) {
     headless::SetQuitRequested(false);
     headless::SetTime(startTime);
     SeedRandom(4357);  // the generator as a new process has it
-    Game game(MakeTitle);
+    Game game(TheRun(), SceneId::Title);
     if (game.Initialize() != 1) return quick;
     headless::SetAutoStep(1);  // the real pacing's spin on the virtual clock
     headless::SetLoggingEnabled(false);
@@ -142,7 +139,7 @@ QuickGame PlayQuickGame(const fs::path& dir, int startTime) {
     game.afterFrame = [&](Scene& scene, int) {
         const int stateBefore = watch.play == &scene ? watch.before : -1;
         watch.After(scene);
-        if (!watch.play || !(theInput->leftPressed || theInput->rightPressed)) {
+        if (!watch.play || !(TheRun().input->leftPressed || TheRun().input->rightPressed)) {
             previousBefore = stateBefore;
             return;
         }
@@ -207,7 +204,7 @@ TEST_F(GameLoopReplayTest, AReplayMadeByTheToolEndsOnTheTitleAsTheToolSays) {
     const Result tool = Verified(file, &status);
     ASSERT_EQ(status, 0);
 
-    Game game(MakeTitle);
+    Game game(TheRun(), SceneId::Title);
     ASSERT_EQ(game.Initialize(), 1);
     headless::SetAutoStep(1);
     headless::SetLoggingEnabled(false);
@@ -257,9 +254,10 @@ TEST_F(GameLoopReplayTest, AStallInRecordKEndsAnIdleGameInFrameMaxOfWAndK) {
             gzwrite(out, bytes, kFrameRecordSize);
         }
         gzclose(out);
-        RunState state;
+        RunState state;  // a run of its own for each replay
+        RegisterGameScenes(state);
         state.Open(RunStateParts{});
-        const ReplayRun run = RunReplay(file.c_str());
+        const ReplayRun run = RunReplay(state, file.c_str());
         state.Close();
         EXPECT_EQ(run.frames, run.gameOverFrame + 1) << k;
         return run.gameOverFrame;

@@ -13,7 +13,7 @@
 #include "ToolSupport.h"
 #include "app/GameScenes.h"
 #include "core/Game.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/SceneFactory.h"
 #include "platform/Headless.h"
@@ -26,8 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-Scene* MakeTitle() { return MakeScene(SceneId::Title); }
 
 constexpr int kFrameCap = 100000;
 
@@ -120,8 +118,8 @@ struct Played {
 class KeyboardPadPlayTest : public ::testing::Test {
 protected:
     KeyboardPadPlayTest() : services(WithoutInstances()) {
-        RegisterGameScenes();
-        debugMode = 1;  // a window, no question
+        RegisterGameScenes(TheRun());
+        TheRun().flags.debugMode = 1;  // a window, no question
         // No game data here: the menu gets sizes to point at.
         for (const char* name : {"menu_start", "menu_ranking", "menu_story"}) {
             headless::SetImageSizeForPath(std::string("grp\\") + name + ".dat", 200, 60);
@@ -132,7 +130,7 @@ protected:
     // A whole game with the device alone, from the title back to the title.
     Played Play(Device& device) {
         Played run;
-        Game game(MakeTitle);
+        Game game(TheRun(), SceneId::Title);
         if (game.Initialize() != 1) return run;
         headless::SetLoggingEnabled(false);
         Scene* last = nullptr;
@@ -182,9 +180,9 @@ protected:
             const bool recorded = !pausedBefore;
             pausedBefore = play->paused != 0;
             if (before == kStateWaitInput && play->state == kStateRotating) {
-                run.leftTurns += theInput->leftPressed;
-                run.rightTurns += theInput->rightPressed;
-                run.turnedAt.insert({theInput->mouseX, theInput->mouseY});
+                run.leftTurns += TheRun().input->leftPressed;
+                run.rightTurns += TheRun().input->rightPressed;
+                run.turnedAt.insert({TheRun().input->mouseX, TheRun().input->mouseY});
             }
             if (recorded && play->state == kStateGameOver && run.gameOverFrame < 0) {
                 run.score = play->score;

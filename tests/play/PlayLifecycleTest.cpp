@@ -54,7 +54,7 @@ TEST_F(PlayLifecycleTest, LosingFocusPausesAGameBeingPlayedAndOnlyPResumesIt) {
     headless::SetWindowActive(false);
     Frame();
     EXPECT_EQ(scene->paused, 1);
-    EXPECT_EQ(theInput->recordingPaused, 1);
+    EXPECT_EQ(TheRun().input->recordingPaused, 1);
     const int sub = scene->subGauge;
     headless::SetWindowActive(true);
     for (int i = 0; i < 20; ++i) Frame();
@@ -108,7 +108,7 @@ TEST_F(PlayLifecycleTest, AReplayIsNeverPausedByFocusAndAFocusPausedGameVerifies
     // Played back with the window away all the time: never paused.
     runner.reset();
     headless::SetWindowActive(false);
-    ReplayRun run = RunReplay(replay.c_str());
+    ReplayRun run = RunReplay(TheRun(), replay.c_str());
     EXPECT_EQ(run.match, 1);
     EXPECT_EQ(run.score, score);
     headless::SetWindowActive(true);
@@ -128,8 +128,8 @@ TEST_F(PlayLifecycleTest, EndingTheProgramDuringTheShowKeepsTheFinishedGame) {
         SCOPED_TRACE(c.name);
         fs::remove_all("Replay");
         fs::create_directory("Replay");
-        *theSaveData = SaveData();
-        theSaveData->gamesPlayed = c.gamesBefore;
+        *TheRun().saveData = SaveData();
+        TheRun().saveData->gamesPlayed = c.gamesBefore;
         // An idle game: the gauge alone ends it.
         StartGame();
         ASSERT_TRUE(RunToWaitInput());
@@ -143,17 +143,17 @@ TEST_F(PlayLifecycleTest, EndingTheProgramDuringTheShowKeepsTheFinishedGame) {
         EXPECT_EQ(Frame(), 0) << "the program ends";
         headless::SetKey(kKeyEscape, false);
         headless::SetQuitRequested(false);
-        EXPECT_EQ(theSaveData->gamesPlayed, c.gamesBefore + 1);
-        EXPECT_EQ(theSaveData->ranking[0].score, score);
-        EXPECT_EQ(theSaveData->ranking[0].level, 1);
-        EXPECT_EQ(theSaveData->specialGamePlayed, c.gamesBefore == 12 ? 1 : 0);
+        EXPECT_EQ(TheRun().saveData->gamesPlayed, c.gamesBefore + 1);
+        EXPECT_EQ(TheRun().saveData->ranking[0].score, score);
+        EXPECT_EQ(TheRun().saveData->ranking[0].level, 1);
+        EXPECT_EQ(TheRun().saveData->specialGamePlayed, c.gamesBefore == 12 ? 1 : 0);
         SaveData onDisk;
         ASSERT_EQ(onDisk.Read(), 1);
         EXPECT_EQ(onDisk.gamesPlayed, c.gamesBefore + 1);
         const std::string replay = OnlyReplayIn("Replay");
         ASSERT_TRUE(fs::exists(replay)) << replay;
         runner.reset();
-        ReplayRun run = RunReplay(replay.c_str());
+        ReplayRun run = RunReplay(TheRun(), replay.c_str());
         EXPECT_EQ(run.match, 1) << "the kept replay verifies";
         EXPECT_EQ(run.headerScore, score);
         scene = nullptr;
@@ -166,7 +166,7 @@ TEST_F(PlayLifecycleTest, EscapeDuringAGameStillThrowsItAway) {
     headless::SetKey(kKeyEscape, true);
     EXPECT_EQ(Frame(), 0);
     headless::SetKey(kKeyEscape, false);
-    EXPECT_EQ(theSaveData->gamesPlayed, 0);
+    EXPECT_EQ(TheRun().saveData->gamesPlayed, 0);
 }
 
 TEST_F(PlayLifecycleTest, TheSignShowsOnlyOnceTheShowTakesTheClick) {

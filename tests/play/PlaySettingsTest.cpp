@@ -59,9 +59,9 @@ TEST_F(PlayTest, FinishGameKeepsTheReplayByTheRuleOfTheSettingsFile) {
         WriteIni(c.ini);
         fs::remove_all("Replay");
         fs::create_directory("Replay");
-        *theSaveData = SaveData();
+        *TheRun().saveData = SaveData();
         if (c.rankingFull)
-            for (RankingRecord& r : theSaveData->ranking) r.score = 20000;
+            for (RankingRecord& r : TheRun().saveData->ranking) r.score = 20000;
         StartGame();
         ASSERT_TRUE(RunToWaitInput());
         scene->score = c.score;
@@ -71,14 +71,14 @@ TEST_F(PlayTest, FinishGameKeepsTheReplayByTheRuleOfTheSettingsFile) {
         scene->FinishGame();
         EXPECT_EQ(SavedReplays(), c.saved);
         EXPECT_FALSE(fs::exists("Replay/ReplayData.tmp"));
-        EXPECT_EQ(theSaveData->gamesPlayed, 1);
+        EXPECT_EQ(TheRun().saveData->gamesPlayed, 1);
         EXPECT_TRUE(fs::exists("savedata.dat"));
         EXPECT_NE(dynamic_cast<EndingScene*>(scene->PendingScene()), nullptr);
     }
 }
 
 TEST_F(PlayTest, FinishGameRecordsTheResultAndTheSpecialGameFlagBeforeWriting) {
-    theSaveData->gamesPlayed = 12;
+    TheRun().saveData->gamesPlayed = 12;
     StartGame();
     ASSERT_EQ(scene->specialGame, 1);
     ASSERT_TRUE(RunToWaitInput());
@@ -86,11 +86,11 @@ TEST_F(PlayTest, FinishGameRecordsTheResultAndTheSpecialGameFlagBeforeWriting) {
     scene->maxChain = 5;
     scene->level = 3;
     scene->FinishGame();
-    EXPECT_EQ(theSaveData->gamesPlayed, 13);
-    EXPECT_EQ(theSaveData->specialGamePlayed, 1);
-    EXPECT_EQ(theSaveData->ranking[0].score, 4321);
-    EXPECT_EQ(theSaveData->ranking[0].maxChain, 5);
-    EXPECT_EQ(theSaveData->ranking[0].level, 3);
+    EXPECT_EQ(TheRun().saveData->gamesPlayed, 13);
+    EXPECT_EQ(TheRun().saveData->specialGamePlayed, 1);
+    EXPECT_EQ(TheRun().saveData->ranking[0].score, 4321);
+    EXPECT_EQ(TheRun().saveData->ranking[0].maxChain, 5);
+    EXPECT_EQ(TheRun().saveData->ranking[0].level, 3);
 
     SaveData onDisk;
     ASSERT_EQ(onDisk.Read(), 1);
@@ -111,7 +111,7 @@ TEST_F(PlayTest, GaugeColoursAreReadOncePerRun) {
     Frame();
     EXPECT_EQ(BarColor(63), MakeColor(255, 150, 0));  // kept from the first read
 
-    ForgetGaugeColors();  // as at the next start of the program
+    TheRun().Memory<GaugeColors>() = GaugeColors();  // as at the next start of the program
     StartGame();
     headless::ClearDrawLog();
     Frame();

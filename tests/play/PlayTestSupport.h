@@ -13,9 +13,8 @@
 #include "../support/HeadlessSpy.h"
 #include "../support/TestServices.h"
 #include "app/GameScenes.h"
-#include "core/Data.h"
-#include "core/GameStart.h"
 #include "core/RunState.h"
+#include "core/GameStart.h"
 #include "core/SceneRunner.h"
 #include "play/PlaySettings.h"
 #include "play/Scene_Play.h"
@@ -23,12 +22,10 @@
 class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestServicesOptions options;
-        options.createSaveData = false;  // LoadSharedImages makes it (no file here: defaults)
-        services = std::make_unique<TestServices>(options);
-        LoadSharedImages();
-        RegisterGameScenes();
-        RunState::ResetMemories();
+        services = std::make_unique<TestServices>();
+        TheRun().pictures.Load();
+        RegisterGameScenes(TheRun());
+        TheRun().ForgetMemories();
     }
 
     void TearDown() override {
@@ -42,7 +39,7 @@ protected:
     void StartGame(int seed = 1234) {
         runner.reset();
         SeedRandom(seed);
-        scene = dynamic_cast<PlayScene*>(::StartGame(nullptr, nullptr));
+        scene = dynamic_cast<PlayScene*>(::StartGame(TheRun(), nullptr, nullptr));
         ASSERT_NE(scene, nullptr);
         runner = std::make_unique<SceneRunner>(pacer);
         runner->afterFrame = [this](Scene& s, int) {

@@ -53,8 +53,8 @@ TEST_F(PlayTest, KeptReplaysGiveTheirRecordedResults) {
     ASSERT_EQ(expected.size(), 10u);
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.file);
-        *theSaveData = SaveData();
-        ReplayRun run = RunReplay((kFixtures + e.file).c_str());
+        *TheRun().saveData = SaveData();
+        ReplayRun run = RunReplay(TheRun(), (kFixtures + e.file).c_str());
         ASSERT_EQ(run.isReplay, 1);
         EXPECT_EQ(run.seed, e.seed);
         EXPECT_EQ(run.frames, e.frames);
@@ -83,7 +83,7 @@ std::string CutReplay(const std::string& from, int records, const std::string& t
 TEST_F(PlayTest, WhenTheRecordsRunOutTheInputsFreezeUntilTheGaugeEndsTheGame) {
     headless::SetLoggingEnabled(false);
     ASSERT_EQ(CutReplay(kFixtures + "bot-greedy-11.rpy", 1000, "cut.rpy"), "");
-    ReplayRun run = RunReplay("cut.rpy");
+    ReplayRun run = RunReplay(TheRun(), "cut.rpy");
     ASSERT_EQ(run.isReplay, 1);
     EXPECT_EQ(run.frames, 1000);
     EXPECT_GT(run.gameOverFrame, 1000);
@@ -108,6 +108,13 @@ TEST(ReplayTool, VerifiesTheKeptReplaysAndRefusesOtherFiles) {
         EXPECT_NE(line.find("\"match\":true"), std::string::npos) << line;
         EXPECT_NE(line.find("\"header\":{"), std::string::npos) << line;
     }
+    // Three threads print what one prints, in the same order.
+    std::string threaded;
+    ASSERT_EQ(RunCommand("'" + kTool + "' verify -j 3" + files, &threaded), 0) << threaded;
+    EXPECT_EQ(threaded, out);
+    std::string one;
+    ASSERT_EQ(RunCommand("'" + kTool + "' verify -j 1" + files, &one), 0) << one;
+    EXPECT_EQ(one, out);
 
     // A file that is no replay: exit 2, still one line for it.
     std::string plain = ZELM_SOURCE_DIR "/tests/fixtures/replays/expected.txt";

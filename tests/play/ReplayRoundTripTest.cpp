@@ -20,7 +20,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
     for (int seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE(seed);
         Bot bot;
-        BotGame game = PlayBotGame(seed, bot);
+        BotGame game = PlayBotGame(TheRun(), seed, bot);
         ASSERT_EQ(game.ended, 1);
         ASSERT_FALSE(game.replayPath.empty());
         EXPECT_LE(bot.TurnsMade(), 150);
@@ -31,7 +31,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
         deepChains += game.maxChain >= 3;
         levelUps += game.level >= 3;
 
-        ReplayRun run = RunReplay(game.replayPath.c_str());
+        ReplayRun run = RunReplay(TheRun(), game.replayPath.c_str());
         EXPECT_EQ(run.isReplay, 1);
         EXPECT_EQ(run.match, 1);
         EXPECT_EQ(run.score, game.score);
@@ -53,19 +53,19 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
 TEST_F(PlayTest, IdleBotGameEndsByTheGaugeAlone) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    BotGame game = PlayBotGame(7, bot);
+    BotGame game = PlayBotGame(TheRun(), 7, bot);
     ASSERT_EQ(game.ended, 1);
     EXPECT_EQ(bot.TurnsMade(), 0);
-    ReplayRun run = RunReplay(game.replayPath.c_str());
+    ReplayRun run = RunReplay(TheRun(), game.replayPath.c_str());
     EXPECT_EQ(run.match, 1);
     EXPECT_EQ(run.gameOverFrame, game.gameOverFrame);
 }
 
 TEST_F(PlayTest, AFileThatIsNoReplayIsRefused) {
     std::ofstream("plain.txt") << "not a replay";
-    ReplayRun run = RunReplay("plain.txt");
+    ReplayRun run = RunReplay(TheRun(), "plain.txt");
     EXPECT_EQ(run.isReplay, 0);
-    EXPECT_EQ(RunReplay("missing.rpy").isReplay, 0);
+    EXPECT_EQ(RunReplay(TheRun(), "missing.rpy").isReplay, 0);
 }
 
 // A video of a replay shows its game-over show: asked to, the play scene plays
@@ -76,9 +76,9 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
     const std::string replay = ZELM_SOURCE_DIR "/tests/fixtures/replays/bot-greedy-12-60turns.rpy";
     for (int showAfterReplay : {0, 1}) {
         SCOPED_TRACE(showAfterReplay);
-        *theSaveData = SaveData();
+        *TheRun().saveData = SaveData();
         runner = std::make_unique<SceneRunner>(pacer);
-        scene = dynamic_cast<PlayScene*>(::StartGame(nullptr, replay.c_str()));
+        scene = dynamic_cast<PlayScene*>(::StartGame(TheRun(), nullptr, replay.c_str()));
         ASSERT_NE(scene, nullptr);
         scene->showAfterReplay = showAfterReplay;
         runner->Continue(scene);
@@ -98,7 +98,7 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
         } else {
             EXPECT_EQ(frame, 3461);  // back to the title in the game-over frame itself
         }
-        EXPECT_EQ(theSaveData->gamesPlayed, 0);
+        EXPECT_EQ(TheRun().saveData->gamesPlayed, 0);
         EXPECT_TRUE(fs::is_empty(services->Dir() / "Replay"));
         runner.reset();
         scene = nullptr;

@@ -12,6 +12,7 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
+#include "scenes/Scene_Title.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ Snapshot Take(const PlayScene& play) {
     s.level = play.level;
     s.vanishedCount = play.vanishedCount;
     s.movesSinceVanish = play.movesSinceVanish;
-    s.records = theInput->FrameNumber();
+    s.records = TheRun().input->FrameNumber();
     s.random = RandomState();
     return s;
 }
@@ -57,6 +58,12 @@ protected:
         viewer.reset();
         viewerRunner.reset();
         PlayTest::TearDown();
+    }
+
+    // In place: a scene of the other run may still hold them.
+    static void StartMemoriesAfresh() {
+        TheRun().Memory<TitleMemory>() = TitleMemory();
+        TheRun().Memory<PlaySceneMemory>() = PlaySceneMemory();
     }
 
     // The replay started as the title starts a dropped file, under the viewer.
@@ -70,13 +77,13 @@ protected:
             last = Take(*play);
             if (play->state == kStateGameOver && gameOver < 0) gameOver = viewer ? viewer->Played() : -2;
         };
-        theInput->CloseReplay();
+        TheRun().input->CloseReplay();
         // The title that follows the game draws by its memories: both runs start from the same.
-        RunState::ResetMemories();
-        Scene* play = ::StartGame(nullptr, kReplay.c_str());
+        StartMemoriesAfresh();
+        Scene* play = ::StartGame(TheRun(), nullptr, kReplay.c_str());
         ASSERT_NE(play, nullptr);
         viewerRunner->Continue(play);
-        viewer = std::make_unique<ReplayViewer>(*viewerRunner, viewerPacer);
+        viewer = std::make_unique<ReplayViewer>(TheRun(), *viewerRunner, viewerPacer);
         gameOver = -1;
     }
     PlayScene* Shown() const { return dynamic_cast<PlayScene*>(viewerRunner->Current()); }
@@ -86,9 +93,9 @@ protected:
         viewer.reset();
         viewerRunner.reset();
         runner.reset();
-        theInput->CloseReplay();
-        RunState::ResetMemories();
-        scene = dynamic_cast<PlayScene*>(::StartGame(nullptr, kReplay.c_str()));
+        TheRun().input->CloseReplay();
+        StartMemoriesAfresh();
+        scene = dynamic_cast<PlayScene*>(::StartGame(TheRun(), nullptr, kReplay.c_str()));
         EXPECT_NE(scene, nullptr);
         runner = std::make_unique<SceneRunner>(pacer);
         runner->afterFrame = [this](Scene& sc, int) {
@@ -111,7 +118,7 @@ protected:
 
 TEST_F(ReplayViewerTest, EverySpeedEndsTheGameAsVerifyDoes) {
     headless::SetLoggingEnabled(false);
-    const ReplayRun verified = RunReplay(kReplay.c_str());
+    const ReplayRun verified = RunReplay(TheRun(), kReplay.c_str());
     ASSERT_EQ(verified.match, 1);
     for (int speed = 0; speed < kViewerSpeeds; ++speed) {
         SCOPED_TRACE(ReplayViewer::SpeedName(speed));

@@ -24,15 +24,15 @@ TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard) {
     headless::ClearSoundLog();
     Frame();
     EXPECT_EQ(scene->paused, 1);
-    EXPECT_EQ(theInput->recordingPaused, 1);
+    EXPECT_EQ(TheRun().input->recordingPaused, 1);
     EXPECT_EQ(CountSound("waterdrop2.mp3"), 1);
 
     int sub = scene->subGauge;
-    int recorded = theInput->FrameNumber();
+    int recorded = TheRun().input->FrameNumber();
     headless::ClearDrawLog();
     for (int i = 0; i < 50; ++i) Frame();
     EXPECT_EQ(scene->subGauge, sub);
-    EXPECT_EQ(theInput->FrameNumber(), recorded);  // no records while paused
+    EXPECT_EQ(TheRun().input->FrameNumber(), recorded);  // no records while paused
     // Only the pause picture is drawn (and the game's cursor over it).
     int pictures = 0;
     for (const DrawCall& call : headless::DrawLog())
@@ -47,7 +47,7 @@ TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard) {
     headless::SetKey(kKeyP, false);
     Frame();
     EXPECT_EQ(scene->paused, 0);
-    EXPECT_EQ(theInput->recordingPaused, 0);
+    EXPECT_EQ(TheRun().input->recordingPaused, 0);
     Frame();
     EXPECT_LT(scene->subGauge, sub);
 }
@@ -55,14 +55,14 @@ TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard) {
 TEST_F(PlayTest, PauseIsRefusedDuringPlayback) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    theInput->StopRecording();
-    theInput->playingBack = 1;  // as while a replay plays
+    TheRun().input->StopRecording();
+    TheRun().input->playingBack = 1;  // as while a replay plays
     headless::SetKey(kKeyP, true);
     scene->RunFrame();
     headless::SetKey(kKeyP, false);
     scene->RunFrame();
     EXPECT_EQ(scene->paused, 0);
-    EXPECT_EQ(theInput->recordingPaused, 0);
+    EXPECT_EQ(TheRun().input->recordingPaused, 0);
 
     // P while paused always unpauses, even if playback began meanwhile.
     scene->paused = 1;
@@ -71,7 +71,7 @@ TEST_F(PlayTest, PauseIsRefusedDuringPlayback) {
     headless::SetKey(kKeyP, false);
     scene->RunFrame();
     EXPECT_EQ(scene->paused, 0);
-    theInput->playingBack = 0;
+    TheRun().input->playingBack = 0;
 }
 
 // Taps that go down and up between two frames, as a quick key press does.
@@ -107,9 +107,9 @@ TEST_F(PlayTest, RLeavesForTheTitleAndDeletesTheRecording) {
     ASSERT_NE(scene->PendingScene(), nullptr);
     EXPECT_NE(dynamic_cast<TitleScene*>(scene->PendingScene()), nullptr);
     EXPECT_FALSE(std::filesystem::exists("Replay/ReplayData.tmp"));
-    EXPECT_EQ(theInput->IsRecording(), 0);
-    EXPECT_EQ(theSaveData->gamesPlayed, 0);
-    EXPECT_EQ(theSaveData->ranking[0].score, 0);
+    EXPECT_EQ(TheRun().input->IsRecording(), 0);
+    EXPECT_EQ(TheRun().saveData->gamesPlayed, 0);
+    EXPECT_EQ(TheRun().saveData->ranking[0].score, 0);
     EXPECT_FALSE(std::filesystem::exists("savedata.dat"));
 }
 

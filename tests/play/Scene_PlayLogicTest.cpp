@@ -44,7 +44,7 @@ TEST_F(PlayTest, GameWithoutClicksEndsOnThe1334thGaugeTick) {
     Frame();
     EXPECT_EQ(scene->state, kStateGameOver);
     ASSERT_NE(scene->gameOverSign, nullptr);
-    EXPECT_EQ(theInput->IsRecording(), 0);
+    EXPECT_EQ(TheRun().input->IsRecording(), 0);
     const auto& sounds = headless::SoundLog();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "music bgm\\tamsi04.mp3"), sounds.end());
 }
@@ -114,7 +114,7 @@ TEST_F(PlayTest, TimeBonusOnlyWithoutWastedTurnsButTheSubGaugeAlwaysRefills) {
         EXPECT_EQ(scene->flashFrames > 0, c.bonus > 0);
         EXPECT_EQ(scene->movesSinceVanish, 0);
         Frame();  // the bonus picture shows from the next frame on
-        EXPECT_EQ(scene->heroineA->image, c.bonus ? playNel3Image : playNelImage);
+        EXPECT_EQ(scene->heroineA->image, c.bonus ? TheRun().pictures.playNel3Image : TheRun().pictures.playNelImage);
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(PlayTest, StallTakesItsLengthFromTheMainGauge) {
     scene->subGauge = kGaugeFull;
     headless::AdvanceTime(1500 - kFramePeriodMs);
     Frame();  // with the frame's own period, a gap of 1.5 s before the sample: stallMs 3500
-    ASSERT_EQ(theInput->stallMs, 3500);
+    ASSERT_EQ(TheRun().input->stallMs, 3500);
     EXPECT_EQ(scene->mainGauge, 5000);
     Frame();
     EXPECT_EQ(scene->mainGauge, 1500);
@@ -179,7 +179,7 @@ TEST_F(PlayTest, StallTakesItsLengthFromTheMainGauge) {
 
     // A negative stall (a wrapped value, as a replay from before the live
     // clamp may hold) is taken as it stands, so such a replay plays as recorded.
-    theInput->stallMs = -30000;
+    TheRun().input->stallMs = -30000;
     const int before = scene->mainGauge;
     scene->RunFrame();
     EXPECT_GT(scene->mainGauge, before + 29000);
@@ -196,8 +196,8 @@ TEST_F(PlayTest, HoverGroupByTruncatingDivision) {
         {192, 364, 1, 0, 6},  {192, 384, 1, 0, 6}, {192, 385, 0, 0, 7}, {192, 90, 0, 0, -1},
     };
     for (const auto& c : cases) {
-        theInput->mouseX = c.x;
-        theInput->mouseY = c.y;
+        TheRun().input->mouseX = c.x;
+        TheRun().input->mouseY = c.y;
         int column = 99, row = 99;
         EXPECT_EQ(scene->GetHoverGroup(column, row), c.valid) << c.x << "," << c.y;
         EXPECT_EQ(column, c.column) << c.x << "," << c.y;

@@ -67,29 +67,29 @@ TEST_F(PlayTest, BlocksAreDrawnWithTheirFallSlideAndFade) {
     headless::ClearDrawLog();
     scene->Update();
     scene->Render();
-    const DrawCall* f = FindImageAt(blockImages[6], 150 + 84, 70 + 126 - 42);
+    const DrawCall* f = FindImageAt(TheRun().pictures.blockImages[6], 150 + 84, 70 + 126 - 42);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->blendMode, 1);
     EXPECT_EQ(f->blendValue, 255);
-    EXPECT_NE(FindImageAt(blockImages[5], 150 + 168 + 33, 70 + 42), nullptr);
-    const DrawCall* v = FindImageAt(blockImages[3], 150 + 210, 70 + 210);
+    EXPECT_NE(FindImageAt(TheRun().pictures.blockImages[5], 150 + 168 + 33, 70 + 42), nullptr);
+    const DrawCall* v = FindImageAt(TheRun().pictures.blockImages[3], 150 + 210, 70 + 210);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->blendValue, 127);
     // The empty drop-out row is drawn too, fully transparent.
-    const DrawCall* empty = FindImageAt(blockImages[0], 150, 70 + 42 * 7);
+    const DrawCall* empty = FindImageAt(TheRun().pictures.blockImages[0], 150, 70 + 42 * 7);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->blendValue, 0);
     // Frames over and under the blocks, each 14 pixels up and left of the first cell.
-    EXPECT_NE(FindImageAt(fieldBackImage, 136, 56), nullptr);
-    EXPECT_NE(FindImageAt(fieldFrameImage, 136, 56), nullptr);
+    EXPECT_NE(FindImageAt(TheRun().pictures.fieldBackImage, 136, 56), nullptr);
+    EXPECT_NE(FindImageAt(TheRun().pictures.fieldFrameImage, 136, 56), nullptr);
 }
 
 TEST_F(PlayTest, SelectionTicksOnlyWhenItMovesToAnotherGroup) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     auto drawAt = [&](int x, int y) {
-        theInput->mouseX = x;
-        theInput->mouseY = y;
+        TheRun().input->mouseX = x;
+        TheRun().input->mouseY = y;
         headless::ClearSoundLog();
         headless::ClearDrawLog();
         scene->Update();
@@ -125,8 +125,8 @@ TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.background);
-        theSaveData->endingOneSeen = c.endingOneSeen;
-        theSaveData->specialGamePlayed = c.specialGamePlayed;
+        TheRun().saveData->endingOneSeen = c.endingOneSeen;
+        TheRun().saveData->specialGamePlayed = c.specialGamePlayed;
         StartGame();
         EXPECT_EQ(scene->heroineA->y, c.heroineAY);
         EXPECT_EQ(scene->heroineA->x, 490);
@@ -160,7 +160,7 @@ TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks) {
     headless::SetMouse(192 + 42, 112 + 42);
     int lastRain = -1;
     for (int frames = 0; frames < 5000; ++frames) {
-        const bool press = theInput->leftPressed;
+        const bool press = TheRun().input->leftPressed;
         const int rain = scene->rainCount;
         headless::SetButtons(press ? 0 : 1);
         Frame();
@@ -174,7 +174,7 @@ TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks) {
     EXPECT_GT(lastRain, 30);
     EXPECT_LE(lastRain, 32);
     EXPECT_NE(dynamic_cast<EndingScene*>(Successor()), nullptr);
-    EXPECT_EQ(theSaveData->gamesPlayed, 1);
+    EXPECT_EQ(TheRun().saveData->gamesPlayed, 1);
 }
 
 TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial) {
@@ -185,16 +185,17 @@ TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial) {
     ASSERT_TRUE(RunUntil([&] { return scene->rainCount == 301; }, 100000));
     for (int i = 0; i < 300; ++i) {
         int image = scene->rainBlocks[i]->image;
-        EXPECT_TRUE(image >= blockImages[2] && image <= blockImages[6]) << i;
+        EXPECT_TRUE(image >= TheRun().pictures.blockImages[2] && image <= TheRun().pictures.blockImages[6]) << i;
     }
     int last = scene->rainBlocks[300]->image;
-    EXPECT_TRUE(last == blockImages[8] || last == blockImages[9] || last == blockImages[10]);
+    EXPECT_TRUE(last == TheRun().pictures.blockImages[8] || last == TheRun().pictures.blockImages[9] ||
+                last == TheRun().pictures.blockImages[10]);
     for (int i = 0; i < 1000; ++i) Frame();
     EXPECT_EQ(scene->rainCount, 301);
 }
 
 TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
-    theSaveData->gamesPlayed = 12;
+    TheRun().saveData->gamesPlayed = 12;
     StartGame();
     ASSERT_EQ(scene->specialGame, 1);
     ASSERT_TRUE(RunToWaitInput());
@@ -207,7 +208,7 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
     // A click every other frame from here on.
     headless::SetMouse(192 + 42 * 2, 112 + 42 * 2);
     auto clickingFrame = [&] {
-        headless::SetButtons(theInput->leftPressed ? 0 : 1);
+        headless::SetButtons(TheRun().input->leftPressed ? 0 : 1);
         Frame();
     };
     while (!scene->finaleDone) {
@@ -219,13 +220,13 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
     EXPECT_EQ(CountSound("kya.wav"), 1);
     const auto& sounds = headless::SoundLog();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "stop"), sounds.end());
-    EXPECT_EQ(scene->heroineA->image, playNel2Image);
-    EXPECT_EQ(scene->heroineB->image, playOrka2Image);
+    EXPECT_EQ(scene->heroineA->image, TheRun().pictures.playNel2Image);
+    EXPECT_EQ(scene->heroineB->image, TheRun().pictures.playOrka2Image);
 
     bool sawBlack = false;
     int finishedAt = -1;
     while (finishedAt < 0 && scene->finaleFrames < 1000) {
-        const bool press = theInput->leftPressed;
+        const bool press = TheRun().input->leftPressed;
         const int drawnAt = scene->finaleFrames;  // the count the frame draws with
         headless::SetLoggingEnabled(drawnAt == 200);
         headless::ClearDrawLog();
@@ -244,5 +245,5 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
     EXPECT_TRUE(sawBlack);
     EXPECT_TRUE(finishedAt == 501 || finishedAt == 502) << finishedAt;  // a click seen at 500 is still too early
     EXPECT_NE(dynamic_cast<EndingScene*>(Successor()), nullptr);
-    EXPECT_EQ(theSaveData->specialGamePlayed, 1);
+    EXPECT_EQ(TheRun().saveData->specialGamePlayed, 1);
 }

@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "app/GameScenes.h"
-#include "core/Data.h"
-#include "core/GameStart.h"
 #include "core/RunState.h"
+#include "core/GameStart.h"
 #include "core/SaveData.h"
 #include "core/SceneRunner.h"
 #include "play/Scene_Play.h"
@@ -31,15 +30,12 @@ const std::string kFixture = ZELM_SOURCE_DIR "/tests/fixtures/replays/bot-greedy
 
 // Sound effects started in each frame, as the game plays the replay headless.
 std::vector<int> EffectsPerFrame() {
-    TestServicesOptions options;
-    options.createSaveData = false;
-    TestServices services(options);
-    LoadSharedImages();
-    RegisterGameScenes();
-    RunState::ResetMemories();
+    TestServices services;
+    TheRun().pictures.Load();
+    RegisterGameScenes(TheRun());
     VirtualPacer pacer;
     SceneRunner runner(pacer);
-    auto* play = dynamic_cast<PlayScene*>(StartGame(nullptr, kFixture.c_str()));
+    auto* play = dynamic_cast<PlayScene*>(StartGame(TheRun(), nullptr, kFixture.c_str()));
     EXPECT_NE(play, nullptr);
     std::vector<int> effects;
     if (!play) return effects;

@@ -18,7 +18,7 @@ protected:
     // Writes the script and opens it in a fresh engine.
     void Load(const std::string& script) {
         services.WriteFile("dat/t.dat", std::vector<unsigned char>(script.begin(), script.end()));
-        anim = std::make_unique<Animation>();
+        anim = std::make_unique<Animation>(TheRun().cache.get());
         ASSERT_EQ(anim->Open("dat\\t.dat"), 1);
     }
 

@@ -70,7 +70,7 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
     };
     VirtualPacer pacer;
     SceneRunner runner(pacer, feed);
-    runner.Start(MakeScene(SceneId::Title));
+    runner.Start(TheRun().MakeScene(SceneId::Title));
     seen = runner.Current();
     sceneFrames = 1;
     for (long frame = 0; frame < 2000000 && !(games.size() == 14 && dynamic_cast<TitleScene*>(runner.Current()));
@@ -79,7 +79,7 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
     }
 
     ASSERT_EQ(games.size(), 14u);
-    EXPECT_EQ(theSaveData->gamesPlayed, 14);
+    EXPECT_EQ(TheRun().saveData->gamesPlayed, 14);
     for (size_t i = 0; i < games.size(); ++i) {
         const GameRecord& g = games[i];
         SCOPED_TRACE(testing::Message() << "game " << i + 1 << " score " << g.score << " ending " << g.endingKind << " "
@@ -105,14 +105,14 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
             EXPECT_EQ(g.epilogue, expectedEpilogue);
         }
     }
-    EXPECT_EQ(theSaveData->specialGamePlayed, 1);
+    EXPECT_EQ(TheRun().saveData->specialGamePlayed, 1);
     const GameRecord& last = games[13];
     // The run is deterministic (seeded from the headless clock); its 14th game scores enough.
     ASSERT_GE(last.score, 50000);
     EXPECT_EQ(last.endingKind, 1);
     EXPECT_EQ(last.endingPicture, "grp\\e1a.dat");
     EXPECT_EQ(last.epilogue, "grp\\e10.dat");
-    EXPECT_EQ(theSaveData->endingOneSeen, 1);
+    EXPECT_EQ(TheRun().saveData->endingOneSeen, 1);
     std::printf("scores:");
     for (const GameRecord& g : games) std::printf(" %d", g.score);
     std::printf("\n");

@@ -13,7 +13,6 @@
 #include "../support/HeadlessSpy.h"
 #include "../support/TestServices.h"
 #include "app/GameScenes.h"
-#include "core/Data.h"
 #include "core/RunState.h"
 #include "core/SceneFactory.h"
 #include "core/Scene.h"
@@ -37,25 +36,25 @@ protected:
         for (int i = 0; i < 13; ++i) {
             std::snprintf(path, sizeof path, "grp\\block%02d.dat", i);
             headless::SetImageSizeForPath(path, 40, 40);
-            blockImages[i] = LoadImageFile(path);
+            TheRun().pictures.blockImages[i] = LoadImageFile(path);
         }
         for (int i = 0; i < 5; ++i) {
             std::snprintf(path, sizeof path, "grp\\music%02d.dat", i);
             headless::SetImageSizeForPath(path, 60, 60);
-            musicImages[i] = LoadImageFile(path);
+            TheRun().pictures.musicImages[i] = LoadImageFile(path);
         }
         headless::SetImageSizeForPath("grp\\rank_score.dat", 90, 20);
-        rankScoreImage = LoadImageFile("grp\\rank_score.dat");
-        rankChainImage = LoadImageFile("grp\\rank_rensa.dat");
-        rankLevelImage = LoadImageFile("grp\\rank_level.dat");
-        RegisterGameScenes();
-        RunState::ResetMemories();
+        TheRun().pictures.rankScoreImage = LoadImageFile("grp\\rank_score.dat");
+        TheRun().pictures.rankChainImage = LoadImageFile("grp\\rank_rensa.dat");
+        TheRun().pictures.rankLevelImage = LoadImageFile("grp\\rank_level.dat");
+        RegisterGameScenes(TheRun());
+        TheRun().ForgetMemories();
     }
 
     ~SceneFixture() override {
-        for (int& h : blockImages) h = -1;
-        for (int& h : musicImages) h = -1;
-        rankScoreImage = rankChainImage = rankLevelImage = -1;
+        for (int& h : TheRun().pictures.blockImages) h = -1;
+        for (int& h : TheRun().pictures.musicImages) h = -1;
+        TheRun().pictures.rankScoreImage = TheRun().pictures.rankChainImage = TheRun().pictures.rankLevelImage = -1;
     }
 
     void WriteScript(const std::string& name, const std::string& text) {
@@ -67,7 +66,7 @@ protected:
     int Step(Scene& scene, int mouseX, int mouseY, int buttons) {
         headless::SetMouse(mouseX, mouseY);
         headless::SetButtons(buttons);
-        theInput->Update();
+        TheRun().input->Update();
         if (!scene.Update()) return 0;
         scene.Render();
         return scene.LateUpdate();

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "SceneFixture.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "scenes/Scene_Ending.h"
 
 namespace {
@@ -12,7 +12,7 @@ class StoryTest : public SceneFixture {
 protected:
     std::unique_ptr<StoryScene> NewStory(const std::string& script) {
         WriteScript("s.dat", script);
-        auto story = std::make_unique<StoryScene>();
+        auto story = std::make_unique<StoryScene>(TheRun());
         EXPECT_EQ(story->LoadScript("dat\\s.dat"), 1);
         return story;
     }
@@ -57,7 +57,7 @@ TEST_F(StoryTest, RSkipsOnReleaseNotOnPress) {
 }
 
 TEST_F(StoryTest, RHeldFromBeforeSkipsAtItsRelease) {
-    StoryScene::skipKeyWasDown = 0;
+    TheRun().Memory<StoryMemory>().skipKeyWasDown = 0;
     HoldR(true);
     auto story = NewStory("sleep,100\n");
     Step(*story);
@@ -76,14 +76,14 @@ TEST_F(StoryTest, TheSkipFlagOutlivesTheScene) {
         Step(*story);  // ends with R held
         EXPECT_NE(story->GetNextScene(), nullptr);
     }
-    EXPECT_EQ(StoryScene::skipKeyWasDown, 1);
+    EXPECT_EQ(TheRun().Memory<StoryMemory>().skipKeyWasDown, 1);
     HoldR(false);
     auto next = NewStory("sleep,100\n");
     Step(*next);
     EXPECT_NE(dynamic_cast<TitleScene*>(next->GetNextScene()), nullptr) << "skips on its first frame";
 
     // R held again at that moment: no skip.
-    StoryScene::skipKeyWasDown = 1;
+    TheRun().Memory<StoryMemory>().skipKeyWasDown = 1;
     HoldR(true);
     auto held = NewStory("sleep,100\n");
     Step(*held);
@@ -91,8 +91,8 @@ TEST_F(StoryTest, TheSkipFlagOutlivesTheScene) {
 }
 
 TEST_F(StoryTest, AScriptThatCannotBeOpenedReturnsToTheTitleOnItsFirstFrame) {
-    theSaveData->specialGamePlayed = 0;
-    StoryScene story;
+    TheRun().saveData->specialGamePlayed = 0;
+    StoryScene story{TheRun()};
     EXPECT_EQ(story.Initialize(), 1);  // no dat\story.dat here
     Step(story);
     EXPECT_NE(dynamic_cast<TitleScene*>(story.GetNextScene()), nullptr);
@@ -107,12 +107,12 @@ TEST_F(StoryTest, EscapeEndsTheProgram) {
 class EndingTest : public SceneFixture {
 protected:
     void Progress(int games, int special, int endingOne) {
-        theSaveData->gamesPlayed = games;
-        theSaveData->specialGamePlayed = special;
-        theSaveData->endingOneSeen = endingOne;
+        TheRun().saveData->gamesPlayed = games;
+        TheRun().saveData->specialGamePlayed = special;
+        TheRun().saveData->endingOneSeen = endingOne;
     }
     std::unique_ptr<EndingScene> NewEnding(int score) {
-        auto ending = std::make_unique<EndingScene>();
+        auto ending = std::make_unique<EndingScene>(TheRun());
         EXPECT_EQ(ending->ChooseEnding(score), 1);
         return ending;
     }
@@ -177,7 +177,7 @@ TEST_F(EndingTest, FirstEndingOneWaitsItsFramesThenPlaysE10WithTheSameMusic) {
     auto ending = NewEnding(50000);
     EXPECT_EQ(ending->endingKind, 1);
     EXPECT_EQ(ending->firstEndingOne, 1);
-    EXPECT_EQ(theSaveData->endingOneSeen, 1);
+    EXPECT_EQ(TheRun().saveData->endingOneSeen, 1);
     EXPECT_EQ(headless::SoundLog(), std::vector<std::string>{"music bgm\\tam-y19.mp3"});
 
     EXPECT_EQ(FramesUntilLeave(*ending, 351), -1) << "clicks are ignored and 351 frames pass";
@@ -277,7 +277,7 @@ TEST_F(EndingTest, DrawsThePictureCentredAndTheScoreInEightDigits) {
 }
 
 TEST_F(EndingTest, MidiPlaysTheMidFiles) {
-    useMidi = 1;
+    TheRun().flags.useMidi = 1;
     Progress(14, 1, 0);
     headless::ClearSoundLog();
     auto first = NewEnding(60000);
@@ -289,12 +289,12 @@ TEST_F(EndingTest, MidiPlaysTheMidFiles) {
     for (int i = 0; i < 31; ++i) Step(*plain);
     Step(*plain, 100, 100, 1);
     EXPECT_EQ(headless::SoundLog().back(), "music bgm\\tamsu01.mid");
-    useMidi = 0;
+    TheRun().flags.useMidi = 0;
 }
 
 TEST_F(EndingTest, InitializeChoosesForZero) {
     Progress(3, 0, 0);
-    EndingScene ending;
+    EndingScene ending{TheRun()};
     EXPECT_EQ(ending.Initialize(), 1);
     EXPECT_EQ(ending.endingKind, 4);
     EXPECT_EQ(ending.finalScore, 0);

@@ -29,11 +29,11 @@ protected:
         // As at a program's start: no pointer or tap left from the case before.
         DropVirtualPointer();
         PresentFrame();
-        theInput->Update();
+        TheRun().input->Update();
         steering = PointerSteering();
         runner = std::make_unique<SceneRunner>(pacer);
         runner->steering = &steering;
-        auto* title = new TitleScene;
+        auto* title = new TitleScene(TheRun());
         runner->Start(title);
         return title;
     }

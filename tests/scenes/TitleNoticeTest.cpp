@@ -39,8 +39,8 @@ TEST_F(TitleNoticeTest, ARefusedReplaySaysWhyForAFewSeconds) {
         {damaged, "リプレイファイルが壊れています"},
     };
     for (const auto& c : cases) {
-        ResetTitleMemory();
-        auto title = std::make_unique<TitleScene>();
+        TheRun().ForgetMemories();
+        auto title = std::make_unique<TitleScene>(TheRun());
         title->Initialize();
         EXPECT_EQ(StepAndRead(*title), "") << "no notice before anything is dropped";
         services.WriteFile("dropped.rpy", std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
@@ -54,12 +54,12 @@ TEST_F(TitleNoticeTest, ARefusedReplaySaysWhyForAFewSeconds) {
 }
 
 TEST_F(TitleNoticeTest, ANoticeCarriesOnIntoTheNextTitle) {
-    ShowTitleNotice(Utf8ToCp932("お知らせ"), 3);
-    auto first = std::make_unique<TitleScene>();
+    ShowTitleNotice(TheRun(), Utf8ToCp932("お知らせ"), 3);
+    auto first = std::make_unique<TitleScene>(TheRun());
     first->Initialize();
     EXPECT_EQ(StepAndRead(*first), "お知らせ");
     first.reset();
-    auto second = std::make_unique<TitleScene>();
+    auto second = std::make_unique<TitleScene>(TheRun());
     second->Initialize();
     EXPECT_EQ(StepAndRead(*second), "お知らせ");
     EXPECT_EQ(StepAndRead(*second), "お知らせ");

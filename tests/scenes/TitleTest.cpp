@@ -13,7 +13,7 @@ namespace {
 class TitleTest : public SceneFixture {
 protected:
     std::unique_ptr<TitleScene> NewTitle() {
-        auto title = std::make_unique<TitleScene>();
+        auto title = std::make_unique<TitleScene>(TheRun());
         EXPECT_EQ(title->Initialize(), 1);
         return title;
     }
@@ -54,10 +54,10 @@ TEST_F(TitleTest, HeroinesFollowProgress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "games " << c.games << " special " << c.special << " ending1 " << c.endingOne
                                         << " best " << c.best);
-        theSaveData->gamesPlayed = c.games;
-        theSaveData->specialGamePlayed = c.special;
-        theSaveData->endingOneSeen = c.endingOne;
-        theSaveData->ranking[0].score = c.best;
+        TheRun().saveData->gamesPlayed = c.games;
+        TheRun().saveData->specialGamePlayed = c.special;
+        TheRun().saveData->endingOneSeen = c.endingOne;
+        TheRun().saveData->ranking[0].score = c.best;
         auto title = NewTitle();
         EXPECT_EQ(title->heroineA->x, c.ax);
         EXPECT_EQ(title->heroineA->y, c.ay);
@@ -82,8 +82,8 @@ TEST_F(TitleTest, BlockIconsFollowProgress) {
     }
 
     // After the special game every icon is special, 8..12 in turn; a second title goes on counting.
-    theSaveData->specialGamePlayed = 1;
-    ResetTitleMemory();
+    TheRun().saveData->specialGamePlayed = 1;
+    TheRun().ForgetMemories();
     auto special = NewTitle();
     pictures = IconPictures(*special);
     for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(BlockNumber(pictures[i]), int(i % 5) + 8) << i;
@@ -91,8 +91,8 @@ TEST_F(TitleTest, BlockIconsFollowProgress) {
     EXPECT_EQ(BlockNumber(IconPictures(*second)[0]), 11 % 5 + 8) << "the counter outlives the scene";
 
     // After ending 1: no special icons, rotation over 2..7, continued by the next title.
-    theSaveData->endingOneSeen = 1;
-    ResetTitleMemory();
+    TheRun().saveData->endingOneSeen = 1;
+    TheRun().ForgetMemories();
     auto seen = NewTitle();
     pictures = IconPictures(*seen);
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -109,7 +109,7 @@ TEST_F(TitleTest, BlockIconsFollowProgress) {
 }
 
 TEST_F(TitleTest, SomeGamesMixSpecialAndOrdinaryIcons) {
-    theSaveData->gamesPlayed = 6;  // r in 0..11, so about half the icons are special
+    TheRun().saveData->gamesPlayed = 6;  // r in 0..11, so about half the icons are special
     int special = 0;
     for (int round = 0; round < 10; ++round) {
         auto title = NewTitle();
@@ -120,8 +120,8 @@ TEST_F(TitleTest, SomeGamesMixSpecialAndOrdinaryIcons) {
 }
 
 TEST_F(TitleTest, InitializeSetsTheScreenUp) {
-    theSaveData->musicIndex = 2;
-    theSaveData->ranking[0] = {123456, 12, 7, {}};
+    TheRun().saveData->musicIndex = 2;
+    TheRun().saveData->ranking[0] = {123456, 12, 7, {}};
     SetSamplingMode(1);
     SetMainWindowTitle("replay caption");
     SetFileDropEnabled(0);
@@ -137,7 +137,7 @@ TEST_F(TitleTest, InitializeSetsTheScreenUp) {
     EXPECT_EQ(title->rankingEntries[5]->homeY, 380);
     EXPECT_EQ(title->rankingEntries[0]->score, 123456);
     EXPECT_EQ(title->rankingState, kRankingHidden);
-    EXPECT_EQ(theInput->playingBack, 0);
+    EXPECT_EQ(TheRun().input->playingBack, 0);
 
     headless::ClearDrawLog();
     Step(*title);
@@ -227,7 +227,7 @@ TEST_F(TitleTest, StartBuildsAPlaySceneAndRecords) {
     Step(*title, 155, 195, 1);
     auto* play = dynamic_cast<PlayScene*>(title->GetNextScene());
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(theInput->playingBack, 0);
+    EXPECT_EQ(TheRun().input->playingBack, 0);
     EXPECT_NE(play->field, nullptr) << "the play scene was initialised";
 }
 
@@ -241,8 +241,8 @@ TEST_F(TitleTest, StoryButtonPicksTheScriptByProgress) {
     for (const Case c : {Case{0, 0, "grp\\plain.dat"}, Case{1, 0, "grp\\after.dat"}, Case{1, 1, "grp\\plain.dat"},
                          Case{0, 1, "grp\\plain.dat"}}) {
         SCOPED_TRACE(c.picture);
-        theSaveData->specialGamePlayed = c.special;
-        theSaveData->endingOneSeen = c.endingOne;
+        TheRun().saveData->specialGamePlayed = c.special;
+        TheRun().saveData->endingOneSeen = c.endingOne;
         auto title = NewTitle();
         Step(*title);
         Step(*title, 155, 355, 1);  // story button at (55, 325)
@@ -260,7 +260,7 @@ TEST_F(TitleTest, ADroppedFileThatIsNoReplayLeavesTheTitle) {
     headless::DropFile(services.PathOf("notareplay.txt"));
     EXPECT_EQ(Step(*title), 1);
     EXPECT_EQ(title->GetNextScene(), nullptr);
-    EXPECT_EQ(theInput->playingBack, 0);
+    EXPECT_EQ(TheRun().input->playingBack, 0);
     std::string left;
     EXPECT_EQ(GetDroppedFilePath(&left), 0) << "the dropped path is cleared";
 }
@@ -268,7 +268,7 @@ TEST_F(TitleTest, ADroppedFileThatIsNoReplayLeavesTheTitle) {
 TEST_F(TitleTest, AReplayDroppedFromALongPathIsPlayedBack) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    const BotGame recorded = PlayBotGame(77, bot);
+    const BotGame recorded = PlayBotGame(TheRun(), 77, bot);
     ASSERT_FALSE(recorded.replayPath.empty());
     // Deeper than the 260 bytes a fixed buffer would hold.
     const std::filesystem::path deep = services.Dir() / std::string(200, 'd') / std::string(120, 'e');
@@ -282,7 +282,7 @@ TEST_F(TitleTest, AReplayDroppedFromALongPathIsPlayedBack) {
     Step(*title);
     auto* play = dynamic_cast<PlayScene*>(title->GetNextScene());
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(theInput->playingBack, 1);
+    EXPECT_EQ(TheRun().input->playingBack, 1);
     EXPECT_NE(headless::WindowTitle(), "Zelm") << "the caption shows the replay's description";
     std::string left;
     EXPECT_EQ(GetDroppedFilePath(&left), 0);

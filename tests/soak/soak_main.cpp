@@ -34,7 +34,7 @@
 
 #include "app/GameScenes.h"
 #include "core/Game.h"
-#include "core/Globals.h"
+#include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
@@ -250,8 +250,6 @@ private:
 };
 #endif
 
-Scene* MakeTitle() { return MakeScene(SceneId::Title); }
-
 size_t DataFileCount() {
     size_t n = 0;
     for (const char* folder : {"grp", "sound"}) {
@@ -266,7 +264,7 @@ size_t DataFileCount() {
 
 class SoakGame : public Game {
 public:
-    SoakGame(const Options& o) : Game(MakeTitle), options(o), driver(o) {}
+    SoakGame(RunState& run, const Options& o) : Game(run, SceneId::Title), options(o), driver(o) {}
 
     int Run() override;
     bool Failed() const { return failed; }
@@ -298,8 +296,8 @@ Sample SoakGame::Take() {
     s.seconds = Elapsed();
     s.rssKb = ResidentKb();
     s.fds = OpenDescriptors();
-    s.cacheEntries = theCache ? theCache->EntryCount() : 0;
-    s.cacheLoaded = theCache ? theCache->LoadedCount() : 0;
+    s.cacheEntries = run.cache ? run.cache->EntryCount() : 0;
+    s.cacheLoaded = run.cache ? run.cache->LoadedCount() : 0;
     s.frames = framesSince;
     s.meanUs = framesSince ? costSinceUs / framesSince : 0;
     s.maxUs = maxSinceUs;
@@ -395,7 +393,7 @@ int SoakGame::Run() {
         }
     };
     Report(true);
-    runner.Start(MakeTitle());
+    runner.Start(run.MakeScene(SceneId::Title));
     last = runner.Current();
     t0 = Clock::now();
     while (!stop && runner.Step()) {
@@ -467,9 +465,9 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    ResetGlobals();
-    RegisterGameScenes();
-    debugMode = 1;  // windowed, no question
+    RunState run;
+    RegisterGameScenes(run);
+    run.flags.debugMode = 1;  // windowed, no question
     std::unique_ptr<SdlPlatform> sdl;
     if (options.window) {
         sdl = std::make_unique<SdlPlatform>();
@@ -480,7 +478,7 @@ int main(int argc, char** argv) {
     }
     ScreenDigest digest;
     if (options.digest) headless::SetObserver(&digest);
-    auto* game = new SoakGame(options);
+    auto* game = new SoakGame(run, options);
     int started = game->Initialize();
     if (!started) {
         std::fprintf(stderr, "zelm_soak: the platform did not start\n");
@@ -488,8 +486,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     game->Run();
-    bool failed = game->Failed() || fatalError;
-    if (fatalError) std::fprintf(stderr, "zelm_soak: fatal error raised: %s\n", Cp932ToUtf8(fatalErrorMessage).c_str());
+    bool failed = game->Failed() || run.fatal.raised;
+    if (run.fatal.raised)
+        std::fprintf(stderr, "zelm_soak: fatal error raised: %s\n", Cp932ToUtf8(run.fatal.message).c_str());
     delete game;
     if (options.digest) {
         headless::SetObserver(nullptr);

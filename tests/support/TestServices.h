@@ -1,5 +1,6 @@
-// One way for a test to bring up the process-wide instances on the headless
-// backend, and to take them down again.
+// One way for a test to bring up a run state on the headless backend, and to
+// take it down again. The test reaches it as services.run, or as TheRun()
+// while the services live.
 //
 //   TestServices services;              // defaults: all folders, no save file read
 //
@@ -8,13 +9,13 @@
 //   TestServices services(options);
 //
 // Set-up, in order: headless backend selected, headless::Reset, PlatformInit,
-// ResetGlobals, generator reseeded with its start value (4357), a fresh
-// temporary working directory (with grp, sound and Replay as asked), then the
-// game's run state: theSaveData (defaults; Read only when asked), theInput and
-// theCache. Tear-down reverses it: the run state closed (the instances deleted
-// and set to null, the memories reset), PlatformEnd, back to the old working
+// generator reseeded with its start value (4357), a fresh temporary working
+// directory (with grp, sound and Replay as asked), then the run state opened:
+// its save data (defaults; Read only when asked), input and cache. Tear-down
+// reverses it: the run state closed, PlatformEnd, back to the old working
 // directory, the temporary one removed.
-// Only one TestServices may live at a time.
+// Only one TestServices may live at a time (the working directory is the
+// process's).
 #pragma once
 
 #include <unistd.h>
@@ -27,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Globals.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/RunState.h"
@@ -57,13 +57,22 @@ inline TestServicesOptions WithoutInstances() {
     return options;
 }
 
+class TestServices;
+
+namespace testing_run {
+inline TestServices*& Current() {
+    static TestServices* current = nullptr;
+    return current;
+}
+}  // namespace testing_run
+
 class TestServices {
 public:
     explicit TestServices(const TestServicesOptions& options = {}) {
+        testing_run::Current() = this;
         SelectBackend(Backend::Headless);
         headless::Reset();
         PlatformInit();
-        ResetGlobals();
         SeedRandom(4357);
 
         workDir.emplace();
@@ -78,13 +87,14 @@ public:
         parts.readSave = options.readSave;
         parts.input = options.createInput;
         parts.cache = options.createCache;
-        runState.Open(parts);
+        run.Open(parts);
     }
 
     ~TestServices() {
-        runState.Close();
+        run.Close();
         PlatformEnd();
         workDir.reset();
+        if (testing_run::Current() == this) testing_run::Current() = nullptr;
     }
 
     TestServices(const TestServices&) = delete;
@@ -106,8 +116,12 @@ public:
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    RunState run;
+
 private:
-    RunState runState;
     std::optional<TempWorkDir> workDir;
     std::filesystem::path dir;
 };
+
+// The run state of the TestServices that lives now.
+inline RunState& TheRun() { return testing_run::Current()->run; }

@@ -47,15 +47,15 @@ ToolRun RunTool(const std::string& arguments) {
 
 // Records a short game with the real input object and saves its replay.
 fs::path RecordReplay(TestServices& services, int frames, int score, int chain, int level, int endingOne) {
-    theSaveData->endingOneSeen = endingOne;
-    theInput->StartRecording(theSaveData->endingOneSeen);
+    TheRun().saveData->endingOneSeen = endingOne;
+    TheRun().input->StartRecording(TheRun().saveData->endingOneSeen);
     for (int f = 0; f < frames; ++f) {
         headless::SetMouse(f % 640, f % 480);
         headless::SetButtons(f % 3 == 0 ? 1 : 0);
         headless::AdvanceTime(f == 10 ? 1400 : 26);
-        theInput->Update();
+        TheRun().input->Update();
     }
-    theInput->SaveReplay(score, chain, level);
+    TheRun().input->SaveReplay(score, chain, level);
     for (auto& e : fs::directory_iterator(services.Dir() / "Replay"))
         if (e.path().extension() == ".rpy") return e.path();
     return {};
@@ -66,10 +66,10 @@ TEST(ReplayInfoTool, DescribesARecordedReplayAsTextAndJson) {
     fs::path replay = RecordReplay(services, 1500, 4321, 6, 2, 1);
     ASSERT_FALSE(replay.empty());
     // What the game itself reads from it, for comparison.
-    ASSERT_EQ(theInput->OpenReplay(replay.c_str()), 1);
-    ReplayHeaderFields h = DecodeReplayHeader(theInput->PlaybackHeader());
+    ASSERT_EQ(TheRun().input->OpenReplay(replay.c_str()), 1);
+    ReplayHeaderFields h = DecodeReplayHeader(TheRun().input->PlaybackHeader());
     const std::string caption = Cp932ToUtf8(headless::WindowTitle());
-    theInput->CloseReplay();
+    TheRun().input->CloseReplay();
 
     ToolRun json = RunTool("info --json '" + replay.string() + "'");
     ASSERT_EQ(json.status, 0) << json.err;

@@ -21,11 +21,9 @@
 #include <vector>
 
 #include "app/GameScenes.h"
-#include "core/Data.h"
-#include "core/GameStart.h"
-#include "core/Globals.h"
-#include "core/InputState.h"
 #include "core/RunState.h"
+#include "core/GameStart.h"
+#include "core/InputState.h"
 #include "core/SaveData.h"
 #include "core/SceneRunner.h"
 #include "objects/MusicSelector.h"
@@ -116,23 +114,21 @@ int main(int argc, char** argv) {
     SetLogFileEnabled(0);
     if (PlatformInit() == -1) return Fail("cannot start SDL offscreen");
     SetDrawScreen(-2);
-    RegisterGameScenes();
-    RunState::ResetMemories();
-    RunStateParts parts;
-    parts.saveData = false;  // LoadSharedImages makes it
     RunState state;
-    state.Open(parts);
-    LoadSharedImages();
-    *theSaveData = SaveData();
-    UseDefaultGaugeColors();
+    RegisterGameScenes(state);
+    state.Open(RunStateParts{});  // save data at its defaults, never read or written
+    state.pictures.Load();
+    UseDefaultGaugeColors(state);
 
     // The title's music at its default choice, started as the game starts.
-    if (const char* music = MusicFileOfChoice(theSaveData->musicIndex, useMidi)) PlayMusicFile(music, kMusicLoops);
+    if (const char* music = MusicFileOfChoice(state.saveData->musicIndex, state.flags.useMidi))
+        PlayMusicFile(music, kMusicLoops);
     VirtualPacer pacer;
     SceneRunner runner(pacer);
-    auto* play = dynamic_cast<PlayScene*>(StartGame(nullptr, o.replay.c_str()));
+    auto* play = dynamic_cast<PlayScene*>(StartGame(state, nullptr, o.replay.c_str()));
     if (!play) {
-        std::fprintf(stderr, "zelm-render: %s: not a replay: %s\n", o.replay.c_str(), theInput->OpenFailure().c_str());
+        std::fprintf(stderr, "zelm-render: %s: not a replay: %s\n", o.replay.c_str(),
+                     state.input->OpenFailure().c_str());
         return 2;
     }
     play->showAfterReplay = 1;

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "PlayServices.h"
+#include "core/RunState.h"
 #include "core/SaveData.h"
 #include "play/Bot.h"
 #include "app/ReplayRunner.h"
@@ -90,11 +91,12 @@ int RunPlayCommand(int argc, char** argv) {
     // The finished game keeps its replay by the settings' rule: with no
     // settings file and a fresh ranking, every game ranks, so it is kept.
 
-    StartHeadlessServices();
-    theSaveData->endingOneSeen = endingOneSeen;  // the field's colours follow it; the header keeps it
+    RunState run;
+    StartHeadlessServices(run);
+    run.saveData->endingOneSeen = endingOneSeen;  // the field's colours follow it; the header keeps it
     Bot bot(botName, turns);
-    BotGame game = PlayBotGame(seed, bot);
-    StopHeadlessServices();
+    BotGame game = PlayBotGame(run, seed, bot);
+    StopHeadlessServices(run);
 
     fs::current_path(home, error);
     int status = 0;

@@ -6,25 +6,18 @@
 #include "platform/Platform.h"
 #include "play/PlaySettings.h"
 
-namespace {
-
-RunState runState;
-
-}  // namespace
-
-void StartHeadlessServices() {
+void StartHeadlessServices(RunState& run) {
     SelectBackend(Backend::Headless);
     headless::Reset();
     PlatformInit();
     headless::SetLoggingEnabled(false);
-    RegisterGameScenes();
-    RunState::ResetMemories();
+    RegisterGameScenes(run);
     // Pictures are not needed: nothing the game decides depends on them.
-    runState.Open(RunStateParts{});
-    UseDefaultGaugeColors();
+    run.Open(RunStateParts{});
+    UseDefaultGaugeColors(run);
 }
 
-void StopHeadlessServices() {
-    runState.Close();
+void StopHeadlessServices(RunState& run) {
+    run.Close();
     PlatformEnd();
 }

@@ -3,5 +3,7 @@
 // defaults (no save file is read), no settings file read.
 #pragma once
 
-void StartHeadlessServices();
-void StopHeadlessServices();
+class RunState;
+
+void StartHeadlessServices(RunState& run);
+void StopHeadlessServices(RunState& run);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "PlayServices.h"
+#include "core/RunState.h"
 #include "RenderProcess.h"
 #include "RenderProgress.h"
 #include "app/ReplayRunner.h"
@@ -470,9 +471,10 @@ int RunRenderCommand(int argc, char** argv) {
     const Places places = FindPlaces(ProgramDir(), "", GetEnv);
     if (places.dataDir.empty()) return Refuse("the game's data was not found (set ZELM_DATA_DIR)");
 
-    StartHeadlessServices();
-    const ReplayRun run = RunReplay(r.file.c_str());
-    StopHeadlessServices();
+    RunState state;
+    StartHeadlessServices(state);
+    const ReplayRun run = RunReplay(state, r.file.c_str());
+    StopHeadlessServices(state);
     if (!run.isReplay) {
         std::fprintf(stderr, "zelm-replay render: %s: not a replay: %s\n", r.file.c_str(), run.reason.c_str());
         return 2;

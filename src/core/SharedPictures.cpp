@@ -1,27 +1,9 @@
 // Images used all the time: loaded once at start-up, released at shutdown.
-#include "core/Data.h"
+#include "core/SharedPictures.h"
 
 #include <cstdio>
 
-#include "core/SaveData.h"
 #include "platform/Platform.h"
-
-int rankScoreImage = -1;
-int rankChainImage = -1;
-int rankLevelImage = -1;
-int fieldFrameImage = -1;
-int fieldBackImage = -1;
-int gaugeFrameImage = -1;
-int musicImages[5] = {-1, -1, -1, -1, -1};
-int blockImages[13] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-int scoreFrameImage = -1;
-int playNelImage = -1;
-int playNel3Image = -1;
-int playOrkaImage = -1;
-int playNel2Image = -1;
-int playOrka2Image = -1;
-int digitImagesSmall[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-int digitImagesLarge[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 namespace {
 
@@ -33,23 +15,20 @@ constexpr DigitSize kLargeDigit = {50, 60};
 
 // Every shared handle, for release.
 template <typename F>
-void ForEachSharedImage(F f) {
-    for (int* single :
-         {&rankScoreImage, &rankChainImage, &rankLevelImage, &fieldFrameImage, &fieldBackImage, &gaugeFrameImage,
-          &scoreFrameImage, &playNelImage, &playNel3Image, &playOrkaImage, &playNel2Image, &playOrka2Image})
+void ForEachSharedImage(SharedPictures& p, F f) {
+    for (int* single : {&p.rankScoreImage, &p.rankChainImage, &p.rankLevelImage, &p.fieldFrameImage, &p.fieldBackImage,
+                        &p.gaugeFrameImage, &p.scoreFrameImage, &p.playNelImage, &p.playNel3Image, &p.playOrkaImage,
+                        &p.playNel2Image, &p.playOrka2Image})
         f(*single);
-    for (int& h : musicImages) f(h);
-    for (int& h : blockImages) f(h);
-    for (int& h : digitImagesSmall) f(h);
-    for (int& h : digitImagesLarge) f(h);
+    for (int& h : p.musicImages) f(h);
+    for (int& h : p.blockImages) f(h);
+    for (int& h : p.digitImagesSmall) f(h);
+    for (int& h : p.digitImagesLarge) f(h);
 }
 
 }  // namespace
 
-int LoadSharedImages() {
-    theSaveData = new SaveData();
-    theSaveData->Read();
-
+void SharedPictures::Load() {
     // Failures are silent: a missing picture keeps -1 and draws nothing.
     rankScoreImage = LoadImageFile("grp\\rank_score.dat");
     rankChainImage = LoadImageFile("grp\\rank_rensa.dat");
@@ -74,24 +53,17 @@ int LoadSharedImages() {
     playOrka2Image = LoadImageFile("grp\\play_orka2.dat");
     LoadImageDivided("grp\\font_number.dat", 10, 10, 1, kSmallDigit.w, kSmallDigit.h, digitImagesSmall);
     LoadImageDivided("grp\\font_number2.dat", 10, 10, 1, kLargeDigit.w, kLargeDigit.h, digitImagesLarge);
-    return 1;
 }
 
-int ReleaseSharedImages() {
-    if (theSaveData) {
-        theSaveData->Write();
-        delete theSaveData;
-        theSaveData = nullptr;
-    }
-    ForEachSharedImage([](int& handle) {
+void SharedPictures::Release() {
+    ForEachSharedImage(*this, [](int& handle) {
         DeleteImage(handle, 0);
         handle = -1;
     });
-    return 1;
 }
 
-int DrawNumber(int x, int y, const char* text, int size, double scale) {
-    if (text == nullptr) return 1;
+void SharedPictures::DrawNumber(int x, int y, const char* text, int size, double scale) const {
+    if (text == nullptr) return;
     const DigitSize cell = size == 1 ? kLargeDigit : kSmallDigit;
     const int* digits = size == 1 ? digitImagesLarge : digitImagesSmall;
     const int w = cell.w, h = cell.h;
@@ -104,5 +76,4 @@ int DrawNumber(int x, int y, const char* text, int size, double scale) {
         DrawImageStretched(static_cast<int>(left), y, static_cast<int>(right), static_cast<int>(bottom),
                            digits[c - '0'], 1);
     }
-    return 1;
 }

@@ -1,0 +1,27 @@
+#include "core/FatalError.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/ReplayFormat.h"  // CutCp932
+#include "platform/Platform.h"
+
+namespace {
+
+void CopyCp932(char* dst, size_t size, const char* src) {
+    std::string text(src);
+    CutCp932(&text, size - 1);
+    std::memset(dst, 0, size);
+    std::memcpy(dst, text.data(), text.size());
+}
+
+}  // namespace
+
+FatalError::FatalError() {
+    CopyCp932(message, sizeof message, Utf8ToCp932("エラーが発生しました（なにかキーを押してください）").c_str());
+}
+
+void FatalError::Raise(const char* cp932Message) {
+    CopyCp932(message, sizeof message, cp932Message ? cp932Message : "");
+    raised = 1;
+}

@@ -1,0 +1,28 @@
+// The pictures every scene uses, loaded once at start-up and released at the
+// end; a missing one keeps -1 and draws nothing.
+#pragma once
+
+struct SharedPictures {
+    int rankScoreImage = -1;
+    int rankChainImage = -1;
+    int rankLevelImage = -1;
+    int fieldFrameImage = -1;
+    int fieldBackImage = -1;
+    int gaugeFrameImage = -1;
+    int musicImages[5] = {-1, -1, -1, -1, -1};
+    int blockImages[13] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int scoreFrameImage = -1;
+    int playNelImage = -1;
+    int playNel3Image = -1;
+    int playOrkaImage = -1;
+    int playNel2Image = -1;
+    int playOrka2Image = -1;
+    int digitImagesSmall[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int digitImagesLarge[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+    void Load();
+    void Release();
+    // The digits of text in the small (size 0) or large (size 1) digit
+    // pictures, scaled; any other character keeps its place and draws nothing.
+    void DrawNumber(int x, int y, const char* text, int size, double scale) const;
+};
