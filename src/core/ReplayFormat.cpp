@@ -150,18 +150,34 @@ void* OpenReplayStream(const char* nativePath, uint8_t* header, std::string* rea
     if (nativePath == nullptr || nativePath[0] == '\0') return fail("no file given");
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(nativePath, ec);
-    if (ec || !std::filesystem::exists(status)) return fail("no such file");
+    if (ec || !std::filesystem::exists(status)) {
+        if (fault) *fault = ReplayFault::Missing;
+        return fail("no such file");
+    }
+    if (fault) *fault = ReplayFault::Unreadable;
     if (std::filesystem::is_directory(status)) return fail("is a directory");
     // A pipe or device could block or never end.
     if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
+    if (fault) *fault = ReplayFault::NotAReplay;
 
     gzFile file = gzopen(nativePath, "rb");
-    if (file == nullptr) return fail("cannot be opened");
-    int got = ReadReplayBytes(file, header, kReplayHeaderSize);
-    if (got <= 0) {
+    if (file == nullptr) {
+        if (fault) *fault = ReplayFault::Unreadable;
+        return fail("cannot be opened");
+    }
+    bool headerCut = false;
+    int got = ReadReplayBytes(file, header, kReplayHeaderSize, &headerCut);
+    if (headerCut) {
+        // Z_BUF_ERROR: a gzip stream that stops inside the header (a copy cut short).
+        int err = Z_OK;
+        gzerror(file, &err);
+        headerCut = err == Z_BUF_ERROR;
+    }
+    if (got <= 0 || headerCut) {
         gzclose(file);
         std::memset(header, 0, kReplayHeaderSize);
-        return fail("empty or unreadable");
+        if (headerCut && fault) *fault = ReplayFault::CutShort;
+        return fail(headerCut ? "cut short" : "empty or unreadable");
     }
     if (std::memcmp(header, "ZELM\0", 5) != 0) {
         gzclose(file);

@@ -74,8 +74,8 @@ int32_t ReplayHeaderChecksum(const uint8_t* header);
 // at most 199 bytes, never ending in half a character.
 std::string ReplayDescription(const uint8_t* header);
 
-// Why a file was refused, in the three words the title shows.
-enum class ReplayFault { None, NotAReplay, Damaged, CutShort };
+// Why a file was refused, as the title words it.
+enum class ReplayFault { None, NotAReplay, Damaged, CutShort, Missing, Unreadable };
 
 // Opens a replay (a native path) for reading and reads its header; header
 // bytes the file does not have are zero. The whole stream is read through

@@ -24,5 +24,8 @@ struct PlayerSettings {
 
 // Read from the file; the values read count as the file's from then on.
 PlayerSettings ReadPlayerSettings();
-// Writes the keys whose values differ from the file's (one atomic write).
-void WritePlayerSettings(const PlayerSettings& now);
+// Writes the keys whose values differ from the file's (one atomic write);
+// false when that write failed.
+bool WritePlayerSettings(const PlayerSettings& now);
+// The file holds an answer to the start question (fullscreen=).
+bool HasRememberedAnswer();

@@ -1,5 +1,6 @@
 #include "scenes/Scene_Title.h"
 
+#include <filesystem>
 #include <string>
 
 #include "core/Data.h"
@@ -39,16 +40,26 @@ int specialBlockCounter = 0;
 std::string noticeText;
 int noticeFrames = 0;
 
-// A refused replay, in one line the player can act on.
-void NoticeRefusedReplay(ReplayFault fault) {
+// A refused replay, in one line the player can act on: which file, and why.
+void NoticeRefusedReplay(ReplayFault fault, const std::string& nativePath) {
     if (fault == ReplayFault::None) return;
     static const std::string notReplay = Utf8ToCp932("リプレイファイルではありません");
     static const std::string damaged = Utf8ToCp932("リプレイファイルが壊れています");
     static const std::string cutShort = Utf8ToCp932("リプレイファイルが途中で切れています");
-    const std::string& text = fault == ReplayFault::CutShort  ? cutShort
-                              : fault == ReplayFault::Damaged ? damaged
-                                                              : notReplay;
-    ShowTitleNotice(text, kTitleNoticeFrames);
+    static const std::string missing = Utf8ToCp932("リプレイファイルが見つかりません");
+    static const std::string unreadable = Utf8ToCp932("リプレイファイルを読み込めません");
+    const std::string& text = fault == ReplayFault::CutShort     ? cutShort
+                              : fault == ReplayFault::Damaged    ? damaged
+                              : fault == ReplayFault::Missing    ? missing
+                              : fault == ReplayFault::Unreadable ? unreadable
+                                                                 : notReplay;
+    // The name alone, short enough to leave the reason on the line.
+    std::string name = Utf8ToCp932(std::filesystem::path(nativePath).filename().string());
+    if (name.size() > 40) {
+        CutCp932(&name, 37);
+        name += "...";
+    }
+    ShowTitleNotice(name + ": " + text, kTitleNoticeFrames);
 }
 
 }  // namespace
@@ -230,7 +241,7 @@ int TitleScene::Update() {
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
         ClearDroppedFiles();
-        if (!StartGame(this, dropped.c_str())) NoticeRefusedReplay(theInput->OpenFault());
+        if (!StartGame(this, dropped.c_str())) NoticeRefusedReplay(theInput->OpenFault(), dropped);
     }
 
     Draw();
