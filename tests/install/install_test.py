@@ -22,7 +22,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from window_test import SCREEN_H, SCREEN_W, Failure, Session, check, wait_for, wait_game_window  # noqa: E402
+from window_test import (SCREEN_H, SCREEN_W, Failure, Session, caption, check, notice_on_title,  # noqa: E402
+                         wait_for, wait_game_window, window_of)
 
 REPLAY_TIMEOUT = 240   # the kept replays last 90 to 175 s at the game's pace
 
@@ -82,21 +83,6 @@ def check_start_and_escape(s):
     check(os.path.isdir(s.user_file("Replay")), "no Replay folder in the data folder")
     check(os.path.isfile(os.path.join(s.home, ".local", "state", "zelm", "zelm.log")), "no log in the state folder")
     return save
-
-
-def window_of(s, game, size):
-    """The window of that process with that size. Found by process, not by name: a replay
-    names the window at once."""
-    def found():
-        for w in s.run("xdotool", "search", "--pid", str(game.pid), check_status=False).split():
-            try:
-                if s.geometry(int(w))[2:] == size:
-                    return int(w)
-            except Failure:
-                pass
-        return None
-
-    return wait_for("the game window (%dx%d)" % size, found)
 
 
 def start_answering(s, key, size):
@@ -164,11 +150,10 @@ def check_replay_plays(s):
     game = s.start_zelm(relative)
     window = window_of(s, game, (640, 480))
 
-    def name():
-        return s.run("xdotool", "getwindowname", str(window), check_status=False).strip()
-
-    playing = wait_for("the replay to start (caption)", lambda: name() != "Zelm" and name(), timeout=30)
-    wait_for("the title after the replay's game over", lambda: name() == "Zelm", timeout=REPLAY_TIMEOUT, interval=1)
+    playing = wait_for("the replay to start (caption)", lambda: caption(s, window) != "Zelm" and caption(s, window),
+                       timeout=30)
+    wait_for("the title after the replay's game over", lambda: caption(s, window) == "Zelm", timeout=REPLAY_TIMEOUT,
+             interval=1)
     check(game.poll() is None, "the game ended after the replay")
     close_game(s, game, window)
     check(os.listdir(s.game) == [], "files written in the working folder: %s" % os.listdir(s.game))
@@ -204,13 +189,7 @@ def check_unwritable_notice(s):
         open(folder, "w").close()
         game = s.start_zelm("debug")
         window = wait_game_window(s)
-        x, y, w, h = s.geometry(window)
-
-        def notice_shown():
-            strip = s.pixels(x, y, 640, 20)
-            return sum(1 for r, g, b in strip if r > 200 and g > 190 and b < 160) > 50
-
-        wait_for("the notice across the top of the title", notice_shown)
+        wait_for("the notice across the top of the title", lambda: notice_on_title(s, window))
         s.focus(window)
         s.run("xdotool", "key", "m")  # a change to remember: told at start, not again
         status = s.hold_key_until_exit("Escape", game)
