@@ -181,10 +181,10 @@ def check_old_files_copied(s, save):
 
 def check_unwritable_notice(s):
     """A file where the data or the config folder should be: the game plays and says so once."""
-    for name, folder, lost in (("third", s.user_file(), "progress will not be saved"),
-                               ("fourth", None, "settings will not be saved")):
+    for name, where, lost in (("third", (".local", "share"), "progress will not be saved"),
+                              ("fourth", (".config",), "settings will not be saved")):
         s.fresh_home(name)
-        folder = folder or os.path.join(s.home, ".config", "zelm")
+        folder = os.path.join(s.home, *where, "zelm")
         os.makedirs(os.path.dirname(folder), exist_ok=True)
         open(folder, "w").close()
         game = s.start_zelm("debug")
