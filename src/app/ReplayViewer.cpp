@@ -17,24 +17,6 @@ namespace {
 
 constexpr int kFramesPerSecond = 1000 / kFramePeriodMs;
 
-enum Control {
-    kSpeed1,
-    kSpeed7 = kSpeed1 + 6,
-    kFaster,
-    kFasterPad,
-    kSlower,
-    kSlowerPad,
-    kPause,
-    kStep,
-    kBack,
-    kAhead,
-    kHome
-};
-
-// PC scan codes: 1..7, = (the + key unshifted), keypad +, -, keypad -, Space, '.', Left, Right, Home.
-constexpr int kControlKeys[16] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0D,
-                                  0x4E, 0x0C, 0x4A, 0x39, 0x34, 0xCB, 0xCD, 0xC7};
-
 // The records after the header: the frames the replay plays.
 long long CountRecords(const std::string& path) {
     ReplayData replay;
@@ -50,6 +32,19 @@ std::string Clock(long long frames) {
 }
 
 }  // namespace
+
+// Applied in this order when several go down in one frame.
+const ViewerKey kViewerKeys[kViewerKeyCount] = {
+    {0x02, "1", ViewerControl::Speed, 0},     {0x03, "2", ViewerControl::Speed, 1},
+    {0x04, "3", ViewerControl::Speed, 2},     {0x05, "4", ViewerControl::Speed, 3},
+    {0x06, "5", ViewerControl::Speed, 4},     {0x07, "6", ViewerControl::Speed, 5},
+    {0x08, "7", ViewerControl::Speed, 6},     {0x0D, "+", ViewerControl::Faster, 0},  // the = key, + unshifted
+    {0x4E, "+", ViewerControl::Faster, 0},                                            // keypad
+    {0x0C, "-", ViewerControl::Slower, 0},    {0x4A, "-", ViewerControl::Slower, 0},  // keypad
+    {0x39, "Space", ViewerControl::Pause, 0}, {0x34, ".", ViewerControl::Step, 0},
+    {0xCB, "Left", ViewerControl::Back, 0},   {0xCD, "Right", ViewerControl::Ahead, 0},
+    {0xC7, "Home", ViewerControl::Home, 0},
+};
 
 ReplayViewer::ReplayViewer(RunState& run, SceneRunner& runner, ViewerPacer& pacer)
     : run(run), runner(runner), pacer(pacer) {}
@@ -101,7 +96,7 @@ void ReplayViewer::Begin(PlayScene* scene) {
     speed = kViewerSpeedNormal;
     slowCount = 0;
     paused = stepWanted = redrawWanted = false;
-    for (int i = 0; i < 16; ++i) keysWere[i] = IsKeyDown(kControlKeys[i]) == 1;
+    for (int i = 0; i < kViewerKeyCount; ++i) keysWere[i] = IsKeyDown(kViewerKeys[i].scanCode) == 1;
     buttonsWere = GetMouseButtons();
     GetMousePosition(&mouseXWas, &mouseYWas);
     Touch();
@@ -153,10 +148,10 @@ void ReplayViewer::Show(long long frame) {
 
 // Only a new press counts; the game never sees these keys.
 int ReplayViewer::ReadControls() {
-    int pressed[16];
+    int pressed[kViewerKeyCount];
     bool any = false;
-    for (int i = 0; i < 16; ++i) {
-        const int down = IsKeyDown(kControlKeys[i]) == 1;
+    for (int i = 0; i < kViewerKeyCount; ++i) {
+        const int down = IsKeyDown(kViewerKeys[i].scanCode) == 1;
         pressed[i] = down && !keysWere[i];
         keysWere[i] = down;
         any = any || pressed[i];
@@ -171,20 +166,42 @@ int ReplayViewer::ReadControls() {
     mouseYWas = mouseY;
     if (any) Touch();
 
-    for (int i = kSpeed1; i <= kSpeed7; ++i)
-        if (pressed[i]) SetSpeed(i - kSpeed1);
-    if (pressed[kFaster] || pressed[kFasterPad]) SetSpeed(speed + 1);
-    if (pressed[kSlower] || pressed[kSlowerPad]) SetSpeed(speed - 1);
-    if (pressed[kPause]) TogglePause();
-    if (pressed[kStep]) StepOnce();
-    const long long jump = static_cast<long long>(kViewerSecondsPerJump) * kFramesPerSecond;
-    if (pressed[kBack]) SeekTo(played - jump);
-    if (pressed[kAhead]) SeekTo(played + jump);
-    if (pressed[kHome]) SeekTo(1);
+    for (int i = 0; i < kViewerKeyCount; ++i)
+        if (pressed[i]) Apply(kViewerKeys[i]);
     if (click && play && mouseY >= kViewerBarY1 - 4 && mouseY < kViewerBarY2 + 4 && mouseX >= kViewerBarX1 &&
         mouseX < kViewerBarX2)
         SeekTo(1 + (mouseX - kViewerBarX1) * std::max(length, 1LL) / (kViewerBarX2 - kViewerBarX1));
     return 1;
+}
+
+void ReplayViewer::Apply(const ViewerKey& key) {
+    const long long jump = static_cast<long long>(kViewerSecondsPerJump) * kFramesPerSecond;
+    switch (key.control) {
+        case ViewerControl::Speed:
+            SetSpeed(key.speed);
+            break;
+        case ViewerControl::Faster:
+            SetSpeed(speed + 1);
+            break;
+        case ViewerControl::Slower:
+            SetSpeed(speed - 1);
+            break;
+        case ViewerControl::Pause:
+            TogglePause();
+            break;
+        case ViewerControl::Step:
+            StepOnce();
+            break;
+        case ViewerControl::Back:
+            SeekTo(played - jump);
+            break;
+        case ViewerControl::Ahead:
+            SeekTo(played + jump);
+            break;
+        case ViewerControl::Home:
+            SeekTo(1);
+            break;
+    }
 }
 
 int ReplayViewer::RunStep(bool hidden, bool silent) {

@@ -34,6 +34,18 @@ constexpr int kViewerSpeedNormal = 2;
 constexpr int kViewerSecondsPerJump = 5;
 constexpr int kViewerOverlayMs = 2000;
 
+// The viewer's keys, by PC scan code, with the names the README's table gives
+// them (a test holds the two together).
+enum class ViewerControl { Speed, Faster, Slower, Pause, Step, Back, Ahead, Home };
+struct ViewerKey {
+    int scanCode;
+    const char* name;
+    ViewerControl control;
+    int speed;  // the speed a Speed key picks
+};
+constexpr int kViewerKeyCount = 16;
+extern const ViewerKey kViewerKeys[kViewerKeyCount];
+
 // The progress bar, in the 640 x 480 picture.
 constexpr int kViewerBarX1 = 176, kViewerBarX2 = 500, kViewerBarY1 = 455, kViewerBarY2 = 469;
 
@@ -76,6 +88,7 @@ private:
     void Touch();
     void Show(long long frame);  // SeekTo without counting as viewer input
     int ReadControls();
+    void Apply(const ViewerKey& key);
     int RunStep(bool hidden, bool silent);
     int Advance();
     bool Restart();
@@ -95,7 +108,7 @@ private:
     bool overlayDrawn = false;  // as the last shown frame had it
     bool redrawWanted = false;
     int lastInputTick = 0;
-    int keysWere[16] = {};
+    int keysWere[kViewerKeyCount] = {};
     int buttonsWere = 0;
     int rWas = 0;
     int mouseXWas = -1, mouseYWas = -1;

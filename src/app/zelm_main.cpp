@@ -1,4 +1,5 @@
 // Entry point of the game.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "app/start/Places.h"
 #include "core/Game.h"
 #include "core/RunState.h"
+#include "core/ReplayFormat.h"
 #include "core/SaveData.h"
 #include "core/Settings.h"
 #include "platform/Platform.h"
@@ -33,6 +35,26 @@ void WriteSaveOnDisplayLost() {
 PlayerSettings remembered;
 PlayerSettings inFile;  // what the file holds, as read or last written
 int shownWindowed = 0;  // IsWindowMode as the player last saw it
+bool settingsLossTold = false;
+
+// Folders that cannot take the player's files: said once, on standard error
+// and on the title.
+void TellUnwritableOnce(const Places& places, const Writable& writable) {
+    const UnwritableNotice notice = TellUnwritable(places, writable, gameRun->flags.debugMode != 0);
+    for (const std::string& line : notice.lines) std::fprintf(stderr, "zelm: %s\n", line.c_str());
+    if (!notice.title.empty()) ShowTitleNotice(*gameRun, Utf8ToCp932(notice.title), kTitleNoticeFrames);
+    if (!writable.settings) settingsLossTold = true;
+}
+
+void WriteRemembered() {
+    if (WritePlayerSettings(inFile, remembered) || settingsLossTold) return;
+    Places configOnly;
+    std::error_code ec;
+    configOnly.configDir = std::filesystem::absolute(NativePath(kSettingsFile), ec).lexically_normal().parent_path();
+    Writable lost;
+    lost.settings = false;
+    TellUnwritableOnce(configOnly, lost);
+}
 
 // F11, Alt+Enter and M are remembered at once. Only a switch of the window
 // counts as a choice: debug's window does not, until the player switches.
@@ -42,7 +64,7 @@ void RememberPlayerChange() {
         remembered.fullscreen = shownWindowed ? 0 : 1;
     }
     remembered.options = GetPlayerOptions();
-    WritePlayerSettings(inFile, remembered);
+    WriteRemembered();
 }
 
 const char* GetEnv(const char* name) { return std::getenv(name); }
@@ -119,8 +141,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelm: cannot work in the program's folder %s\n", places.programDir.c_str());
         return 1;
     }
-    if (!AcquireSingleInstance(LockName(places).c_str())) {
-        std::fprintf(stderr, "zelm: the game is already running\n");
+    // A replay opened from outside: what is wrong with it is said here, and
+    // the title names it too.
+    if (!line.replayFile.empty()) {
+        ReplayData replay;
+        std::string reason;
+        if (LoadReplayFile(line.replayFile.c_str(), &replay, &reason) != ReplayFault::None)
+            std::fprintf(stderr, "zelm: %s: not a replay: %s\n", line.replayFile.c_str(), reason.c_str());
+    }
+    if (!AcquireSingleInstance(LockName(places).c_str(), line.replayFile.c_str())) {
+        if (line.replayFile.empty())
+            std::fprintf(stderr, "zelm: the game is already running\n");
+        else
+            std::fprintf(stderr, "zelm: the game is already running: %s is handed over to it\n",
+                         line.replayFile.c_str());
         return 0;
     }
     RunState run;
@@ -133,9 +167,8 @@ int main(int argc, char** argv) {
                      places.searched.front().c_str(), places.dataDir.c_str());
     }
 
-    const bool canSave = PrepareUserDir(places);
-    const std::string copied = canSave ? CopyOldFiles(places, startDir) : "";
-    if (run.flags.debugMode) std::filesystem::create_directories(places.stateDir, ec);
+    const Writable writable = PrepareUserDir(places);
+    const std::string copied = writable.save ? CopyOldFiles(places, startDir) : "";
 
     RegisterGameScenes(run);
     SdlPlatform sdl;
@@ -143,11 +176,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelm: %s\n", copied.c_str());
         WriteLog(copied.c_str());
     }
-    if (!canSave) {
-        std::fprintf(stderr, "zelm: %s cannot be written: progress will not be saved\n", places.userDir.c_str());
-        static const std::string notice = Utf8ToCp932("保存先に書き込めないため、進み具合は保存されません");
-        ShowTitleNotice(run, notice, kTitleNoticeFrames);
-    }
+    TellUnwritableOnce(places, writable);
     if (!line.replayFile.empty()) AddDroppedFile(line.replayFile.c_str());
     SetWindowIcon("grp\\icon.dat");
 
@@ -157,16 +186,19 @@ int main(int argc, char** argv) {
     SetYesNoDefault(remembered.fullscreen);
     SetPlayerOptionsHandler(RememberPlayerChange);
     Game* game = new ViewerGame(run, SceneId::Title);
+    // A replay opened from outside plays at once: in the mode last chosen, or a window.
+    const bool asked = !run.flags.debugMode && line.replayFile.empty();
+    if (!line.replayFile.empty()) game->startFullscreen = HasRememberedAnswer() ? remembered.fullscreen : 0;
     int started = game->Initialize();
     if (started) {
         // The answer to the start question is the player's choice; debug's window is not.
         shownWindowed = IsWindowMode();
-        if (!run.flags.debugMode) remembered.fullscreen = shownWindowed ? 0 : 1;
-        WritePlayerSettings(inFile, remembered);
+        if (asked) remembered.fullscreen = shownWindowed ? 0 : 1;
+        WriteRemembered();
         game->Run();
         // The window's size as the player left it: not written while it is dragged.
         remembered.options = GetPlayerOptions();
-        WritePlayerSettings(inFile, remembered);
+        WriteRemembered();
     }
     int failed = !started || run.fatal.raised;
     delete game;

@@ -26,7 +26,8 @@ int Game::Initialize() {
     const std::string drawScreenFailed = Utf8ToCp932("SetDrawScreenに失敗しました。");
 
     if (!run.flags.debugMode) {
-        if (AskYesNo(question.c_str(), "Zelm") != 1) ChangeWindowMode(1);
+        const int yes = startFullscreen >= 0 ? startFullscreen : AskYesNo(question.c_str(), "Zelm");
+        if (yes != 1) ChangeWindowMode(1);
         SetLogFileEnabled(0);
     } else {
         ChangeWindowMode(1);

@@ -19,6 +19,9 @@ public:
     int UpdateInput();
 
     int lastFrameTick = 0;  // 32-bit tick; differences taken unsigned
+    // 1 fullscreen, 0 a window, given without the start question (a replay
+    // opened from outside); -1 asks.
+    int startFullscreen = -1;
     // For tests and the soak: input put in before each sample (none: the
     // platform's own mouse and keys), and a look at each scene after its frame.
     InputFeed inputFeed;

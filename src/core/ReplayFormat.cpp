@@ -232,20 +232,20 @@ ReplayFault LoadReplayFile(const char* nativePath, ReplayData* out, std::string*
 
 ReplayFault ReadReplayFileBytes(const char* nativePath, std::vector<uint8_t>* out, std::string* reason) {
     out->clear();
-    auto fail = [reason](const char* why) {
+    auto fail = [reason](ReplayFault fault, const char* why) {
         if (reason) *reason = why;
-        return ReplayFault::NotAReplay;
+        return fault;
     };
-    if (nativePath == nullptr || nativePath[0] == '\0') return fail("no file given");
+    if (nativePath == nullptr || nativePath[0] == '\0') return fail(ReplayFault::NotAReplay, "no file given");
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(nativePath, ec);
-    if (ec || !std::filesystem::exists(status)) return fail("no such file");
-    if (std::filesystem::is_directory(status)) return fail("is a directory");
+    if (ec || !std::filesystem::exists(status)) return fail(ReplayFault::Missing, "no such file");
+    if (std::filesystem::is_directory(status)) return fail(ReplayFault::Unreadable, "is a directory");
     // A pipe or device could block or never end.
-    if (!std::filesystem::is_regular_file(status)) return fail("not a regular file");
+    if (!std::filesystem::is_regular_file(status)) return fail(ReplayFault::Unreadable, "not a regular file");
 
     std::FILE* file = std::fopen(nativePath, "rb");
-    if (file == nullptr) return fail("cannot be opened");
+    if (file == nullptr) return fail(ReplayFault::Unreadable, "cannot be opened");
     std::vector<uint8_t>& bytes = *out;
     uint8_t block[65536];
     size_t n;
@@ -259,7 +259,10 @@ ReplayFault ReadReplayFileBytes(const char* nativePath, std::vector<uint8_t>* ou
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    if (failed) return fail("empty or unreadable");
+    if (failed) {
+        bytes.clear();
+        return fail(ReplayFault::Unreadable, "cannot be read");
+    }
     if (tooLong) {
         if (reason) *reason = "longer than any game";
         bytes.clear();

@@ -76,8 +76,8 @@ int32_t ReplayHeaderChecksum(const uint8_t* header);
 // at most 199 bytes, never ending in half a character.
 std::string ReplayDescription(const uint8_t* header);
 
-// Why a file was refused, in the three words the title shows.
-enum class ReplayFault { None, NotAReplay, Damaged, CutShort };
+// Why a file was refused, as the title words it.
+enum class ReplayFault { None, NotAReplay, Damaged, CutShort, Missing, Unreadable };
 
 // A whole replay, unpacked in memory: a replay is read through before it
 // plays, so a cut or damaged file is refused before it starts a game.

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+constexpr int kLargestWindowSide = 16384;
+
+}  // namespace
+
 int ReadSettingInRange(const char* section, const char* key, int def, int lo, int hi) {
     std::string text;
     if (ReadSettingText(section, key, &text, kSettingsFile) != 1) return def;
@@ -30,8 +36,15 @@ PlayerSettings ReadPlayerSettings() {
     PlayerSettings s;
     s.fullscreen = ReadSettingInRange("DISPLAY", "fullscreen", 1, 0, 1);
     PlayerOptions& o = s.options;
-    o.windowWidth = ReadSettingInRange("DISPLAY", "width", 0, 0, 16384);
-    o.windowHeight = ReadSettingInRange("DISPLAY", "height", 0, 0, 16384);
+    // The size is one value in two keys: unless both sides are sizes the game
+    // could have written, it is the automatic one (0 x 0), so a later change
+    // of the window writes both or neither.
+    const int width = ReadSettingInRange("DISPLAY", "width", -1, INT_MIN, INT_MAX);
+    const int height = ReadSettingInRange("DISPLAY", "height", -1, INT_MIN, INT_MAX);
+    if (width >= 1 && width <= kLargestWindowSide && height >= 1 && height <= kLargestWindowSide) {
+        o.windowWidth = width;
+        o.windowHeight = height;
+    }
     std::string scaling;
     if (ReadSettingText("DISPLAY", "scaling", &scaling, kSettingsFile) == 1) {
         std::string word = scaling.substr(0, scaling.find_first_of(" \t;#"));
@@ -45,7 +58,7 @@ PlayerSettings ReadPlayerSettings() {
 }
 
 // Only what the player's keys and window change: the rest is the player's to edit.
-void WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now) {
+bool WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now) {
     std::vector<SettingChange> changes;
     auto note = [&](const char* section, const char* key, int was, int is) {
         if (was != is) changes.push_back({section, key, std::to_string(is)});
@@ -54,9 +67,16 @@ void WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now) {
     note("DISPLAY", "width", inFile.options.windowWidth, now.options.windowWidth);
     note("DISPLAY", "height", inFile.options.windowHeight, now.options.windowHeight);
     note("VOLUME", "mute", inFile.options.muted, now.options.muted);
-    if (changes.empty() || WriteSettings(changes, kSettingsFile) != 0) return;
+    if (changes.empty()) return true;
+    if (WriteSettings(changes, kSettingsFile) != 0) return false;
     inFile.fullscreen = now.fullscreen;
     inFile.options.windowWidth = now.options.windowWidth;
     inFile.options.windowHeight = now.options.windowHeight;
     inFile.options.muted = now.options.muted;
+    return true;
+}
+
+bool HasRememberedAnswer() {
+    std::string value;
+    return ReadSettingText("DISPLAY", "fullscreen", &value, kSettingsFile) == 1;
 }

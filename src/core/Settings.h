@@ -26,4 +26,7 @@ struct PlayerSettings {
 PlayerSettings ReadPlayerSettings();
 // Writes the keys whose values differ from inFile, the file's values as read
 // or last written (one atomic write); inFile then holds what was written.
-void WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now);
+// False when that write failed.
+bool WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now);
+// The file holds an answer to the start question (fullscreen=).
+bool HasRememberedAnswer();

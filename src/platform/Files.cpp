@@ -144,8 +144,9 @@ int ReadSetting(const char* section, const char* key, int def, const char* gameP
 // folder). The descriptor stays open until the process ends; O_CLOEXEC so a
 // child process does not inherit the lock. A lock file that cannot be made
 // or is not ours does not stop the game. Beside the lock the holder listens
-// on a datagram socket; a second copy sends it one byte, and the holder
-// raises its window when it next pumps messages.
+// on a datagram socket; a second copy sends it one byte ('r'), or 'o' and the
+// path of a file to open, and the holder raises its window (and takes the
+// file as if dropped) when it next pumps messages.
 namespace {
 
 int raiseSocket = -1;
@@ -168,30 +169,38 @@ void Listen(const std::string& path) {
         close(fd);
         return;
     }
+    // Only this user's copies may hand over files (the temporary folder is shared).
+    chmod(path.c_str(), 0600);
     raiseSocket = fd;
 }
 
-void AskHolderToRaise(const std::string& path) {
+void AskHolder(const std::string& path, const char* openFile) {
     sockaddr_un address;
     if (!SocketAddress(path, &address)) return;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
-    const char byte = 'r';
-    sendto(fd, &byte, 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const std::string message = openFile && *openFile ? std::string("o") + openFile : std::string("r");
+    sendto(fd, message.data(), message.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), sizeof address);
     close(fd);
 }
 
 }  // namespace
 
-int platform::TakeRaiseRequest() {
+int platform::TakeRaiseRequest(std::vector<std::string>* files) {
     if (raiseSocket < 0) return 0;
-    char buffer[16];
+    char buffer[PATH_MAX + 2];
     int asked = 0;
-    while (recv(raiseSocket, buffer, sizeof buffer, MSG_DONTWAIT) > 0) asked = 1;
+    ssize_t n;
+    while ((n = recv(raiseSocket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        asked = 1;
+        // A path cut by the buffer would name another file: it is left out.
+        if (buffer[0] == 'o' && n > 1 && n < static_cast<ssize_t>(sizeof buffer) && files)
+            files->emplace_back(buffer + 1, static_cast<size_t>(n - 1));
+    }
     return asked;
 }
 
-int AcquireSingleInstance(const char* name) {
+int AcquireSingleInstance(const char* name, const char* openFile) {
     static int lockFd = -1;
     if (lockFd >= 0) return 1;
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
@@ -209,7 +218,7 @@ int AcquireSingleInstance(const char* name) {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         bool held = errno == EWOULDBLOCK;
         close(fd);
-        if (held) AskHolderToRaise(base + ".sock");
+        if (held) AskHolder(base + ".sock", openFile);
         return held ? 0 : 1;
     }
     lockFd = fd;

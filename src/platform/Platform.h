@@ -165,8 +165,10 @@ int AddDroppedFile(const char* nativePath);
 // 1 when this is the only running copy (or the guard could not be set up),
 // 0 when another copy holds it.
 // The copy that holds the guard brings its window to the front when a second
-// copy asks (where the desktop allows).
-int AcquireSingleInstance(const char* name);
+// copy asks (where the desktop allows). A second copy given openFile (an
+// absolute native path) hands it over: the holder queues it as if it had been
+// dropped onto its window (AddDroppedFile), also while drops are off.
+int AcquireSingleInstance(const char* name, const char* openFile = nullptr);
 // 1 only for Yes. SDL's question cannot be interrupted: SIGTERM, SIGINT or
 // SIGHUP while it is open end the program at once with status 0, so ask
 // before there is anything to keep.

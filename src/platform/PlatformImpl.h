@@ -191,8 +191,8 @@ protected:
 
 PlatformImpl& HeadlessImpl();
 // 1 when a second copy asked the running one to come to the front since the
-// last call (Files.cpp).
-int TakeRaiseRequest();
+// last call (Files.cpp); the files it handed over to be opened go to files.
+int TakeRaiseRequest(std::vector<std::string>* files);
 // The window backend, installed by the program that links it (platform/sdl);
 // nullptr takes it out again. Tools never install one.
 void InstallSdlBackend(PlatformImpl* backend);

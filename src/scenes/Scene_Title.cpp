@@ -1,5 +1,6 @@
 #include "scenes/Scene_Title.h"
 
+#include <filesystem>
 #include <string>
 
 #include "core/RunState.h"
@@ -30,16 +31,26 @@ constexpr int kRankingRowX = 155;
 constexpr int kRankingTopY = 180;
 constexpr int kRankingRowStep = 40;
 
-// A refused replay, in one line the player can act on.
-void NoticeRefusedReplay(RunState& run, ReplayFault fault) {
+// A refused replay, in one line the player can act on: which file, and why.
+void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
     if (fault == ReplayFault::None) return;
     const std::string notReplay = Utf8ToCp932("リプレイファイルではありません");
     const std::string damaged = Utf8ToCp932("リプレイファイルが壊れています");
     const std::string cutShort = Utf8ToCp932("リプレイファイルが途中で切れています");
-    const std::string& text = fault == ReplayFault::CutShort  ? cutShort
-                              : fault == ReplayFault::Damaged ? damaged
-                                                              : notReplay;
-    ShowTitleNotice(run, text, kTitleNoticeFrames);
+    const std::string missing = Utf8ToCp932("リプレイファイルが見つかりません");
+    const std::string unreadable = Utf8ToCp932("リプレイファイルを読み込めません");
+    const std::string& text = fault == ReplayFault::CutShort     ? cutShort
+                              : fault == ReplayFault::Damaged    ? damaged
+                              : fault == ReplayFault::Missing    ? missing
+                              : fault == ReplayFault::Unreadable ? unreadable
+                                                                 : notReplay;
+    // The name alone, short enough to leave the reason on the line.
+    std::string name = Utf8ToCp932(std::filesystem::path(nativePath).filename().string());
+    if (name.size() > 40) {
+        CutCp932(&name, 37);
+        name += "...";
+    }
+    ShowTitleNotice(run, name + ": " + text, kTitleNoticeFrames);
 }
 
 }  // namespace
@@ -214,7 +225,7 @@ int TitleScene::Update() {
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
         ClearDroppedFiles();
-        if (!StartGame(run, this, dropped.c_str())) NoticeRefusedReplay(run, run.input->OpenFault());
+        if (!StartGame(run, this, dropped.c_str())) NoticeRefusedReplay(run, run.input->OpenFault(), dropped);
     }
 
     // Everything on the screen moves here; the buttons read their clicks after.

@@ -81,7 +81,12 @@ TEST_F(PlacesTest, CommandLineWordsKeepTheirMeaningAndAFileIsAReplay) {
         {{"a game.rpy"}, "a game.rpy", (dir / "a game.rpy").string(), "", false, false, false},
         {{"./folder/../a game.rpy"}, "./folder/../a game.rpy", (dir / "a game.rpy").string(), "", false, false, false},
         {{"folder"}, "folder", "", "", false, false, false},  // a folder is no file
-        {{"missing.rpy"}, "missing.rpy", "", "", false, false, false},
+        // Named as a path or a replay, a file that is not there (or a folder) is
+        // still taken: the game says what is wrong with it.
+        {{"missing.rpy"}, "missing.rpy", (dir / "missing.rpy").string(), "", false, false, false},
+        {{"./folder"}, "./folder", (dir / "folder").string(), "", false, false, false},
+        {{"/nowhere/A GAME.RPY"}, "/nowhere/A GAME.RPY", "/nowhere/A GAME.RPY", "", false, false, false},
+        {{"missing"}, "missing", "", "", false, false, false},
         {{"a game.rpy", "debug"}, "a game.rpy debug", "", "", false, false, false},
     };
     for (const auto& c : cases) {
@@ -172,20 +177,95 @@ TEST_F(PlacesTest, InstalledGameKeepsThePlayersFilesInTheXdgFolders) {
     EXPECT_EQ(NativePath("/home/ソ/a.rpy"), "/home/ソ/a.rpy") << "a dropped file stays where it is";
 }
 
-TEST_F(PlacesTest, ThePlayersFolderIsMadeAndAFolderThatCannotTakeFilesIsTold) {
+TEST_F(PlacesTest, ThePlayersFoldersAreMadeAndOneThatCannotTakeFilesIsTold) {
     Places places;
     places.userDir = dir / "data" / "zelm";
-    EXPECT_TRUE(PrepareUserDir(places));
-    EXPECT_TRUE(fs::is_directory(places.userDir / "Replay"));
-    EXPECT_TRUE(fs::is_empty(places.userDir / "Replay")) << "the write test leaves nothing behind";
+    places.configDir = dir / "config" / "zelm";
+    places.stateDir = dir / "state" / "zelm";
+    Writable writable = PrepareUserDir(places);
+    EXPECT_TRUE(writable.save && writable.settings && writable.log);
+    for (const fs::path& made : {places.userDir / "Replay", places.configDir, places.stateDir}) {
+        EXPECT_TRUE(fs::is_directory(made)) << made;
+        EXPECT_TRUE(fs::is_empty(made)) << made << ": the write test leaves nothing behind";
+    }
 
-    places.userDir = dir / "file" / "zelm";
-    Write(places.userDir, "a file where the folder should be");
-    EXPECT_FALSE(PrepareUserDir(places));
+    // A file where a folder should be: each folder is told apart.
+    const struct {
+        fs::path Places::*folder;
+        std::string file;  // relative to the folder
+        bool save, settings, log;
+    } cases[] = {
+        {&Places::userDir, "", false, true, true},
+        {&Places::userDir, "Replay", false, true, true},
+        {&Places::configDir, "", true, false, true},
+        {&Places::stateDir, "", true, true, false},
+    };
+    for (const auto& c : cases) {
+        Places broken = places;
+        broken.*c.folder = dir / ("broken-" + std::to_string(&c - cases)) / "zelm";
+        Write(c.file.empty() ? broken.*c.folder : broken.*c.folder / c.file, "a file where a folder should be");
+        writable = PrepareUserDir(broken);
+        EXPECT_EQ(writable.save, c.save) << broken.*c.folder;
+        EXPECT_EQ(writable.settings, c.settings) << broken.*c.folder;
+        EXPECT_EQ(writable.log, c.log) << broken.*c.folder;
+    }
 
-    places.userDir = dir / "replay-file";
+    // A portable copy: one folder for all, a Replay file spoils only the replays.
+    places.userDir = places.configDir = places.stateDir = dir / "portable";
     Write(places.userDir / "Replay", "a file where Replay should be");
-    EXPECT_FALSE(PrepareUserDir(places));
+    writable = PrepareUserDir(places);
+    EXPECT_FALSE(writable.save);
+    EXPECT_TRUE(writable.settings && writable.log);
+}
+
+TEST_F(PlacesTest, WhatCannotBeWrittenIsToldOncePerFolder) {
+    Places installed;
+    installed.userDir = "/d/zelm";
+    installed.configDir = "/c/zelm";
+    installed.stateDir = "/s/zelm";
+    Places portable;
+    portable.userDir = portable.configDir = portable.stateDir = "/game";
+    const Writable all;
+    const Writable none{false, false, false};
+    const Writable noSettings{true, false, true};
+    const struct {
+        const Places& places;
+        Writable writable;
+        bool withLog;
+        std::vector<std::string> lines;
+        std::string title;
+    } cases[] = {
+        {installed, all, true, {}, ""},
+        {installed,
+         Writable{false, true, true},
+         false,
+         {"/d/zelm cannot be written: progress will not be saved"},
+         "保存先に書き込めないため、進み具合は保存されません"},
+        {installed,
+         noSettings,
+         false,
+         {"/c/zelm cannot be written: settings will not be saved"},
+         "保存先に書き込めないため、設定は保存されません"},
+        {installed, Writable{true, true, false}, false, {}, ""},  // no log is written without debug
+        {installed,
+         none,
+         true,
+         {"/d/zelm cannot be written: progress will not be saved",
+          "/c/zelm cannot be written: settings will not be saved",
+          "/s/zelm cannot be written: the log will not be saved"},
+         "保存先に書き込めないため、進み具合と設定とログは保存されません"},
+        {portable,
+         none,
+         false,
+         {"/game cannot be written: progress and settings will not be saved"},
+         "保存先に書き込めないため、進み具合と設定は保存されません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        UnwritableNotice notice = TellUnwritable(c.places, c.writable, c.withLog);
+        EXPECT_EQ(notice.lines, c.lines);
+        EXPECT_EQ(notice.title, c.title);
+    }
 }
 
 TEST_F(PlacesTest, TheFirstInstalledStartCopiesAnOldSaveAndItsReplaysOnce) {
@@ -195,8 +275,8 @@ TEST_F(PlacesTest, TheFirstInstalledStartCopiesAnOldSaveAndItsReplaysOnce) {
     Write(old / "Replay" / "notes.txt", "not a replay");
     Places places;
     places.mode = RunMode::Installed;
-    places.userDir = dir / "data";
-    ASSERT_TRUE(PrepareUserDir(places));
+    places.userDir = places.configDir = places.stateDir = dir / "data";
+    ASSERT_TRUE(PrepareUserDir(places).save);
 
     std::string note = CopyOldFiles(places, old);
     EXPECT_NE(note.find("copied savedata.dat and 1 replays"), std::string::npos) << note;

@@ -1,4 +1,4 @@
-// Why a file is refused as a replay: the three reasons the title shows.
+// Why a file is refused as a replay, as the title tells it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -18,7 +18,7 @@ std::string ReadAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(ReplayFaultTest, RefusedFilesAreToldApartAsNotAReplayDamagedOrCutShort) {
+TEST(ReplayFaultTest, RefusedFilesAreToldApartByWhy) {
     const std::string kept =
         ReadAll(fs::path(ZELM_SOURCE_DIR) / "tests" / "fixtures" / "replays" / "bot-greedy-12-60turns.rpy");
     ASSERT_GT(kept.size(), 1000u);
@@ -45,6 +45,9 @@ TEST(ReplayFaultTest, RefusedFilesAreToldApartAsNotAReplayDamagedOrCutShort) {
         {"compressed text", gzippedText, ReplayFault::NotAReplay},
         {"a replay cut in half", kept.substr(0, kept.size() / 2), ReplayFault::CutShort},
         {"a replay without its last bytes", kept.substr(0, kept.size() - 3), ReplayFault::CutShort},
+        // Nothing of the header comes out of so short a start of the stream.
+        {"a replay cut to 40 bytes", kept.substr(0, 40), ReplayFault::CutShort},
+        {"the gzip header alone", kept.substr(0, 10), ReplayFault::CutShort},
         {"a replay with a damaged byte", flipped, ReplayFault::Damaged},
     };
     fs::path path = fs::temp_directory_path() / ("zelm-fault-" + std::to_string(getpid()) + ".rpy");
@@ -64,9 +67,10 @@ TEST(ReplayFaultTest, RefusedFilesAreToldApartAsNotAReplayDamagedOrCutShort) {
         }
     }
     ReplayData replay;
-    EXPECT_EQ(LoadReplayFile(fs::temp_directory_path().c_str(), &replay, nullptr), ReplayFault::NotAReplay)
+    EXPECT_EQ(LoadReplayFile(fs::temp_directory_path().c_str(), &replay, nullptr), ReplayFault::Unreadable)
         << "a folder";
     fs::remove(path);
+    EXPECT_EQ(LoadReplayFile(path.c_str(), &replay, nullptr), ReplayFault::Missing) << "a file that is not there";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,9 +36,12 @@ TEST(SettingsTest, EveryOptionFallsBackOnMissingAndJunkValuesAndIsHeldToItsRange
         {"[DISPLAY]\nfullscreen=yes\nwidth=800px\nheight=\nscaling=sharp\n"
          "[VOLUME]\nmusic=loud\neffects=50%\nmute=on\n",
          1, 0, 0, 0, 100, 100, 0},
-        // out of range: held to the range
-        {"[DISPLAY]\nfullscreen=7\nwidth=-5\nheight=99999999999\n[VOLUME]\nmusic=250\neffects=-30\nmute=2\n", 1, 0,
-         16384, 0, 100, 0, 1},
+        // out of range: held to the range; the window's size is one value, automatic unless both sides are sizes
+        {"[DISPLAY]\nfullscreen=7\nwidth=-5\nheight=99999999999\n[VOLUME]\nmusic=250\neffects=-30\nmute=2\n", 1, 0, 0,
+         0, 100, 0, 1},
+        {"[DISPLAY]\nwidth=800\nheight=99999999\n", 1, 0, 0, 0, 100, 100, 0},
+        {"[DISPLAY]\nwidth=800\n", 1, 0, 0, 0, 100, 100, 0},
+        {"[DISPLAY]\nwidth=16384\nheight=1\n", 1, 16384, 1, 0, 100, 100, 0},
         {"[DISPLAY]\nfullscreen=-1\nscaling=integer ; sharp\n[VOLUME]\nmusic=+100\neffects=0\nmute=-4\n", 0, 0, 0, 1,
          100, 0, 0},
     };
@@ -83,6 +87,35 @@ TEST(SettingsTest, OnlyWhatThePlayerChangedIsWrittenBack) {
     EXPECT_EQ(again.options.windowWidth, 700);
     EXPECT_EQ(again.options.windowHeight, 500);
     EXPECT_EQ(again.options.musicVolume, 100);
+
+    // A file that cannot be replaced: the change is not taken as written, and is tried again.
+    std::remove("zelm.ini");
+    std::filesystem::create_directory("zelm.ini");
+    s.options.muted = 0;
+    EXPECT_FALSE(WritePlayerSettings(inFile, s));
+    std::filesystem::remove("zelm.ini");
+    EXPECT_TRUE(WritePlayerSettings(inFile, s));
+    EXPECT_EQ(ReadIni(), "[VOLUME]\nmute=0\n");
+}
+
+// A size the game could not have written is replaced as a whole or not at all.
+TEST(SettingsTest, AWindowChangeTreatsBothSidesOfAJunkSizeAlike) {
+    TestServices services;
+    const std::string junk = "[DISPLAY]\nheight=99999999\nwidth=-640\n";
+    for (const bool resized : {false, true}) {
+        SCOPED_TRACE(resized ? "resized" : "back to the automatic size");
+        WriteIni(junk);
+        PlayerSettings inFile = ReadPlayerSettings();
+        PlayerSettings s = inFile;
+        s.fullscreen = 0;  // F11 to a window
+        if (resized) {
+            s.options.windowWidth = 800;
+            s.options.windowHeight = 600;
+        }
+        ASSERT_TRUE(WritePlayerSettings(inFile, s));
+        EXPECT_EQ(ReadIni(), resized ? "[DISPLAY]\nheight=600\nwidth=800\nfullscreen=0\n"
+                                     : "[DISPLAY]\nheight=99999999\nwidth=-640\nfullscreen=0\n");
+    }
 }
 
 }  // namespace

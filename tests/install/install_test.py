@@ -6,8 +6,10 @@ from an unrelated folder with a temporary HOME.
     install_test.py tree|deb --build DIR --fixture REPLAY [--cpack PATH]
 
 Checks: the window opens and Escape ends it; the save lands in the XDG data
-folder and nothing is written in the working folder; `zelm FILE.rpy` plays
-the replay to its game over and returns to the title; a save and replays in
+folder and nothing is written in the working folder; two starts keep the
+answer to the question, the window's size, F11 and M in the config folder;
+`zelm FILE.rpy` plays the replay at once to its game over and returns to the
+title; a save and replays in
 the working folder are copied (not moved) on the first start; a file where
 the data folder should be gives the "progress will not be saved" notice.
 """
@@ -20,7 +22,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from window_test import Failure, Session, check, wait_for, wait_game_window  # noqa: E402
+from window_test import (SCREEN_H, SCREEN_W, Failure, Session, caption, check, notice_on_title,  # noqa: E402
+                         wait_for, wait_game_window, window_of)
 
 REPLAY_TIMEOUT = 240   # the kept replays last 90 to 175 s at the game's pace
 
@@ -82,47 +85,77 @@ def check_start_and_escape(s):
     return save
 
 
-def start_answering_no(s, words):
-    """Starts the game, answers No to the fullscreen question and returns the process and its
-    640 x 480 window. Found by process, not by name: a replay names the window at once."""
-    game = s.start_zelm(*words)
+def start_answering(s, key, size):
+    """Starts the game, answers the fullscreen question with a key and returns the process and
+    its window of that size."""
+    game = s.start_zelm()
 
     def question():
         ids = s.run("xdotool", "search", "--class", ".*", check_status=False).split()
         return [int(w) for w in ids if s.run("xdotool", "getwindowname", w, check_status=False).strip() == "Zelm"]
 
     box = wait_for("the question", question)[0]
-    s.run("xdotool", "key", "--window", str(box), "Escape")
+    s.run("xdotool", "key", "--window", str(box), key)
+    return game, window_of(s, game, size)
 
-    def game_window():
-        for w in s.run("xdotool", "search", "--pid", str(game.pid), check_status=False).split():
-            try:
-                if s.geometry(int(w))[2:] == (640, 480):
-                    return int(w)
-            except Failure:
-                pass
-        return None
 
-    return game, wait_for("the game window", game_window)
+def settings(s):
+    path = os.path.join(s.home, ".config", "zelm", "zelm.ini")
+    if not os.path.exists(path):
+        return ""
+    with open(path) as f:
+        return f.read()
+
+
+def close_game(s, game, window):
+    s.focus(window)
+    status = s.hold_key_until_exit("Escape", game)
+    check(status == 0, "Escape ended the game with status %d" % status)
+
+
+def check_settings_remembered(s):
+    """Two starts with a fresh HOME: the answer No, M and the window's size are kept in the
+    config folder; the next start offers No, opens the window at its size, and takes F11."""
+    s.fresh_home("settings")
+    game, window = start_answering(s, "Escape", (640, 480))
+    s.focus(window)
+    s.run("xdotool", "key", "m")
+    wait_for("zelm.ini to remember M", lambda: "mute=1" in settings(s))
+    s.run("xdotool", "windowsize", str(window), "800", "560")
+    wait_for("the window to take its new size", lambda: s.geometry(window)[2:] == (800, 560))
+    close_game(s, game, window)
+    text = settings(s)
+    for key in ("fullscreen=0", "mute=1", "width=800", "height=560"):
+        check(key in text, "zelm.ini lacks %s: %r" % (key, text))
+    check(os.path.isdir(os.path.join(s.home, ".local", "state", "zelm")), "no state folder")
+
+    game, window = start_answering(s, "Return", (800, 560))  # Enter gives the remembered No
+    s.focus(window)
+    s.run("xdotool", "key", "F11")
+    wait_for("zelm.ini to remember F11", lambda: "fullscreen=1" in settings(s))
+    close_game(s, game, window)
+    game, window = start_answering(s, "Return", (SCREEN_W, SCREEN_H))  # and now fullscreen
+    close_game(s, game, window)
+    check("mute=1" in settings(s), "the mute was lost: %r" % settings(s))
+    check(os.listdir(s.game) == [], "files written in the working folder: %s" % os.listdir(s.game))
 
 
 def check_replay_plays(s):
-    """zelm FILE.rpy (a path relative to the working folder) plays to its game over, then the title."""
+    """zelm FILE.rpy (a path relative to the working folder) plays at once, in a window, to its
+    game over, then the title."""
     kept = os.path.join(s.dir, "kept")
     os.makedirs(kept, exist_ok=True)
     shutil.copy(s.args.fixture, kept)
     relative = os.path.relpath(os.path.join(kept, os.path.basename(s.args.fixture)), s.game)
-    game, window = start_answering_no(s, (relative,))
+    game = s.start_zelm(relative)
+    window = window_of(s, game, (640, 480))
 
-    def name():
-        return s.run("xdotool", "getwindowname", str(window), check_status=False).strip()
-
-    playing = wait_for("the replay to start (caption)", lambda: name() != "Zelm" and name(), timeout=30)
-    wait_for("the title after the replay's game over", lambda: name() == "Zelm", timeout=REPLAY_TIMEOUT, interval=1)
+    playing = wait_for("the replay to start (caption)", lambda: caption(s, window) != "Zelm" and caption(s, window),
+                       timeout=30)
+    wait_for("the title after the replay's game over", lambda: caption(s, window) == "Zelm", timeout=REPLAY_TIMEOUT,
+             interval=1)
     check(game.poll() is None, "the game ended after the replay")
-    s.focus(window)
-    status = s.hold_key_until_exit("Escape", game)
-    check(status == 0, "Escape ended the game with status %d" % status)
+    close_game(s, game, window)
     check(os.listdir(s.game) == [], "files written in the working folder: %s" % os.listdir(s.game))
     return playing
 
@@ -147,24 +180,23 @@ def check_old_files_copied(s, save):
 
 
 def check_unwritable_notice(s):
-    """A file where the data folder should be: the game plays and says so once."""
-    s.fresh_home("third")
-    os.makedirs(os.path.dirname(s.user_file()))
-    open(s.user_file(), "w").close()
-    game = s.start_zelm("debug")
-    window = wait_game_window(s)
-    x, y, w, h = s.geometry(window)
-
-    def notice_shown():
-        strip = s.pixels(x, y, 640, 20)
-        return sum(1 for r, g, b in strip if r > 200 and g > 190 and b < 160) > 50
-
-    wait_for("the notice across the top of the title", notice_shown)
-    s.focus(window)
-    status = s.hold_key_until_exit("Escape", game)
-    err = game.stderr.read().decode(errors="replace")
-    check(status == 0, "status %d" % status)
-    check(err.count("progress will not be saved") == 1, "stderr: %r" % err)
+    """A file where the data or the config folder should be: the game plays and says so once."""
+    for name, where, lost in (("third", (".local", "share"), "progress will not be saved"),
+                              ("fourth", (".config",), "settings will not be saved")):
+        s.fresh_home(name)
+        folder = os.path.join(s.home, *where, "zelm")
+        os.makedirs(os.path.dirname(folder), exist_ok=True)
+        open(folder, "w").close()
+        game = s.start_zelm("debug")
+        window = wait_game_window(s)
+        wait_for("the notice across the top of the title", lambda: notice_on_title(s, window))
+        s.focus(window)
+        s.run("xdotool", "key", "m")  # a change to remember: told at start, not again
+        status = s.hold_key_until_exit("Escape", game)
+        err = game.stderr.read().decode(errors="replace")
+        check(status == 0, "status %d" % status)
+        check(err.count("will not be saved") == 1 and (folder + " cannot be written: " + lost) in err,
+              "stderr: %r" % err)
 
 
 def check_render(program, args, work):
@@ -181,10 +213,17 @@ def check_render(program, args, work):
 
 
 def install_tree(args, work):
+    """Installed after building only the game's programs and data: what the install takes
+    besides them (the packed manual pages) comes with those targets."""
+    shutil.rmtree(os.path.join(args.build, "dist", "packed"), ignore_errors=True)
+    result = subprocess.run(["cmake", "--build", args.build, "--target", "zelm", "zelm-replay", "data"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+    check(result.returncode == 0, "building the game failed:\n" + result.stdout.decode(errors="replace"))
     prefix = os.path.join(work, "prefix")
     result = subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, timeout=300)
     check(result.returncode == 0, "cmake --install failed:\n" + result.stdout.decode(errors="replace"))
+    check(os.path.isfile(os.path.join(prefix, "share", "man", "man6", "zelm.6.gz")), "no manual page installed")
     check(not glob.glob(os.path.join(prefix, "bin", "zelm.portable")), "the portable marker was installed")
     return os.path.join(prefix, "bin", "zelm")
 
@@ -223,6 +262,7 @@ def main():
         print("render made %d pictures" % check_render(program, args, work))
         save = check_start_and_escape(session)
         print("replay caption:", check_replay_plays(session))
+        check_settings_remembered(session)
         check_old_files_copied(session, save)
         check_unwritable_notice(session)
     except Failure as failure:

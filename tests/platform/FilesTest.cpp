@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/Platform.h"
+#include "platform/PlatformImpl.h"  // the holder's side of the hand-over
 #include "support/TempWorkDir.h"
 
 namespace {
@@ -91,8 +94,9 @@ TEST_F(TempDir, SettingsReadLikeTheWindowsProfileRead) {
 }
 
 // The lock is taken in a fresh process (the death-test child runs this
-// program again), which also shows the descriptor does not leak into it.
-TEST_F(TempDir, SecondCopyIsRefusedAndAnUnusableFolderDoesNotBlock) {
+// program again), which also shows the descriptor does not leak into it. The
+// second copy asks the holder to come to the front, and hands over a file.
+TEST_F(TempDir, SecondCopyIsRefusedHandsOverItsFileAndAnUnusableFolderDoesNotBlock) {
     // The child runs this test again up to the EXPECT_EXIT: it must find the
     // parent's folder, not make its own.
     bool parent = !std::getenv("ZELM_TEST_LOCK_DIR");
@@ -104,6 +108,23 @@ TEST_F(TempDir, SecondCopyIsRefusedAndAnUnusableFolderDoesNotBlock) {
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(AcquireSingleInstance("ZelmTest") == 0 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    std::vector<std::string> files;
+    struct stat sock {};
+    if (parent) {
+        EXPECT_EQ(platform::TakeRaiseRequest(&files), 1) << "asked to come to the front";
+        EXPECT_TRUE(files.empty());
+        EXPECT_EQ(platform::TakeRaiseRequest(&files), 0) << "asked once";
+    }
+    const std::string replay = "/home/プレイヤー/a replay.rpy";
+    EXPECT_EXIT(std::exit(AcquireSingleInstance("ZelmTest", replay.c_str()) == 0 ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
+    if (parent) {
+        EXPECT_EQ(platform::TakeRaiseRequest(&files), 1);
+        EXPECT_EQ(files, std::vector<std::string>{replay}) << "the file handed over as it was named";
+        EXPECT_EQ(stat((dir / "ZelmTest-").string().append(std::to_string(getuid())).append(".sock").c_str(), &sock),
+                  0);
+        EXPECT_EQ(sock.st_mode & 0777, 0600u) << "no other user can hand over files";
+    }
     EXPECT_EXIT(std::exit(AcquireSingleInstance("OtherGame") == 1 ? 0 : 1), ::testing::ExitedWithCode(0), "");
     setenv("XDG_RUNTIME_DIR", (dir / "does" / "not" / "exist").c_str(), 1);
     EXPECT_EXIT(std::exit(AcquireSingleInstance("ZelmTest") == 1 ? 0 : 1), ::testing::ExitedWithCode(0), "");

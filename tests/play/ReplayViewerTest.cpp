@@ -2,7 +2,11 @@
 // pause, step or seek, the game it shows is the game a straight run of the
 // replay plays, frame for frame; its overlay only adds to the shown picture.
 #include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlayTestSupport.h"
@@ -12,6 +16,7 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
+#include "platform/Keys.h"
 #include "scenes/Scene_Title.h"
 
 namespace {
@@ -316,6 +321,150 @@ TEST_F(ReplayViewerTest, SeekingPlaysNoSoundEffects) {
     viewer->SeekTo(100);
     for (const std::string& entry : headless::SoundLog()) EXPECT_NE(entry.rfind("play ", 0), 0u) << entry;
     EXPECT_EQ(headless::PresentCount() - presents, 2);
+}
+
+// The README's table of the viewer's keys, a pair of what it says and the
+// keys it names per part (the cells are split at ";"), ranges written out.
+struct ReadmeKeys {
+    std::string action;
+    std::vector<std::string> keys;
+};
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<std::string> Split(const std::string& text, char at) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, at);) parts.push_back(Trim(part));
+    return parts;
+}
+
+// "**1**–**7**" is 1 to 7; every other bold word is one key.
+std::vector<std::string> BoldKeys(const std::string& text) {
+    static const std::regex bold(R"(\*\*([^*]+)\*\*(–\*\*([^*]+)\*\*)?)");
+    std::vector<std::string> keys;
+    for (std::sregex_iterator it(text.begin(), text.end(), bold), end; it != end; ++it) {
+        const std::string from = (*it)[1], to = (*it)[3];
+        if (to.empty()) {
+            keys.push_back(from);
+            continue;
+        }
+        EXPECT_TRUE(from.size() == 1 && to.size() == 1 && from[0] < to[0]) << it->str();
+        for (char c = from[0]; c <= to[0]; ++c) keys.emplace_back(1, c);
+    }
+    return keys;
+}
+
+// The speed named by "×¼" and its kin, as the viewer names it.
+std::string SpeedWord(const std::string& readme) {
+    if (readme == "¼") return "x1/4";
+    if (readme == "½") return "x1/2";
+    return "x" + readme;
+}
+
+TEST_F(ReplayViewerTest, EveryKeyOfTheReadmesTableDoesWhatItSays) {
+    headless::SetLoggingEnabled(false);
+    std::ifstream in(ZELM_SOURCE_DIR "/README.md");
+    std::vector<ReadmeKeys> table;
+    std::vector<std::pair<std::string, std::string>> claims;  // "(**3** is ×1)"
+    bool inTable = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| while a replay plays |", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || line.rfind("|---", 0) == 0) continue;
+        if (line.empty() || line[0] != '|') break;
+        const std::vector<std::string> cells = Split(line, '|');
+        ASSERT_GE(cells.size(), 3u) << line;
+        std::string keys = cells[2];
+        static const std::regex claim(R"(\(\*\*([^*]+)\*\* is ×([^)]+)\))");
+        for (std::sregex_iterator it(keys.begin(), keys.end(), claim), end; it != end; ++it)
+            claims.emplace_back((*it)[1], SpeedWord((*it)[2]));
+        keys = std::regex_replace(keys, claim, "");
+        const std::vector<std::string> actions = Split(cells[1], ';'), keyParts = Split(keys, ';');
+        ASSERT_EQ(actions.size(), keyParts.size()) << line;
+        for (size_t i = 0; i < actions.size(); ++i) table.push_back({actions[i], BoldKeys(keyParts[i])});
+    }
+    ASSERT_GE(table.size(), 8u) << "the README's table of the viewer's keys was not found";
+
+    // The scan codes of a key named in the README: the viewer's own, or the game's R and Escape.
+    auto codesOf = [](const std::string& name) {
+        std::vector<int> codes;
+        for (const ViewerKey& key : kViewerKeys)
+            if (name == key.name) codes.push_back(key.scanCode);
+        if (name == "R") codes.push_back(kKeyR);
+        if (name == "Escape") codes.push_back(kKeyEscape);
+        return codes;
+    };
+    constexpr long long kFrom = 400;
+    const long long jump = static_cast<long long>(kViewerSecondsPerJump) * 1000 / kFramePeriodMs;
+    // Paused at kFrom at x1, the key pressed once.
+    auto press = [&](int code) {
+        Open();
+        viewer->Frame();
+        viewer->SeekTo(kFrom);
+        viewer->TogglePause();
+        headless::SetKey(code, true);
+        const int alive = viewer->Frame();
+        headless::SetKey(code, false);
+        return alive;
+    };
+
+    std::vector<std::string> named;
+    for (const ReadmeKeys& row : table) {
+        SCOPED_TRACE(row.action);
+        std::smatch found;
+        for (size_t i = 0; i < row.keys.size(); ++i) {
+            const std::string& name = row.keys[i];
+            named.push_back(name);
+            const std::vector<int> codes = codesOf(name);
+            EXPECT_FALSE(codes.empty()) << "the README names a key the viewer does not know: " << name;
+            for (int code : codes) {
+                SCOPED_TRACE(name);
+                const int alive = press(code);
+                if (row.action.rfind("speed ×", 0) == 0) {
+                    const std::vector<std::string> speeds = Split(row.action.substr(std::string("speed ").size()), ',');
+                    ASSERT_EQ(speeds.size(), row.keys.size());
+                    EXPECT_EQ(ReplayViewer::SpeedName(viewer->Speed()), SpeedWord(speeds[i].substr(2)));
+                } else if (row.action == "speed one step up or down") {
+                    EXPECT_EQ(viewer->Speed(), kViewerSpeedNormal + (i == 0 ? 1 : -1));
+                } else if (row.action == "pause and resume") {
+                    EXPECT_FALSE(viewer->Paused());
+                } else if (row.action == "one frame while paused") {
+                    EXPECT_EQ(viewer->Played(), kFrom + 1);
+                } else if (std::regex_match(row.action, found, std::regex(R"((\d+) seconds back or ahead)"))) {
+                    EXPECT_EQ(std::stoll(found[1]), kViewerSecondsPerJump);
+                    EXPECT_EQ(viewer->Played(), kFrom + (i == 0 ? -jump : jump));
+                } else if (row.action == "to the start") {
+                    EXPECT_EQ(viewer->Played(), 1);
+                } else if (row.action == "back to the title") {
+                    for (int frame = 0; frame < 10 && viewer->Active(); ++frame) viewer->Frame();
+                    EXPECT_FALSE(viewer->Active());
+                    EXPECT_NE(dynamic_cast<TitleScene*>(viewerRunner->Current()), nullptr);
+                } else if (row.action == "quit") {
+                    EXPECT_EQ(alive, 0);
+                } else {
+                    ADD_FAILURE() << "a key for something this test does not know";
+                }
+            }
+        }
+        if (row.keys.empty()) {
+            EXPECT_EQ(row.action, "jump to a place") << "only the bar is no key";
+        }
+    }
+    for (const auto& [key, speed] : claims) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(codesOf(key).size(), 1u);
+        press(codesOf(key)[0]);
+        EXPECT_EQ(ReplayViewer::SpeedName(viewer->Speed()), speed);
+    }
+    for (const ViewerKey& key : kViewerKeys)
+        EXPECT_NE(std::find(named.begin(), named.end(), key.name), named.end())
+            << "the README's table lacks the viewer's key " << key.name;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Ranking.h"
+#include "platform/Keys.h"
 #include "play/Bot.h"
 #include "app/ReplayRunner.h"
 
@@ -286,6 +287,39 @@ TEST_F(TitleTest, AReplayDroppedFromALongPathIsPlayedBack) {
     EXPECT_NE(headless::WindowTitle(), "Zelm") << "the caption shows the replay's description";
     std::string left;
     EXPECT_EQ(GetDroppedFilePath(&left), 0);
+}
+
+// A file handed over by a second start while a game runs (drops are off then)
+// waits for the title, which plays it.
+TEST_F(TitleTest, AFileHandedOverDuringAGameIsPlayedOnceBackOnTheTitle) {
+    headless::SetLoggingEnabled(false);
+    Bot bot("idle");
+    const BotGame recorded = PlayBotGame(TheRun(), 78, bot);
+    ASSERT_FALSE(recorded.replayPath.empty());
+
+    auto title = NewTitle();
+    Step(*title);
+    ClickAt(*title, 155, 195);  // the start button at (55, 165)
+    std::unique_ptr<Scene> play(title->TakeNextScene());
+    ASSERT_NE(dynamic_cast<PlayScene*>(play.get()), nullptr);
+    ASSERT_EQ(TheRun().input->playingBack, 0);
+    title.reset();
+    AddDroppedFile(recorded.replayPath.c_str());
+    for (int frame = 0; frame < 40; ++frame) Step(*play);
+    EXPECT_EQ(play->GetNextScene(), nullptr) << "the game goes on";
+
+    headless::SetKey(kKeyR, true);
+    Step(*play);
+    headless::SetKey(kKeyR, false);
+    Step(*play);  // R counts when it is let go
+    std::unique_ptr<Scene> back(play->TakeNextScene());
+    ASSERT_NE(dynamic_cast<TitleScene*>(back.get()), nullptr);
+    play.reset();
+    Step(*back);
+    std::unique_ptr<Scene> replay(back->TakeNextScene());
+    EXPECT_NE(dynamic_cast<PlayScene*>(replay.get()), nullptr);
+    EXPECT_EQ(TheRun().input->playingBack, 1);
+    EXPECT_EQ(TheRun().input->PlaybackPath(), recorded.replayPath);
 }
 
 }  // namespace

@@ -178,6 +178,17 @@ TEST(ReplayInfoTool, NotAReplayExitsWithTwoAndOneLineOfReason) {
     }
 }
 
+// As the game tells it: a copy that stops inside the header is cut short, not empty.
+TEST(ReplayInfoTool, AReplayCutTo40BytesIsCutShort) {
+    TestServices services;
+    const std::string kept = Slurp(fs::path(ZELM_SOURCE_DIR) / "tests/fixtures/replays/bot-greedy-12-60turns.rpy");
+    ASSERT_GT(kept.size(), 40u);
+    services.WriteFile("cut.rpy", std::vector<unsigned char>(kept.begin(), kept.begin() + 40));
+    ToolRun run = RunTool("info '" + services.PathOf("cut.rpy") + "'");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("not a replay: cut short"), std::string::npos) << run.err;
+}
+
 TEST(ReplayInfoTool, HelpExplainsEveryCommandAndBadCommandLinesFail) {
     ToolRun help = RunTool("--help");
     EXPECT_EQ(help.status, 0);

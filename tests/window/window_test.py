@@ -332,6 +332,66 @@ def case_second_copy_raises_the_first(s):
     check(s.wait_exit(first) == 0, "first copy did not end cleanly")
 
 
+def window_of(s, proc, size):
+    """The window of that process with that size: a replay names the window at once."""
+    def found():
+        for w in s.run("xdotool", "search", "--pid", str(proc.pid), check_status=False).split():
+            try:
+                if s.geometry(int(w))[2:] == size:
+                    return int(w)
+            except Failure:
+                pass
+        return None
+
+    return wait_for("the game window (%dx%d)" % size, found)
+
+
+def caption(s, window):
+    return s.run("xdotool", "getwindowname", str(window), check_status=False).strip()
+
+
+def notice_on_title(s, window):
+    """The notice line across the top of the title (light yellow on black)."""
+    x, y, _, _ = s.geometry(window)
+    return sum(1 for r, g, b in s.pixels(x, y, 640, 20) if r > 200 and g > 190 and b < 160) > 50
+
+
+def case_replay_on_the_command_line_skips_the_question(s):
+    """Nothing remembered: a window; a remembered fullscreen: fullscreen. Neither asks, and
+    neither is taken as the answer to the question."""
+    ini = os.path.join(s.game, "zelm.ini")
+    for remembered, size in ((None, (640, 480)), (b"[DISPLAY]\nfullscreen=1\n", (SCREEN_W, SCREEN_H))):
+        if remembered:
+            with open(ini, "wb") as f:
+                f.write(remembered)
+        game = s.start_zelm(s.args.replay)
+        window = window_of(s, game, size)
+        wait_for("the replay to play (its caption)", lambda: caption(s, window) not in ("", "Zelm"))
+        s.run(s.args.close_tool, str(window))
+        check(s.wait_exit(game) == 0, "the game did not end cleanly")
+        written = open(ini, "rb").read() if os.path.exists(ini) else b""
+        check(written == (remembered or b""), "zelm.ini changed to %r" % written)
+
+
+def case_second_copy_hands_over_a_replay(s):
+    """A file that is not there is named by both copies; a replay is played by the first."""
+    first = s.start_zelm("debug")
+    window = wait_game_window(s)
+    gone = os.path.join(s.dir, "gone.rpy")
+    second = s.start_zelm(gone)
+    check(s.wait_exit(second, timeout=10) == 0, "the second copy did not end cleanly")
+    err = second.stderr.read().decode(errors="replace")
+    check(gone + ": not a replay: no such file" in err and "handed over" in err, "second copy said: %r" % err)
+    wait_for("the first copy's title to name the file", lambda: notice_on_title(s, window))
+
+    second = s.start_zelm(s.args.replay)
+    check(s.wait_exit(second, timeout=10) == 0, "the second copy did not end cleanly")
+    wait_for("the first copy to play the replay (its caption)", lambda: caption(s, window) not in ("", "Zelm"))
+    check(first.poll() is None, "the first copy ended")
+    s.run(s.args.close_tool, str(window))
+    check(s.wait_exit(first) == 0, "first copy did not end cleanly")
+
+
 def case_no_display_is_a_clear_error(s):
     game = s.start_zelm("debug")
     status = s.wait_exit(game)
@@ -351,6 +411,8 @@ CASES = {
     "missing_data_names_the_folders_and_a_click_ends_it": (case_missing_data_names_the_folders_and_a_click_ends_it,
                                                            {"with_data": False}),
     "second_copy_raises_the_first": (case_second_copy_raises_the_first, {}),
+    "replay_on_the_command_line_skips_the_question": (case_replay_on_the_command_line_skips_the_question, {}),
+    "second_copy_hands_over_a_replay": (case_second_copy_hands_over_a_replay, {}),
 }
 
 
@@ -397,7 +459,7 @@ def run_case(args, case, **options):
 
 
 def main():
-    args = parse_args(["close-tool"], CASES)
+    args = parse_args(["close-tool"], CASES, optional=["replay"])
     run, options = CASES[args.case]
     return run_case(args, run, **options)
 

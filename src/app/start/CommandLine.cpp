@@ -1,11 +1,27 @@
 #include "app/start/CommandLine.h"
 
+#include <cctype>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A file that is there (not a folder), a path, or a name ending in .rpy;
+// any other word is ignored, as a word the game does not know always was.
+bool NamesAFile(const std::string& arg) {
+    std::error_code ec;
+    fs::file_status status = fs::status(arg, ec);
+    if (!ec && fs::exists(status)) return !fs::is_directory(status) || arg.find('/') != std::string::npos;
+    std::string extension = fs::path(arg).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return arg.find('/') != std::string::npos || extension == ".rpy";
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
@@ -31,14 +47,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         line.version = true;
     } else if (only == "--help" || only == "-h") {
         line.help = true;
-    } else if (only != "debug" && only != "midi") {
-        // A file, as a desktop passes it when a replay is opened with the game.
+    } else if (only != "debug" && only != "midi" && NamesAFile(only)) {
+        // As a desktop passes it when a replay is opened with the game. One
+        // that is missing or no replay is still taken, so the player hears why.
         std::error_code ec;
-        fs::file_status status = fs::status(only, ec);
-        if (!ec && fs::exists(status) && !fs::is_directory(status)) {
-            fs::path absolute = fs::absolute(only, ec);
-            if (!ec) line.replayFile = absolute.lexically_normal().string();
-        }
+        fs::path absolute = fs::absolute(only, ec);
+        if (!ec) line.replayFile = absolute.lexically_normal().string();
     }
     return line;
 }

@@ -126,11 +126,53 @@ bool ApplyPlaces(const Places& places) {
     return true;
 }
 
-bool PrepareUserDir(const Places& places) {
-    std::error_code ec;
-    fs::create_directories(places.userDir / "Replay", ec);
-    if (ec) return false;
-    return CanWriteIn(places.userDir) && CanWriteIn(places.userDir / "Replay");
+Writable PrepareUserDir(const Places& places) {
+    auto ready = [](const fs::path& dir) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        return !ec && CanWriteIn(dir);
+    };
+    const bool userDirOk = ready(places.userDir);
+    Writable writable;
+    writable.save = userDirOk && ready(places.userDir / "Replay");
+    // A portable copy keeps all three in one folder: one look is enough.
+    writable.settings = places.configDir == places.userDir ? userDirOk : ready(places.configDir);
+    writable.log = places.stateDir == places.userDir ? userDirOk : ready(places.stateDir);
+    return writable;
+}
+
+UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, bool withLog) {
+    struct Lost {
+        bool lost;
+        const fs::path& folder;
+        const char* what;
+        const char* words;  // on the title
+    };
+    const Lost all[] = {
+        {!writable.save, places.userDir, "progress", "進み具合"},
+        {!writable.settings, places.configDir, "settings", "設定"},
+        {withLog && !writable.log, places.stateDir, "the log", "ログ"},
+    };
+    UnwritableNotice notice;
+    std::string titleWords;
+    std::vector<fs::path> told;
+    for (const Lost& one : all) {
+        if (!one.lost) continue;
+        titleWords += (titleWords.empty() ? "" : "と") + std::string(one.words);
+        bool seen = false;
+        for (const fs::path& folder : told) seen = seen || folder == one.folder;
+        if (seen) continue;
+        told.push_back(one.folder);
+        // Every loss in this folder, in one line.
+        std::string what;
+        for (const Lost& other : all) {
+            if (!other.lost || other.folder != one.folder) continue;
+            what += (what.empty() ? "" : " and ") + std::string(other.what);
+        }
+        notice.lines.push_back(one.folder.string() + " cannot be written: " + what + " will not be saved");
+    }
+    if (!titleWords.empty()) notice.title = "保存先に書き込めないため、" + titleWords + "は保存されません";
+    return notice;
 }
 
 std::string CopyOldFiles(const Places& places, const fs::path& fromDir) {

@@ -41,10 +41,27 @@ bool IsDataDir(const std::filesystem::path& dir, std::string* lacking);
 // working folder becomes the program's folder (false when it cannot).
 bool ApplyPlaces(const Places& places);
 
-// Makes the player's folder and its Replay folder where missing, and tells
-// whether files can be written there (a read-only or full disk, a file
-// where a folder should be: false).
-bool PrepareUserDir(const Places& places);
+// Which of the player's folders can take files (a read-only or full disk,
+// a file where a folder should be: false).
+struct Writable {
+    bool save = true;      // userDir and its Replay folder
+    bool settings = true;  // configDir
+    bool log = true;       // stateDir
+};
+
+// Makes the player's folder with its Replay folder, the settings folder and
+// the log's folder where missing, and tells which of them can be written.
+Writable PrepareUserDir(const Places& places);
+
+// What the player is told, once, when folders cannot take files: a line per
+// folder for standard error ("DIR cannot be written: progress and settings
+// will not be saved") and one line in UTF-8 for the title. Both empty when
+// nothing is lost. The log counts only when one is written (withLog).
+struct UnwritableNotice {
+    std::vector<std::string> lines;
+    std::string title;
+};
+UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, bool withLog);
 
 // On the first installed start without a save: a save and replays found in
 // fromDir are copied (never moved) into the player's folder. Returns a line

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/sdl/SdlBackend.h"
 
@@ -324,10 +326,12 @@ int SdlBackend::ProcessMessage() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     pads.Tick(static_cast<uint32_t>(GetTickMs()), navQueue);
-    if (TakeRaiseRequest() && window) {
+    std::vector<std::string> handedOver;
+    if (TakeRaiseRequest(&handedOver) && window) {
         if (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window.get());
         SDL_RaiseWindow(window.get());
     }
+    for (const std::string& file : handedOver) AddDroppedFile(file.c_str());
     return quitRequested ? -1 : 0;
 }
 
