@@ -9,6 +9,7 @@
 #include "core/ResourceCache.h"
 #include "core/Scene.h"
 #include "core/SceneRunner.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 Game::Game(SceneFactory firstScene) : firstScene(firstScene) {}
@@ -22,10 +23,14 @@ Game::~Game() {
 }
 
 int Game::Initialize() {
-    static const std::string question = Utf8ToCp932("フルスクリーンで起動しますか？");
-    static const std::string titleFailed = Utf8ToCp932("タイトル変更に失敗しました。");
-    static const std::string alwaysRunFailed = Utf8ToCp932("SetAlwaysRunFlagに失敗しました。");
-    static const std::string drawScreenFailed = Utf8ToCp932("SetDrawScreenに失敗しました。");
+    // TRANSLATORS: asked in a dialog at start; Yes plays fullscreen
+    const std::string question = Tr("フルスクリーンで起動しますか？");
+    // TRANSLATORS: start-up failures, shown in red; fits in 640 pixels
+    const std::string titleFailed = Tr("タイトル変更に失敗しました。");
+    // TRANSLATORS: fits in 640 pixels
+    const std::string alwaysRunFailed = Tr("SetAlwaysRunFlagに失敗しました。");
+    // TRANSLATORS: fits in 640 pixels
+    const std::string drawScreenFailed = Tr("SetDrawScreenに失敗しました。");
 
     if (!debugMode) {
         if (AskYesNo(question.c_str(), "Zelm") != 1) ChangeWindowMode(1);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 int fatalError = 0;
@@ -40,7 +41,8 @@ void RaiseFatalError(const char* cp932Message) {
 }
 
 void ResetGlobals() {
-    static const std::string text = Utf8ToCp932("エラーが発生しました（なにかキーを押してください）");
+    // TRANSLATORS: shown in red at the top left before the game ends; fits in 640 pixels
+    const std::string text = Tr("エラーが発生しました（なにかキーを押してください）");
     fatalError = 0;
     debugMode = 0;
     useMidi = 0;

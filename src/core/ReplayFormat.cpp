@@ -34,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 void StoreInt16(uint8_t* at, int16_t value) {
@@ -128,8 +129,9 @@ void CutCp932(std::string* text, size_t maxBytes) {
 }
 
 std::string ReplayDescription(const uint8_t* header) {
-    // Converted once; the cp932 trail bytes of these characters are never '%'.
-    static const std::string format = Utf8ToCp932("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
+    // The cp932 trail bytes of these characters are never '%'.
+    // TRANSLATORS: the window caption while a replay plays: time stamp, score, longest chain, level, slowdown rate, version; the filled line is cut at 199 bytes
+    const std::string format = Tr("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
     ReplayHeaderFields f = DecodeReplayHeader(header);
     // A damaged rate can print hundreds of digits; the line is cut anyway.
     char line[512];

@@ -57,6 +57,8 @@ void platform::InstallSdlBackend(PlatformImpl* backend) {
     current = nullptr;
 }
 
+void platform::ReloadLanguagePictures() { Impl().ReloadLanguagePictures(); }
+
 void SelectBackend(Backend backend) {
     chosen = backend;
     current = nullptr;

@@ -8,6 +8,7 @@
 #include "core/SaveData.h"
 #include "objects/ImageButton.h"
 #include "objects/Obj_Vanish.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 #include "play/FieldGeometry.h"
 #include "play/PlaySettings.h"
@@ -155,7 +156,8 @@ void PlayScene::DrawGameOverShow() {
 
     if (!specialGame || finaleFrames > 500) {
         if (ShowTakesClick()) {
-            static const std::string sign = Utf8ToCp932("クリックで次へ");
+            // TRANSLATORS: bottom right of the game-over show; fits in 118 pixels
+            const std::string sign = Tr("クリックで次へ");
             DrawPlainText(520, 452, sign.c_str(), MakeColor(255, 255, 255), MakeColor(0, 0, 0));
         }
         if (theInput->leftPressed && ShowTakesClick()) FinishGame();

@@ -13,6 +13,7 @@
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Ranking.h"
 #include "platform/Keys.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -42,9 +43,12 @@ int noticeFrames = 0;
 // A refused replay, in one line the player can act on.
 void NoticeRefusedReplay(ReplayFault fault) {
     if (fault == ReplayFault::None) return;
-    static const std::string notReplay = Utf8ToCp932("リプレイファイルではありません");
-    static const std::string damaged = Utf8ToCp932("リプレイファイルが壊れています");
-    static const std::string cutShort = Utf8ToCp932("リプレイファイルが途中で切れています");
+    // TRANSLATORS: a dropped file is refused; one line over the title, fits in 628 pixels
+    const std::string notReplay = Tr("リプレイファイルではありません");
+    // TRANSLATORS: a dropped replay is refused; fits in 628 pixels
+    const std::string damaged = Tr("リプレイファイルが壊れています");
+    // TRANSLATORS: a dropped replay is refused; fits in 628 pixels
+    const std::string cutShort = Tr("リプレイファイルが途中で切れています");
     const std::string& text = fault == ReplayFault::CutShort  ? cutShort
                               : fault == ReplayFault::Damaged ? damaged
                                                               : notReplay;
@@ -226,6 +230,10 @@ void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
 
 int TitleScene::Update() {
     if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
+    // L: the next language, pictures and all, remembered by the app.
+    const int languageKey = IsKeyDown(kKeyL) == 1 && IsWindowActive() == 1;
+    if (languageKey && !languageKeyHeld) SwitchLanguage();
+    languageKeyHeld = languageKey;
 
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
