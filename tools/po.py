@@ -4,6 +4,8 @@
   po.py pot OUT           writes the template from the sources: the code's Tr("...") texts,
                           the words drawn into pictures (_("...") in assets/pictures) and the
                           text lines of the scripts (assets/script, one context per script)
+  po.py dist TEMPLATE OUT  writes the desktop entry or the AppStream metadata from its Japanese
+                          template: English (po/en.po) as the default, every language beside it
   po.py check [options]   fails when a catalogue leaves a message untranslated or fuzzy, holds a
                           glyph its font lacks, does not fit its box, or breaks a script
 
@@ -27,6 +29,8 @@ SCRIPT_FONT_SIZE = 16      # the game's default font, which types the script lin
 SCRIPT_TEXT_WIDTH = 350    # from x 132 to the right edge of the story's band
 MIN_READ_FRAMES = 40       # a whole line stands at least a second before it goes
 CAPTION_BYTES = 199        # the window caption of a replay is cut there
+METAINFO_ITS = "/usr/share/gettext/its/metainfo.its"
+XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
 
 
 # --- the template ------------------------------------------------------------------
@@ -66,7 +70,15 @@ def make_template(root, out):
         scripts = os.path.join(tmp, "scripts.pot")
         with open(scripts, "w", encoding="utf-8") as f:
             f.write(script_messages(root))
-        subprocess.run(["msgcat", "--use-first", "--no-wrap", "-o", out, code, pics, scripts], check=True)
+        desktop = os.path.join(tmp, "desktop.pot")
+        subprocess.run(common + ["--language=Desktop", "--keyword=GenericName", "--keyword=Comment",
+                                 "--keyword=Keywords", "-o", desktop] + listed("dist/linux", ".desktop.in"),
+                       cwd=root, check=True)
+        metainfo = os.path.join(tmp, "metainfo.pot")
+        subprocess.run([c for c in common if c != "--keyword="] + ["--its=" + METAINFO_ITS, "-o", metainfo] + listed("dist/linux", ".metainfo.xml.in"),
+                       cwd=root, check=True)
+        subprocess.run(["msgcat", "--use-first", "--no-wrap", "-o", out, code, pics, scripts, desktop, metainfo],
+                       check=True)
     # No date: the template changes only when a text does.
     with open(out, encoding="utf-8") as f:
         text = f.read()
@@ -79,6 +91,76 @@ def make_template(root, out):
 
 def cmd_pot(a):
     make_template(ROOT, a.out)
+    return 0
+
+
+# --- the desktop entry and the AppStream metadata ---------------------------------
+
+def catalogues(po_dir):
+    """(code, {Japanese: translation}) of each catalogue, English first; compiled by msgfmt as the
+    game's are (fuzzy entries left out), and read with Python's own gettext."""
+    import gettext
+    found = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for f in sorted(os.listdir(po_dir)):
+            if f.endswith(".po"):
+                mo = os.path.join(tmp, f[:-3] + ".mo")
+                subprocess.run(["msgfmt", "--check", "-o", mo, os.path.join(po_dir, f)], check=True)
+                with open(mo, "rb") as m:
+                    table = gettext.GNUTranslations(m)._catalog
+                found.append((f[:-3], {k: v for k, v in table.items() if isinstance(k, str) and k and v}))
+    found.sort(key=lambda c: c[0] != "en")
+    return found
+
+
+def english(table, text, where):
+    if text not in table:
+        raise SystemExit("%s: %r has no English in po/en.po" % (where, text))
+    return table[text]
+
+
+def dist_desktop(template, langs):
+    out = []
+    for line in template.splitlines():
+        key, eq, value = line.partition("=")
+        if line.startswith("#"):
+            continue
+        if eq and key in ("GenericName", "Comment", "Keywords"):
+            out.append("%s=%s" % (key, english(langs[0][1], value, key)))
+            out.append("%s[ja]=%s" % (key, value))
+            out.extend("%s[%s]=%s" % (key, code, t[value]) for code, t in langs[1:] if value in t)
+        else:
+            out.append(line)
+    return "\n".join(out) + "\n"
+
+
+def dist_metainfo(template, langs):
+    import xml.etree.ElementTree as ET
+    root = ET.fromstring(template)
+    for parent in list(root.iter()):
+        for i, child in reversed(list(enumerate(list(parent)))):
+            if child.attrib.pop("translate", None) == "no" or not (child.text or "").strip():
+                continue
+            if child.tag not in ("summary", "developer_name", "p", "keyword", "caption"):
+                continue
+            text = " ".join(child.text.split())
+            child.text = english(langs[0][1], text, child.tag)
+            for k, (code, t) in enumerate([("ja", {text: text})] + [(c, t) for c, t in langs[1:] if text in t]):
+                other = ET.Element(child.tag, {XML_LANG: code})
+                other.text = t[text]
+                parent.insert(i + 1 + k, other)
+    ET.indent(root, space="  ")
+    return '<?xml version="1.0" encoding="UTF-8"?>\n' + ET.tostring(root, encoding="unicode") + "\n"
+
+
+def cmd_dist(a):
+    with open(a.template, encoding="utf-8") as f:
+        template = f.read()
+    langs = catalogues(a.po_dir)
+    text = dist_metainfo(template, langs) if ".metainfo." in a.template else dist_desktop(template, langs)
+    with open(a.out + ".tmp", "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(a.out + ".tmp", a.out)
     return 0
 
 
@@ -166,6 +248,13 @@ def check_code_texts(template, languages, game_font, problems):
             for c in game_font.missing(text):
                 problems.append("%s: the game's font (%s) has no glyph for %r (U+%04X)"
                                 % (where, os.path.basename(game_font.path), c, ord(c)))
+            # The game keeps its texts in code page 932: a character outside it would come out as '?'.
+            drawn_by_game = any(f.startswith(("src/", "assets/script/")) for f, _ in e.occurrences)
+            try:
+                text.encode("cp932")
+            except UnicodeEncodeError as err:
+                if drawn_by_game:
+                    problems.append("%s: %r is not in code page 932, the game's text encoding" % (where, err.object[err.start]))
             limit = fits_in(e)
             width = game_font.width(text, SCRIPT_FONT_SIZE)
             if limit is not None and width > limit:
@@ -273,6 +362,11 @@ def main():
     p = sub.add_parser("pot")
     p.add_argument("out")
     p.set_defaults(fn=cmd_pot)
+    d = sub.add_parser("dist")
+    d.add_argument("template")
+    d.add_argument("out")
+    d.add_argument("--po-dir", default=os.path.join(ROOT, "po"))
+    d.set_defaults(fn=cmd_dist)
     c = sub.add_parser("check")
     c.add_argument("--root", default=ROOT, help="the source tree whose texts the template holds")
     c.add_argument("--po-dir", default=os.path.join(ROOT, "po"))
