@@ -129,7 +129,7 @@ void CutCp932(std::string* text, size_t maxBytes) {
 }
 
 std::string ReplayDescription(const uint8_t* header) {
-    // The cp932 trail bytes of these characters are never '%'.
+    // No cp932 trail byte is '%' (they start at 0x40), so a translated format is read as written.
     // TRANSLATORS: the window caption while a replay plays: time stamp, score, longest chain, level, slowdown rate, version; the filled line is cut at 199 bytes
     const std::string format = Tr("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
     ReplayHeaderFields f = DecodeReplayHeader(header);
