@@ -96,6 +96,7 @@ std::vector<std::string> InstalledLanguages() {
 }
 
 bool ReadMoCatalogue(const std::string& bytes, std::vector<std::pair<std::string, std::string>>* pairs) {
+    pairs->clear();
     // magic, revision, count, originals table, translations table: five 32-bit words.
     if (bytes.size() < 20) return false;
     uint32_t magic = 0;
@@ -114,13 +115,16 @@ bool ReadMoCatalogue(const std::string& bytes, std::vector<std::pair<std::string
         out->assign(bytes, offset, length);
         return true;
     };
-    pairs->clear();
     for (uint64_t i = 0; i < count; ++i) {
         std::string id, str;
-        if (!text(originals, i, &id) || !text(translations, i, &str)) return false;
-        if (id.empty()) continue;
+        if (!text(originals, i, &id) || !text(translations, i, &str)) {
+            pairs->clear();  // nothing of a broken catalogue
+            return false;
+        }
         // Plural forms hold several texts after a zero byte; the game has none, the first serves.
-        pairs->emplace_back(id.substr(0, id.find('\0')), str.substr(0, str.find('\0')));
+        id.resize(std::min(id.size(), id.find('\0')));
+        if (id.empty()) continue;  // the header
+        pairs->emplace_back(id, str.substr(0, str.find('\0')));
     }
     return true;
 }

@@ -35,6 +35,7 @@ void SetLanguageHandler(void (*handler)());
 // translation of the Japanese (UTF-8) text, or the Japanese itself.
 std::string Tr(const char* japanese);
 
-// A compiled gettext catalogue (.mo) read into pairs of UTF-8 texts; false
-// when the bytes are not one. The header entry (msgid "") is left out.
+// A compiled gettext catalogue (.mo) read into pairs of UTF-8 texts; false,
+// and no pairs, when the bytes are not one. The header entry (msgid "") is
+// left out.
 bool ReadMoCatalogue(const std::string& bytes, std::vector<std::pair<std::string, std::string>>* pairs);

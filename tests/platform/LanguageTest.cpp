@@ -43,9 +43,19 @@ TEST(MoCatalogueTest, RefusesWhatIsNoCatalogue) {
     std::string offsetPastEnd = good;
     offsetPastEnd[27] = '\x7f';  // the high byte of the first original's offset
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const std::string& bytes :
-         {std::string(), good.substr(0, 19), wrongMagic, good.substr(0, good.size() - 30), offsetPastEnd})
+    // A catalogue cut inside its texts: the first pair reads, the last does not.
+    const std::string cutInTheTexts = good.substr(0, good.size() - 30);
+    for (const std::string& bytes : {std::string(), good.substr(0, 19), wrongMagic, cutInTheTexts, offsetPastEnd}) {
+        pairs = {{"left", "over"}};
         EXPECT_FALSE(ReadMoCatalogue(bytes, &pairs)) << bytes.size();
+        EXPECT_TRUE(pairs.empty()) << "nothing of a broken catalogue, " << bytes.size();
+    }
+}
+
+TEST(MoCatalogueTest, AnOriginalThatStartsWithAZeroByteIsNoMessage) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    ASSERT_TRUE(ReadMoCatalogue(MoBytes({{std::string("\0hidden", 7), "x"}, {"a", "b"}}), &pairs));
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"a", "b"}}));
 }
 
 std::map<std::string, std::string> environment;
