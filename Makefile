@@ -25,10 +25,10 @@ test: deps-test
 	$(MAKE) --no-print-directory tsan-test
 
 # The fast tier while you work: the unit, replay and tool tests of the main
-# build (no window, fault, fuzz, data, render or style runs, no sanitizer build).
+# build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build).
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 \
-		-LE 'window|install|style|render' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|_NOT_BUILT$$'
+		-LE 'window|install|style|render' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$'
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,

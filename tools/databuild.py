@@ -7,6 +7,8 @@ run without time stamps or dither noise, so two clean builds give equal bytes.
 """
 import argparse
 import concurrent.futures
+import gettext
+import glob
 import hashlib
 import importlib.util
 import os
@@ -14,6 +16,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scripttext  # noqa: E402
 
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 44100
@@ -98,12 +103,27 @@ class Builder:
 
 # --- pictures ------------------------------------------------------------------
 
-def add_pictures(b, tool_key):
-    pics = load_module(os.path.join(b.assets, "pictures", "pictures.py")).all_pictures()
-    svgdir = os.path.join(b.work, "svg")
+def add_pictures(b, tool_key, languages):
+    """The pictures in Japanese; for each other language those whose words it changes, in grp/<code>/."""
+    module = load_module(os.path.join(b.assets, "pictures", "pictures.py"))
+    svgkit = sys.modules["svgkit"]
+    svgkit.set_translation(None)
+    own = module.all_pictures()
+    sets = [("", own)]
+    for code, catalogue in languages:
+        svgkit.set_translation(catalogue.gettext)
+        drawn = module.all_pictures()
+        sets.append((code, {name: svg for name, svg in drawn.items() if svg != own.get(name)}))
+    svgkit.set_translation(None)
+    for code, pics in sets:
+        add_picture_set(b, tool_key, code, pics)
+
+
+def add_picture_set(b, tool_key, code, pics):
+    svgdir = os.path.join(b.work, "svg", code)
     os.makedirs(svgdir, exist_ok=True)
     for name, svg in sorted(pics.items()):
-        out = os.path.join(b.game, "grp", name + ".dat")
+        out = os.path.join(b.game, "grp", code, name + ".dat")
         svg_path = os.path.join(svgdir, name + ".svg")
 
         def build(svg=svg, svg_path=svg_path, out=out):
@@ -284,22 +304,45 @@ def add_music(b, tool_key):
 
 # --- scripts -------------------------------------------------------------------
 
-def add_scripts(b, tool_key):
+def add_scripts(b, tool_key, languages):
+    """Each script in Japanese, and per language with its text lines translated (dat/<code>/)."""
     sdir = os.path.join(b.assets, "script")
     for fn in sorted(os.listdir(sdir)):
         if not fn.endswith(".txt"):
             continue
         src = open(os.path.join(sdir, fn), "rb").read()
-        out = os.path.join(b.game, "dat", fn[:-4] + ".dat")
+        add_script(b, tool_key, src, os.path.join(b.game, "dat", fn[:-4] + ".dat"))
+        for code, catalogue in languages:
+            translated = scripttext.translate(src.decode("utf-8"), fn, catalogue.pgettext).encode("utf-8")
+            add_script(b, tool_key, translated, os.path.join(b.game, "dat", code, fn[:-4] + ".dat"))
 
-        def build(src=src, out=out):
-            r = subprocess.run(["iconv", "-f", "UTF-8", "-t", "CP932"], input=src,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            if r.returncode != 0:
-                raise RuntimeError("iconv failed for %s: %s" % (out, r.stderr.decode()))
-            with open(out, "wb") as f:
-                f.write(r.stdout)
-        b.add([out], sha("script", tool_key, src), build)
+
+def add_script(b, tool_key, src, out):
+    def build(src=src, out=out):
+        r = subprocess.run(["iconv", "-f", "UTF-8", "-t", "CP932"], input=src,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if r.returncode != 0:
+            raise RuntimeError("iconv failed for %s: %s" % (out, r.stderr.decode()))
+        with open(out, "wb") as f:
+            f.write(r.stdout)
+    b.add([out], sha("script", tool_key, src), build)
+
+
+# --- languages -------------------------------------------------------------------
+
+def compile_catalogues(b, po_dir):
+    """Every po/<code>.po compiled to dat/<code>/zelm.mo, which the game reads; (code, catalogue) each."""
+    languages = []
+    for po in sorted(glob.glob(os.path.join(po_dir, "*.po"))) if po_dir else []:
+        code = os.path.basename(po)[:-3]
+        out = os.path.join(b.game, "dat", code, "zelm.mo")
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        # Fuzzy entries stay out (msgfmt's default), so a doubtful translation never reaches a player.
+        run(["msgfmt", "--check", "-o", out + ".tmp", po])
+        os.replace(out + ".tmp", out)
+        with open(out, "rb") as f:
+            languages.append((code, gettext.GNUTranslations(f)))
+    return languages
 
 
 def main():
@@ -310,20 +353,26 @@ def main():
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--only", default="pictures,sounds,music,scripts")
     ap.add_argument("--icons", help="also write the desktop icons (hicolor tree) under this folder")
+    ap.add_argument("--po", help="the folder of the translation catalogues (<code>.po)")
     a = ap.parse_args()
     tool_key = sha(open(__file__, "rb").read())
     b = Builder(os.path.abspath(a.assets), os.path.abspath(a.game), os.path.abspath(a.work))
     for d in ("grp", "sound", "bgm", "dat", "Replay"):
         os.makedirs(os.path.join(b.game, d), exist_ok=True)
     parts = a.only.split(",")
+    try:
+        languages = compile_catalogues(b, a.po and os.path.abspath(a.po))
+    except RuntimeError as e:  # a catalogue msgfmt refuses: its own words say where
+        print(e, file=sys.stderr)
+        return 1
     if "pictures" in parts:
-        add_pictures(b, tool_key)
+        add_pictures(b, tool_key, languages)
     if "sounds" in parts:
         add_sounds(b, tool_key)
     if "music" in parts:
         add_music(b, tool_key)
     if "scripts" in parts:
-        add_scripts(b, tool_key)
+        add_scripts(b, tool_key, languages)
     if a.icons:
         add_icons(b, tool_key, os.path.abspath(a.icons))
     ok = b.execute(a.jobs)
@@ -332,10 +381,18 @@ def main():
     for part, folder in (("pictures", "grp"), ("sounds", "sound"), ("music", "bgm"), ("scripts", "dat")):
         if part not in parts:
             continue
-        for fn in os.listdir(os.path.join(b.game, folder)):
-            path = os.path.join(b.game, folder, fn)
-            if path not in expected and os.path.isfile(path):
-                os.remove(path)
+        for root, _, files in os.walk(os.path.join(b.game, folder)):
+            for fn in files:
+                path = os.path.join(root, fn)
+                if path not in expected and not path.endswith("zelm.mo"):
+                    os.remove(path)
+    # A language whose catalogue went leaves with everything of its own.
+    codes = {code for code, _ in languages}
+    for folder in ("grp", "dat"):
+        for code in os.listdir(os.path.join(b.game, folder)):
+            path = os.path.join(b.game, folder, code)
+            if os.path.isdir(path) and code not in codes:
+                shutil.rmtree(path)
     print("data: %d of %d outputs rebuilt" % (b.built, len(b.jobs)))
     return 0 if ok else 1
 

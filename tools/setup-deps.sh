@@ -3,10 +3,12 @@
 # (`make run`); with the word "test", also the tools only the tests use
 # (`make test`). Does nothing when everything is there already.
 #
-#   tools/setup-deps.sh         compilers, libraries, the data build's tools, fonts, soundfont
+#   tools/setup-deps.sh         compilers, libraries, the data build's tools (gettext's msgfmt among them),
+#                               fonts, soundfont
 #   tools/setup-deps.sh test    and clang (fuzzing), valgrind, Xvfb, xdotool, ImageMagick,
 #                               the desktop-file, AppStream, MIME and package checkers,
-#                               FFmpeg (zelm-replay render's encoder, needed by nothing else)
+#                               FFmpeg (zelm-replay render's encoder, needed by nothing else),
+#                               polib and fontTools (the translation catalogues' checks)
 set -euo pipefail
 
 packages=(
@@ -15,7 +17,7 @@ packages=(
   libfontconfig-dev zlib1g-dev libsimpleini-dev libstb-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-vlgothic fonts-dejavu-core fluid-soundfont-gm fluidsynth
-  librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip
+  librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip gettext
 )
 if [ "${1:-}" = test ]; then
   packages+=(
@@ -23,6 +25,7 @@ if [ "${1:-}" = test ]; then
     xvfb xfonts-base xdotool imagemagick x11-utils libxtst-dev
     desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl dpkg-dev lintian
     ffmpeg
+    python3-polib python3-fonttools
   )
 fi
 

@@ -3,6 +3,7 @@ import re
 
 import icons
 import svgkit
+from svgkit import _
 import ui
 import people
 import scenes
@@ -27,16 +28,19 @@ def all_pictures():
     p["score_frame"] = ui.score_frame()
     p["font_number"] = ui.digits(15, 30, 24, True)
     p["font_number2"] = ui.digits(50, 60, 56, False)
-    p["rank_score"] = ui.label("スコア", 84, 24, 16)
-    p["rank_rensa"] = ui.label("れんさ", 66, 24, 16)
-    p["rank_level"] = ui.label("レベル", 66, 24, 16)
+    # TRANSLATORS: the ranking's column headers (score, longest chain, level) on small tags
+    p["rank_score"] = ui.label(_("スコア"), 84, 24, 16)
+    p["rank_rensa"] = ui.label(_("れんさ"), 66, 24, 16)
+    p["rank_level"] = ui.label(_("レベル"), 66, 24, 16)
     for k in range(5):
         p["music%02d" % k] = ui.music(k)
-    for name, lab in (("start", "スタート"), ("ranking", "ランキング"), ("story", "ストーリー")):
+    # TRANSLATORS: the title's menu buttons
+    for name, lab in (("start", _("スタート")), ("ranking", _("ランキング")), ("story", _("ストーリー"))):
         p["menu_" + name] = ui.menu(lab, False)
         p["menu_" + name + "_on"] = ui.menu(lab, True)
-    p["menu_exit"] = ui.menu("おわり", False, 92, 44, 18)
-    p["menu_exit_on"] = ui.menu("おわり", True, 92, 44, 18)
+    # TRANSLATORS: the small button that ends the game
+    p["menu_exit"] = ui.menu(_("おわり"), False, 92, 44, 18)
+    p["menu_exit_on"] = ui.menu(_("おわり"), True, 92, 44, 18)
     p["gameover"] = ui.gameover()
     p["icon"] = icons.app_icon()  # the window's icon
     p.update(people.pictures())

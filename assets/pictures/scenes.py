@@ -1,6 +1,6 @@
 """Backgrounds, ending illustrations and the pictures the story scripts use."""
 import math
-from svgkit import svg, lin, rad, blur, text, star_path, uid, JP
+from svgkit import svg, lin, rad, blur, text, star_path, uid, JP, _
 import people
 
 
@@ -221,12 +221,15 @@ def pictures():
              '<rect x="150" y="170" width="340" height="140" rx="20" fill="#1a0c1a" opacity="0.75" stroke="#f0d3a0" stroke-width="3"/>'
              % (cur, folds))
     body_pause = body
-    p["back_pause01"] = svg(640, 480, body_pause + text(320, 240, "ひと休み", 44, "#fff3d6", stroke="#3a0610", sw=6) +
-                            text(320, 285, "P キーでつづける", 20, "#ffd9a0"), defs)
+    # TRANSLATORS: the pause screen: a heading and how to go on
+    p["back_pause01"] = svg(640, 480, body_pause + text(320, 240, _("ひと休み"), 44, "#fff3d6", stroke="#3a0610", sw=6,
+                                                        fit=320) +
+                            text(320, 285, _("P キーでつづける"), 20, "#ffd9a0", fit=320), defs)
     defs, body = landscape(640, 480, "void", 11)
     cd, cb = candle(320, 330, 1.2, lit=False)
-    p["back_pause02"] = svg(640, 480, body + cb + text(320, 200, "ひと休み", 40, "#b8b0d0", stroke="#000000", sw=5) +
-                            text(320, 240, "P キーでつづける", 18, "#8a84a8"), defs + cd)
+    p["back_pause02"] = svg(640, 480, body + cb + text(320, 200, _("ひと休み"), 40, "#b8b0d0", stroke="#000000", sw=5,
+                                                      fit=600) +
+                            text(320, 240, _("P キーでつづける"), 18, "#8a84a8", fit=600), defs + cd)
     # title
     defs, body = landscape(640, 480, "dusk", 21)
     logo = uid("logo")
@@ -235,7 +238,8 @@ def pictures():
     body += ('<rect x="0" y="400" width="640" height="80" fill="#2a1430" opacity="0.55"/>'
              '<path d="M30,128 Q200,150 360,128" stroke="#fff3d6" stroke-width="2" fill="none" opacity="0.7"/>')
     body += text(190, 108, "Zelm", 92, "url(#%s)" % logo, font="DejaVu Serif", stroke="#3a1606", sw=8, extra=' font-style="italic"')
-    body += text(190, 150, "ゼルム ― 時をかさねるパズル", 17, "#fff3d6", stroke="#3a1606", sw=3)
+    # TRANSLATORS: the line under the title's logo
+    body += text(190, 150, _("ゼルム ― 時をかさねるパズル"), 17, "#fff3d6", stroke="#3a1606", sw=3, fit=330)
     body += '<path d="%s" fill="#fff6b0"/><path d="%s" fill="#fff6b0"/>' % (star_path(42, 52, 12, 4, 4), star_path(330, 40, 9, 3, 4))
     vd, vb = vignette(640, 480, 0.35)
     p["back_title"] = svg(640, 480, body + vb, defs + vd)

@@ -5,6 +5,20 @@ NUM = "DejaVu Sans"
 
 _ids = [0]
 
+# Words drawn into pictures go through _(): the data build sets the language's
+# catalogue (tools/databuild.py), and records what each text must fit in.
+_translate = [lambda s: s]
+drawn_texts = []  # (text, font, size, weight, stroke width, width it must fit in)
+
+
+def set_translation(fn):
+    _translate[0] = fn if fn else (lambda s: s)
+    del drawn_texts[:]
+
+
+def _(s):
+    return _translate[0](s)
+
 
 def uid(prefix="g"):
     _ids[0] += 1
@@ -58,7 +72,11 @@ def shadow(id_, dx=2, dy=3, sd=2, op=0.45):
             '<feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge></filter>' % (id_, sd, dx, dy, op))
 
 
-def text(x, y, s, size, fill, font=JP, anchor="middle", stroke=None, sw=0, weight="bold", extra=""):
+def text(x, y, s, size, fill, font=JP, anchor="middle", stroke=None, sw=0, weight="bold", extra="", fit=None):
+    """fit: the width the text must stay within (its box), checked for every language."""
+    if fit:
+        drawn_texts.append((s, font, size, weight, sw if stroke else 0, fit))
+    s = s.replace("&", "&amp;").replace("<", "&lt;")
     st = ' stroke="%s" stroke-width="%s" stroke-linejoin="round" paint-order="stroke"' % (stroke, sw) if stroke else ""
     return ('<text x="%s" y="%s" font-family="%s" font-size="%s" font-weight="%s" text-anchor="%s" '
             'fill="%s"%s%s>%s</text>' % (x, y, font, size, weight, anchor, fill, st, extra, s))

@@ -1,6 +1,6 @@
 """Blocks, frames, digits, labels, buttons and other pieces of the play and title screens."""
 import math
-from svgkit import svg, lin, rad, blur, shadow, text, star_path, heart_path, uid, JP, NUM
+from svgkit import svg, lin, rad, blur, shadow, text, star_path, heart_path, uid, JP, NUM, _
 
 # Colour of each ordinary block: base, light, dark, symbol fill, symbol edge.
 BLOCKS = {
@@ -194,7 +194,9 @@ def score_frame():
             '<rect x="4" y="4" width="142" height="117" rx="9" fill="none" stroke="#fff6e0" stroke-opacity="0.6"/>'
             '<rect x="14" y="7" width="124" height="38" rx="7" fill="url(#%s)" stroke="#3a1e08"/>'
             '<rect x="14" y="76" width="128" height="38" rx="7" fill="url(#%s)" stroke="#3a1e08"/>'
-            '%s' % (g, w, w, text(75, 68, "スコア", 17, "#4a2410", stroke="#fff3d6", sw=3)))
+            '%s' % (g, w, w, text(75, 68,
+                                                   # TRANSLATORS: the word over the score on the play screen
+                                                   _("スコア"), 17, "#4a2410", stroke="#fff3d6", sw=3, fit=128)))
     return svg(150, 125, body, defs)
 
 
@@ -217,7 +219,7 @@ def label(s, w, h, size, fill="#fff3d6"):
     g = uid("lg")
     defs = lin(g, [(0, "#7a3a7a"), (1, "#4a2060")])
     body = ('<rect x="1" y="1" width="%d" height="%d" rx="%d" fill="url(#%s)" stroke="#fff0d0" stroke-width="1.5"/>'
-            '%s' % (w - 2, h - 2, (h - 2) // 2, g, text(w / 2, h * 0.74, s, size, fill, stroke="#2a0c30", sw=2.5)))
+            '%s' % (w - 2, h - 2, (h - 2) // 2, g, text(w / 2, h * 0.74, s, size, fill, stroke="#2a0c30", sw=2.5, fit=w - h / 2)))
     return svg(w, h, body, defs)
 
 
@@ -260,7 +262,8 @@ def menu(label_text, on, w=200, h=60, size=26):
     body = ('%s<rect x="5" y="5" width="%d" height="%d" rx="%d" fill="%s" stroke="%s" stroke-width="2.5" filter="url(#%s)"/>'
             '<rect x="9" y="8" width="%d" height="%d" rx="%d" fill="#ffffff" fill-opacity="0.35"/>'
             '%s%s' % (glow, w - 10, h - 12, r, fill, edge, sh, w - 18, (h - 12) // 2 - 2, r - 4, star,
-                      text(w / 2 + h * 0.2, h / 2 + size * 0.36, label_text, size, tfill, stroke=tedge, sw=4)))
+                      text(w / 2 + h * 0.2, h / 2 + size * 0.36, label_text, size, tfill, stroke=tedge, sw=4,
+                           fit=2 * min(w * 0.5 - h * 0.3, w * 0.5 - h * 0.2 - 6))))
     return svg(w, h, body, defs)
 
 
@@ -273,5 +276,6 @@ def gameover():
             '<path d="M430,30 L400,30 L400,84 L430,84 L416,57 Z" fill="#6a1428" stroke="#2a0610" stroke-width="2"/>'
             '<rect x="34" y="14" width="372" height="66" rx="10" fill="url(#%s)" stroke="#2a0610" stroke-width="2.5"/>'
             '<rect x="40" y="19" width="360" height="56" rx="7" fill="none" stroke="#ffd0a0" stroke-opacity="0.6" stroke-dasharray="3 3"/>'
-            '</g>%s' % (sh, rb, text(220, 64, "ゲームオーバー", 40, "url(#%s)" % g, stroke="#3a0610", sw=6)))
+            '</g>%s' % (sh, rb, text(220, 64, _("ゲームオーバー"), 40, "url(#%s)" % g, stroke="#3a0610", sw=6,
+                                 fit=348)))
     return svg(440, 100, body, defs)

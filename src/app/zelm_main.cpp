@@ -1,4 +1,5 @@
 // Entry point of the game.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "core/ReplayFormat.h"
 #include "core/SaveData.h"
 #include "core/Settings.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "app/GameScenes.h"
@@ -69,6 +71,18 @@ void RememberPlayerChange() {
 
 const char* GetEnv(const char* name) { return std::getenv(name); }
 
+// [OPTION] language: "auto" (the locale's), or a code such as "ja" or "en".
+std::string LanguageSetting() {
+    std::string text;
+    if (ReadSettingText("OPTION", "language", &text, kSettingsFile) != 1) return "auto";
+    std::string word = text.substr(0, text.find_first_of(" \t;#"));
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word.empty() ? "auto" : word;
+}
+
+// The title's language key: the language taken is the player's choice from now on.
+void RememberLanguage() { WriteSettings({{"OPTION", "language", CurrentLanguage()}}, kSettingsFile); }
+
 // Cut to lines of at most width bytes, at spaces or slashes where possible.
 std::vector<std::string> Wrap(const std::string& text, size_t width) {
     std::vector<std::string> lines;
@@ -92,7 +106,8 @@ int ShowDataMissing(const Places& places) {
     text.push_back("Install the game with its data, or name the data folder with --data-dir DIR or ZELM_DATA_DIR.");
     for (const std::string& line : text) std::fprintf(stderr, "zelm: %s\n", line.c_str());
 
-    static const std::string heading = Utf8ToCp932("ゲームのデータが見つかりません（クリックかキーで終わります）");
+    // TRANSLATORS: the first line of the window that says the data is missing; fits in 640 pixels
+    const std::string heading = Tr("ゲームのデータが見つかりません（クリックかキーで終わります）");
     SdlPlatform sdl;
     ChangeWindowMode(1);
     SetMainWindowTitle("Zelm");
@@ -157,6 +172,14 @@ int main(int argc, char** argv) {
                          line.replayFile.c_str());
         return 0;
     }
+    if (!line.language.empty() && !IsLanguageInstalled(line.language)) {
+        std::fprintf(stderr, "zelm: no language %s here (there are: ", line.language.c_str());
+        for (const std::string& code : InstalledLanguages()) std::fprintf(stderr, "%s ", code.c_str());
+        std::fprintf(stderr, ")\n");
+        return 2;
+    }
+    SetLanguage(line.language.empty() ? LanguageSetting() : line.language);
+    SetLanguageHandler(RememberLanguage);
     RunState run;
     gameRun = &run;
     run.flags.useMidi = line.word == "midi";

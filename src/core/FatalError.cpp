@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ReplayFormat.h"  // CutCp932
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -18,7 +19,9 @@ void CopyCp932(char* dst, size_t size, const char* src) {
 }  // namespace
 
 FatalError::FatalError() {
-    CopyCp932(message, sizeof message, Utf8ToCp932("エラーが発生しました（なにかキーを押してください）").c_str());
+    // TRANSLATORS: shown in red at the top left before the game ends; fits in 640 pixels
+    const std::string text = Tr("エラーが発生しました（なにかキーを押してください）");
+    CopyCp932(message, sizeof message, text.c_str());
 }
 
 void FatalError::Raise(const char* cp932Message) {

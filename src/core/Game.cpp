@@ -7,6 +7,7 @@
 #include "core/ResourceCache.h"
 #include "core/Scene.h"
 #include "core/SceneRunner.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 Game::Game(RunState& run, SceneId first) : run(run), first(first) {}
@@ -20,10 +21,14 @@ Game::~Game() {
 }
 
 int Game::Initialize() {
-    const std::string question = Utf8ToCp932("フルスクリーンで起動しますか？");
-    const std::string titleFailed = Utf8ToCp932("タイトル変更に失敗しました。");
-    const std::string alwaysRunFailed = Utf8ToCp932("SetAlwaysRunFlagに失敗しました。");
-    const std::string drawScreenFailed = Utf8ToCp932("SetDrawScreenに失敗しました。");
+    // TRANSLATORS: asked in a dialog at start; Yes plays fullscreen
+    const std::string question = Tr("フルスクリーンで起動しますか？");
+    // TRANSLATORS: start-up failures, shown in red; fits in 640 pixels
+    const std::string titleFailed = Tr("タイトル変更に失敗しました。");
+    // TRANSLATORS: fits in 640 pixels
+    const std::string alwaysRunFailed = Tr("SetAlwaysRunFlagに失敗しました。");
+    // TRANSLATORS: fits in 640 pixels
+    const std::string drawScreenFailed = Tr("SetDrawScreenに失敗しました。");
 
     if (!run.flags.debugMode) {
         const int yes = startFullscreen >= 0 ? startFullscreen : AskYesNo(question.c_str(), "Zelm");

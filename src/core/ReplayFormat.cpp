@@ -35,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 void StoreInt16(uint8_t* at, int16_t value) {
@@ -129,8 +130,9 @@ void CutCp932(std::string* text, size_t maxBytes) {
 }
 
 std::string ReplayDescription(const uint8_t* header) {
-    // The cp932 trail bytes of these characters are never '%'.
-    const std::string format = Utf8ToCp932("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
+    // No cp932 trail byte is '%' (they start at 0x40), so a translated format is read as written.
+    // TRANSLATORS: the window caption while a replay plays: time stamp, score, longest chain, level, slowdown rate, version; the filled line is cut at 199 bytes
+    const std::string format = Tr("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
     ReplayHeaderFields f = DecodeReplayHeader(header);
     // A damaged rate can print hundreds of digits; the line is cut anyway.
     char line[512];

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/FatalError.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 static const char* PrefixOf(int kind) { return kind == kSound ? "sound\\" : "grp\\"; }
@@ -43,7 +44,8 @@ CacheEntry ResourceCache::Load(const std::string& path, int kind) {
     entry.kind = kind;
     entry.handle = kind == kSound ? LoadSound(path.c_str(), 3) : LoadImageFile(path.c_str());
     if (entry.handle == -1 && fatal) {
-        const std::string format = Utf8ToCp932("%sの読み込みに失敗しました。");
+        // TRANSLATORS: a picture or sound file could not be read (its path); shown in red, then the game ends
+        const std::string format = Tr("%sの読み込みに失敗しました。");
         char message[kFatalMessageSize + 512];
         std::snprintf(message, sizeof message, format.c_str(), path.c_str());
         fatal->Raise(message);  // cut to fit there

@@ -70,10 +70,12 @@ std::string NativePath(const char* gamePath) {
     if (!IsAscii(path) && !IsValidUtf8(path)) path = Cp932ToUtf8(path);
     for (char& c : path)
         if (c == '\\') c = '/';
-    if (path.empty() || path[0] == '/' || (pathRules.empty() && defaultRoot.empty())) return path;
+    if (path.empty() || path[0] == '/') return path;
     std::string relative = path;
     while (relative.compare(0, 2, "./") == 0) relative.erase(0, 2);
-    const std::string* root = RootFor(relative);
+    const std::string* root = pathRules.empty() && defaultRoot.empty() ? nullptr : RootFor(relative);
+    const std::string own = platform::LanguageVariant(relative, root ? *root : std::string());
+    if (own != relative) return root ? *root + "/" + own : own;
     return root ? *root + "/" + relative : path;
 }
 

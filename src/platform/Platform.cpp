@@ -66,6 +66,8 @@ void platform::SetThreadBackend(PlatformImpl* backend) {
     current = nullptr;
 }
 
+void platform::ReloadLanguagePictures() { Impl().ReloadLanguagePictures(); }
+
 void SelectBackend(Backend backend) {
     chosen = backend;
     current = nullptr;

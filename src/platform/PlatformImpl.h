@@ -85,6 +85,9 @@ public:
                                  int* handles) = 0;
     virtual int DeleteImage(int image) = 0;
     virtual int GetImageSize(int image, int* width, int* height) = 0;
+    // The language changed: pictures whose file now leads elsewhere are read
+    // again under their handles.
+    virtual void ReloadLanguagePictures() {}
 
     virtual int LoadSound(const char* gamePath, int buffers) = 0;
     virtual int DeleteSound(int sound) = 0;
@@ -206,5 +209,11 @@ bool FindSetting(std::string text, const char* section, const char* key, std::st
 
 // Reads a whole game file; false when it cannot be opened.
 bool ReadWholeFile(const char* gamePath, std::string* bytes);
+
+// Language.cpp: a relative path ("grp/NAME") as the current language has it
+// under root; the path itself when the language has no file of its own.
+std::string LanguageVariant(const std::string& relative, const std::string& root);
+// The chosen backend's ReloadLanguagePictures (Platform.cpp).
+void ReloadLanguagePictures();
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "objects/ImageButton.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Keys.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 #include "play/FieldGeometry.h"
 #include "play/PlaySettings.h"
@@ -96,7 +97,8 @@ int PlayScene::Initialize() {
     subDecay = SubDecay(level);
     const GaugeColors& colors = ReadGaugeColors(run);
     mainGaugeColor = colors.main;
-    nextPrompt = Utf8ToCp932("クリックで次へ");
+    // TRANSLATORS: bottom right of the game-over show; fits in 118 pixels
+    nextPrompt = Tr("クリックで次へ");
     subGaugeColor = colors.sub;
 
     rainBlocks.reserve(kRainBlockCount);

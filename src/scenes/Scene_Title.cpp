@@ -14,6 +14,7 @@
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Ranking.h"
 #include "platform/Keys.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -34,11 +35,16 @@ constexpr int kRankingRowStep = 40;
 // A refused replay, in one line the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
     if (fault == ReplayFault::None) return;
-    const std::string notReplay = Utf8ToCp932("リプレイファイルではありません");
-    const std::string damaged = Utf8ToCp932("リプレイファイルが壊れています");
-    const std::string cutShort = Utf8ToCp932("リプレイファイルが途中で切れています");
-    const std::string missing = Utf8ToCp932("リプレイファイルが見つかりません");
-    const std::string unreadable = Utf8ToCp932("リプレイファイルを読み込めません");
+    // TRANSLATORS: a dropped file is refused, after its name; one line over the title, fits in 628 pixels
+    const std::string notReplay = Tr("リプレイファイルではありません");
+    // TRANSLATORS: a dropped replay is refused, after its name; fits in 628 pixels
+    const std::string damaged = Tr("リプレイファイルが壊れています");
+    // TRANSLATORS: a dropped replay is refused, after its name; fits in 628 pixels
+    const std::string cutShort = Tr("リプレイファイルが途中で切れています");
+    // TRANSLATORS: a replay named on the command line is not there, after its name; fits in 628 pixels
+    const std::string missing = Tr("リプレイファイルが見つかりません");
+    // TRANSLATORS: a replay file that cannot be read, after its name; fits in 628 pixels
+    const std::string unreadable = Tr("リプレイファイルを読み込めません");
     const std::string& text = fault == ReplayFault::CutShort     ? cutShort
                               : fault == ReplayFault::Damaged    ? damaged
                               : fault == ReplayFault::Missing    ? missing
@@ -221,6 +227,10 @@ void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
 
 int TitleScene::Update() {
     if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
+    // L: the next language, pictures and all, remembered by the app.
+    const int languageKey = IsKeyDown(kKeyL) == 1 && IsWindowActive() == 1;
+    if (languageKey && !languageKeyHeld) SwitchLanguage();
+    languageKeyHeld = languageKey;
 
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {

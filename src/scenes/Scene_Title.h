@@ -45,6 +45,7 @@ public:
     std::unique_ptr<ImageButton> levelHeader;
     std::array<std::unique_ptr<RankingEntry>, kTitleRankingRows> rankingEntries;
     int rankingState = kRankingHidden;
+    int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
 
 private:
     void OpenRanking();

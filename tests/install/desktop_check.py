@@ -35,14 +35,14 @@ def fail(message):
 
 
 def check_desktop(args):
-    status, out = run(["desktop-file-validate", os.path.join(args.linux, APP_ID + ".desktop")])
+    status, out = run(["desktop-file-validate", os.path.join(args.generated, APP_ID + ".desktop")])
     print(out, end="")
     return fail("desktop-file-validate: status %d" % status) if status or out.strip() else 0
 
 
 def check_metainfo(args):
     status, out = run(["appstreamcli", "validate", "--no-net", "--explain",
-                       os.path.join(args.linux, APP_ID + ".metainfo.xml")])
+                       os.path.join(args.generated, APP_ID + ".metainfo.xml")])
     print(out, end="")
     bad = [line for line in out.splitlines() if line.startswith(("E:", "W:"))]
     return fail("appstreamcli: status %d, %d errors or warnings" % (status, len(bad))) if status or bad else 0
@@ -112,6 +112,7 @@ def main():
     parser.add_argument("--cpack", default="cpack")
     args = parser.parse_args()
     args.linux = os.path.join(args.source, "dist", "linux")
+    args.generated = os.path.join(args.build, "dist", "linux")  # the texts with every language (po.py dist)
     tools = {"desktop": "desktop-file-validate", "metainfo": "appstreamcli", "mime": "mimetype",
              "icons": None, "lintian": "lintian"}
     if tools[args.what] and not shutil.which(tools[args.what]):

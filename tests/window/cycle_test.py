@@ -233,7 +233,7 @@ def case_whole_cycle(s, args):
     check(len(dropped.encode()) > 260, "path not long enough")
     s.run(args.xdnd_drop, str(game.window), dropped)
     wait_for("the replay's caption", lambda: game.caption() != "Zelm", timeout=10)
-    check("レベル" in game.caption(), "caption %r" % game.caption())
+    check({"ja": "レベル", "en": "level"}[args.lang] in game.caption(), "caption %r" % game.caption())
     game.wait_screen("the replay playing", Screen.play)
     game.wait_screen("the title after the replay", Screen.title_menu, timeout=GAME_OVER_TIMEOUT)
     check(game.caption() == "Zelm", "caption after the replay %r" % game.caption())

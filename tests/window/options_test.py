@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Window tests of the player's own keys: F11 and Alt+Enter between fullscreen
-and a window, M to mute, and what "zelm.ini" remembers of them for the next
-start. The real zelm under its own Xvfb (see window_test.py, whose session
+and a window, M to mute, L on the title for the language, and what "zelm.ini"
+remembers of them for the next start. The real zelm under its own Xvfb (see window_test.py, whose session
 this borrows).
 
     options_test.py CASE --zelm PATH --close-tool PATH --game-dir PATH
@@ -175,7 +175,45 @@ def case_integer_scaling_keeps_fullscreen_sharp(s):
     close_game(s, game, window)
 
 
+def case_l_switches_the_language_at_once_and_it_is_kept(s):
+    with open(os.path.join(s.game, "zelm.ini"), "wb") as f:
+        f.write(PLAYERS_INI)
+
+    def start_button(window):
+        x, y = s.geometry(window)[:2]
+        return s.pixels(x + 55, y + 165, 200, 60)
+
+    def title(*words):
+        game = s.start_zelm("debug", *words)
+        window = wait_game_window(s)
+        s.focus(window)
+        s.run("xdotool", "mousemove", "0", "0")   # off the buttons: none lights up
+        time.sleep(1.5)   # the first frames on the screen
+        return game, window
+
+    game, window = title()   # the test's locale is C: Japanese
+    japanese = wait_for("the start button", lambda: (lambda p: p if lit(p) > 5000 else None)(start_button(window)))
+    s.run("xdotool", "key", "l")
+    english = wait_for("the English start button", lambda: (lambda p: p if p != japanese else None)(start_button(window)))
+    wait_for("zelm.ini to remember English", lambda: ini(s) == PLAYERS_INI + b"\r\n[OPTION]\r\nlanguage=en\r\n")
+    close_game(s, game, window)
+
+    game, window = title()
+    wait_for("English at the next start", lambda: start_button(window) == english)
+    s.run("xdotool", "key", "l")
+    wait_for("Japanese again", lambda: start_button(window) == japanese)
+    wait_for("zelm.ini to remember Japanese", lambda: ini(s) == PLAYERS_INI + b"\r\n[OPTION]\r\nlanguage=ja\r\n")
+    close_game(s, game, window)
+
+    # --lang is for this start only: zelm.ini keeps the player's choice.
+    game, window = title("--lang", "en")
+    wait_for("English from --lang", lambda: start_button(window) == english)
+    close_game(s, game, window)
+    check(ini(s) == PLAYERS_INI + b"\r\n[OPTION]\r\nlanguage=ja\r\n", "--lang changed zelm.ini: %r" % ini(s))
+
+
 CASES = {
+    "l_switches_the_language_at_once_and_it_is_kept": case_l_switches_the_language_at_once_and_it_is_kept,
     "f11_fullscreen_and_back": case_f11_fullscreen_and_back,
     "next_start_offers_the_remembered_choice": case_next_start_offers_the_remembered_choice,
     "m_mutes_and_the_window_size_is_kept": case_m_mutes_and_the_window_size_is_kept,

@@ -19,6 +19,8 @@ import tempfile
 import time
 import zlib
 
+# The locale a language is chosen by (the game looks at the locale variables only).
+LOCALES = {"ja": "C.UTF-8", "en": "en_US.UTF-8"}
 SCREEN_W, SCREEN_H = 1024, 768   # small enough that the window opens at scale 1
 
 
@@ -75,6 +77,9 @@ class Session:
         self.env.update(XDG_RUNTIME_DIR=self.runtime, ZELM_RENDERER="software", SDL_AUDIODRIVER="dummy")
         self.env.pop("SDL_VIDEODRIVER", None)
         self.env.pop("DISPLAY", None)
+        # The game speaks the locale's language: the test's, never the caller's.
+        self.env.pop("LANGUAGE", None)
+        self.env["LC_ALL"] = LOCALES[getattr(args, "lang", None) or "ja"]
         if with_display:
             self.start_xvfb()
 
@@ -430,6 +435,7 @@ def parse_args(files=(), cases=None, optional=(), more=None):
         parser.add_argument("--" + name)
     parser.add_argument("--game-dir", required=True)
     parser.add_argument("--screenshots")
+    parser.add_argument("--lang", choices=sorted(LOCALES), default="ja", help="the language the game speaks")
     if more:
         more(parser)
     args = parser.parse_args()

@@ -36,6 +36,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.dataDir = argv[++i];
         } else if (arg.starts_with("--data-dir=")) {
             line.dataDir = arg.substr(11);
+        } else if (arg == "--lang" || arg.starts_with("--lang=")) {
+            if (arg == "--lang" && (i + 1 >= argc || argv[i + 1][0] == '\0')) {
+                line.error = "--lang needs a language (ja, en)";
+                return line;
+            }
+            line.language = arg == "--lang" ? std::string(argv[++i]) : std::string(arg.substr(7));
         } else {
             rest.emplace_back(arg);
         }
@@ -58,7 +64,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* UsageText() {
-    return "usage: zelm [debug | midi | FILE.rpy] [--data-dir DIR]\n"
+    return "usage: zelm [debug | midi | FILE.rpy] [--data-dir DIR] [--lang ja|en]\n"
            "       zelm --version | --help\n"
            "\n"
            "  (nothing)       asks whether to play fullscreen, then starts\n"
@@ -66,6 +72,8 @@ const char* UsageText() {
            "  midi            music from the .mid tunes instead of the .mp3 ones\n"
            "  FILE.rpy        plays that replay, as if dropped onto the title\n"
            "  --data-dir DIR  reads the game's data (grp, sound, bgm, dat) from DIR\n"
+           "  --lang ja|en    plays in that language this time (default: zelm.ini's\n"
+           "                  [OPTION] language, else the locale's; L on the title switches)\n"
            "  --version       prints the version\n"
            "  --help          prints this text\n"
            "\n"

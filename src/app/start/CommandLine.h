@@ -5,6 +5,7 @@
 
 struct CommandLine {
     std::string dataDir;     // --data-dir DIR
+    std::string language;    // --lang CODE
     std::string replayFile;  // the whole command line names a file (there or not): its absolute path
     std::string word;        // the other words as one text, the way "debug" and "midi" are told
     bool version = false;    // --version

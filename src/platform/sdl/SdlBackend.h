@@ -41,6 +41,9 @@ using SdlPtr = std::unique_ptr<T, SdlDeleter>;
 struct SdlImage {
     std::shared_ptr<SDL_Texture> texture;  // shared by the cells of a divided picture
     SDL_Rect source{};
+    // A whole picture's game path and the file it was read from (a language
+    // may have its own); empty for the cells of a divided picture.
+    std::string gamePath, nativePath;
 };
 
 struct SdlSound {
@@ -159,6 +162,7 @@ public:
     int LoadImageFile(const char* gamePath) override;
     int LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) override;
     int DeleteImage(int image) override;
+    void ReloadLanguagePictures() override;
     int GetImageSize(int image, int* width, int* height) override;
 
     int LoadSound(const char* gamePath, int buffers) override;

@@ -199,6 +199,8 @@ int SdlBackend::DrawText(int x, int y, int font, const std::string& cp932, unsig
     auto it = textCache.find(key);
     if (it == textCache.end()) {
         std::string utf8 = Cp932ToUtf8(cp932);
+        // A translated script writes its spaces and commas as these bytes (the reader drops or splits at them).
+        for (char& c : utf8) c = c == '\t' ? ' ' : c == '\x1f' ? ',' : c;
         SdlFont& f = fontIt->second;
         SdlPtr<SDL_Surface> surface(TTF_RenderUTF8_Blended(f.font.get(), utf8.c_str(), ToSdlColor(color)));
         if (!surface) return -1;
@@ -271,8 +273,26 @@ int SdlBackend::LoadImageFile(const char* gamePath) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer.get(), surface.get());
     if (!texture) return -1;
     int handle = NextHandle();
-    images[handle] = SdlImage{std::shared_ptr<SDL_Texture>(texture, SdlDeleter()), {0, 0, surface->w, surface->h}};
+    images[handle] = SdlImage{std::shared_ptr<SDL_Texture>(texture, SdlDeleter()),
+                              {0, 0, surface->w, surface->h},
+                              gamePath,
+                              NativePath(gamePath)};
     return handle;
+}
+
+void SdlBackend::ReloadLanguagePictures() {
+    if (!renderer) return;
+    for (auto& [handle, image] : images) {
+        if (image.gamePath.empty()) continue;
+        std::string native = NativePath(image.gamePath.c_str());
+        if (native == image.nativePath) continue;
+        SdlPtr<SDL_Surface> surface(LoadSurface(image.gamePath.c_str()));
+        SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer.get(), surface.get()) : nullptr;
+        if (!texture) continue;  // the old picture stays rather than none
+        image.texture.reset(texture, SdlDeleter());
+        image.source = {0, 0, surface->w, surface->h};
+        image.nativePath = native;
+    }
 }
 
 int SdlBackend::LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) {
@@ -288,7 +308,7 @@ int SdlBackend::LoadImageDivided(const char* gamePath, int count, int xCount, in
     std::shared_ptr<SDL_Texture> texture(raw, SdlDeleter());
     for (int i = 0; i < count; i++) {
         handles[i] = NextHandle();
-        images[handles[i]] = SdlImage{texture, {(i % xCount) * w, (i / xCount) * h, w, h}};
+        images[handles[i]] = SdlImage{texture, {(i % xCount) * w, (i / xCount) * h, w, h}, {}, {}};
     }
     return 0;
 }

@@ -1,0 +1,220 @@
+// The chosen language and its catalogue. Kept here, in the platform layer,
+// behind a lock: the game's code only asks Tr and names its files as always.
+#include "platform/Language.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "platform/PlatformImpl.h"
+
+namespace {
+
+constexpr const char* kOwnLanguage = "ja";
+
+struct Spoken {
+    std::mutex lock;
+    std::string code = kOwnLanguage;
+    std::map<std::string, std::string> cp932;  // Japanese (UTF-8) -> translation (cp932)
+    void (*handler)() = nullptr;
+};
+
+Spoken& Current() {
+    static Spoken spoken;
+    return spoken;
+}
+
+std::string CatalogueGamePath(const std::string& code) { return "dat\\" + code + "\\zelm.mo"; }
+
+// Only letters and '_' make a code, so a setting cannot lead out of dat/.
+bool IsCodeWord(const std::string& code) {
+    if (code.empty() || code.size() > 16) return false;
+    for (char c : code)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) return false;
+    return true;
+}
+
+// "en_US.UTF-8@euro" -> "en"; "pt_BR" -> "pt_BR" only when that is installed.
+std::string CodeOf(const std::string& locale, bool (*installed)(const std::string&)) {
+    std::string name = locale.substr(0, locale.find_first_of(".@"));
+    if (installed(name)) return name;
+    return name.substr(0, name.find('_'));
+}
+
+uint32_t Word(const std::string& bytes, size_t at, bool swap) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return swap ? __builtin_bswap32(v) : v;
+}
+
+}  // namespace
+
+std::string LanguageForLocale(const char* (*getEnv)(const char*), bool (*installed)(const std::string& code)) {
+    auto get = [getEnv](const char* name) {
+        const char* v = getEnv(name);
+        return std::string(v ? v : "");
+    };
+    std::string messages;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        messages = get(name);
+        if (!messages.empty()) break;
+    }
+    if (messages.empty() || messages == "C" || messages == "POSIX" || messages.compare(0, 2, "C.") == 0)
+        return kOwnLanguage;
+    std::string list = get("LANGUAGE");
+    for (size_t start = 0; start < list.size();) {
+        size_t end = std::min(list.find(':', start), list.size());
+        std::string code = CodeOf(list.substr(start, end - start), installed);
+        if (code == kOwnLanguage || (IsCodeWord(code) && installed(code))) return code;
+        start = end + 1;
+    }
+    std::string code = CodeOf(messages, installed);
+    return IsCodeWord(code) && installed(code) ? code : kOwnLanguage;
+}
+
+bool IsLanguageInstalled(const std::string& code) {
+    if (code == kOwnLanguage) return true;
+    if (!IsCodeWord(code)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(NativePath(CatalogueGamePath(code).c_str()), ec);
+}
+
+std::vector<std::string> InstalledLanguages() {
+    std::vector<std::string> codes;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath("dat"), ec)) {
+        std::string code = entry.path().filename().string();
+        if (code != kOwnLanguage && IsLanguageInstalled(code)) codes.push_back(code);
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.insert(codes.begin(), kOwnLanguage);
+    return codes;
+}
+
+bool ReadMoCatalogue(const std::string& bytes, std::vector<std::pair<std::string, std::string>>* pairs) {
+    pairs->clear();
+    // magic, revision, count, originals table, translations table: five 32-bit words.
+    if (bytes.size() < 20) return false;
+    uint32_t magic = 0;
+    std::memcpy(&magic, bytes.data(), 4);
+    const bool swap = magic == 0xde120495u;
+    if (magic != 0x950412deu && !swap) return false;
+    const uint64_t count = Word(bytes, 8, swap);
+    const uint64_t originals = Word(bytes, 12, swap);
+    const uint64_t translations = Word(bytes, 16, swap);
+    auto text = [&](uint64_t table, uint64_t i, std::string* out) {
+        const uint64_t at = table + 8 * i;
+        if (at + 8 > bytes.size()) return false;
+        const uint64_t length = Word(bytes, at, swap);
+        const uint64_t offset = Word(bytes, at + 4, swap);
+        if (offset + length > bytes.size()) return false;
+        out->assign(bytes, offset, length);
+        return true;
+    };
+    for (uint64_t i = 0; i < count; ++i) {
+        std::string id, str;
+        if (!text(originals, i, &id) || !text(translations, i, &str)) {
+            pairs->clear();  // nothing of a broken catalogue
+            return false;
+        }
+        // Plural forms hold several texts after a zero byte; the game has none, the first serves.
+        id.resize(std::min(id.size(), id.find('\0')));
+        if (id.empty()) continue;  // the header
+        pairs->emplace_back(id, str.substr(0, str.find('\0')));
+    }
+    return true;
+}
+
+std::string SetLanguage(const std::string& choice) {
+    std::string code = choice;
+    if (code.empty() || code == "auto") {
+        code =
+            LanguageForLocale([](const char* name) -> const char* { return std::getenv(name); }, IsLanguageInstalled);
+    }
+    std::map<std::string, std::string> table;
+    std::string bytes;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (code == kOwnLanguage || !IsCodeWord(code) ||
+        !platform::ReadWholeFile(CatalogueGamePath(code).c_str(), &bytes) || !ReadMoCatalogue(bytes, &pairs)) {
+        code = kOwnLanguage;
+        pairs.clear();
+    }
+    for (const auto& [japanese, translated] : pairs)
+        if (!translated.empty()) table[japanese] = Utf8ToCp932(translated);
+    bool changed;
+    {
+        Spoken& s = Current();
+        std::lock_guard<std::mutex> hold(s.lock);
+        changed = s.code != code;
+        s.code = code;
+        s.cp932 = std::move(table);
+    }
+    if (changed) platform::ReloadLanguagePictures();
+    return code;
+}
+
+std::string CurrentLanguage() {
+    Spoken& s = Current();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.code;
+}
+
+std::string SwitchLanguage() {
+    const std::vector<std::string> codes = InstalledLanguages();
+    auto at = std::find(codes.begin(), codes.end(), CurrentLanguage());
+    const std::string next = at == codes.end() || at + 1 == codes.end() ? codes.front() : *(at + 1);
+    const std::string now = SetLanguage(next);
+    void (*handler)() = nullptr;
+    {
+        Spoken& s = Current();
+        std::lock_guard<std::mutex> hold(s.lock);
+        handler = s.handler;
+    }
+    if (handler) handler();
+    return now;
+}
+
+void SetLanguageHandler(void (*handler)()) {
+    Spoken& s = Current();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.handler = handler;
+}
+
+std::string Tr(const char* japanese) {
+    if (!japanese) return std::string();
+    {
+        Spoken& s = Current();
+        std::lock_guard<std::mutex> hold(s.lock);
+        auto it = s.cp932.find(japanese);
+        if (it != s.cp932.end()) return it->second;
+    }
+    // Untranslated: the Japanese itself, converted once.
+    std::string own = Utf8ToCp932(japanese);
+    Spoken& s = Current();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.cp932.emplace(japanese, own).first->second;
+}
+
+namespace platform {
+
+// "grp/NAME" or "dat/NAME" in the language's own folder, when it has one.
+std::string LanguageVariant(const std::string& relative, const std::string& root) {
+    const bool data = relative.compare(0, 4, "grp/") == 0 || relative.compare(0, 4, "dat/") == 0;
+    if (!data) return relative;
+    std::string code;
+    {
+        Spoken& s = Current();
+        std::lock_guard<std::mutex> hold(s.lock);
+        code = s.code;
+    }
+    if (code == kOwnLanguage) return relative;
+    std::string own = relative.substr(0, 4) + code + "/" + relative.substr(4);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(root.empty() ? own : root + "/" + own, ec) ? own : relative;
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// The language choice: the locale's language, the compiled catalogue, the
+// translated texts and the language's own files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Language.h"
+#include "platform/Platform.h"
+#include "support/MoCatalogue.h"
+#include "support/TempWorkDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::pair<std::string, std::string>> kCatalogue = {
+    {"", "Content-Type: text/plain; charset=UTF-8\n"},
+    {"クリックで次へ", "Click to go on"},
+    {"story.txt\x04オルカ「わたしはオルカ。", "Orka: \"I am Orka."},
+    {"おわり", ""},
+};
+
+TEST(MoCatalogueTest, ReadsBothByteOrdersAndLeavesTheHeaderOut) {
+    for (bool bigEndian : {false, true}) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        ASSERT_TRUE(ReadMoCatalogue(MoBytes(kCatalogue, bigEndian), &pairs)) << bigEndian;
+        ASSERT_EQ(pairs.size(), 3u);
+        EXPECT_EQ(pairs[0], (std::pair<std::string, std::string>{"クリックで次へ", "Click to go on"}));
+        EXPECT_EQ(pairs[1].first, "story.txt\x04オルカ「わたしはオルカ。");
+    }
+}
+
+TEST(MoCatalogueTest, RefusesWhatIsNoCatalogue) {
+    const std::string good = MoBytes(kCatalogue);
+    std::string wrongMagic = good;
+    wrongMagic[0] = 'x';
+    std::string offsetPastEnd = good;
+    offsetPastEnd[27] = '\x7f';  // the high byte of the first original's offset
+    std::vector<std::pair<std::string, std::string>> pairs;
+    // A catalogue cut inside its texts: the first pair reads, the last does not.
+    const std::string cutInTheTexts = good.substr(0, good.size() - 30);
+    for (const std::string& bytes : {std::string(), good.substr(0, 19), wrongMagic, cutInTheTexts, offsetPastEnd}) {
+        pairs = {{"left", "over"}};
+        EXPECT_FALSE(ReadMoCatalogue(bytes, &pairs)) << bytes.size();
+        EXPECT_TRUE(pairs.empty()) << "nothing of a broken catalogue, " << bytes.size();
+    }
+}
+
+TEST(MoCatalogueTest, AnOriginalThatStartsWithAZeroByteIsNoMessage) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    ASSERT_TRUE(ReadMoCatalogue(MoBytes({{std::string("\0hidden", 7), "x"}, {"a", "b"}}), &pairs));
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"a", "b"}}));
+}
+
+std::map<std::string, std::string> environment;
+const char* FakeEnv(const char* name) {
+    auto it = environment.find(name);
+    return it == environment.end() ? nullptr : it->second.c_str();
+}
+bool JaAndEn(const std::string& code) { return code == "ja" || code == "en"; }
+
+TEST(LanguageForLocaleTest, EnglishForEnglishLocalesJapaneseForEverythingElse) {
+    const struct {
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, "ja"},
+        {nullptr, nullptr, nullptr, "C", "ja"},
+        {nullptr, nullptr, nullptr, "C.UTF-8", "ja"},
+        {nullptr, nullptr, nullptr, "POSIX", "ja"},
+        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", "ja"},
+        {nullptr, nullptr, nullptr, "en_US.UTF-8", "en"},
+        {nullptr, nullptr, nullptr, "en_GB@euro", "en"},
+        {nullptr, nullptr, nullptr, "en", "en"},
+        {nullptr, nullptr, nullptr, "fr_FR.UTF-8", "ja"},  // no catalogue yet: the game's own language
+        {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", "en"},
+        {nullptr, "", "ja_JP.UTF-8", "en_US.UTF-8", "ja"},  // empty counts as unset
+        {nullptr, "C", nullptr, "en_US.UTF-8", "ja"},
+        {"fr:en", nullptr, nullptr, "fr_FR.UTF-8", "en"},  // the first of LANGUAGE with a catalogue
+        {"de:ja:en", nullptr, nullptr, "en_US.UTF-8", "ja"},
+        {"en_AU", nullptr, nullptr, "ja_JP.UTF-8", "en"},
+        {"en", nullptr, nullptr, "C", "ja"},  // gettext ignores LANGUAGE under C
+        {"fr", nullptr, nullptr, "en_US.UTF-8", "en"},
+        {"../../etc", nullptr, nullptr, "../x", "ja"},
+    };
+    for (const auto& c : cases) {
+        environment.clear();
+        if (c.language) environment["LANGUAGE"] = c.language;
+        if (c.lcAll) environment["LC_ALL"] = c.lcAll;
+        if (c.lcMessages) environment["LC_MESSAGES"] = c.lcMessages;
+        if (c.lang) environment["LANG"] = c.lang;
+        EXPECT_EQ(LanguageForLocale(FakeEnv, JaAndEn), c.expected)
+            << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+            << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+    }
+}
+
+class LanguageFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories("dat/en");
+        fs::create_directories("grp/en");
+        std::ofstream("dat/en/zelm.mo", std::ios::binary) << MoBytes(kCatalogue);
+        for (const char* name :
+             {"grp/menu.dat", "grp/en/menu.dat", "grp/field.dat", "dat/story.dat", "dat/en/story.dat"})
+            std::ofstream(name) << name;
+        fs::create_directories("dat/xx");  // a folder without a catalogue is no language
+    }
+    void TearDown() override { SetLanguage("ja"); }
+    TempWorkDir workDir{"zelm-language"};
+};
+
+TEST_F(LanguageFilesTest, EnglishTextsAndFilesWhileEnglishIsSpoken) {
+    EXPECT_EQ(InstalledLanguages(), (std::vector<std::string>{"ja", "en"}));
+    ASSERT_EQ(SetLanguage("en"), "en");
+    EXPECT_EQ(Tr("クリックで次へ"), "Click to go on");
+    // Untranslated (empty) and unknown texts stay Japanese; a script's line has its context.
+    EXPECT_EQ(Tr("おわり"), Utf8ToCp932("おわり"));
+    EXPECT_EQ(Tr("オルカ「わたしはオルカ。"), Utf8ToCp932("オルカ「わたしはオルカ。"));
+    EXPECT_EQ(NativePath("grp\\menu.dat"), "grp/en/menu.dat");
+    EXPECT_EQ(NativePath("dat\\story.dat"), "dat/en/story.dat");
+    EXPECT_EQ(NativePath("grp\\field.dat"), "grp/field.dat");  // no words: one picture for all
+    EXPECT_EQ(NativePath("Replay\\a.rpy"), "Replay/a.rpy");
+
+    ASSERT_EQ(SetLanguage("ja"), "ja");
+    EXPECT_EQ(Tr("クリックで次へ"), Utf8ToCp932("クリックで次へ"));
+    EXPECT_EQ(NativePath("grp\\menu.dat"), "grp/menu.dat");
+    EXPECT_EQ(NativePath("dat\\story.dat"), "dat/story.dat");
+}
+
+TEST_F(LanguageFilesTest, ACodeWithoutACatalogueIsJapanese) {
+    for (const char* code : {"xx", "fr", "../dat/en", "EN/../en"}) {
+        SetLanguage("en");
+        EXPECT_EQ(SetLanguage(code), "ja") << code;
+    }
+    std::ofstream("dat/en/zelm.mo", std::ios::binary) << "not a catalogue";
+    EXPECT_EQ(SetLanguage("en"), "ja");
+}
+
+int handlerCalls = 0;
+TEST_F(LanguageFilesTest, TheKeyGoesRoundTheInstalledLanguagesAndTellsTheHandler) {
+    handlerCalls = 0;
+    SetLanguageHandler([] { ++handlerCalls; });
+    SetLanguage("ja");
+    EXPECT_EQ(SwitchLanguage(), "en");
+    EXPECT_EQ(CurrentLanguage(), "en");
+    EXPECT_EQ(SwitchLanguage(), "ja");
+    EXPECT_EQ(handlerCalls, 2);
+    SetLanguageHandler(nullptr);
+}
+
+}  // namespace
