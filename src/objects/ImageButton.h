@@ -12,7 +12,7 @@ public:
     int Update() override;
     void Render() const override;
     int IsInteractive() override;
-    // Images by name from theCache (fetched again every frame, so the cache
+    // Images by name from the run's cache (fetched again every frame, so the cache
     // may release and reload them). A null hoverImageName keeps the stored one.
     virtual int Setup(int x, int y, const char* imageName, const char* hoverImageName, double scale);
     // Images by handle; hoverImage 0 means "no hover picture".

@@ -1,6 +1,6 @@
 // The play scene's effects: the chain counter, the rising score text, blocks
 // dropping out of the field, and the particles of vanishing blocks with the
-// process-wide pool that recycles them.
+// run's pool that recycles them.
 #pragma once
 
 #include <cstdint>

@@ -40,7 +40,7 @@ struct TestServicesOptions {
     bool grpFolder = true;
     bool soundFolder = true;
     bool replayFolder = true;
-    bool readSave = false;                // theSaveData->Read() in the temporary directory
+    bool readSave = false;                // the save data read from the temporary directory
     std::vector<unsigned char> saveFile;  // written as savedata.dat first when not empty
     bool createInput = true;
     bool createCache = true;
