@@ -43,7 +43,7 @@ static void Encode(const SaveData& s, uint8_t* out) {
         for (int k = 0; k < 3; ++k) StoreInt32(at + 12 + static_cast<ptrdiff_t>(4) * k, r.reserved[k]);
     }
     std::memcpy(out + kReservedOffset, s.reservedBlock, sizeof s.reservedBlock);
-    StoreInt32(out + 240, s.musicIndex);
+    StoreInt32(out + kMusicOffset, s.musicIndex);
     StoreInt32(out + 244, s.gamesPlayed);
     StoreInt32(out + 248, s.specialGamePlayed);
     StoreInt32(out + 252, s.endingOneSeen);
@@ -59,7 +59,7 @@ static void Decode(const uint8_t* in, SaveData* s) {
         for (int k = 0; k < 3; ++k) r.reserved[k] = LoadInt32(at + 12 + static_cast<ptrdiff_t>(4) * k);
     }
     std::memcpy(s->reservedBlock, in + kReservedOffset, sizeof s->reservedBlock);
-    s->musicIndex = LoadInt32(in + 240);
+    s->musicIndex = LoadInt32(in + kMusicOffset);
     s->gamesPlayed = LoadInt32(in + 244);
     s->specialGamePlayed = LoadInt32(in + 248);
     s->endingOneSeen = LoadInt32(in + 252);

@@ -386,10 +386,6 @@ int SdlBackend::GetTickMs() {
     return static_cast<int>(static_cast<uint32_t>(ms.count()));  // wraps as SDL's 32-bit ticks did
 }
 
-// Sleeps in steps of at most 1 ms, pumping events, so a close request ends
-// the wait at once. The last step is cut to what is left, on a fine clock:
-// a whole-millisecond step could overshoot the end by up to a millisecond,
-// and the frame loop spins only the final one.
 // One sleep, to the moment the tick reads ms more than now: a frame's wait
 // ends on its mark, not up to a millisecond after it, and an idle game wakes
 // once a frame. Events wait in the queue meanwhile; the game reads them once
