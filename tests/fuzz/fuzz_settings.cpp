@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "FuzzSupport.h"
+#include "core/RunState.h"
 #include "play/PlaySettings.h"
 
 namespace {
@@ -24,10 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InFolder inScratch(scratch);
     fuzz::WriteInput("zelm.ini", data, size);
 
-    ForgetGaugeColors();
-    unsigned int main = MainGaugeColor();
-    if (MainGaugeColor() != main) std::abort();  // kept after the first read
-    SubGaugeColor();
+    RunState run;  // a fresh run reads the colours once
+    const unsigned int main = ReadGaugeColors(run).main;
+    if (ReadGaugeColors(run).main != main) std::abort();  // kept after the first read
     int rankinOnly = ReadSettingInRange("REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);
     if (ReadSettingInRange("replay_save", "RANKIN_ONLY", 1, INT_MIN, INT_MAX) != rankinOnly) std::abort();
     int minScore = ReadSettingInRange("REPLAY_SAVE", "min_score", 10000, INT_MIN, INT_MAX);

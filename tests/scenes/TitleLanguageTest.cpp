@@ -52,7 +52,7 @@ TEST_F(TitleLanguageTest, EachPressTakesTheNextLanguageOnceAndTheGameRemembersIt
         EXPECT_EQ(CurrentLanguage(), expected[press]) << press;
         EXPECT_EQ(remembered, press + 1);
     }
-    EXPECT_EQ(NoticeAfterADroppedNonReplay(*title), "This is not a replay file");
+    EXPECT_EQ(NoticeAfterADroppedNonReplay(*title), "note.txt: This is not a replay file");
     EXPECT_EQ(title->GetNextScene(), nullptr);
 }
 
@@ -65,7 +65,7 @@ TEST_F(TitleLanguageTest, AKeyHeldIntoTheTitleSwitchesNothing) {
     Step(*title);
     EXPECT_EQ(CurrentLanguage(), "ja");
     EXPECT_EQ(remembered, 0);
-    EXPECT_EQ(NoticeAfterADroppedNonReplay(*title), "リプレイファイルではありません");
+    EXPECT_EQ(NoticeAfterADroppedNonReplay(*title), "note.txt: リプレイファイルではありません");
 }
 
 }  // namespace
