@@ -1,5 +1,6 @@
 #include "core/FatalError.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,8 +13,8 @@ namespace {
 void CopyCp932(char* dst, size_t size, const char* src) {
     std::string text(src);
     CutCp932(&text, size - 1);
-    std::memset(dst, 0, size);
-    std::memcpy(dst, text.data(), text.size());
+    std::fill_n(dst, size, '\0');
+    std::copy(text.begin(), text.end(), dst);
 }
 
 }  // namespace

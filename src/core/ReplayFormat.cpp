@@ -275,15 +275,18 @@ ReplayFault ReadReplayFileBytes(const char* nativePath, std::vector<uint8_t>* ou
 
 void FinishReplayHeader(uint8_t* header, const char* timeStamp, double slowdownRate, int score, int maxChain,
                         int level) {
-    std::memset(header + kHeaderTimeStamp, 0, kTimeStampSize);
-    std::memcpy(header + kHeaderTimeStamp, timeStamp, std::min<size_t>(std::strlen(timeStamp), kTimeStampSize));
+    // Text fields: the text, then zero bytes to the end of the field.
+    auto text = [header](int at, int size, const char* value) {
+        std::fill_n(header + at, size, uint8_t{0});
+        std::copy_n(value, std::min<size_t>(std::strlen(value), static_cast<size_t>(size)), header + at);
+    };
+    text(kHeaderTimeStamp, kTimeStampSize, timeStamp);
     StoreDouble(header + kHeaderSlowdownRate, slowdownRate);
-    std::memset(header + kHeaderVersion, 0, kVersionSize);
-    std::memcpy(header + kHeaderVersion, kReplayVersion, std::strlen(kReplayVersion));
+    text(kHeaderVersion, kVersionSize, kReplayVersion);
     StoreInt32(header + kHeaderScore, score);
     StoreInt32(header + kHeaderMaxChain, maxChain);
     StoreInt32(header + kHeaderLevel, level);
     StoreInt32(header + kHeaderChecksum, 0);
-    std::memcpy(header + kHeaderTag, "ZELM\0", 5);
+    std::copy_n("ZELM", 5, header + kHeaderTag);  // the tag and its zero byte
     StoreInt32(header + kHeaderChecksum, ReplayHeaderChecksum(header));
 }
