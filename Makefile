@@ -32,8 +32,9 @@ check: build
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,
-# fault, install and fuzz tests run in the main build only.
-ASAN_TARGETS := platform_tests core_tests objects_tests play_tests scenes_tests app_tests tools_tests zelm-replay
+# catalogue, fault, install and fuzz tests run in the main build only.
+ASAN_TARGETS := platform_tests core_tests objects_tests play_tests scenes_tests app_tests tools_tests verify_tests \
+	zelm-replay
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp
@@ -47,7 +48,7 @@ asan-build: deps
 SDL_TESTS := ^SdlBackendTest\.|^SdlOffscreenTest\.|^ObjectsOnScreenTest\.
 asan-test: asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
-		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^data_|^fuzz_|$(SDL_TESTS)'
+		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^po\.|^data_|^fuzz_|$(SDL_TESTS)'
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '$(SDL_TESTS)'
 
