@@ -196,6 +196,8 @@ ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::
     std::vector<uint8_t> data;
     ReplayFault fault = ReplayFault::None;
     if (IsGzip(bytes, size)) {
+        // Frame records pack about eight to one: room enough that the buffer rarely grows.
+        data.reserve(std::min<size_t>(size * 8 + 4096, kMaxReplayBytes));
         fault = Inflate(bytes, size, &data, &why);
     } else if (static_cast<int64_t>(size) > kMaxReplayBytes) {
         fault = ReplayFault::Damaged;
@@ -220,7 +222,8 @@ ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::
         *out = ReplayData();
         return fault;
     }
-    out->records.assign(data.begin() + static_cast<std::ptrdiff_t>(headerBytes), data.end());
+    data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(headerBytes));
+    out->records = std::move(data);
     return ReplayFault::None;
 }
 
