@@ -1,6 +1,8 @@
 #include "scenes/Scene_Title.h"
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "core/RunState.h"
@@ -193,21 +195,20 @@ int TitleScene::PlaceHeroines(int count) {
     return 1;
 }
 
+// Back to front: the order they move in is the order they are drawn in.
+void TitleScene::ForEachSprite(const std::function<void(Sprite&)>& f) const {
+    for (const auto& icon : blockIcons) f(*icon);
+    for (Sprite* sprite : std::initializer_list<Sprite*>{
+             startButton.get(), rankingButton.get(), storyButton.get(), exitButton.get(), heroineB.get(),
+             heroineA.get(), musicSelector.get(), scoreHeader.get(), chainHeader.get(), levelHeader.get()})
+        f(*sprite);
+    for (const auto& entry : rankingEntries) f(*entry);
+}
+
 void TitleScene::Render() const {
     SetSamplingMode(0);
     DrawImage(0, 0, backgroundImage, 0);
-    for (const auto& icon : blockIcons) icon->Render();
-    startButton->Render();
-    rankingButton->Render();
-    storyButton->Render();
-    exitButton->Render();
-    heroineB->Render();
-    heroineA->Render();
-    musicSelector->Render();
-    scoreHeader->Render();
-    chainHeader->Render();
-    levelHeader->Render();
-    for (const auto& entry : rankingEntries) entry->Render();
+    ForEachSprite([](Sprite& sprite) { sprite.Render(); });
     if (noticeShown) {
         DrawRectangle(0, 0, 640, 20, MakeColor(0, 0, 0), 1);
         DrawPlainText(6, 2, noticeShownText.c_str(), MakeColor(255, 230, 120), 0);
@@ -240,18 +241,7 @@ int TitleScene::Update() {
 
     // Everything on the screen moves here; the buttons read their clicks after.
     backgroundImage = run.cache->Get("back_title.dat", kImage);
-    for (auto& icon : blockIcons) icon->Update();
-    startButton->Update();
-    rankingButton->Update();
-    storyButton->Update();
-    exitButton->Update();
-    heroineB->Update();
-    heroineA->Update();
-    musicSelector->Update();
-    scoreHeader->Update();
-    chainHeader->Update();
-    levelHeader->Update();
-    for (auto& entry : rankingEntries) entry->Update();
+    ForEachSprite([](Sprite& sprite) { sprite.Update(); });
     TitleMemory& memory = run.Memory<TitleMemory>();
     noticeShown = memory.noticeFrames > 0;
     if (noticeShown && noticeShownText != memory.noticeText) noticeShownText = memory.noticeText;

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/Scene.h"
 
 class ImageButton;
+class Sprite;
 class MusicSelector;
 class RankingEntry;
 
@@ -49,6 +51,7 @@ public:
 
 private:
     void OpenRanking();
+    void ForEachSprite(const std::function<void(Sprite&)>& f) const;
     void CloseRanking();
 
     int backgroundImage = -1;
