@@ -5,12 +5,18 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # CI sets ZELM_WERROR=ON: a new warning fails the build there.
 ZELM_WERROR ?= OFF
 
+# The browser version (make web); its libraries are built once into a cache
+# outside the tree (~/.cache/zelm-web) and reused.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8023
+
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test check deps deps-test build clean contact-sheet style asan-build asan-test tsan-test soak memcheck
+.PHONY: run test check deps deps-test build clean contact-sheet style asan-build asan-test tsan-test soak memcheck \
+	web web-serve
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -18,8 +24,9 @@ run: build
 # The test tools come in only here; the fuzzers' compiler check runs again, so
 # a build folder configured by `make run` picks up clang once it is installed.
 test: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE -DZELM_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
 	cmake --build $(BUILD) -j$(JOBS)
+	tools/web/build.sh $(BUILD) $(WEB_BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 	$(MAKE) --no-print-directory asan-test
 	$(MAKE) --no-print-directory tsan-test
@@ -28,7 +35,7 @@ test: deps-test
 # build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build).
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 \
-		-LE 'window|install|style|render' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$'
+		-LE 'window|install|style|render|web' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$'
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,
@@ -70,6 +77,17 @@ soak: build
 memcheck: build
 	tests/soak/run.sh memcheck $(BUILD)
 
+# The browser version in $(WEB_BUILD): index.html, zelm.js, zelm.wasm, the data
+# packages, and node/ with the replay tool for Node.js.
+web: build
+	@tools/setup-deps.sh web
+	tools/web/build.sh $(BUILD) $(WEB_BUILD)
+
+# Serves it on this machine only, for a person to open in a browser.
+web-serve: web
+	@echo "open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(WEB_PORT)
+
 deps:
 	@tools/setup-deps.sh
 
@@ -103,4 +121,4 @@ clean:
 	fi
 	@if [ -d $(BUILD) ]; then find $(BUILD) -mindepth 1 -maxdepth 1 ! -name game -exec rm -rf {} +; fi
 	@if [ -d $(GAME_DIR) ] && [ -z "$$(ls -A $(GAME_DIR))" ]; then rm -rf $(BUILD); fi
-	rm -rf $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD)

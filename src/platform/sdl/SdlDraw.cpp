@@ -2,7 +2,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cmath>
 
@@ -19,6 +21,12 @@ SDL_Color ToSdlColor(unsigned int color) {
     return SDL_Color{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255};
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the data package brings the one font, cut down to the
+// glyphs of the game's texts (tools/web/subset-font.py).
+// The page's data package puts it here (tools/web/build.sh).
+std::string FindFontFile(const char*) { return "/data/font/sans-ja.ttf"; }
+#else
 // The file fontconfig picks for a pattern such as "sans:lang=ja".
 std::string FindFontFile(const char* pattern) {
     std::string path;
@@ -38,6 +46,7 @@ std::string FindFontFile(const char* pattern) {
     FcPatternDestroy(pat);
     return path;
 }
+#endif
 
 }  // namespace
 

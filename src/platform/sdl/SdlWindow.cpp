@@ -169,10 +169,16 @@ int SdlBackend::PlatformInit() {
 }
 
 bool SdlBackend::OpenWindow() {
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     int w = kScreenWidth, h = kScreenHeight;
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas is the 640 x 480 picture itself: the page scales it
+    // to the tab, and the browser's fullscreen enlarges it.
+    Uint32 flags = 0;
+#else
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     WindowedSize(&w, &h);
+#endif
     SDL_Rect desktop;
     if (!windowMode) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

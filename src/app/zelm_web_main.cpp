@@ -1,0 +1,123 @@
+// Entry point of the game in a browser tab. The page (tools/web/shell) runs
+// main once the player has clicked its start frame (browsers let sound start
+// only after a click or a key), with the game's data preloaded at /data and
+// the player's storage (IndexedDB) mounted and read in at /save. The browser
+// owns the loop: its frame callback runs the game's frames at 40 per second
+// through the same viewer and scene runner as the desktop window.
+#include <emscripten.h>
+
+#include <string>
+
+#include "app/GameScenes.h"
+#include "app/ReplayViewer.h"
+#include "app/start/Places.h"
+#include "core/RunState.h"
+#include "core/SceneFactory.h"
+#include "core/Settings.h"
+#include "platform/Language.h"
+#include "platform/Platform.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace {
+
+// The browser's frame callback paces the frames; the runner's own wait is none.
+class BrowserClock : public Pacer {
+public:
+    void WaitFrame() override {}
+};
+
+// Everything of the one game in this page; the callbacks take no context.
+struct Page {
+    RunState run;
+    SdlPlatform sdl;
+    ViewerGame game{run, SceneId::Title};
+    BrowserClock clock;
+    PlayerSettings inFile;
+    double last = 0;
+    double owed = 0;
+};
+Page* page = nullptr;
+
+void RememberPlayerChange() {
+    PlayerSettings now = page->inFile;
+    now.options = GetPlayerOptions();
+    WritePlayerSettings(page->inFile, now);
+}
+
+void RememberLanguage() { WriteSettings({{"OPTION", "language", CurrentLanguage()}}, kSettingsFile); }
+
+std::string LanguageSetting() {
+    std::string text;
+    if (ReadSettingText("OPTION", "language", &text, kSettingsFile) != 1) return "auto";
+    const std::string word = text.substr(0, text.find_first_of(" \t;#"));
+    return word.empty() ? "auto" : word;
+}
+
+void End() {
+    emscripten_cancel_main_loop();
+    delete page;  // the save is written, the platform ended
+    page = nullptr;
+    EM_ASM(if (Module.zelmEnded) Module.zelmEnded(););
+}
+
+// Frames fall due every 25 ms of the page's clock; a callback runs those that
+// are due. A tab in the background gets no callbacks: the time it was away
+// is not made up in a burst.
+void Tick() {
+    const double now = emscripten_get_now();
+    page->owed += now - page->last;
+    page->last = now;
+    if (page->owed > 4 * kFramePeriodMs) page->owed = kFramePeriodMs;
+    while (page->owed >= kFramePeriodMs) {
+        page->owed -= kFramePeriodMs;
+        const double began = emscripten_get_now();
+        if (!page->game.Frame()) {
+            End();
+            return;
+        }
+        // What a frame costs in the page, for the figures (tests/web/page_test.js).
+        EM_ASM({
+            var s = Module.zelmFrames || (Module.zelmFrames = {count: 0, total: 0, max: 0, first: $1});
+            s.count++;
+            s.total += $0;
+            s.max = Math.max(s.max, $0);
+        }, emscripten_get_now() - began, began);
+    }
+}
+
+}  // namespace
+
+// Called by the page with a file it wrote into the file system: a dropped
+// .rpy, or the one named by ?replay=URL. Plays as if dropped onto the title.
+extern "C" EMSCRIPTEN_KEEPALIVE void zelm_play_file(const char* path) {
+    if (page) AddDroppedFile(path);
+}
+
+int main() {
+    // The page's folders: the data package and the player's storage. Like a
+    // portable copy, every player file lives in one folder; no other copy
+    // of the game shares it, so no single-instance lock is taken.
+    Places places;
+    places.programDir = places.userDir = places.configDir = places.stateDir = "/save";
+    places.dataDir = "/data";
+    if (!ApplyPlaces(places)) return 1;
+    PrepareUserDir(places);
+
+    SetLanguage(LanguageSetting());
+    SetLanguageHandler(RememberLanguage);
+    page = new Page;
+    RegisterGameScenes(page->run);
+    page->inFile = ReadPlayerSettings();
+    SetPlayerOptions(page->inFile.options);
+    SetPlayerOptionsHandler(RememberPlayerChange);
+    // The page is the window: no start question, and fullscreen is the browser's.
+    page->game.startFullscreen = 0;
+    if (!page->game.Initialize() || !page->game.Open(page->clock)) {
+        End();
+        return 1;
+    }
+    page->last = emscripten_get_now();
+    page->owed = kFramePeriodMs;  // the first frame at once
+    emscripten_set_main_loop(Tick, 0, 0);
+    return 0;
+}

@@ -1,0 +1,163 @@
+// The browser version in headless Chromium (Debian's), driven by
+// puppeteer-core: the page loads with no console error, the title is drawn
+// (against the native game's title picture), a game is played by clicks, and
+// the save it leaves survives a reload. With --figures it also reports the
+// loading and frame figures.
+//
+//   node page_test.js SITE_DIR TITLE_PNG WORK_DIR [--figures]
+'use strict';
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [site, titlePng, work] = process.argv.slice(2, 5);
+const figures = process.argv.includes('--figures');
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.rpy': 'application/octet-stream' };
+
+function fail(message) { throw new Error(message); }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A static server for the site on a free loopback port.
+function serve() {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(site, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                         'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function poll(url, seconds) {
+  for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
+    const ok = await new Promise((r) => http.get(url, (res) => { res.resume(); r(res.statusCode === 200); })
+      .on('error', () => r(false)));
+    if (ok) return;
+  }
+  fail(`the server at ${url} did not answer`);
+}
+
+// ImageMagick's normalised root-mean-square difference of two pictures of one size.
+function difference(a, b) {
+  try {
+    execFileSync('compare', ['-metric', 'RMSE', a, b, 'null:'], { stdio: 'pipe' });
+    return 0;
+  } catch (e) {
+    const m = /\(([0-9.e-]+)\)/.exec(String(e.stderr));
+    if (!m) fail('compare: ' + e.stderr);
+    return Number(m[1]);
+  }
+}
+
+// The 640 x 480 picture as the canvas shows it.
+async function picture(page, file) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  await page.screenshot({ path: file, clip: box });
+  execFileSync('convert', [file, '-resize', '640x480!', file]);
+  return file;
+}
+
+// Clicks at a point of the 640 x 480 picture.
+async function clickAt(page, x, y, button = 'left') {
+  const box = await (await page.$('#canvas')).boundingBox();
+  const px = box.x + (x + 0.5) * box.width / 640, py = box.y + (y + 0.5) * box.height / 480;
+  await page.mouse.move(px, py);
+  await sleep(60);
+  await page.mouse.down({ button });
+  await sleep(80);
+  await page.mouse.up({ button });
+}
+
+async function startGame(page, errors) {
+  await page.waitForSelector('#start.ready', { timeout: 60000 });
+  await page.click('#start');
+  // The title is drawn once the picture stops being the empty canvas and
+  // comes close to the native title.
+  for (let i = 0; i < 100; i++) {
+    await sleep(200);
+    const d = difference(await picture(page, path.join(work, 'title.png')), titlePng);
+    if (d < 0.12) return d;
+  }
+  fail('the title never came up; errors: ' + errors.join('\n'));
+}
+
+(async () => {
+  fs.mkdirSync(work, { recursive: true });
+  const server = await serve();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  await poll(url, 10);
+  const profile = fs.mkdtempSync(path.join(work, 'profile-'));
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium', headless: true, userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required'],
+  });
+  let status = 0;
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 900, height: 760 });
+    // A Japanese browser: the game takes the browser's language, and the
+    // native title picture is the Japanese one.
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, 'languages', { get: () => ['ja-JP', 'ja'] });
+      Object.defineProperty(navigator, 'language', { get: () => 'ja-JP' });
+    });
+    const errors = [];
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('requestfailed', (r) => errors.push('failed: ' + r.url()));
+    page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()}: ${r.url()}`); });
+
+    // Loading: no console error, then the title.
+    await page.goto(url, { waitUntil: 'load' });
+    const d = await startGame(page, errors);
+    console.log(`title: difference from the native title ${d.toFixed(3)}`);
+    if (errors.length) fail('console errors:\n' + errors.join('\n'));
+
+    // A game by clicks: Start, then turns all over the field.
+    await clickAt(page, 150, 193);
+    await sleep(4000);  // the game's opening
+    const before = await picture(page, path.join(work, 'play-start.png'));
+    for (let i = 0; i < 40; i++) {
+      await clickAt(page, 180 + (i % 5) * 40, 120 + Math.floor(i / 5) % 5 * 40, i % 2 ? 'right' : 'left');
+      await sleep(150);
+    }
+    const after = await picture(page, path.join(work, 'play-after.png'));
+    const moved = difference(before, after);
+    console.log(`play: the field changed by ${moved.toFixed(3)} after 40 clicks`);
+    if (moved < 0.02) fail('the clicks did not change the field');
+    if (errors.length) fail('console errors while playing:\n' + errors.join('\n'));
+
+    // The save: written when the game-over show takes a click (the gauges
+    // run out within about a minute once the turns stop; a click beside the
+    // field turns nothing meanwhile), stored, and there after a reload.
+    const saved = () => page.evaluate(() => { try { return FS.stat('/save/savedata.dat').size; } catch (e) { return 0; } });
+    let size = 0;
+    for (const end = Date.now() + 180000; !(size = await saved()) && Date.now() < end; await sleep(1000))
+      await clickAt(page, 560, 440);
+    if (!size) fail('no save after the game over');
+    await picture(page, path.join(work, 'after-game.png'));
+    const bytes = await page.evaluate(() => Array.from(FS.readFile('/save/savedata.dat')));
+    await sleep(1500);  // the write-back to IndexedDB
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForSelector('#start.ready', { timeout: 60000 });
+    const again = await page.evaluate(() => Array.from(FS.readFile('/save/savedata.dat')));
+    console.log(`save: ${size} bytes written, ${again.length} read back after a reload`);
+    if (JSON.stringify(again) !== JSON.stringify(bytes)) fail('the save after the reload differs');
+  } catch (e) {
+    console.error('FAIL: ' + e.message);
+    status = 1;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  process.exit(status);
+})();

@@ -1,0 +1,101 @@
+// The page around the game: the start frame (browsers start sound only after
+// a click or a key, so the game starts on one), the loading bar, fullscreen,
+// replays dropped onto the page or named by ?replay=URL (same site only).
+'use strict';
+(function () {
+  var start = document.getElementById('start');
+  var status = document.getElementById('status');
+  var fill = document.getElementById('fill');
+  var canvas = document.getElementById('canvas');
+  var ready = false, started = false, ended = false;
+  var pending = [];  // files for the game once it runs
+
+  function say(text) { status.textContent = text; }
+
+  window.Module = {
+    canvas: canvas,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    setStatus: function (text) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+      if (m) fill.style.width = (100 * m[1] / m[2]) + '%';
+    },
+    onRuntimeInitialized: function () {
+      ready = true;
+      start.classList.add('ready');
+      say('クリックでスタート / Click to start');
+      // The tunes follow; the title plays its tune once it is in.
+      var music = document.createElement('script');
+      music.src = 'zelm-music.data.js';
+      document.body.appendChild(music);
+    },
+    zelmEnded: function () {
+      ended = true;
+      start.classList.remove('hidden');
+      say('ゲームを終えました。クリックでもう一度 / Ended: click to play again');
+    },
+    zelmStarted: null
+  };
+
+  function begin() {
+    if (ended) { location.reload(); return; }
+    if (!ready || started) return;
+    started = true;
+    start.classList.add('hidden');
+    canvas.focus();
+    Module.callMain([]);
+    pending.forEach(playFile);
+    pending = [];
+  }
+  start.addEventListener('click', begin);
+  window.addEventListener('keydown', function (e) {
+    // Escape leaves the browser's fullscreen; it must not also end the game.
+    if (e.key === 'Escape') { e.stopImmediatePropagation(); return; }
+    if (!started || ended) { if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); begin(); } }
+  }, true);
+
+  var dropped = 0;
+  function playFile(file) {
+    if (!started) { pending.push(file); return; }
+    FS.mkdirTree('/tmp/replays');
+    var path = '/tmp/replays/' + (++dropped) + '-' + file.name.replace(/[^\w.\-]/g, '_');
+    FS.writeFile(path, file.bytes);
+    Module.ccall('zelm_play_file', null, ['string'], [path]);
+  }
+
+  document.addEventListener('dragover', function (e) {
+    e.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', function () { document.body.classList.remove('dragging'); });
+  document.addEventListener('drop', function (e) {
+    e.preventDefault();
+    document.body.classList.remove('dragging');
+    Array.prototype.forEach.call(e.dataTransfer.files, function (f) {
+      f.arrayBuffer().then(function (b) { playFile({ name: f.name, bytes: new Uint8Array(b) }); });
+    });
+  });
+
+  document.getElementById('fullscreen').addEventListener('click', function () {
+    var stage = document.getElementById('stage');
+    if (stage.requestFullscreen) stage.requestFullscreen();
+    canvas.focus();
+  });
+
+  // ?replay=URL: a replay of this site (the score board's "watch"), played
+  // once the game runs. Another site's file is refused.
+  var named = new URLSearchParams(location.search).get('replay');
+  if (named) {
+    var url = new URL(named, location.href);
+    if (url.origin !== location.origin) {
+      console.warn('zelm: only a replay of this site can be played: ' + url.href);
+    } else {
+      fetch(url).then(function (r) {
+        if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+        return r.arrayBuffer();
+      }).then(function (b) {
+        playFile({ name: url.pathname.split('/').pop() || 'replay.rpy', bytes: new Uint8Array(b) });
+      }).catch(function (err) { console.warn('zelm: the replay could not be fetched: ' + err); });
+    }
+  }
+})();
