@@ -9,6 +9,9 @@ ZELM_WERROR ?= OFF
 # outside the tree (~/.cache/zelm-web) and reused.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8023
+# The browser tests' driver, from npm (it talks to Debian's chromium).
+PUPPETEER_VERSION := 26.1.0
+WEB_NPM = $(BUILD)/web-npm/$(PUPPETEER_VERSION)
 
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
@@ -24,9 +27,12 @@ run: build
 # The test tools come in only here; the fuzzers' compiler check runs again, so
 # a build folder configured by `make run` picks up clang once it is installed.
 test: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE -DZELM_WEB_DIR=$(CURDIR)/$(WEB_BUILD)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE \
+		-DZELM_WEB_DIR=$(CURDIR)/$(WEB_BUILD) -DZELM_WEB_NODE_PATH=$(CURDIR)/$(WEB_NPM)/node_modules
 	cmake --build $(BUILD) -j$(JOBS)
 	tools/web/build.sh $(BUILD) $(WEB_BUILD)
+	@[ -d $(WEB_NPM)/node_modules/puppeteer-core ] || \
+		npm install --prefix $(WEB_NPM) --no-audit --no-fund --loglevel=error puppeteer-core@$(PUPPETEER_VERSION)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 	$(MAKE) --no-print-directory asan-test
 	$(MAKE) --no-print-directory tsan-test
