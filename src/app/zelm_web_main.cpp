@@ -1,9 +1,11 @@
 // Entry point of the game in a browser tab. The page (tools/web/shell) runs
-// main once the player has clicked its start frame (browsers let sound start
-// only after a click or a key), with the game's data preloaded at /data and
-// the player's storage (IndexedDB) mounted and read in at /save. The browser
-// owns the loop: its frame callback runs the game's frames at 40 per second
-// through the same viewer and scene runner as the desktop window.
+// main as soon as the code is in, with the game's data preloaded at /data and
+// the player's storage (IndexedDB) mounted and read in at /save: the game
+// loads its pictures and sounds behind the page's start frame, and its first
+// frame runs when the player clicks it (browsers let sound start only after a
+// click or a key). The browser owns the loop: its frame callback runs the
+// game's frames at 40 per second through the same viewer and scene runner as
+// the desktop window.
 #include <emscripten.h>
 
 #include <string>
@@ -33,6 +35,7 @@ struct Page {
     ViewerGame game{run, SceneId::Title};
     BrowserClock clock;
     PlayerSettings inFile;
+    bool started = false;  // the player has clicked the start frame
     double last = 0;
     double owed = 0;
 };
@@ -64,6 +67,7 @@ void End() {
 // are due. A tab in the background gets no callbacks: the time it was away
 // is not made up in a burst.
 void Tick() {
+    if (!page->started) return;
     const double now = emscripten_get_now();
     page->owed += now - page->last;
     page->last = now;
@@ -86,6 +90,19 @@ void Tick() {
 }
 
 }  // namespace
+
+// Called by the page when the player clicks its start frame: the first frame at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void zelm_start() {
+    if (!page || page->started) return;
+    page->started = true;
+    page->last = emscripten_get_now();
+    page->owed = kFramePeriodMs;
+}
+
+// Called by the page when the music package is in.
+extern "C" EMSCRIPTEN_KEEPALIVE void zelm_music_arrived() {
+    if (page) page->sdl.MusicArrived();
+}
 
 // Called by the page with a file it wrote into the file system: a dropped
 // .rpy, or the one named by ?replay=URL. Plays as if dropped onto the title.
@@ -116,8 +133,7 @@ int main() {
         End();
         return 1;
     }
-    page->last = emscripten_get_now();
-    page->owed = kFramePeriodMs;  // the first frame at once
     emscripten_set_main_loop(Tick, 0, 0);
+    EM_ASM(if (Module.zelmReady) Module.zelmReady(););
     return 0;
 }

@@ -270,6 +270,8 @@ int SdlBackend::PlayMusicFile(const char* gamePath, int playType) {
     SDL_RWops* rw = SDL_RWFromFile(native.c_str(), "rb");
     if (!rw) {
         SDL_Log("cannot open %s", native.c_str());
+        waitingMusic = gamePath;
+        waitingPlayType = playType;
         return -1;
     }
     music.reset(OnMixer([&] { return Mix_LoadMUS_RW(rw, 1); }));
@@ -288,6 +290,7 @@ int SdlBackend::PlayMusicFile(const char* gamePath, int playType) {
 // A music freed while the mixer plays it is halted first (Mix_FreeMusic
 // takes the mixer's lock too).
 int SdlBackend::StopMusicFile() {
+    waitingMusic.clear();
     return OnMixer([&] {
         if (audioUp) Mix_HaltMusic();
         music.reset();
@@ -297,6 +300,14 @@ int SdlBackend::StopMusicFile() {
 
 int SdlBackend::IsMusicPlaying() {
     return OnMixer([&] { return audioUp && music && Mix_PlayingMusic() ? 1 : 0; });
+}
+
+// The tune the game last asked for, if its file was not there then: in the
+// browser the music comes in after the title shows.
+void SdlBackend::MusicArrived() {
+    if (waitingMusic.empty() || !videoUp) return;
+    const std::string gamePath = waitingMusic;
+    PlayMusicFile(gamePath.c_str(), waitingPlayType);
 }
 
 }  // namespace platform

@@ -192,6 +192,7 @@ public:
     // on a surface, and the sound is mixed in lock-step into sink (SdlOffscreen.cpp).
     void SetOffscreen(SoundLockStep::Sink sink);
     bool RunSound(int frames);
+    void MusicArrived();  // SdlPlatform::MusicArrived
 
 private:
     // SdlWindow.cpp
@@ -263,6 +264,8 @@ private:
     std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache;
     std::list<TextKey> textAge;  // most recently used first
     SdlPtr<Mix_Music> music;
+    std::string waitingMusic;  // asked for while its file was missing; empty: none
+    int waitingPlayType = 0;
     bool padsUp = false;
     std::map<SDL_JoystickID, SdlPtr<SDL_GameController>> openPads;
 };

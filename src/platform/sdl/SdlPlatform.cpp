@@ -22,3 +22,5 @@ SdlPlatform::~SdlPlatform() {
 }
 
 bool SdlPlatform::RunSound(int frames) { return backend->RunSound(frames); }
+
+void SdlPlatform::MusicArrived() { backend->MusicArrived(); }

@@ -33,6 +33,11 @@ public:
     // false when the mixer stopped.
     bool RunSound(int frames);
 
+    // Files came in that were missing (the browser's music package, loaded
+    // after the title shows): the tune last asked for starts now if its file
+    // was not there then and nothing has stopped or changed it since.
+    void MusicArrived();
+
 private:
     std::unique_ptr<platform::SdlBackend> backend;
     bool handlers = false;

@@ -7,7 +7,7 @@
   var status = document.getElementById('status');
   var fill = document.getElementById('fill');
   var canvas = document.getElementById('canvas');
-  var ready = false, started = false, ended = false;
+  var ready = false, started = false, ended = false, musicAsked = false, musicIn = false;
   var pending = [];  // files for the game once it runs
 
   function say(text) { status.textContent = text; }
@@ -16,34 +16,48 @@
     canvas: canvas,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
+    // The music package is in once nothing more is pending after it was asked for.
+    monitorRunDependencies: function (left) {
+      if (musicAsked && left === 0 && !musicIn) {
+        musicIn = true;
+        Module.ccall('zelm_music_arrived', null, [], []);
+      }
+    },
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) fill.style.width = (100 * m[1] / m[2]) + '%';
     },
+    // The game loads behind the start frame; its first frame waits for the click.
     onRuntimeInitialized: function () {
-      ready = true;
-      start.classList.add('ready');
-      say('クリックでスタート / Click to start');
+      say('準備中… / Preparing…');
       // The tunes follow; the title plays its tune once it is in.
+      Module.callMain([]);
+      musicAsked = true;
       var music = document.createElement('script');
       music.src = 'zelm-music.data.js';
       document.body.appendChild(music);
+    },
+    zelmReady: function () {
+      ready = true;
+      Module.zelmReadyAt = performance.now();
+      start.classList.add('ready');
+      say('クリックでスタート / Click to start');
     },
     zelmEnded: function () {
       ended = true;
       start.classList.remove('hidden');
       say('ゲームを終えました。クリックでもう一度 / Ended: click to play again');
     },
-    zelmStarted: null
   };
 
   function begin() {
     if (ended) { location.reload(); return; }
     if (!ready || started) return;
     started = true;
+    Module.zelmClickedAt = performance.now();
     start.classList.add('hidden');
     canvas.focus();
-    Module.callMain([]);
+    Module.ccall('zelm_start', null, [], []);
     pending.forEach(playFile);
     pending = [];
   }
