@@ -371,6 +371,10 @@ public:
         if (observer) observer->OnWaitAnyKey();
         return quit ? -1 : 0;
     }
+    int OfferFileDownload(const char* gamePath) override {
+        if (observer && gamePath) observer->OnFileOffered(gamePath);
+        return 0;
+    }
 
     int AskYesNo(const char*, const char*) override { return yesNoAnswer; }
 

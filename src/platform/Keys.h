@@ -5,3 +5,4 @@ constexpr int kKeyEscape = 0x01;
 constexpr int kKeyR = 0x13;
 constexpr int kKeyP = 0x19;
 constexpr int kKeyL = 0x26;  // the title's language key
+constexpr int kKeyE = 0x12;  // on the ranking: the last game's replay to keep (a download in the browser)

@@ -48,6 +48,7 @@ public:
     std::array<std::unique_ptr<RankingEntry>, kTitleRankingRows> rankingEntries;
     int rankingState = kRankingHidden;
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
+    int keepKeyHeld = 1;      // likewise for the ranking's replay key
 
 private:
     void OpenRanking();

@@ -37,5 +37,6 @@ int FileDropEnabled();
 int WaitAnyKeyCount();              // WaitAnyKey calls since Reset
 int PresentCount();                 // PresentFrame calls since Reset
 const std::vector<int>& WaitLog();  // the argument of every WaitMilliseconds call
+const std::vector<std::string>& OfferedFiles();  // OfferFileDownload's paths since Reset
 
 }  // namespace headless

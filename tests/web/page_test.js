@@ -1,10 +1,11 @@
 // The browser version in headless Chromium (Debian's), driven by
 // puppeteer-core: the page loads with no console error, the title is drawn
 // (against the native game's title picture), a game is played by clicks, and
-// the save it leaves survives a reload. With --figures it also reports the
-// loading and frame figures.
+// the save it leaves survives a reload. It also reports figures (they never
+// fail it): the time from navigation to the first title frame with a cold
+// cache, the bytes loaded before it and in all, the game's frame cost in the page.
 //
-//   node page_test.js SITE_DIR TITLE_PNG WORK_DIR [--figures]
+//   node page_test.js SITE_DIR TITLE_PNG WORK_DIR
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
@@ -13,7 +14,6 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 const [site, titlePng, work] = process.argv.slice(2, 5);
-const figures = process.argv.includes('--figures');
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.rpy': 'application/octet-stream' };
 
@@ -89,6 +89,24 @@ async function startGame(page, errors) {
   fail('the title never came up; errors: ' + errors.join('\n'));
 }
 
+// Loading figures, from the page's own timing (cold cache: a fresh profile,
+// and the server forbids caching).
+async function loadFigures(page) {
+  await page.waitForFunction(() => performance.getEntriesByType('resource')
+    .some((r) => r.name.endsWith('zelm-music.data') && r.responseEnd > 0), { timeout: 120000 });
+  const t = await page.evaluate(() => {
+    const nav = performance.getEntriesByType('navigation')[0];
+    const all = [nav, ...performance.getEntriesByType('resource')];
+    const first = Module.zelmFrames.first;
+    const bytes = (list) => list.reduce((n, r) => n + r.encodedBodySize, 0);
+    return { first, ready: Module.zelmReadyAt, clicked: Module.zelmClickedAt,
+             before: bytes(all.filter((r) => r.responseEnd <= first)), all: bytes(all) };
+  });
+  console.log(`figure: navigation to the start frame ready ${t.ready.toFixed(0)} ms, to the first title frame ` +
+              `${t.first.toFixed(0)} ms (the click at ${t.clicked.toFixed(0)} ms)`);
+  console.log(`figure: ${(t.before / 1e6).toFixed(2)} MB loaded before the title, ${(t.all / 1e6).toFixed(2)} MB in all`);
+}
+
 (async () => {
   fs.mkdirSync(work, { recursive: true });
   const server = await serve();
@@ -121,11 +139,13 @@ async function startGame(page, errors) {
     const d = await startGame(page, errors);
     console.log(`title: difference from the native title ${d.toFixed(3)}`);
     if (errors.length) fail('console errors:\n' + errors.join('\n'));
+    await loadFigures(page);
 
     // A game by clicks: Start, then turns all over the field.
     await clickAt(page, 150, 193);
     await sleep(4000);  // the game's opening
     const before = await picture(page, path.join(work, 'play-start.png'));
+    await page.evaluate(() => { Module.zelmFrames = null; });
     for (let i = 0; i < 40; i++) {
       await clickAt(page, 180 + (i % 5) * 40, 120 + Math.floor(i / 5) % 5 * 40, i % 2 ? 'right' : 'left');
       await sleep(150);
@@ -134,6 +154,9 @@ async function startGame(page, errors) {
     const moved = difference(before, after);
     console.log(`play: the field changed by ${moved.toFixed(3)} after 40 clicks`);
     if (moved < 0.02) fail('the clicks did not change the field');
+    const f = await page.evaluate(() => Module.zelmFrames);
+    console.log(`figure: frame while playing: ${(f.total / f.count).toFixed(2)} ms on average, ` +
+                `${f.max.toFixed(1)} ms at most, over ${f.count} frames (of the 25 ms period)`);
     if (errors.length) fail('console errors while playing:\n' + errors.join('\n'));
 
     // The save: written when the game-over show takes a click (the gauges

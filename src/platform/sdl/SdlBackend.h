@@ -181,6 +181,9 @@ public:
     int WaitAnyKey() override;
 
     int AskYesNo(const char* cp932Text, const char* cp932Caption) override;
+#ifdef __EMSCRIPTEN__
+    int OfferFileDownload(const char* gamePath) override;  // web/WebFiles.cpp
+#endif
     int SetPlayerOptions(const PlayerOptions& options) override;
     PlayerOptions GetPlayerOptions() override;
 

@@ -50,6 +50,17 @@
     },
   };
 
+  // A file the game hands over (the ranking's E: the last game's replay).
+  Module.zelmDownload = function (path) {
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([FS.readFile(path)], { type: 'application/octet-stream' }));
+    a.download = path.split('/').pop();
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+  };
+
   function begin() {
     if (ended) { location.reload(); return; }
     if (!ready || started) return;
