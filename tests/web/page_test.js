@@ -15,7 +15,7 @@ const puppeteer = require('puppeteer-core');
 
 const [site, titlePng, work] = process.argv.slice(2, 5);
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.rpy': 'application/octet-stream' };
+                '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.png': 'image/png' };
 
 function fail(message) { throw new Error(message); }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -129,7 +129,8 @@ async function loadFigures(page) {
       Object.defineProperty(navigator, 'language', { get: () => 'ja-JP' });
     });
     const errors = [];
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    // Errors, and the page's own warnings (a file not stored, a replay not fetched).
+    page.on('console', (m) => { if (m.type() === 'error' || m.text().startsWith('zelm:')) errors.push(m.text()); });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('requestfailed', (r) => errors.push('failed: ' + r.url()));
     page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()}: ${r.url()}`); });

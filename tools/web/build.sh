@@ -45,4 +45,5 @@ python3 "$packager" "$out/zelm-music.data" --preload "$stage/music@/data" --js-o
 
 cp "$src/tools/web/shell/index.html" "$src/tools/web/shell/page.js" "$src/tools/web/shell/page.css" "$out/"
 cp "$native/game/grp/icon.dat" "$out/icon.png"  # the window's icon (a PNG under the game's name)
+cp "$stage/main/font/sans-ja.ttf" "$out/"        # the page's own words in the game's font
 echo "web: $out (make web-serve serves it)"

@@ -6,8 +6,8 @@ the browser, where the whole font (about 4 MB) would be most of the download.
 
 Kept: printable ASCII (numbers, file names, the English catalogue), the kana,
 the full-width forms and the Japanese punctuation, and every other character
-of the code's texts (src/), the story scripts (assets/script/) and the
-translation catalogues (po/). Run with Debian's python3, whose fontTools
+of the code's texts (src/), the story scripts (assets/script/), the
+translation catalogues (po/) and the page around the game (tools/web/shell/). Run with Debian's python3, whose fontTools
 (python3-fonttools) it uses.
 """
 import pathlib
@@ -20,7 +20,7 @@ chars = {chr(c) for c in range(0x20, 0x7F)}
 for lo, hi in ((0x3000, 0x30FF), (0xFF00, 0xFFEF)):  # punctuation, kana; full-width forms
     chars.update(chr(c) for c in range(lo, hi + 1))
 texts = [*root.glob('src/**/*.cpp'), *root.glob('src/**/*.h'), *root.glob('assets/script/*.txt'),
-         *root.glob('po/*.po')]
+         *root.glob('po/*.po'), *root.glob('tools/web/shell/*')]
 for path in texts:
     chars.update(c for c in path.read_text(encoding='utf-8') if ord(c) > 0x7F)
 

@@ -13,15 +13,25 @@ Module.preRun.push(function () {
     removeRunDependency('zelm-storage');
   });
 
-  var running = false, again = false;
+  // Started after the frame that wrote (its temporary files are renamed or
+  // gone by then). A file that goes while IndexedDB is being read makes the
+  // write-back fail: it is tried again, up to three times in a row.
+  var running = false, again = false, scheduled = false, failures = 0;
   function writeBack() {
+    if (scheduled) return;
+    scheduled = true;
+    setTimeout(function () { scheduled = false; store(); }, 0);
+  }
+  function store() {
     if (running) { again = true; return; }
     running = true;
     FS.syncfs(false, function (err) {
-      if (err) console.warn('zelm: the files could not be stored: ' + err);
       running = false;
+      if (err && ++failures < 3) again = true;
+      else if (err) console.warn('zelm: the files could not be stored: ' + err);
+      if (!err) failures = 0;
       if (again) { again = false; writeBack(); }
-      if (Module.zelmStored) Module.zelmStored();
+      else if (Module.zelmStored) Module.zelmStored();
     });
   }
   function inSave(path) { return typeof path === 'string' && path.indexOf('/save/') === 0; }
