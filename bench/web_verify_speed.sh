@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Verification in WebAssembly (Node.js) against the native tool, on one thread
-# each: the replay fixtures verified RUNS times by both, the best wall time of
-# each, and WebAssembly's speed as a share of the native one. Reports; never fails.
+# each: the replay fixtures, ten times over in one run (so that start-up and
+# Node.js's first compile tier count little), verified RUNS times by both; the
+# best wall time of each, and WebAssembly's speed as a share of the native
+# one. Reports; never fails.
 #
 #   bench/web_verify_speed.sh NATIVE_ZELM_REPLAY WASM_ZELM_REPLAY_JS [RUNS]
 set -euo pipefail
 native=$1 wasm=$2 runs=${3:-3}
-fixtures=("$(dirname "$0")/../tests/fixtures/replays/"*.rpy)
+one=("$(dirname "$0")/../tests/fixtures/replays/"*.rpy)
+fixtures=()
+for ((i = 0; i < 10; i++)); do fixtures+=("${one[@]}"); done
 
 best() {
   local min=
@@ -22,5 +26,5 @@ best() {
 }
 n=$(best "$native")
 w=$(best node "$wasm")
-echo "verify ${#fixtures[@]} fixtures, one thread, best of $runs: native $n ms, WebAssembly (Node.js $(node --version)) $w ms"
+echo "verify ${#fixtures[@]} replays (the fixtures ten times), one thread, best of $runs: native $n ms, WebAssembly (Node.js $(node --version)) $w ms"
 echo "WebAssembly runs at $((100 * n / w)) % of native speed (start-up included)"
