@@ -80,12 +80,14 @@ void Tick() {
             return;
         }
         // What a frame costs in the page, for the figures (tests/web/page_test.js).
-        EM_ASM({
-            var s = Module.zelmFrames || (Module.zelmFrames = {count: 0, total: 0, max: 0, first: $1});
-            s.count++;
-            s.total += $0;
-            s.max = Math.max(s.max, $0);
-        }, emscripten_get_now() - began, began);
+        EM_ASM(
+            {
+                var s = Module.zelmFrames || (Module.zelmFrames = {count : 0, total : 0, max : 0, first : $1});
+                s.count++;
+                s.total += $0;
+                s.max = Math.max(s.max, $0);
+            },
+            emscripten_get_now() - began, began);
     }
 }
 

@@ -9,7 +9,11 @@ namespace platform {
 int SdlBackend::OfferFileDownload(const char* gamePath) {
     if (!gamePath || !*gamePath) return -1;
     const std::string native = NativePath(gamePath);
-    EM_ASM({ if (Module.zelmDownload) Module.zelmDownload(UTF8ToString($0)); }, native.c_str());
+    EM_ASM(
+        {
+            if (Module.zelmDownload) Module.zelmDownload(UTF8ToString($0));
+        },
+        native.c_str());
     return 0;
 }
 
