@@ -1,11 +1,12 @@
 // The browser version in headless Chromium (Debian's), driven by
 // puppeteer-core: the page loads with no console error, the title is drawn
 // (against the native game's title picture), a game is played by clicks, and
-// the save it leaves survives a reload. It also reports figures (they never
+// the save it leaves survives a reload, and a replay dropped onto the page
+// plays. It also reports figures (they never
 // fail it): the time from navigation to the first title frame with a cold
 // cache, the bytes loaded before it and in all, the game's frame cost in the page.
 //
-//   node page_test.js SITE_DIR TITLE_PNG WORK_DIR
+//   node page_test.js SITE_DIR TITLE_PNG WORK_DIR REPLAY
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
@@ -13,7 +14,7 @@ const http = require('http');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const [site, titlePng, work] = process.argv.slice(2, 5);
+const [site, titlePng, work, replayFile] = process.argv.slice(2, 6);
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.png': 'image/png' };
 
@@ -100,11 +101,12 @@ async function loadFigures(page) {
     const first = Module.zelmFrames.first;
     const bytes = (list) => list.reduce((n, r) => n + r.encodedBodySize, 0);
     return { first, ready: Module.zelmReadyAt, clicked: Module.zelmClickedAt,
-             before: bytes(all.filter((r) => r.responseEnd <= first)), all: bytes(all) };
+             // What the title waits for: everything but the music package, which follows.
+             before: bytes(all.filter((r) => !/zelm-music\.data/.test(r.name))), all: bytes(all) };
   });
   console.log(`figure: navigation to the start frame ready ${t.ready.toFixed(0)} ms, to the first title frame ` +
               `${t.first.toFixed(0)} ms (the click at ${t.clicked.toFixed(0)} ms)`);
-  console.log(`figure: ${(t.before / 1e6).toFixed(2)} MB loaded before the title, ${(t.all / 1e6).toFixed(2)} MB in all`);
+  console.log(`figure: ${(t.before / 1e6).toFixed(2)} MB the title waits for, ${(t.all / 1e6).toFixed(2)} MB in all`);
 }
 
 (async () => {
@@ -176,6 +178,22 @@ async function loadFigures(page) {
     const again = await page.evaluate(() => Array.from(FS.readFile('/save/savedata.dat')));
     console.log(`save: ${size} bytes written, ${again.length} read back after a reload`);
     if (JSON.stringify(again) !== JSON.stringify(bytes)) fail('the save after the reload differs');
+
+    // A replay dropped onto the page plays in the viewer: the field instead of the title.
+    await page.click('#start');
+    await sleep(1500);
+    const replay = Array.from(fs.readFileSync(replayFile));
+    await page.evaluate((b) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(b)], 'dropped.rpy'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, replay);
+    await sleep(5000);
+    const shown = await picture(page, path.join(work, 'dropped.png'));
+    const fromTitle = difference(shown, titlePng), fromPlay = difference(shown, before);
+    console.log(`drop: the picture differs from the title by ${fromTitle.toFixed(3)}, from a game by ${fromPlay.toFixed(3)}`);
+    if (fromPlay >= fromTitle) fail('the dropped replay does not play');
+    if (errors.length) fail('console errors:\n' + errors.join('\n'));
   } catch (e) {
     console.error('FAIL: ' + e.message);
     status = 1;
