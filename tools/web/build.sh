@@ -19,9 +19,9 @@ export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript tools need acorn from he
 
 sysroot=$("$src/tools/web/sysroot.sh" | tail -1)
 
-# Release at -O2: -O3 makes a bigger module for no gain a player sees; no
-# debug information in what the browser downloads. The game's own flags
-# (no FMA contraction, no fast-math) come from the project.
+# Release at -O2, as the libraries are built; no debug information in what
+# the browser downloads. The game's own flags (no FMA contraction, no
+# fast-math) come from the project.
 emcmake cmake -S "$src" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DZELM_WEB_SYSROOT="$sysroot" -DZELM_WEB_SITE="$out" -DZELM_TESTS=OFF -DZELM_BENCH=OFF >/dev/null
