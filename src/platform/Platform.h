@@ -206,8 +206,15 @@ void SetPathRoots(const std::vector<PathRule>& rules, const std::string& otherRo
 std::string NativePath(const char* gamePath);
 std::FILE* OpenGameFile(const char* gamePath, const char* mode);
 int RemoveGameFile(const char* gamePath);
+// Written whole to "<file>.tmp" beside it, flushed to the disk and renamed
+// over it, so a crash, power loss or full disk leaves the old file or the new
+// one, never a part. 0 when written, -1 when not (the old file stays).
+int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size);
 std::string Cp932ToUtf8(const std::string& cp932);
 std::string Utf8ToCp932(const std::string& utf8);
+// Cuts a cp932 string to at most maxBytes bytes without splitting a
+// double-byte character.
+void CutCp932(std::string* text, size_t maxBytes);
 
 // --- diagnostics ------------------------------------------------------------
 // The 640 x 480 picture drawn so far, 0xAARRGGBB, row by row. SDL backend
