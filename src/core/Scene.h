@@ -27,6 +27,9 @@ public:
     // first is where its highlight starts. None: a press clicks where the
     // pointer is.
     virtual void SteeringTargets(std::vector<SteeringTarget>& out);
+    // The program ends instead of this frame (the window closed, a signal,
+    // Escape): what the scene must keep, it keeps here. Returns 0.
+    virtual int EndProgram() { return 0; }
 
     // One whole frame, with its picture (shown) or without (verification,
     // seeking, skipped video frames): the same updates either way.

@@ -135,9 +135,6 @@ int PlayScene::Update() {
     if (mainGauge < 0) mainGauge = 0;
     if (level >= 100) mainGauge = 0;
 
-    if (ProcessMessage() != 0) return EndProgram();
-    if (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0) return EndProgram();
-
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
     if (memory.rKeyWasDown && !rDown && IsWindowActive() != 0) {
         run.input->StopRecording();

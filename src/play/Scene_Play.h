@@ -80,7 +80,7 @@ public:
     int SpecialFinale();
     // The frame's answer when the player ends the program (Escape, the close
     // button, a signal): 0, with a finished game's result kept first.
-    int EndProgram();
+    int EndProgram() override;
     // The game-over show takes the click that keeps the result.
     bool ShowTakesClick() const;
 

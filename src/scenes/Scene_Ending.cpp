@@ -110,7 +110,6 @@ void EndingScene::Render() const {
 }
 
 int EndingScene::Update() {
-    if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
 
     const bool leave =
         nextScene == nullptr && ((firstEndingOne == 0 && run.input->leftPressed && frameCount > kClickAfterFrames) ||

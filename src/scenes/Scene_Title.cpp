@@ -227,7 +227,6 @@ void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
 }
 
 int TitleScene::Update() {
-    if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
     // L: the next language, pictures and all, remembered by the app.
     const int languageKey = IsKeyDown(kKeyL) == 1 && IsWindowActive() == 1;
     if (languageKey && !languageKeyHeld) SwitchLanguage();
