@@ -1,5 +1,7 @@
 #include "core/Scene.h"
 
+#include <cstdio>
+
 #include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
@@ -29,6 +31,9 @@ int Scene::RunFrame(bool picture) {
 int Scene::ShowFatalError() const {
     DrawPlainText(0, 0, run.fatal.message, MakeColor(255, 0, 0), 0);
     PresentFrame();
+    // Said at once, for the log and for whoever watches the program: the screen waits for a key.
+    std::fprintf(stderr, "zelm: fatal error: %s\n", Cp932ToUtf8(run.fatal.message).c_str());
+    std::fflush(stderr);
     WaitAnyKey();
     return 0;
 }
