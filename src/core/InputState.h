@@ -12,7 +12,7 @@
 class InputState {
 public:
     InputState();
-    virtual ~InputState();
+    ~InputState();
 
     int Reset();
     int Update();

@@ -4,18 +4,17 @@
 
 class FieldCell {
 public:
-    virtual ~FieldCell() = default;
-    virtual int GetColor();
-    virtual int SetColor(int newColor);
-    virtual double GetSlideX();
-    virtual double GetSlideY();
+    int GetColor();
+    int SetColor(int newColor);
+    double GetSlideX();
+    double GetSlideY();
     // One draw, or two unless the first gives a blocker.
-    virtual int Randomize(int colorCount, int excludedColor);
+    int Randomize(int colorCount, int excludedColor);
     // 1 from the left, 2 from the right, 3 from below, 4 from above.
-    virtual int StartSlide(int direction);
+    int StartSlide(int direction);
     // 1 when the cell was already at rest, 0 when it moved.
-    virtual int StepSlide();
-    virtual int IsEmpty();
+    int StepSlide();
+    int IsEmpty();
 
     int vanish = 0;           // 0 block, 1..199 fading, 200+ empty
     int fallOffset = 0;       // drawn this far above the cell, 1/512 cell
