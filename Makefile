@@ -38,9 +38,12 @@ ASAN_TARGETS := platform_tests core_tests objects_tests play_tests scenes_tests 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp
+# -O1 and line tables only, as the sanitizers advise: less to compile than the
+# main build's -O2 -g, and their reports still name file and line.
+SANITIZER_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 asan-build: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_SANITIZE=ON -DZELM_BENCH=OFF \
-		-DZELM_FUZZ_AVAILABLE=OFF
+		-DZELM_FUZZ_AVAILABLE=OFF $(SANITIZER_FLAGS)
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(ASAN_TARGETS)
 
 # The tests on the real SDL renderer run with leak checking off: SDL unloads its video and
@@ -56,7 +59,7 @@ asan-test: asan-build
 # ThreadSanitizer, in a third build folder with only their program built.
 tsan-test: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_TSAN=ON -DZELM_BENCH=OFF \
-		-DZELM_FUZZ_AVAILABLE=OFF
+		-DZELM_FUZZ_AVAILABLE=OFF $(SANITIZER_FLAGS)
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target verify_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '^VerifyReplay\.'
