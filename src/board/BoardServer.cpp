@@ -41,6 +41,7 @@ void SendError(httplib::Response& res, int status, const std::string& why) { Sen
 // leading zero unless the number is 0).
 bool ParseCount(const std::string& text, int64_t* out) {
     if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) return false;
+    if (text[0] < '0' || text[0] > '9') return false;  // from_chars would take a minus
     const char* end = text.data() + text.size();
     auto [at, ec] = std::from_chars(text.data(), end, *out);
     return ec == std::errc() && at == end;
@@ -119,7 +120,7 @@ struct BoardServer::Impl {
         entry.frames = v.result.frames;
         entry.seed = v.result.seed;
         entry.daily = DailyDayOf(v.result.seed);
-        entry.digest = Sha256Hex(reinterpret_cast<const uint8_t*>(req.body.data()), req.body.size());
+        entry.digest = v.gameDigest;
         const std::vector<uint8_t> file(req.body.begin(), req.body.end());
         switch (store.Add(entry, file)) {
             case BoardStore::AddResult::Added:

@@ -26,7 +26,7 @@ struct BoardEntry {
     int seed = 0;
     std::string daily;       // "YYYY-MM-DD" for a daily game played that day, else ""
     int64_t uploadedAt = 0;  // ms since the epoch, the server's clock
-    std::string digest;      // SHA-256 of the file, hex: one entry per file
+    std::string digest;      // UploadVerdict::gameDigest: one entry per game
 };
 
 struct ScoreQuery {
@@ -50,8 +50,8 @@ public:
     virtual ~BoardStore() = default;
 
     enum class AddResult { Added, Known, Removed };
-    // Adds the entry with its file, unless a file with the same digest is
-    // there: then entry becomes the one kept (Known), or Removed when a
+    // Adds the entry with its file, unless an entry with the same digest
+    // (the same game) is there: then entry becomes the one kept (Known), or Removed when a
     // moderator took it off the board. Added fills id and uploadedAt.
     virtual AddResult Add(BoardEntry& entry, const std::vector<uint8_t>& file) = 0;
     // An entry on the board (not removed).

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "core/ReplayFormat.h"
 
@@ -11,9 +12,9 @@ namespace {
 
 enum class Inflated { Ok, NotGzip, Damaged, TooLong };
 
-// The unpacked length of a gzip stream (members one after another, as the
-// game's reader takes them), stopping once it passes cap.
-Inflated MeasureGzip(const uint8_t* bytes, size_t size, size_t cap, size_t* length) {
+// A gzip stream unpacked (members one after another, as the game's reader
+// takes them), stopping once it passes cap.
+Inflated Gunzip(const uint8_t* bytes, size_t size, size_t cap, std::vector<uint8_t>* out) {
     if (size < 2 || bytes[0] != 0x1f || bytes[1] != 0x8b) return Inflated::NotGzip;
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return Inflated::Damaged;
@@ -27,6 +28,7 @@ Inflated MeasureGzip(const uint8_t* bytes, size_t size, size_t cap, size_t* leng
         z.avail_out = sizeof sink;
         const int rc = inflate(&z, Z_NO_FLUSH);
         total += sizeof sink - z.avail_out;
+        out->insert(out->end(), sink, sink + (sizeof sink - z.avail_out));
         if (total > cap) {
             outcome = Inflated::TooLong;
             break;
@@ -46,8 +48,17 @@ Inflated MeasureGzip(const uint8_t* bytes, size_t size, size_t cap, size_t* leng
         }
     }
     inflateEnd(&z);
-    *length = total;
     return outcome;
+}
+
+// What makes the game: its seed, the colours it was played with (header
+// byte 29) and its input. The time stamp and the slowdown rate say nothing
+// about the game, and the gzip packing nothing at all.
+std::string GameDigest(const std::vector<uint8_t>& unpacked) {
+    std::vector<uint8_t> game(unpacked.begin() + kHeaderSeed, unpacked.begin() + kHeaderSeed + 4);
+    game.push_back(unpacked[kHeaderEndingOneSeen]);
+    game.insert(game.end(), unpacked.begin() + kReplayHeaderSize, unpacked.end());
+    return Sha256Hex(game.data(), game.size());
 }
 
 UploadVerdict Refuse(UploadVerdict::Kind kind, std::string why) {
@@ -64,8 +75,8 @@ UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits&
     if (size == 0) return Refuse(K::Refused, "the body is empty: send the .rpy file");
     if (size > limits.maxBytes) return Refuse(K::TooLarge, "the file is larger than the board takes");
     const size_t cap = kReplayHeaderSize + static_cast<size_t>(limits.maxFrames) * kFrameRecordSize;
-    size_t length = 0;
-    switch (MeasureGzip(bytes, size, cap, &length)) {
+    std::vector<uint8_t> unpacked;
+    switch (Gunzip(bytes, size, cap, &unpacked)) {
         case Inflated::NotGzip:
             return Refuse(K::Refused, "not a replay file: it is not gzip-compressed");
         case Inflated::Damaged:
@@ -75,6 +86,7 @@ UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits&
         case Inflated::Ok:
             break;
     }
+    const size_t length = unpacked.size();
     if (length < static_cast<size_t>(kReplayHeaderSize)) return Refuse(K::Refused, "the replay is cut short");
     if ((length - kReplayHeaderSize) % kFrameRecordSize != 0)
         return Refuse(K::Refused, "the replay is cut inside a frame record");
@@ -99,6 +111,7 @@ UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits&
     if (r.frames != records || r.gameOverFrame + 1 != records)
         return Refuse(K::Refused, "the replay has records after its game over");
     verdict.kind = K::Accepted;
+    verdict.gameDigest = GameDigest(unpacked);
     return verdict;
 }
 

@@ -19,6 +19,9 @@ struct UploadVerdict {
     enum Kind { Accepted, TooLarge, Refused } kind = Refused;
     std::string error;    // why, for TooLarge and Refused
     VerifyResult result;  // the re-play, for Accepted
+    // SHA-256 (hex) of what makes the game: seed, colour set and input
+    // records. Two files of one game, however packed or stamped, share it.
+    std::string gameDigest;
 };
 
 // Only a whole gzip replay counts: the header's checksum holds, the game
