@@ -58,9 +58,9 @@ std::vector<Case> CasesFor(const std::string& label, const std::vector<uint8_t>&
         sum[kHeaderChecksum] ^= 0x40;
         cases.push_back({label + " the checksum altered", Gzip(sum), 422});
     }
-    cases.push_back({label + " the file truncated", std::vector<uint8_t>(file.begin(), file.begin() + file.size() / 2), 422});
-    cases.push_back({label + " cut inside a record",
-                     Gzip(std::vector<uint8_t>(plain.begin(), plain.end() - 5)), 422});
+    cases.push_back(
+        {label + " the file truncated", std::vector<uint8_t>(file.begin(), file.begin() + file.size() / 2), 422});
+    cases.push_back({label + " cut inside a record", Gzip(std::vector<uint8_t>(plain.begin(), plain.end() - 5)), 422});
     {
         std::vector<uint8_t> longer = plain;
         longer.insert(longer.end(), plain.end() - 10 * kFrameRecordSize, plain.end());
@@ -131,16 +131,17 @@ TEST(BoardServer, NamesAreCheckedAndComeBackAsSent) {
     TestBoard board;
     const std::vector<uint8_t> file = FixtureBytes("before-idle-404.rpy");
     const std::string badNames[] = {"",
-                                    "abcdefghijklmnopq",            // 17
-                                    "tab\there",                    // control
-                                    std::string("nul\0x", 5),       // control
-                                    "del\x7f",                      // control
-                                    "c1\xc2\x85",                   // U+0085
-                                    "bad\xff",                      // not UTF-8
-                                    "overlong\xc0\xaf",             // overlong '/'
-                                    "surrogate\xed\xa0\x80",        // U+D800
-                                    "cut\xe3\x81",                  // cut character
-                                    "rlo\xe2\x80\xae" "evil"};      // U+202E
+                                    "abcdefghijklmnopq",       // 17
+                                    "tab\there",               // control
+                                    std::string("nul\0x", 5),  // control
+                                    "del\x7f",                 // control
+                                    "c1\xc2\x85",              // U+0085
+                                    "bad\xff",                 // not UTF-8
+                                    "overlong\xc0\xaf",        // overlong '/'
+                                    "surrogate\xed\xa0\x80",   // U+D800
+                                    "cut\xe3\x81",             // cut character
+                                    "rlo\xe2\x80\xae"
+                                    "evil"};  // U+202E
     for (const std::string& name : badNames) {
         const httplib::Result res = board.Upload(file, name);
         ASSERT_TRUE(res);
@@ -148,9 +149,11 @@ TEST(BoardServer, NamesAreCheckedAndComeBackAsSent) {
         EXPECT_TRUE(json::parse(res->body, nullptr, false).contains("error"));
     }
     // The name given twice
-    EXPECT_EQ(board.client->Post("/api/v1/replays?name=a&name=b", std::string(file.begin(), file.end()),
-                                 "application/octet-stream")->status,
-              400);
+    EXPECT_EQ(
+        board.client
+            ->Post("/api/v1/replays?name=a&name=b", std::string(file.begin(), file.end()), "application/octet-stream")
+            ->status,
+        400);
     // Sixteen characters of any script are fine, and come back unchanged.
     const std::string name = "<b>\"'&ゼルム😀</b>";
     const httplib::Result res = board.Upload(file, name);
@@ -158,7 +161,10 @@ TEST(BoardServer, NamesAreCheckedAndComeBackAsSent) {
     ASSERT_EQ(res->status, 201) << res->body;
     const json entry = json::parse(res->body);
     EXPECT_EQ(entry["name"], name);
-    EXPECT_EQ(json::parse(board.client->Get(("/api/v1/replays/" + std::to_string(entry["id"].get<int64_t>())).c_str())->body)["name"], name);
+    EXPECT_EQ(
+        json::parse(
+            board.client->Get(("/api/v1/replays/" + std::to_string(entry["id"].get<int64_t>())).c_str())->body)["name"],
+        name);
     const std::string page = board.client->Get("/")->body;
     EXPECT_EQ(page.find("<b>\"'"), std::string::npos);
     EXPECT_NE(page.find("&lt;b&gt;&quot;&#39;&amp;ゼルム😀&lt;/b&gt;"), std::string::npos);
