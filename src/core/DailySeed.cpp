@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "core/ReplayFormat.h"
 
@@ -30,6 +31,8 @@ int32_t DailySeed(int64_t day) {
 int64_t DayOfDailySeed(int32_t seed) {
     return static_cast<int64_t>((static_cast<uint32_t>(seed) * OddInverse(kDailySeedFactor)) & kSeedMask);
 }
+
+int32_t TodaysDailySeed() { return DailySeed(UtcDayOf(static_cast<int64_t>(std::time(nullptr)))); }
 
 std::string FormatUtcDay(int64_t day) {
     using namespace std::chrono;

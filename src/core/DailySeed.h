@@ -19,5 +19,7 @@ int32_t DailySeed(int64_t day);
 int64_t DayOfDailySeed(int32_t seed);
 // "YYYY-MM-DD"
 std::string FormatUtcDay(int64_t day);
+// The daily seed of the UTC day it is now (the only reading of the clock here).
+int32_t TodaysDailySeed();
 // Strictly "YYYY-MM-DD", a real date from 1970 to 9999; false otherwise.
 bool ParseUtcDay(const std::string& text, int64_t* day);
