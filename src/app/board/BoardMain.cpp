@@ -134,6 +134,7 @@ int Serve(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);  // Run ended by itself
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
@@ -158,7 +159,7 @@ int Serve(int argc, char** argv) {
     });
     const bool ok = server.Run();
     // Run ended by a signal, or by a failure: wake the stopper either way.
-    pthread_kill(stopper.native_handle(), SIGTERM);
+    pthread_kill(stopper.native_handle(), SIGUSR1);
     stopper.join();
     return ok ? 0 : 1;
 }
