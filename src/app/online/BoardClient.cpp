@@ -77,10 +77,9 @@ UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>
     UploadOutcome outcome;
     std::unique_ptr<httplib::Client> client;
     if (board.https) {
-        client = std::make_unique<httplib::Client>("https://" + (board.host.find(':') != std::string::npos
-                                                                     ? "[" + board.host + "]"
-                                                                     : board.host) +
-                                                   ":" + std::to_string(board.port));
+        client = std::make_unique<httplib::Client>(
+            "https://" + (board.host.find(':') != std::string::npos ? "[" + board.host + "]" : board.host) + ":" +
+            std::to_string(board.port));
         client->enable_server_certificate_verification(true);  // the system's CAs, and the host name
     } else {
         client = std::make_unique<httplib::Client>(board.host, board.port);
