@@ -17,6 +17,9 @@ run: build
 
 # The test tools come in only here; the fuzzers' compiler check runs again, so
 # a build folder configured by `make run` picks up clang once it is installed.
+# The score board's tests start a throw-away PostgreSQL cluster of their own
+# (CTest fixture board_pg, tests/board/pg_cluster.sh: initdb in a temporary
+# folder as the postgres user, a free port on 127.0.0.1, ended at the end).
 test: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE
 	cmake --build $(BUILD) -j$(JOBS)
@@ -25,10 +28,11 @@ test: deps-test
 	$(MAKE) --no-print-directory tsan-test
 
 # The fast tier while you work: the unit, replay and tool tests of the main
-# build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build).
+# build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build,
+# no PostgreSQL cluster or browser: the board's tests run on SQLite only).
 check: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 \
-		-LE 'window|install|style|render' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$'
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 -FA board_pg \
+		-LE 'window|install|style|render' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$|postgresql$$|^board\.page_dom$$'
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,
@@ -51,7 +55,7 @@ asan-build: deps
 SDL_TESTS := ^SdlBackendTest\.|^SdlOffscreenTest\.|^ObjectsOnScreenTest\.
 asan-test: asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
-		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^po\.|^data_|^fuzz_|$(SDL_TESTS)'
+		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^po\.|^data_|^fuzz_|^board\.|$(SDL_TESTS)'
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '$(SDL_TESTS)'
 

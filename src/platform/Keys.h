@@ -5,3 +5,4 @@ constexpr int kKeyEscape = 0x01;
 constexpr int kKeyR = 0x13;
 constexpr int kKeyP = 0x19;
 constexpr int kKeyL = 0x26;  // the title's language key
+constexpr int kKeyT = 0x14;  // the title's daily game ("today")

@@ -1,7 +1,10 @@
 // The play scene's game-over show: the sign and the rain of blocks, the
 // special game's finale, and the click that keeps the finished game.
 #include <string>
+#include <vector>
 
+#include "core/FinishedGame.h"
+#include "core/ReplayFormat.h"
 #include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"
@@ -115,10 +118,23 @@ int PlayScene::FinishGame() {
     int ranked = run.saveData->InsertRanking(entry);
     run.saveData->Write();
 
-    if (ShouldSaveReplay(ranked, score))
+    // A board wants every finished game: the replay is written, handed over,
+    // and then kept only as the settings say.
+    const int keep = ShouldSaveReplay(ranked, score);
+    const FinishedGameHook& hook = run.Memory<FinishedGameHook>();
+    const bool handOver = hook.take && !run.input->playingBack;
+    if (keep || handOver) {
         run.input->SaveReplay(score, maxChain, level);
-    else
+        const std::string saved = run.input->SavedReplayPath();
+        std::vector<uint8_t> bytes;
+        std::string reason;
+        if (handOver && !saved.empty() &&
+            ReadReplayFileBytes(NativePath(saved.c_str()).c_str(), &bytes, &reason) == ReplayFault::None)
+            hook.take(bytes);
+        if (!keep && !saved.empty()) RemoveGameFile(saved.c_str());
+    } else {
         RemoveGameFile(kTempRecording);
+    }
 
     SceneArgs args;
     args.score = score;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/RunState.h"
+#include "core/DailySeed.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
@@ -231,6 +232,15 @@ int TitleScene::Update() {
     const int languageKey = IsKeyDown(kKeyL) == 1 && IsWindowActive() == 1;
     if (languageKey && !languageKeyHeld) SwitchLanguage();
     languageKeyHeld = languageKey;
+
+    // T, or --daily once: today's daily game, the same board for every player (UTC).
+    const int dailyKey = IsKeyDown(kKeyT) == 1 && IsWindowActive() == 1;
+    TitleMemory& titleMemory = run.Memory<TitleMemory>();
+    if ((dailyKey && !dailyKeyHeld) || titleMemory.startDaily) {
+        titleMemory.startDaily = false;
+        StartSeededGame(run, this, TodaysDailySeed());
+    }
+    dailyKeyHeld = dailyKey;
 
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {

@@ -48,6 +48,7 @@ public:
     std::array<std::unique_ptr<RankingEntry>, kTitleRankingRows> rankingEntries;
     int rankingState = kRankingHidden;
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
+    int dailyKeyHeld = 1;
 
 private:
     void OpenRanking();
@@ -68,6 +69,7 @@ struct TitleMemory {
     int specialBlockCounter = 0;
     std::string noticeText;  // cp932
     int noticeFrames = 0;
+    bool startDaily = false;  // the next title frame starts the daily game (zelm --daily)
 };
 
 // Shows a notice on the title for frames frames.
