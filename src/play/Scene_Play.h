@@ -146,7 +146,7 @@ private:
     int selectionY = 0;
     bool selectionShown = false;
     bool promptShown = false;
-    int promptFrames = 0;  // frames the prompt has shown
+    int promptFrames = 0;                    // frames the prompt has shown
     std::unique_ptr<NextPrompt> nextPrompt;  // made when the show first takes the click, in shown runs
     bool finishedThisFrame = false;
     unsigned int mainGaugeColor = 0;

@@ -15,7 +15,7 @@ constexpr const char* kPicture = "howto.dat";
 constexpr int kRowTops[] = {52, 122, 172, 242, 332, 382};
 constexpr int kWordsX = 152;  // right of each row's picture; the card ends at 620
 constexpr int kLineStep = 20;
-constexpr int kFirstLine = 6;  // from the row's top
+constexpr int kFirstLine = 6;    // from the row's top
 constexpr int kClosedAfter = 6;  // frames: the click that came with the page does not close it
 
 }  // namespace
