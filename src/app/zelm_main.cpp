@@ -270,6 +270,14 @@ int main(int argc, char** argv) {
         shownWindowed = IsWindowMode();
         if (asked) remembered.fullscreen = shownWindowed ? 0 : 1;
         WriteRemembered();
+        // The very first start explains the game, once. Not over a replay opened from outside, not in
+        // debug's developer window (which leaves the player's choices alone), and not to a player with
+        // finished games behind them.
+        if (line.replayFile.empty() && !run.flags.debugMode && !HowToPlayShown() && run.saveData &&
+            run.saveData->gamesPlayed == 0) {
+            AskHowToPlay(run);
+            RememberHowToPlayShown();
+        }
         game->Run();
         // The window's size as the player left it: not written while it is dragged.
         remembered.options = GetPlayerOptions();

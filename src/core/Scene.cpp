@@ -17,6 +17,11 @@ int Scene::RunFrame(bool picture) {
     if (!Update()) return 0;
     if (picture) {
         Render();
+        // While the sound is off (M), every screen says so in its top right corner.
+        if (run.cache && GetPlayerOptions().muted) {
+            SetBlendMode(0, 255);
+            DrawImage(kMutedMarkX, kMutedMarkY, run.cache->Get("mute.dat", kImage), 1);
+        }
         // The game's own pointer: fullscreen, and over a replay's recorded mouse.
         const InputState* input = run.input.get();
         if (input && run.cache && (IsWindowMode() == 0 || input->playingBack))

@@ -53,5 +53,10 @@ private:
     int ShowFatalError() const;
 };
 
+// The muted mark's place: the top right corner, clear of the title's block
+// icons (from y 25) and all but the rounded corner of the score frame.
+constexpr int kMutedMarkX = 616;
+constexpr int kMutedMarkY = 1;
+
 // Paints the 640 x 480 screen outside the rectangle (x1, y1)-(x2, y2).
 void DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color);

@@ -305,17 +305,27 @@ public:
         return handle;
     }
     int DeleteFont(int font) override { return fonts.erase(font) ? 0 : -1; }
-    int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) override {
+    int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932,
+                         unsigned int edge) override {
         if (!fonts.count(font)) return -1;
         if (!drawObserver) return 0;
         DrawCall call = NewCall("DrawFormattedText");
         call.x1 = x;
         call.y1 = y;
         call.color = color;
+        call.edgeColor = edge;
         call.image = font;
         call.text = cp932;
         drawObserver->OnDraw(call);
         return 0;
+    }
+
+    // No glyphs here: half the font's size for each byte, a full-width
+    // character (two bytes) as wide as the size.
+    int GetTextWidth(const std::string& cp932, int font) override {
+        auto it = fonts.find(font);
+        if (it == fonts.end()) return 0;
+        return static_cast<int>(cp932.size()) * it->second / 2;
     }
 
     int LoadImageFile(const char* gamePath) override {

@@ -82,6 +82,11 @@ int CreateFontToHandle(const char* face, int size, int thickness, int fontType =
                        int edgeSize = -1, int italic = 0, int reserved1 = -1, int reserved2 = -1);
 int DeleteFont(int font);
 int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format, ...);
+// Text in a created font, with an edge of the font's edge size in edgeColor
+// (0: none, as for DrawPlainText).
+int DrawTextWithFont(int x, int y, const char* cp932Text, unsigned int color, int font, unsigned int edgeColor);
+// Width in pixels of text drawn in a created font (without its edge); 0 for a bad font.
+int GetTextWidth(const char* cp932Text, int font);
 int ClearTypedText();
 
 // Ends a frame that is run but not shown (verification, a replay viewer's

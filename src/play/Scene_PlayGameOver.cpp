@@ -10,6 +10,7 @@
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
+#include "objects/Obj_Prompt.h"
 #include "platform/Platform.h"
 #include "play/PlaySettings.h"
 #include "play/Scene_Play.h"
@@ -25,6 +26,8 @@ void PlayScene::UpdateGameOverShow() {
     finishedThisFrame = false;
     if (!specialGame || finaleFrames > 500) {
         promptShown = ShowTakesClick();
+        if (promptShown && !nextPrompt && run.flags.presentation) nextPrompt = std::make_unique<NextPrompt>();
+        if (promptShown) ++promptFrames;
         if (run.input->leftPressed && ShowTakesClick()) {
             FinishGame();
             finishedThisFrame = true;
@@ -41,7 +44,8 @@ void PlayScene::RenderGameOverShow() const {
 
     if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
 
-    if (promptShown) DrawPlainText(520, 452, nextPrompt.c_str(), MakeColor(255, 255, 255), MakeColor(0, 0, 0));
+    // Over the rain and the sign, the last thing the show draws.
+    if (promptShown && nextPrompt) nextPrompt->Render(promptFrames - 1);
     // The click's frame shows the cleared screen the ending starts from.
     if (finishedThisFrame) ClearScreen();
 }
