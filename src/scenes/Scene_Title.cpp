@@ -241,10 +241,11 @@ int TitleScene::Update() {
     const bool helpPressed = helpKey && !helpKeyHeld;
     helpKeyHeld = helpKey;
 
-    // T, or --daily once: today's daily game, the same board for every player (UTC).
+    // T, or --daily once: today's daily game, the same board for every player
+    // (UTC); not under the how-to-play page, which takes the keys while open.
     const int dailyKey = IsKeyDown(kKeyT) == 1 && IsWindowActive() == 1;
     TitleMemory& titleMemory = run.Memory<TitleMemory>();
-    if ((dailyKey && !dailyKeyHeld) || titleMemory.startDaily) {
+    if (!howToPlay && ((dailyKey && !dailyKeyHeld) || titleMemory.startDaily)) {
         titleMemory.startDaily = false;
         StartSeededGame(run, this, TodaysDailySeed());
     }
