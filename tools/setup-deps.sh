@@ -4,10 +4,10 @@
 # (`make test`). Does nothing when everything is there already.
 #
 #   tools/setup-deps.sh         compilers, libraries (the score board's HTTP, SQLite, PostgreSQL client
-#                               and OpenSSL among them), the data build's tools (gettext's msgfmt among them),
-#                               fonts, soundfont
+#                               and OpenSSL among them), the data build's tools (gettext's msgfmt among them,
+#                               po4a for the manual pages), fonts, soundfont
 #   tools/setup-deps.sh test    and clang (fuzzing), valgrind, Xvfb, xdotool, ImageMagick,
-#                               the desktop-file, AppStream, MIME and package checkers,
+#                               the desktop-file, AppStream, MIME, manual page and package checkers,
 #                               FFmpeg (zelm-replay render's encoder, needed by nothing else),
 #                               polib and fontTools (the translation catalogues' checks),
 #                               PostgreSQL (a throw-away cluster for the score board's tests) and
@@ -21,13 +21,13 @@ packages=(
   libcpp-httplib-dev libssl-dev libsqlite3-dev libpqxx-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-vlgothic fonts-dejavu-core fluid-soundfont-gm fluidsynth
-  librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip gettext
+  librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip gettext po4a
 )
 if [ "${1:-}" = test ]; then
   packages+=(
     clang libclang-rt-14-dev clang-format clang-tidy valgrind
     xvfb xfonts-base xdotool imagemagick x11-utils libxtst-dev
-    desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl dpkg-dev lintian
+    desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl dpkg-dev lintian man-db
     ffmpeg
     python3-polib python3-fonttools
     postgresql chromium
