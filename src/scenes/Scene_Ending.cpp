@@ -113,7 +113,6 @@ void EndingScene::Render() const {
 }
 
 int EndingScene::Update() {
-
     const bool takesClick = nextScene == nullptr && firstEndingOne == 0 && frameCount > kClickAfterFrames;
     const bool leave = (takesClick && run.input->leftPressed) ||
                        (nextScene == nullptr && firstEndingOne == 1 && frameCount > kFirstEndingOneFrames);

@@ -45,7 +45,6 @@ void StoryScene::GoToTitle() {
 }
 
 int StoryScene::Update() {
-
     const int rDown = IsKeyDown(kKeyR);
     if (memory.skipKeyWasDown && rDown == 0) GoToTitle();  // skip on release, not on press
     memory.skipKeyWasDown = rDown;

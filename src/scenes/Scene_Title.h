@@ -50,7 +50,7 @@ public:
     int rankingState = kRankingHidden;
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
     int dailyKeyHeld = 1;
-    int helpKeyHeld = 1;      // H or F1, the same way
+    int helpKeyHeld = 1;  // H or F1, the same way
     // The "how to play" page while it is open over the title; the menu waits.
     std::unique_ptr<HowToPlayPage> howToPlay;
 
@@ -73,7 +73,7 @@ struct TitleMemory {
     int specialBlockCounter = 0;
     std::string noticeText;  // cp932
     int noticeFrames = 0;
-    bool startDaily = false;  // the next title frame starts the daily game (zelm --daily)
+    bool startDaily = false;      // the next title frame starts the daily game (zelm --daily)
     bool howToPlayAsked = false;  // the next title frame opens the "how to play" page
 };
 
