@@ -27,12 +27,12 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <zlib.h>
 
 #include "app/BotReplays.h"
 #include "board/BoardServer.h"
 #include "board/BoardStore.h"
 #include "core/ReplayFormat.h"
+#include "support/ReplayBytes.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -67,28 +67,11 @@ struct Stats {
     }
 };
 
-std::vector<uint8_t> Gzip(const std::vector<uint8_t>& plain) {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&z, plain.size()) + 64);
-    z.next_in = const_cast<uint8_t*>(plain.data());
-    z.avail_in = static_cast<uInt>(plain.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 std::vector<uint8_t> Unpacked(const std::vector<uint8_t>& file) {
-    ReplayData data;
+    std::vector<uint8_t> plain;
     std::string reason;
-    ReadReplay(file.data(), file.size(), &data, &reason);
-    std::vector<uint8_t> out(kReplayHeaderSize + data.records.size());
-    std::copy_n(data.header, kReplayHeaderSize, out.begin());
-    std::copy(data.records.begin(), data.records.end(), out.begin() + kReplayHeaderSize);
-    return out;
+    UnpackReplay(file, &plain, &reason);
+    return plain;
 }
 
 // One altered replay that no honest board may take.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -18,36 +17,19 @@
 #include "board/BoardServer.h"
 #include "board/BoardStore.h"
 #include "core/ReplayFormat.h"
+#include "support/ReplayBytes.h"
 
 inline std::vector<uint8_t> FixtureBytes(const std::string& file) {
     std::ifstream in(ZELM_SOURCE_DIR "/tests/fixtures/replays/" + file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A gzip stream of the bytes, as the game writes its replays.
-inline std::vector<uint8_t> Gzip(const std::vector<uint8_t>& plain, int level = Z_DEFAULT_COMPRESSION) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&z, plain.size()) + 64);
-    z.next_in = const_cast<uint8_t*>(plain.data());
-    z.avail_in = static_cast<uInt>(plain.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 // The replay unpacked: header, then records.
 inline std::vector<uint8_t> Unpacked(const std::vector<uint8_t>& file) {
-    ReplayData data;
+    std::vector<uint8_t> plain;
     std::string reason;
-    EXPECT_EQ(ReadReplay(file.data(), file.size(), &data, &reason), ReplayFault::None) << reason;
-    std::vector<uint8_t> out(kReplayHeaderSize + data.records.size());
-    std::copy_n(data.header, kReplayHeaderSize, out.begin());
-    std::copy(data.records.begin(), data.records.end(), out.begin() + kReplayHeaderSize);
-    return out;
+    EXPECT_EQ(UnpackReplay(file, &plain, &reason), ReplayFault::None) << reason;
+    return plain;
 }
 
 inline void FixChecksum(std::vector<uint8_t>& unpacked) {
