@@ -26,6 +26,9 @@ run: build
 
 # The test tools come in only here; the fuzzers' compiler check runs again, so
 # a build folder configured by `make run` picks up clang once it is installed.
+# The score board's tests start a throw-away PostgreSQL cluster of their own
+# (CTest fixture board_pg, tests/board/pg_cluster.sh: initdb in a temporary
+# folder as the postgres user, a free port on 127.0.0.1, ended at the end).
 test: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE \
 		-DZELM_WEB_DIR=$(CURDIR)/$(WEB_BUILD) -DZELM_WEB_NODE_PATH=$(CURDIR)/$(WEB_NPM)/node_modules
@@ -38,10 +41,11 @@ test: deps-test
 	$(MAKE) --no-print-directory tsan-test
 
 # The fast tier while you work: the unit, replay and tool tests of the main
-# build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build).
+# build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build,
+# no PostgreSQL cluster or browser: the board's tests run on SQLite only).
 check: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 \
-		-LE 'window|install|style|render|web' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$'
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 -FA board_pg \
+		-LE 'window|install|style|render|web' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$|postgresql$$|^board\.page_dom$$'
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,
@@ -51,9 +55,12 @@ ASAN_TARGETS := platform_tests core_tests objects_tests play_tests scenes_tests 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp
+# -O1 and line tables only, as the sanitizers advise: less to compile than the
+# main build's -O2 -g, and their reports still name file and line.
+SANITIZER_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 asan-build: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_SANITIZE=ON -DZELM_BENCH=OFF \
-		-DZELM_FUZZ_AVAILABLE=OFF
+		-DZELM_FUZZ_AVAILABLE=OFF $(SANITIZER_FLAGS)
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(ASAN_TARGETS)
 
 # The tests on the real SDL renderer run with leak checking off: SDL unloads its video and
@@ -61,7 +68,7 @@ asan-build: deps
 SDL_TESTS := ^SdlBackendTest\.|^SdlOffscreenTest\.|^ObjectsOnScreenTest\.
 asan-test: asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
-		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^po\.|^data_|^fuzz_|$(SDL_TESTS)'
+		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^po\.|^data_|^fuzz_|^board\.|$(SDL_TESTS)'
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '$(SDL_TESTS)'
 
@@ -69,7 +76,7 @@ asan-test: asan-build
 # ThreadSanitizer, in a third build folder with only their program built.
 tsan-test: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_TSAN=ON -DZELM_BENCH=OFF \
-		-DZELM_FUZZ_AVAILABLE=OFF
+		-DZELM_FUZZ_AVAILABLE=OFF $(SANITIZER_FLAGS)
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target verify_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '^VerifyReplay\.'

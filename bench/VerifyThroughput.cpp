@@ -7,27 +7,13 @@
 // Counters: frames_per_s (play frames verified per second of wall time),
 // x_real_time (that over the game's 40 frames a second).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "app/GameScenes.h"
-#include "app/ReplayRunner.h"
+#include "app/BotReplays.h"
 #include "app/Verify.h"
-#include "core/RunState.h"
-#include "core/SaveData.h"
-#include "platform/Headless.h"
-#include "platform/Platform.h"
-#include "play/Bot.h"
-#include "play/PlaySettings.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,31 +27,8 @@ struct Replay {
 const std::vector<Replay>& Replays() {
     static const std::vector<Replay> replays = [] {
         std::vector<Replay> out;
-        const fs::path home = fs::current_path();
-        const fs::path dir = fs::temp_directory_path() / ("zelm-verify-bench-" + std::to_string(getpid()));
-        fs::create_directories(dir / "Replay");
-        fs::current_path(dir);
-        SelectBackend(Backend::Headless);
-        headless::Reset();
-        PlatformInit();
-        headless::SetLoggingEnabled(false);
-        for (int seed = 1; seed <= kGames; ++seed) {
-            RunState run;
-            RegisterGameScenes(run);
-            run.Open(RunStateParts{});
-            UseDefaultGaugeColors(run);
-            Bot bot("greedy", 150);
-            const BotGame game = PlayBotGame(run, seed * 7919, bot);
-            if (game.replayPath.empty()) continue;
-            std::ifstream in(game.replayPath, std::ios::binary);
-            Replay r;
-            r.bytes.assign(std::istreambuf_iterator<char>(in), {});
-            r.frames = game.gameOverFrame + 1;
-            out.push_back(std::move(r));
-        }
-        PlatformEnd();
-        fs::current_path(home);
-        fs::remove_all(dir);
+        for (BotReplay& game : RecordBotReplays(kGames, 7919, 7919, "greedy", 150))
+            out.push_back({std::move(game.bytes), game.game.gameOverFrame + 1});
         return out;
     }();
     return replays;

@@ -13,6 +13,7 @@ import hashlib
 import importlib.util
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -345,6 +346,38 @@ def compile_catalogues(b, po_dir):
     return languages
 
 
+SIZE_TABLE = "sizes.txt"  # in grp/, beside the pictures
+
+
+def png_size(path):
+    """Width and height from a PNG's header (IHDR), without decoding it."""
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def write_size_table(game):
+    """grp/sizes.txt: "<path> <width> <height>" for every picture, so the headless
+    backend (verification, tools, tests) learns sizes without opening a picture."""
+    grp = os.path.join(game, "grp")
+    lines = []
+    for root, _, files in os.walk(grp):
+        for fn in files:
+            path = os.path.join(root, fn)
+            size = fn.endswith(".dat") and png_size(path)
+            if size:
+                lines.append("%s %d %d\n" % (os.path.relpath(path, game).replace(os.sep, "/"), *size))
+    text = "".join(sorted(lines))
+    out = os.path.join(grp, SIZE_TABLE)
+    if os.path.exists(out) and open(out).read() == text:
+        return
+    with open(out + ".tmp", "w") as f:
+        f.write(text)
+    os.replace(out + ".tmp", out)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--assets", required=True)
@@ -384,7 +417,7 @@ def main():
         for root, _, files in os.walk(os.path.join(b.game, folder)):
             for fn in files:
                 path = os.path.join(root, fn)
-                if path not in expected and not path.endswith("zelm.mo"):
+                if path not in expected and not path.endswith(("zelm.mo", SIZE_TABLE)):
                     os.remove(path)
     # A language whose catalogue went leaves with everything of its own.
     codes = {code for code, _ in languages}
@@ -393,6 +426,8 @@ def main():
             path = os.path.join(b.game, folder, code)
             if os.path.isdir(path) and code not in codes:
                 shutil.rmtree(path)
+    if "pictures" in parts:
+        write_size_table(b.game)
     print("data: %d of %d outputs rebuilt" % (b.built, len(b.jobs)))
     return 0 if ok else 1
 

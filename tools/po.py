@@ -2,10 +2,14 @@
 """The translation catalogues (po/): the template, and the checks that fail the build.
 
   po.py pot OUT           writes the template from the sources: the code's Tr("...") texts,
-                          the words drawn into pictures (_("...") in assets/pictures) and the
-                          text lines of the scripts (assets/script, one context per script)
+                          the words drawn into pictures (_("...") in assets/pictures), the
+                          text lines of the scripts (assets/script, one context per script), the
+                          desktop entry, the AppStream metadata and the manual page's paragraphs
+                          (dist/linux/*.6.in, taken by po4a, which also writes each language's page)
   po.py dist TEMPLATE OUT  writes the desktop entry or the AppStream metadata from its Japanese
                           template: English (po/en.po) as the default, every language beside it
+  po.py man TEMPLATE PO OUT  writes the manual page in a catalogue's language from its Japanese
+                          template (po4a)
   po.py check [options]   fails when a catalogue leaves a message untranslated or fuzzy, holds a
                           glyph its font lacks, does not fit its box, or breaks a script
 
@@ -54,6 +58,13 @@ def script_messages(root):
     return ('msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n' + "\n".join(out))
 
 
+def run_quietly(command, cwd=None):
+    """Runs a tool whose chatter (po4a's notes) matters only when it fails."""
+    r = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if r.returncode != 0:
+        raise SystemExit("%s failed:\n%s" % (" ".join(command), r.stdout.decode(errors="replace")))
+
+
 def make_template(root, out):
     with tempfile.TemporaryDirectory() as tmp:
         def listed(folder, ext):
@@ -77,8 +88,12 @@ def make_template(root, out):
         metainfo = os.path.join(tmp, "metainfo.pot")
         subprocess.run([c for c in common if c != "--keyword="] + ["--its=" + METAINFO_ITS, "-o", metainfo] + listed("dist/linux", ".metainfo.xml.in"),
                        cwd=root, check=True)
-        subprocess.run(["msgcat", "--use-first", "--no-wrap", "-o", out, code, pics, scripts, desktop, metainfo],
-                       check=True)
+        man = os.path.join(tmp, "man.pot")
+        for page in listed("dist/linux", ".6.in"):
+            run_quietly(["po4a-updatepo", "--format", "man", "--master-charset", "UTF-8", "--master", page,
+                         "--po", man], cwd=root)
+        subprocess.run(["msgcat", "--use-first", "--no-wrap", "-o", out, code, pics, scripts, desktop, metainfo,
+                        man], check=True)
     # No date: the template changes only when a text does.
     with open(out, encoding="utf-8") as f:
         text = f.read()
@@ -160,6 +175,20 @@ def cmd_dist(a):
     text = dist_metainfo(template, langs) if ".metainfo." in a.template else dist_desktop(template, langs)
     with open(a.out + ".tmp", "w", encoding="utf-8") as f:
         f.write(text)
+    os.replace(a.out + ".tmp", a.out)
+    return 0
+
+
+def cmd_man(a):
+    with tempfile.TemporaryDirectory() as tmp:
+        # po4a's reader knows no msgctxt: it gets the page's own messages alone.
+        page_po = os.path.join(tmp, "page.po")
+        run_quietly(["msggrep", "--force-po", "--location=" + os.path.relpath(a.template, ROOT), "-o", page_po,
+                     a.po])
+        # -k 0: a page in every language, its untranslated paragraphs left in Japanese (the check names them).
+        run_quietly(["po4a-translate", "--format", "man", "--master-charset", "UTF-8",
+                     "--localized-charset", "UTF-8", "--keep", "0", "--master", a.template, "--po", page_po,
+                     "--localized", a.out + ".tmp"])
     os.replace(a.out + ".tmp", a.out)
     return 0
 
@@ -367,6 +396,11 @@ def main():
     d.add_argument("out")
     d.add_argument("--po-dir", default=os.path.join(ROOT, "po"))
     d.set_defaults(fn=cmd_dist)
+    m = sub.add_parser("man")
+    m.add_argument("template")
+    m.add_argument("po")
+    m.add_argument("out")
+    m.set_defaults(fn=cmd_man)
     c = sub.add_parser("check")
     c.add_argument("--root", default=ROOT, help="the source tree whose texts the template holds")
     c.add_argument("--po-dir", default=os.path.join(ROOT, "po"))

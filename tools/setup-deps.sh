@@ -3,21 +3,25 @@
 # (`make run`); with the word "test", also the tools only the tests use
 # (`make test`). Does nothing when everything is there already.
 #
-#   tools/setup-deps.sh         compilers, libraries, the data build's tools (gettext's msgfmt among them),
-#                               fonts, soundfont
+#   tools/setup-deps.sh         compilers, libraries (the score board's HTTP, SQLite, PostgreSQL client
+#                               and OpenSSL among them), the data build's tools (gettext's msgfmt among them,
+#                               po4a for the manual pages), fonts, soundfont
 #   tools/setup-deps.sh test    and clang (fuzzing), valgrind, Xvfb, xdotool, ImageMagick,
-#                               the desktop-file, AppStream, MIME and package checkers,
+#                               the desktop-file, AppStream, MIME, manual page and package checkers,
 #                               FFmpeg (zelm-replay render's encoder, needed by nothing else),
-#                               polib and fontTools (the translation catalogues' checks)
+#                               polib and fontTools (the translation catalogues' checks),
+#                               PostgreSQL (a throw-away cluster for the score board's tests) and
+#                               Chromium (the board's page, read back headless)
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libasound2-dev
   libfontconfig-dev zlib1g-dev libsimpleini-dev libstb-dev nlohmann-json3-dev
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libpqxx-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-vlgothic fonts-dejavu-core fluid-soundfont-gm fluidsynth
-  librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip gettext
+  librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip gettext po4a
 )
 # The browser version (make web, and make test, which tests it): Debian's
 # emscripten builds the game and the libraries from Debian's sources
@@ -36,9 +40,10 @@ if [ "${1:-}" = test ]; then
   packages+=(
     clang libclang-rt-14-dev clang-format clang-tidy valgrind
     xvfb xfonts-base xdotool imagemagick x11-utils libxtst-dev
-    desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl dpkg-dev lintian
+    desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl dpkg-dev lintian man-db
     ffmpeg
     python3-polib python3-fonttools
+    postgresql chromium
   )
 fi
 

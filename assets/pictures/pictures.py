@@ -1,6 +1,7 @@
 """Every picture of the game, by the name it has in grp/ (without .dat), as SVG text."""
 import re
 
+import guide
 import icons
 import svgkit
 from svgkit import _
@@ -43,6 +44,8 @@ def all_pictures():
     p["menu_exit_on"] = ui.menu(_("おわり"), True, 92, 44, 18)
     p["gameover"] = ui.gameover()
     p["icon"] = icons.app_icon()  # the window's icon
+    p["howto"] = guide.howto_page()
+    p["mute"] = guide.muted_mark()
     p.update(people.pictures())
     p.update(scenes.pictures())
     return {name: local_ids(text) for name, text in p.items()}

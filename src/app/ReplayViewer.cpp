@@ -236,14 +236,14 @@ int ReplayViewer::Advance() {
             Show(played);
             return !programEnded;
         }
-        if (ProcessMessage() != 0) programEnded = 1;
+        if (SceneRunner::PumpEvents()) programEnded = 1;
         return !programEnded;
     }
     int steps = 1;
     if (speed > kViewerSpeedNormal) steps = 1 << (speed - kViewerSpeedNormal);
     if (speed < kViewerSpeedNormal) steps = ++slowCount % (1 << (kViewerSpeedNormal - speed)) == 0 ? 1 : 0;
     if (steps == 0) {
-        if (ProcessMessage() != 0) programEnded = 1;
+        if (SceneRunner::PumpEvents()) programEnded = 1;
         return !programEnded;
     }
     for (int i = 0; i < steps && play; ++i)

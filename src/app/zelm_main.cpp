@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "app/online/OnlineUploads.h"
 #include "app/start/CommandLine.h"
 #include "app/start/Places.h"
+#include "core/FinishedGame.h"
 #include "core/Game.h"
 #include "core/RunState.h"
 #include "core/ReplayFormat.h"
@@ -78,6 +81,52 @@ std::string LanguageSetting() {
     std::string word = text.substr(0, text.find_first_of(" \t;#"));
     for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return word.empty() ? "auto" : word;
+}
+
+// [ONLINE] board= and name=: text up to a comment (" ;"), blanks trimmed.
+std::string OnlineSetting(const char* key) {
+    std::string text;
+    if (ReadSettingText("ONLINE", key, &text, kSettingsFile) != 1) return "";
+    for (size_t at = text.find(';'); at != std::string::npos; at = text.find(';', at + 1)) {
+        if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
+            text.erase(at);
+            break;
+        }
+    }
+    const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// The score board, when the player has set one (--board, or [ONLINE] board=):
+// every finished game's replay is queued and sent in the background; the
+// answers show on the title. Without one, nothing is ever sent.
+std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& commandLineBoard) {
+    const std::string url = commandLineBoard.empty() ? OnlineSetting("board") : commandLineBoard;
+    if (url.empty()) return nullptr;
+    BoardAddress board;
+    std::string why;
+    if (!ParseBoardUrl(url, &board, &why)) {
+        std::fprintf(stderr, "zelm: score board %s: %s; nothing is sent\n", url.c_str(), why.c_str());
+        return nullptr;
+    }
+    std::string name = OnlineSetting("name");
+    if (name.empty()) name = "player";
+    auto uploads = std::make_unique<OnlineUploads>(board, name, NativePath(kUploadFolder));
+    run.Memory<FinishedGameHook>().take = [u = uploads.get()](const std::vector<uint8_t>& replay) {
+        u->Submit(replay);
+    };
+    return uploads;
+}
+
+void ShowUploadOutcomes(RunState& run, OnlineUploads& uploads) {
+    for (const UploadOutcome& o : uploads.TakeOutcomes()) {
+        if (o.kind == UploadOutcome::Ranked)
+            std::fprintf(stderr, "zelm: score board: entry %lld, rank %lld of %lld\n", static_cast<long long>(o.id),
+                         static_cast<long long>(o.rank), static_cast<long long>(o.total));
+        else
+            std::fprintf(stderr, "zelm: score board: %s\n", o.error.c_str());
+        ShowTitleNotice(run, OutcomeNotice(o), 2 * kTitleNoticeFrames);
+    }
 }
 
 // The title's language key: the language taken is the player's choice from now on.
@@ -208,7 +257,10 @@ int main(int argc, char** argv) {
     SetPlayerOptions(remembered.options);
     SetYesNoDefault(remembered.fullscreen);
     SetPlayerOptionsHandler(RememberPlayerChange);
+    std::unique_ptr<OnlineUploads> uploads = StartUploads(run, line.board);
+    if (line.daily) run.Memory<TitleMemory>().startDaily = true;
     Game* game = new ViewerGame(run, SceneId::Title);
+    if (uploads) game->afterFrame = [&](Scene&, int) { ShowUploadOutcomes(run, *uploads); };
     // A replay opened from outside plays at once: in the mode last chosen, or a window.
     const bool asked = !run.flags.debugMode && line.replayFile.empty();
     if (!line.replayFile.empty()) game->startFullscreen = HasRememberedAnswer() ? remembered.fullscreen : 0;
@@ -218,6 +270,14 @@ int main(int argc, char** argv) {
         shownWindowed = IsWindowMode();
         if (asked) remembered.fullscreen = shownWindowed ? 0 : 1;
         WriteRemembered();
+        // The very first start explains the game, once. Not over a replay opened from outside, not in
+        // debug's developer window (which leaves the player's choices alone), and not to a player with
+        // finished games behind them.
+        if (line.replayFile.empty() && !run.flags.debugMode && !HowToPlayShown() && run.saveData &&
+            run.saveData->gamesPlayed == 0) {
+            AskHowToPlay(run);
+            RememberHowToPlayShown();
+        }
         game->Run();
         // The window's size as the player left it: not written while it is dragged.
         remembered.options = GetPlayerOptions();
@@ -225,6 +285,8 @@ int main(int argc, char** argv) {
     }
     int failed = !started || run.fatal.raised;
     delete game;
+    run.Memory<FinishedGameHook>().take = nullptr;
+    uploads.reset();
     PlatformEnd();
     gameRun = nullptr;
     return failed ? 1 : 0;

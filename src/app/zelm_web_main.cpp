@@ -14,11 +14,13 @@
 #include "app/ReplayViewer.h"
 #include "app/start/Places.h"
 #include "core/RunState.h"
+#include "core/SaveData.h"
 #include "core/SceneFactory.h"
 #include "core/Settings.h"
 #include "platform/Language.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "scenes/Scene_Title.h"
 
 namespace {
 
@@ -134,6 +136,13 @@ int main() {
     if (!page->game.Initialize() || !page->game.Open(page->clock)) {
         End();
         return 1;
+    }
+    // The very first visit explains the game, once, as the desktop's first
+    // start does; not over a replay the link names.
+    const bool linkedReplay = EM_ASM_INT(return new URLSearchParams(location.search).has('replay') ? 1 : 0);
+    if (!linkedReplay && !HowToPlayShown() && page->run.saveData && page->run.saveData->gamesPlayed == 0) {
+        AskHowToPlay(page->run);
+        RememberHowToPlayShown();
     }
     emscripten_set_main_loop(Tick, 0, 0);
     EM_ASM(if (Module.zelmReady) Module.zelmReady(););

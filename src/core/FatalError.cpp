@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/ReplayFormat.h"  // CutCp932
 #include "platform/Language.h"
 #include "platform/Platform.h"
 

@@ -30,6 +30,12 @@ Scene* StartGame(RunState& run, Scene* from, const char* nativePath) {
     return StartPlay(run, from);
 }
 
+Scene* StartSeededGame(RunState& run, Scene* from, int seed) {
+    run.input->Reset();
+    run.input->StartRecording(run.saveData && run.saveData->endingOneSeen ? 1 : 0, seed);
+    return StartPlay(run, from);
+}
+
 Scene* StartReplay(RunState& run, const uint8_t* bytes, size_t size) {
     run.input->Reset();
     if (!run.input->OpenReplayBytes(bytes, size)) return nullptr;

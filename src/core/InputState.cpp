@@ -93,10 +93,10 @@ int InputState::ReadRecordedFrame() {
     return 1;
 }
 
-int InputState::StartRecording(int endingOneSeen) {
+int InputState::StartRecording(int endingOneSeen, int seed) {
     if (recorder.IsRecording()) StopRecording();
     Reset();
-    recorder.Start(endingOneSeen);
+    recorder.Start(endingOneSeen, seed);
     return 1;
 }
 

@@ -12,12 +12,13 @@
 class InputState {
 public:
     InputState();
-    virtual ~InputState();
+    ~InputState();
 
     int Reset();
     int Update();
     // endingOneSeen: the recording player's, which the replay carries.
-    int StartRecording(int endingOneSeen = 0);
+    // seed: the replay's seed, or -1 to draw one as a new game does.
+    int StartRecording(int endingOneSeen = 0, int seed = -1);
     int StopRecording();
     void SaveReplay(int score, int maxChain, int level);
     int OpenReplay(const char* path);  // a native path (a dropped file)

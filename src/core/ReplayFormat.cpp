@@ -121,18 +121,6 @@ int32_t ReplayHeaderChecksum(const uint8_t* header) {
     return static_cast<int32_t>(sum);
 }
 
-static bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-void CutCp932(std::string* text, size_t maxBytes) {
-    size_t end = 0;
-    while (end < text->size()) {
-        size_t step = IsCp932LeadByte(static_cast<unsigned char>((*text)[end])) ? 2 : 1;
-        if (end + step > maxBytes || end + step > text->size()) break;
-        end += step;
-    }
-    text->resize(end);
-}
-
 std::string ReplayDescription(const uint8_t* header) {
     // No cp932 trail byte is '%' (they start at 0x40), so a translated format is read as written.
     // TRANSLATORS: the window caption while a replay plays: time stamp, score, longest chain, level, slowdown rate, version; the filled line is cut at 199 bytes

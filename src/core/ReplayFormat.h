@@ -102,7 +102,3 @@ ReplayFault ReadReplayFileBytes(const char* nativePath, std::vector<uint8_t>* ou
 // seed, endingOneSeen and the time stamp are already in header.
 void FinishReplayHeader(uint8_t* header, const char* timeStamp, double slowdownRate, int score, int maxChain,
                         int level);
-
-// Cuts a cp932 string to at most maxBytes bytes without splitting a
-// double-byte character.
-void CutCp932(std::string* text, size_t maxBytes);

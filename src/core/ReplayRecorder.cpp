@@ -20,11 +20,11 @@ void ReplayRecorder::Forget(int tick) {
     std::memset(header, 0, sizeof header);
 }
 
-void ReplayRecorder::Start(int endingOneSeen) {
+void ReplayRecorder::Start(int endingOneSeen, int givenSeed) {
     recording = 1;
     nothingRecorded = false;
     tempFile = OpenGameFile(kTempRecording, "wb");
-    int seed = RandomInt(kReplaySeedMax);
+    int seed = givenSeed >= 0 ? givenSeed : RandomInt(kReplaySeedMax);
     SeedRandom(seed);
     StoreInt32(header + kHeaderSeed, seed);
     // The field's colours follow this flag; the replay carries the recording player's.

@@ -18,9 +18,10 @@ public:
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-    // A new recording after Forget: the seed drawn from the generator, which
-    // is then seeded with it, and the recording player's endingOneSeen.
-    void Start(int endingOneSeen);
+    // A new recording after Forget: the seed drawn from the generator (or
+    // the one given, for the daily game), which is then seeded with it, and
+    // the recording player's endingOneSeen.
+    void Start(int endingOneSeen, int givenSeed = -1);
     void Add(const FrameRecord& record);
     // Flushed and closed; what was recorded stays in the temporary file.
     void Stop();

@@ -19,15 +19,15 @@ class ResourceCache {
 public:
     // A picture or sound that cannot be loaded raises fatal (none: ignored).
     explicit ResourceCache(FatalError* fatal = nullptr) : fatal(fatal) {}
-    virtual ~ResourceCache();
-    virtual int Get(const char* name, int kind);
+    ~ResourceCache();
+    int Get(const char* name, int kind);
     // Get, and kept loaded until Unhold: a scene that is still drawn in the
     // frame a successor releases the idle ones.
     int Hold(const char* name, int kind);
     void Unhold(const char* name, int kind);
-    virtual CacheEntry Load(const std::string& path, int kind);
-    virtual int ReleaseIdle(int ms);
-    virtual int ReleaseHandle(const CacheEntry& entry);
+    CacheEntry Load(const std::string& path, int kind);
+    int ReleaseIdle(int ms);
+    int ReleaseHandle(const CacheEntry& entry);
 
     // Names ever used (entries stay once made) and those holding a loaded handle.
     size_t EntryCount() const { return entries.size(); }

@@ -13,21 +13,12 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
-#include <filesystem>
 #include <string>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 #include "core/ReplayFormat.h"  // StoreInt32, LoadInt32
 #include "platform/Platform.h"
 
 static constexpr const char* kSaveFile = "savedata.dat";
-static constexpr const char* kSaveTempFile = "savedata.dat.tmp";
 static constexpr int kRecordBytes = 24;
 static constexpr int kReservedOffset = 144;
 static constexpr int kMusicOffset = 240;
@@ -91,52 +82,11 @@ int SaveData::Read() {
     return 1;
 }
 
-// Flushes the file's data to the disk, so the rename below never publishes
-// a file whose contents are still only in memory.
-static bool SyncToDisk(std::FILE* file) {
-    if (std::fflush(file) != 0) return false;
-#ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
-}
-
-static void SyncFolderOf(const std::string& nativePath) {
-#ifndef _WIN32
-    std::filesystem::path folder = std::filesystem::path(nativePath).parent_path();
-    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-#else
-    (void)nativePath;
-#endif
-}
-
-// Written to a temporary file beside the save and renamed over it, so a
-// crash, power loss or full disk leaves either the old file or the new one.
+// Atomically, so a crash, power loss or full disk leaves the old save or the new one.
 int SaveData::Write() {
     uint8_t bytes[kSaveFileSize];
     Encode(*this, bytes);
-
-    std::FILE* file = OpenGameFile(kSaveTempFile, "wb");
-    if (file == nullptr) return 1;  // silently not written; the game goes on
-    bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes && SyncToDisk(file);
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        RemoveGameFile(kSaveTempFile);
-        return 1;
-    }
-    std::string target = NativePath(kSaveFile);
-    std::error_code ec;
-    std::filesystem::rename(NativePath(kSaveTempFile), target, ec);
-    if (ec) {
-        RemoveGameFile(kSaveTempFile);
-        return 1;
-    }
-    SyncFolderOf(target);
+    WriteGameFileAtomically(kSaveFile, bytes, sizeof bytes);  // if not written, the game goes on
     return 1;
 }
 

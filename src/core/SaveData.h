@@ -16,10 +16,9 @@ constexpr int kSaveFileSize = 256;
 class SaveData {
 public:
     SaveData() = default;
-    virtual ~SaveData() = default;
-    virtual int Read();
-    virtual int Write();
-    virtual int InsertRanking(const RankingRecord& entry);
+    int Read();
+    int Write();
+    int InsertRanking(const RankingRecord& entry);
 
     RankingRecord ranking[kRankingSize];
     uint8_t reservedBlock[96] = {};

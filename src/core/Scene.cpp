@@ -1,5 +1,7 @@
 #include "core/Scene.h"
 
+#include <cstdio>
+
 #include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
@@ -15,6 +17,11 @@ int Scene::RunFrame(bool picture) {
     if (!Update()) return 0;
     if (picture) {
         Render();
+        // While the sound is off (M), every screen says so in its top right corner.
+        if (run.cache && GetPlayerOptions().muted) {
+            SetBlendMode(0, 255);
+            DrawImage(kMutedMarkX, kMutedMarkY, run.cache->Get("mute.dat", kImage), 1);
+        }
         // The game's own pointer: fullscreen, and over a replay's recorded mouse.
         const InputState* input = run.input.get();
         if (input && run.cache && (IsWindowMode() == 0 || input->playingBack))
@@ -29,6 +36,9 @@ int Scene::RunFrame(bool picture) {
 int Scene::ShowFatalError() const {
     DrawPlainText(0, 0, run.fatal.message, MakeColor(255, 0, 0), 0);
     PresentFrame();
+    // Said at once, for the log and for whoever watches the program: the screen waits for a key.
+    std::fprintf(stderr, "zelm: fatal error: %s\n", Cp932ToUtf8(run.fatal.message).c_str());
+    std::fflush(stderr);
     WaitAnyKey();
     return 0;
 }

@@ -27,6 +27,9 @@ public:
     // first is where its highlight starts. None: a press clicks where the
     // pointer is.
     virtual void SteeringTargets(std::vector<SteeringTarget>& out);
+    // The program ends instead of this frame (the window closed, a signal,
+    // Escape): what the scene must keep, it keeps here. Returns 0.
+    virtual int EndProgram() { return 0; }
 
     // One whole frame, with its picture (shown) or without (verification,
     // seeking, skipped video frames): the same updates either way.
@@ -49,6 +52,11 @@ protected:
 private:
     int ShowFatalError() const;
 };
+
+// The muted mark's place: the top right corner, clear of the title's block
+// icons (from y 25) and all but the rounded corner of the score frame.
+constexpr int kMutedMarkX = 616;
+constexpr int kMutedMarkY = 1;
 
 // Paints the 640 x 480 screen outside the rectangle (x1, y1)-(x2, y2).
 void DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color);

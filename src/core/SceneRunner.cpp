@@ -5,6 +5,8 @@
 #include "core/RunState.h"
 #include "core/Scene.h"
 #include "platform/Headless.h"
+#include "platform/Keys.h"
+#include "platform/Platform.h"
 
 void VirtualPacer::WaitFrame() { headless::AdvanceTime(kFramePeriodMs); }
 
@@ -26,7 +28,7 @@ void SceneRunner::Continue(Scene* started) {
 
 int SceneRunner::Step(bool picture) {
     if (!current) return 0;
-    const int result = current->RunFrame(picture);
+    const int result = PumpEvents() ? current->EndProgram() : current->RunFrame(picture);
     if (afterFrame) afterFrame(*current, result);
     if (!result) return 0;
     pacer.WaitFrame();
@@ -37,6 +39,10 @@ int SceneRunner::Step(bool picture) {
     Sample();
     ++frames;
     return 1;
+}
+
+bool SceneRunner::PumpEvents() {
+    return ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1);
 }
 
 void SceneRunner::Run() {

@@ -51,6 +51,11 @@ public:
     // Steps until the program ends.
     void Run();
 
+    // The platform's events, once a frame (and while the viewer waits): true
+    // when the program is asked to end (the window closed, a signal, or
+    // Escape in the active window).
+    static bool PumpEvents();
+
     Scene* Current() const { return current; }
     long long Frames() const { return frames; }  // steps completed
 

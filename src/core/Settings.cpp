@@ -80,3 +80,7 @@ bool HasRememberedAnswer() {
     std::string value;
     return ReadSettingText("DISPLAY", "fullscreen", &value, kSettingsFile) == 1;
 }
+
+bool HowToPlayShown() { return ReadSettingInRange("OPTION", "how_to_play", 0, 0, 1) == 1; }
+
+bool RememberHowToPlayShown() { return WriteSettings({{"OPTION", "how_to_play", "1"}}, kSettingsFile) == 0; }

@@ -5,6 +5,7 @@
 //             width= height=    the window's size (0: the largest whole-number scale)
 //             scaling=smooth    fullscreen at the largest 4:3 size; "integer" keeps it sharp
 //   [VOLUME]  music=100 effects=100 (percent)  mute=0 (M)
+//   [OPTION]  how_to_play=1     the first start's "how to play" page was shown
 #pragma once
 
 #include "platform/Platform.h"
@@ -30,3 +31,8 @@ PlayerSettings ReadPlayerSettings();
 bool WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now);
 // The file holds an answer to the start question (fullscreen=).
 bool HasRememberedAnswer();
+// [OPTION] how_to_play=1: the "how to play" page has been shown (at the very
+// first start), so it is not shown by itself again.
+bool HowToPlayShown();
+// Writes how_to_play=1; false when the file cannot be written.
+bool RememberHowToPlayShown();

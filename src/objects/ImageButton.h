@@ -14,9 +14,9 @@ public:
     int IsInteractive() override;
     // Images by name from the run's cache (fetched again every frame, so the cache
     // may release and reload them). A null hoverImageName keeps the stored one.
-    virtual int Setup(int x, int y, const char* imageName, const char* hoverImageName, double scale);
+    int Setup(int x, int y, const char* imageName, const char* hoverImageName, double scale);
     // Images by handle; hoverImage 0 means "no hover picture".
-    virtual int Init(int x, int y, int image, int hoverImage, double scale);
+    int Init(int x, int y, int image, int hoverImage, double scale);
 
     int byName = 0;
     std::string imageName;

@@ -14,9 +14,9 @@ public:
     void Render() const override;
     int OnClick() override;
     // images: kMusicChoices handles, indexed by choice, valid while the selector lives.
-    virtual int Init(int x, int y, const int* images, int index);
+    int Init(int x, int y, const int* images, int index);
     // Stops whatever plays and starts the track of the current choice.
-    virtual int PlayMusic();
+    int PlayMusic();
 
     int index = 1;                // 0 silence, 1..4 a track
     const int* images = nullptr;  // not owned

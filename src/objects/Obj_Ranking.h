@@ -14,7 +14,7 @@ public:
     int Update() override;
     void Render() const override;
     int IsInteractive() override;
-    virtual int Setup(int x, int y, int value, int digits);
+    int Setup(int x, int y, int value, int digits);
 
     int value = 0;
     std::string text;  // at most 19 characters
@@ -32,11 +32,11 @@ public:
     int Update() override;
     void Render() const override;
     int IsInteractive() override;
-    virtual int Setup(int x, int y, int score, int chain, int level);
+    int Setup(int x, int y, int score, int chain, int level);
     // The three numbers fall in from above the screen onto their places.
-    virtual int DropIn();
+    int DropIn();
     // The three numbers fall off the bottom after delay frames.
-    virtual int FallAway(int delay);
+    int FallAway(int delay);
 
     int score = 0;
     int chain = 0;

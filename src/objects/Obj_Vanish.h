@@ -13,7 +13,7 @@
 class ChainCounter : public Sprite {
 public:
     using Sprite::Sprite;
-    virtual int Init(int x, int y, int chain);
+    int Init(int x, int y, int chain);
     int ShowChain(int chain);
     void Render() const override;
 
@@ -40,7 +40,7 @@ public:
     using Sprite::Sprite;
     int Update() override;
     void Render() const override;
-    virtual int Init(int x, int y, int value);
+    int Init(int x, int y, int value);
 
     int value = 0;
 
@@ -56,7 +56,7 @@ public:
     using Sprite::Sprite;
     int Update() override;
     void Render() const override;
-    virtual int Init(int x, int y, int blockIndex);
+    int Init(int x, int y, int blockIndex);
 
     int blockIndex = 0;  // into blockImages
 
@@ -82,7 +82,7 @@ public:
     // Moves the particle; returns where it showed before the move.
     Pose Advance();
     static void Render(const Pose& pose);
-    virtual int Init(int x, int y, int image);
+    int Init(int x, int y, int image);
 
     int particleImage = -1;
 };

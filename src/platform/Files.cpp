@@ -12,6 +12,7 @@
 #include <SimpleIni.h>
 
 #include <cctype>
+#include <filesystem>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -87,6 +88,41 @@ std::FILE* OpenGameFile(const char* gamePath, const char* mode) {
 int RemoveGameFile(const char* gamePath) {
     if (!gamePath) return -1;
     return std::remove(NativePath(gamePath).c_str()) == 0 ? 0 : -1;
+}
+
+namespace {
+
+// The data reaches the disk before the rename publishes the file.
+bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+// ... and the rename itself survives a power loss.
+void SyncFolderOf(const std::string& nativePath) {
+    std::filesystem::path folder = std::filesystem::path(nativePath).parent_path();
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+}  // namespace
+
+int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size) {
+    if (!gamePath) return -1;
+    std::string target = NativePath(gamePath);
+    std::string temp = target + ".tmp";
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) return -1;
+    bool ok = std::fwrite(bytes, 1, size, file) == size && SyncFile(file);
+    ok = std::fclose(file) == 0 && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, target, ec);
+    if (!ok || ec) {
+        std::remove(temp.c_str());
+        return -1;
+    }
+    SyncFolderOf(target);
+    return 0;
 }
 
 namespace platform {

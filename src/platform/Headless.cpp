@@ -17,8 +17,12 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -93,10 +97,44 @@ private:
     size_t live = 0;
 };
 
-// Size of a real picture file, decoded once per path; false when the file
-// exists but is no picture. A missing file gives 0 x 0 and true.
+using SizeMap = std::map<std::string, std::pair<int, int>>;
+
+// The data build's table of picture sizes, "grp/sizes.txt" ("<path> <w> <h>"
+// a line), read once per thread and folder: with it a headless run opens no
+// picture. nullptr when the folder has none (a test's own pictures).
+const SizeMap* SizeTable() {
+    thread_local std::map<std::string, std::unique_ptr<SizeMap>> tables;
+    std::error_code error;  // keyed by the absolute path: a relative one names another file after a chdir
+    const std::string native = std::filesystem::absolute(NativePath("grp\\sizes.txt"), error).string();
+    auto it = tables.find(native);
+    if (it == tables.end()) {
+        std::unique_ptr<SizeMap> table;
+        if (std::FILE* f = std::fopen(native.c_str(), "r")) {
+            table = std::make_unique<SizeMap>();
+            char path[512];
+            int w = 0, h = 0;
+            while (std::fscanf(f, "%511s %d %d", path, &w, &h) == 3) (*table)[path] = {w, h};
+            std::fclose(f);
+        }
+        it = tables.emplace(native, std::move(table)).first;
+    }
+    return it->second.get();
+}
+
+// Size of a picture: from the size table, or else read from the file's
+// header once per path; false when the file exists but is no picture. A
+// missing picture gives 0 x 0 and true.
 bool SizeOfFile(const std::string& gamePath, int* w, int* h) {
-    thread_local std::map<std::string, std::pair<int, int>> known;
+    const bool relative = !gamePath.empty() && gamePath[0] != '/' && gamePath[0] != '\\';
+    if (const SizeMap* table = relative ? SizeTable() : nullptr) {
+        std::string key = gamePath;
+        std::replace(key.begin(), key.end(), '\\', '/');
+        auto it = table->find(key);
+        *w = it == table->end() ? 0 : it->second.first;
+        *h = it == table->end() ? 0 : it->second.second;
+        return true;
+    }
+    thread_local SizeMap known;
     auto it = known.find(gamePath);
     if (it == known.end()) {
         std::string native = NativePath(gamePath.c_str());
@@ -267,17 +305,27 @@ public:
         return handle;
     }
     int DeleteFont(int font) override { return fonts.erase(font) ? 0 : -1; }
-    int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) override {
+    int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932,
+                         unsigned int edge) override {
         if (!fonts.count(font)) return -1;
         if (!drawObserver) return 0;
         DrawCall call = NewCall("DrawFormattedText");
         call.x1 = x;
         call.y1 = y;
         call.color = color;
+        call.edgeColor = edge;
         call.image = font;
         call.text = cp932;
         drawObserver->OnDraw(call);
         return 0;
+    }
+
+    // No glyphs here: half the font's size for each byte, a full-width
+    // character (two bytes) as wide as the size.
+    int GetTextWidth(const std::string& cp932, int font) override {
+        auto it = fonts.find(font);
+        if (it == fonts.end()) return 0;
+        return static_cast<int>(cp932.size()) * it->second / 2;
     }
 
     int LoadImageFile(const char* gamePath) override {

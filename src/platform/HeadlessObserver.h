@@ -20,7 +20,7 @@ struct DrawCall {
     int blendMode = 0, blendValue = 255;  // the blend state the call was made with
     int samplingMode = 0;
     unsigned int color = 0;
-    unsigned int edgeColor = 0;  // DrawPlainText
+    unsigned int edgeColor = 0;  // DrawPlainText, DrawFormattedText (DrawTextWithFont)
     int filled = 0;
     std::string text;  // cp932 bytes for text calls
 };

@@ -155,8 +155,12 @@ int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const 
         text.assign(buffer.data(), static_cast<size_t>(length));
     }
     va_end(args);
-    return Impl().DrawTextWithFont(x, y, color, font, text);
+    return Impl().DrawTextWithFont(x, y, color, font, text, 0);
 }
+int DrawTextWithFont(int x, int y, const char* cp932Text, unsigned int color, int font, unsigned int edgeColor) {
+    return Impl().DrawTextWithFont(x, y, color, font, cp932Text ? cp932Text : "", edgeColor);
+}
+int GetTextWidth(const char* cp932Text, int font) { return Impl().GetTextWidth(cp932Text ? cp932Text : "", font); }
 int ClearTypedText() { return Impl().ClearTypedText(); }
 
 int LoadImageFile(const char* gamePath) { return gamePath ? Impl().LoadImageFile(gamePath) : -1; }

@@ -82,6 +82,11 @@ int CreateFontToHandle(const char* face, int size, int thickness, int fontType =
                        int edgeSize = -1, int italic = 0, int reserved1 = -1, int reserved2 = -1);
 int DeleteFont(int font);
 int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format, ...);
+// Text in a created font, with an edge of the font's edge size in edgeColor
+// (0: none, as for DrawPlainText).
+int DrawTextWithFont(int x, int y, const char* cp932Text, unsigned int color, int font, unsigned int edgeColor);
+// Width in pixels of text drawn in a created font (without its edge); 0 for a bad font.
+int GetTextWidth(const char* cp932Text, int font);
 int ClearTypedText();
 
 // Ends a frame that is run but not shown (verification, a replay viewer's
@@ -209,8 +214,15 @@ void SetPathRoots(const std::vector<PathRule>& rules, const std::string& otherRo
 std::string NativePath(const char* gamePath);
 std::FILE* OpenGameFile(const char* gamePath, const char* mode);
 int RemoveGameFile(const char* gamePath);
+// Written whole to "<file>.tmp" beside it, flushed to the disk and renamed
+// over it, so a crash, power loss or full disk leaves the old file or the new
+// one, never a part. 0 when written, -1 when not (the old file stays).
+int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size);
 std::string Cp932ToUtf8(const std::string& cp932);
 std::string Utf8ToCp932(const std::string& utf8);
+// Cuts a cp932 string to at most maxBytes bytes without splitting a
+// double-byte character.
+void CutCp932(std::string* text, size_t maxBytes);
 
 // --- diagnostics ------------------------------------------------------------
 // The 640 x 480 picture drawn so far, 0xAARRGGBB, row by row. SDL backend

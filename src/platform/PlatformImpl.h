@@ -77,7 +77,9 @@ public:
     virtual int DrawPlainText(int x, int y, const std::string& cp932, unsigned int color, unsigned int edge) = 0;
     virtual int CreateFont(const char* face, int size, int thickness, int edgeSize, int italic) = 0;
     virtual int DeleteFont(int font) = 0;
-    virtual int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) = 0;
+    virtual int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932,
+                                 unsigned int edge) = 0;
+    virtual int GetTextWidth(const std::string& cp932, int font) = 0;
     virtual int ClearTypedText() { return 0; }
 
     virtual int LoadImageFile(const char* gamePath) = 0;

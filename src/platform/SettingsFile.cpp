@@ -2,11 +2,7 @@
 // of the player's file kept. SimpleIni (the reader) would rewrite the whole
 // file in its own layout (spaces, blank lines, line ends), so this is a small
 // line-based editor that finds sections and keys the way SimpleIni does.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,17 +65,6 @@ std::string LineEnd(const std::string& text) {
     if (at == std::string::npos) return "\n";
     if (text[at] == '\n') return "\n";
     return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
-}
-
-bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
-
-void SyncFolderOf(const std::string& nativePath) {
-    std::filesystem::path folder = std::filesystem::path(nativePath).parent_path();
-    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
 }
 
 }  // namespace
@@ -167,8 +152,7 @@ std::string UpdateSettingText(const std::string& text, const std::string& sectio
     return out + added;
 }
 
-// Written whole to "<file>.tmp" beside it and renamed over it, so a crash or
-// a full disk leaves either the old file or the new one.
+// Written whole and renamed over the old file (WriteGameFileAtomically).
 int WriteSettings(const std::vector<SettingChange>& changes, const char* gamePath) {
     if (!gamePath) return -1;
     std::string text;
@@ -176,18 +160,5 @@ int WriteSettings(const std::vector<SettingChange>& changes, const char* gamePat
     std::string updated = text;
     for (const SettingChange& c : changes) updated = UpdateSettingText(updated, c.section, c.key, c.value);
     if (updated == text) return 0;
-    std::string target = NativePath(gamePath);
-    std::string temp = target + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return -1;
-    bool ok = std::fwrite(updated.data(), 1, updated.size(), file) == updated.size() && SyncFile(file);
-    ok = std::fclose(file) == 0 && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, target, ec);
-    if (!ok || ec) {
-        std::remove(temp.c_str());
-        return -1;
-    }
-    SyncFolderOf(target);
-    return 0;
+    return WriteGameFileAtomically(gamePath, updated.data(), updated.size());
 }

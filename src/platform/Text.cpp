@@ -40,4 +40,16 @@ std::string Convert(const char* to, const char* from, const std::string& in) {
 }  // namespace
 
 std::string Cp932ToUtf8(const std::string& cp932) { return Convert("UTF-8", "CP932", cp932); }
+
+static bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+void CutCp932(std::string* text, size_t maxBytes) {
+    size_t end = 0;
+    while (end < text->size()) {
+        size_t step = IsCp932LeadByte(static_cast<unsigned char>((*text)[end])) ? 2 : 1;
+        if (end + step > maxBytes || end + step > text->size()) break;
+        end += step;
+    }
+    text->resize(end);
+}
 std::string Utf8ToCp932(const std::string& utf8) { return Convert("CP932", "UTF-8", utf8); }

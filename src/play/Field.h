@@ -13,7 +13,6 @@ public:
     Field() = default;
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
-    virtual ~Field() = default;
 
     int Columns() const;
     int Rows() const;
@@ -21,23 +20,23 @@ public:
     // endingOneSeen: a player who has seen the first ending gets all six colours.
     int Init(int newColumns, int newRows, int endingOneSeen);
     // 1 when every cell had already come to rest.
-    virtual int StepSlides();
-    virtual FieldCell CellAt(int column, int row);
+    int StepSlides();
+    FieldCell CellAt(int column, int row);
     // The board's turn, each block then sliding in from where it was; 0 when
     // the group is off the grid.
-    virtual int Rotate(int column, int row, int direction);
+    int Rotate(int column, int row, int direction);
     // Starts every line found; returns the line cells (a shared cell counts twice).
-    virtual int FindLines(int& scoreGain, int& chain, int level, int& meanColumn, int& meanRow,
-                          std::vector<VanishRecord>& vanishList);
+    int FindLines(int& scoreGain, int& chain, int level, int& meanColumn, int& meanRow,
+                  std::vector<VanishRecord>& vanishList);
     // 1 when no cell was fading.
-    virtual int StepVanish();
+    int StepVanish();
     // 1 when no block moved down.
-    virtual int CollapseStep();
+    int CollapseStep();
     // 1 when no block was falling.
-    virtual int StepFall();
+    int StepFall();
     // Empties the drop-out cell of a column; the colour it held, 0 if empty.
-    virtual int TakeBottomCell(int column);
-    virtual int RefillTop();
+    int TakeBottomCell(int column);
+    int RefillTop();
 
     int colorCount = 1;
     Board board;  // the cells, drawn in place by the play scene

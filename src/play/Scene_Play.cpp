@@ -9,6 +9,7 @@
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
+#include "objects/Obj_Prompt.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Keys.h"
 #include "platform/Language.h"
@@ -97,8 +98,6 @@ int PlayScene::Initialize() {
     subDecay = SubDecay(level);
     const GaugeColors& colors = ReadGaugeColors(run);
     mainGaugeColor = colors.main;
-    // TRANSLATORS: bottom right of the game-over show; fits in 118 pixels
-    nextPrompt = Tr("クリックで次へ");
     subGaugeColor = colors.sub;
 
     rainBlocks.reserve(kRainBlockCount);
@@ -134,9 +133,6 @@ int PlayScene::Update() {
     mainGauge -= run.input->stallMs;
     if (mainGauge < 0) mainGauge = 0;
     if (level >= 100) mainGauge = 0;
-
-    if (ProcessMessage() != 0) return EndProgram();
-    if (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0) return EndProgram();
 
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
     if (memory.rKeyWasDown && !rDown && IsWindowActive() != 0) {

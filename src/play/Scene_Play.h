@@ -6,6 +6,7 @@
 // Scene_PlayScreen.cpp.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 class Sprite;
 class ImageButton;
+class NextPrompt;
 
 enum PlayState {
     kStateStart = 0,
@@ -80,7 +82,7 @@ public:
     int SpecialFinale();
     // The frame's answer when the player ends the program (Escape, the close
     // button, a signal): 0, with a finished game's result kept first.
-    int EndProgram();
+    int EndProgram() override;
     // The game-over show takes the click that keeps the result.
     bool ShowTakesClick() const;
 
@@ -144,7 +146,8 @@ private:
     int selectionY = 0;
     bool selectionShown = false;
     bool promptShown = false;
-    std::string nextPrompt;  // cp932
+    int promptFrames = 0;                    // frames the prompt has shown
+    std::unique_ptr<NextPrompt> nextPrompt;  // made when the show first takes the click, in shown runs
     bool finishedThisFrame = false;
     unsigned int mainGaugeColor = 0;
     unsigned int subGaugeColor = 0;

@@ -1,12 +1,16 @@
 // The play scene's game-over show: the sign and the rain of blocks, the
 // special game's finale, and the click that keeps the finished game.
 #include <string>
+#include <vector>
 
+#include "core/FinishedGame.h"
+#include "core/ReplayFormat.h"
 #include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
+#include "objects/Obj_Prompt.h"
 #include "platform/Platform.h"
 #include "play/PlaySettings.h"
 #include "play/Scene_Play.h"
@@ -22,6 +26,8 @@ void PlayScene::UpdateGameOverShow() {
     finishedThisFrame = false;
     if (!specialGame || finaleFrames > 500) {
         promptShown = ShowTakesClick();
+        if (promptShown && !nextPrompt && run.flags.presentation) nextPrompt = std::make_unique<NextPrompt>();
+        if (promptShown) ++promptFrames;
         if (run.input->leftPressed && ShowTakesClick()) {
             FinishGame();
             finishedThisFrame = true;
@@ -38,7 +44,8 @@ void PlayScene::RenderGameOverShow() const {
 
     if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
 
-    if (promptShown) DrawPlainText(520, 452, nextPrompt.c_str(), MakeColor(255, 255, 255), MakeColor(0, 0, 0));
+    // Over the rain and the sign, the last thing the show draws.
+    if (promptShown && nextPrompt) nextPrompt->Render(promptFrames - 1);
     // The click's frame shows the cleared screen the ending starts from.
     if (finishedThisFrame) ClearScreen();
 }
@@ -115,10 +122,23 @@ int PlayScene::FinishGame() {
     int ranked = run.saveData->InsertRanking(entry);
     run.saveData->Write();
 
-    if (ShouldSaveReplay(ranked, score))
+    // A board wants every finished game: the replay is written, handed over,
+    // and then kept only as the settings say.
+    const int keep = ShouldSaveReplay(ranked, score);
+    const FinishedGameHook& hook = run.Memory<FinishedGameHook>();
+    const bool handOver = hook.take && !run.input->playingBack;
+    if (keep || handOver) {
         run.input->SaveReplay(score, maxChain, level);
-    else
+        const std::string saved = run.input->SavedReplayPath();
+        std::vector<uint8_t> bytes;
+        std::string reason;
+        if (handOver && !saved.empty() &&
+            ReadReplayFileBytes(NativePath(saved.c_str()).c_str(), &bytes, &reason) == ReplayFault::None)
+            hook.take(bytes);
+        if (!keep && !saved.empty()) RemoveGameFile(saved.c_str());
+    } else {
         RemoveGameFile(kTempRecording);
+    }
 
     SceneArgs args;
     args.score = score;

@@ -7,6 +7,7 @@
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 #include "core/SceneFactory.h"
+#include "objects/Obj_Prompt.h"
 
 namespace {
 constexpr int kClickAfterFrames = 30;       // clicks count from the 32nd frame on
@@ -69,6 +70,7 @@ int EndingScene::ChooseEnding(int score) {
     finalScore = score;
     DeleteFont(scoreFont);  // a second choice must not leak the first font
     scoreFont = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
+    if (!prompt) prompt = std::make_unique<NextPrompt>();
 
     if (score < 10000) {
         endingKind = 4;
@@ -107,14 +109,15 @@ void EndingScene::Render() const {
     GetImageSize(endingPicture, &w, &h);
     DrawImage((640 - w) / 2, (480 - h) / 2, endingPicture, 0);
     DrawFormattedTextWithFont(460, 400, MakeColor(255, 255, 255), scoreFont, "%08d", finalScore);
+    if (promptShown && prompt) prompt->Render(promptFrames - 1);
 }
 
 int EndingScene::Update() {
-    if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
-
-    const bool leave =
-        nextScene == nullptr && ((firstEndingOne == 0 && run.input->leftPressed && frameCount > kClickAfterFrames) ||
-                                 (firstEndingOne == 1 && frameCount > kFirstEndingOneFrames));
+    const bool takesClick = nextScene == nullptr && firstEndingOne == 0 && frameCount > kClickAfterFrames;
+    const bool leave = (takesClick && run.input->leftPressed) ||
+                       (nextScene == nullptr && firstEndingOne == 1 && frameCount > kFirstEndingOneFrames);
+    promptShown = takesClick && !leave;
+    if (promptShown) ++promptFrames;
     if (leave) {
         const int games = run.saveData->gamesPlayed;
         const char* epilogue = EpilogueOf(games, firstEndingOne);

@@ -1,9 +1,12 @@
 // The ending picture chosen from the score and progress, then an epilogue or the title.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/Scene.h"
+
+class NextPrompt;
 
 class EndingScene : public Scene {
 public:
@@ -26,6 +29,13 @@ public:
     int firstEndingOne = 0;  // the first ending of kind 1 ever: no click, a fixed wait
     int finalScore = 0;
     int scoreFont = -1;
+    // The scene takes the click: "クリックで次へ" shows (never during the
+    // fixed wait of the first ending of kind 1).
+    bool promptShown = false;
+    int promptFrames = 0;
+
+private:
+    std::unique_ptr<NextPrompt> prompt;  // made with the score's font
 };
 
 // Picture file of an ending kind for the progress flags.

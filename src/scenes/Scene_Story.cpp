@@ -45,8 +45,6 @@ void StoryScene::GoToTitle() {
 }
 
 int StoryScene::Update() {
-    if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
-
     const int rDown = IsKeyDown(kKeyR);
     if (memory.skipKeyWasDown && rDown == 0) GoToTitle();  // skip on release, not on press
     memory.skipKeyWasDown = rDown;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/RunState.h"
+#include "core/DailySeed.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
@@ -18,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/Language.h"
 #include "platform/Platform.h"
+#include "scenes/HowToPlay.h"
 
 namespace {
 
@@ -88,6 +90,8 @@ void ShowTitleNotice(RunState& run, const std::string& cp932Text, int frames) {
     m.noticeText = cp932Text;
     m.noticeFrames = frames;
 }
+
+void AskHowToPlay(RunState& run) { run.Memory<TitleMemory>().howToPlayAsked = true; }
 
 TitleScene::TitleScene(RunState& run) : Scene(run) {}
 
@@ -209,6 +213,7 @@ void TitleScene::Render() const {
     SetSamplingMode(0);
     DrawImage(0, 0, backgroundImage, 0);
     ForEachSprite([](Sprite& sprite) { sprite.Render(); });
+    if (howToPlay) howToPlay->Render();
     if (noticeShown) {
         DrawRectangle(0, 0, 640, 20, MakeColor(0, 0, 0), 1);
         DrawPlainText(6, 2, noticeShownText.c_str(), MakeColor(255, 230, 120), 0);
@@ -219,7 +224,7 @@ void TitleScene::Render() const {
 // selector where it lands; start first. While the ranking shows, a click
 // anywhere closes it.
 void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
-    if (rankingState != kRankingHidden) return;
+    if (rankingState != kRankingHidden || howToPlay) return;
     for (ImageButton* button : {startButton.get(), rankingButton.get(), storyButton.get(), exitButton.get()})
         out.push_back({(int)button->homeX, (int)button->homeY, button->GetWidth(), button->GetHeight()});
     out.push_back({(int)musicSelector->targetX, (int)musicSelector->targetY, musicSelector->GetWidth(),
@@ -227,11 +232,24 @@ void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
 }
 
 int TitleScene::Update() {
-    if (ProcessMessage() != 0 || (IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1)) return 0;
     // L: the next language, pictures and all, remembered by the app.
     const int languageKey = IsKeyDown(kKeyL) == 1 && IsWindowActive() == 1;
     if (languageKey && !languageKeyHeld) SwitchLanguage();
     languageKeyHeld = languageKey;
+    // H or F1 opens the page, and closes it again.
+    const int helpKey = (IsKeyDown(kKeyH) == 1 || IsKeyDown(kKeyF1) == 1) && IsWindowActive() == 1;
+    const bool helpPressed = helpKey && !helpKeyHeld;
+    helpKeyHeld = helpKey;
+
+    // T, or --daily once: today's daily game, the same board for every player
+    // (UTC); not under the how-to-play page, which takes the keys while open.
+    const int dailyKey = IsKeyDown(kKeyT) == 1 && IsWindowActive() == 1;
+    TitleMemory& titleMemory = run.Memory<TitleMemory>();
+    if (!howToPlay && ((dailyKey && !dailyKeyHeld) || titleMemory.startDaily)) {
+        titleMemory.startDaily = false;
+        StartSeededGame(run, this, TodaysDailySeed());
+    }
+    dailyKeyHeld = dailyKey;
 
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
@@ -246,6 +264,17 @@ int TitleScene::Update() {
     noticeShown = memory.noticeFrames > 0;
     if (noticeShown && noticeShownText != memory.noticeText) noticeShownText = memory.noticeText;
     if (memory.noticeFrames > 0) --memory.noticeFrames;
+
+    if (howToPlay) {
+        // The menu waits under the page: a click there closes the page only.
+        if (helpPressed || !howToPlay->Update()) howToPlay.reset();
+        return 1;
+    }
+    if (helpPressed || memory.howToPlayAsked) {
+        memory.howToPlayAsked = false;
+        howToPlay = std::make_unique<HowToPlayPage>(run);
+        return 1;
+    }
 
     if (startButton->pressed) StartGame(run, this, nullptr);
     if (rankingButton->pressed) OpenRanking();

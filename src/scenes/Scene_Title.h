@@ -12,6 +12,7 @@ class ImageButton;
 class Sprite;
 class MusicSelector;
 class RankingEntry;
+class HowToPlayPage;
 
 constexpr int kTitleBlockIcons = 11;
 constexpr int kTitleRankingRows = 6;
@@ -49,6 +50,10 @@ public:
     int rankingState = kRankingHidden;
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
     int keepKeyHeld = 1;      // likewise for the ranking's replay key
+    int dailyKeyHeld = 1;
+    int helpKeyHeld = 1;  // H or F1, the same way
+    // The "how to play" page while it is open over the title; the menu waits.
+    std::unique_ptr<HowToPlayPage> howToPlay;
 
 private:
     void OpenRanking();
@@ -69,7 +74,13 @@ struct TitleMemory {
     int specialBlockCounter = 0;
     std::string noticeText;  // cp932
     int noticeFrames = 0;
+    bool startDaily = false;      // the next title frame starts the daily game (zelm --daily)
+    bool howToPlayAsked = false;  // the next title frame opens the "how to play" page
 };
+
+// The title opens its "how to play" page at its next frame (the very first
+// start does).
+void AskHowToPlay(RunState& run);
 
 // Shows a notice on the title for frames frames.
 void ShowTitleNotice(RunState& run, const std::string& cp932Text, int frames);

@@ -69,6 +69,39 @@ TEST(SceneFrame, CursorFollowsTheMouseWhenFullscreenOrPlayingBack) {
     }
 }
 
+// While the sound is off every screen shows the muted mark, over the scene and
+// under the pointer; with the sound on the frame is drawn as it always was.
+TEST(SceneFrame, TheMutedMarkShowsOnlyWhileMuted) {
+    for (int muted : {0, 1, 0}) {
+        SCOPED_TRACE(testing::Message() << "muted " << muted);
+        TestServices services;
+        headless::SetImageSizeForPath("grp\\pointer.dat", 16, 16);
+        headless::SetImageSizeForPath("grp\\mute.dat", 22, 22);
+        ChangeWindowMode(0);
+        PlayerOptions options = GetPlayerOptions();
+        options.muted = muted;
+        SetPlayerOptions(options);
+        MarkScene scene;
+        EXPECT_EQ(scene.RunFrame(), 1);
+        if (muted) {
+            ASSERT_EQ(Ops(), (std::vector<std::string>{"DrawRectangle", "DrawImage", "DrawImage", "PresentFrame"}));
+            const DrawCall& mark = headless::DrawLog()[1];
+            EXPECT_EQ(headless::PathOfHandle(mark.image), "grp\\mute.dat");
+            EXPECT_EQ(mark.x1, kMutedMarkX);
+            EXPECT_EQ(mark.y1, kMutedMarkY);
+            EXPECT_EQ(mark.blendMode, 0);
+            EXPECT_EQ(headless::PathOfHandle(headless::DrawLog()[2].image), "grp\\pointer.dat");
+        } else {
+            EXPECT_EQ(Ops(), (std::vector<std::string>{"DrawRectangle", "DrawImage", "PresentFrame"}));
+        }
+        const size_t drawn = headless::DrawLog().size();
+        EXPECT_EQ(scene.RunFrame(false), 1);
+        EXPECT_EQ(headless::DrawLog().size(), drawn) << "an unseen frame draws nothing, muted or not";
+        options.muted = 0;
+        SetPlayerOptions(options);
+    }
+}
+
 TEST(SceneFrame, QuittingFrameIsNotShown) {
     TestServices services;
     MarkScene scene;

@@ -118,4 +118,25 @@ TEST(SettingsTest, AWindowChangeTreatsBothSidesOfAJunkSizeAlike) {
     }
 }
 
+// The first start's "how to play" page is remembered in [OPTION], beside
+// the player's own lines, and only how_to_play=1 counts as shown.
+TEST(SettingsTest, TheHowToPlayPageIsRememberedOnce) {
+    TestServices services;
+    EXPECT_FALSE(HowToPlayShown()) << "no file";
+    for (const char* junk : {"[OPTION]\nhow_to_play=0\n", "[OPTION]\nhow_to_play=yes\n", "[VOLUME]\nhow_to_play=1\n"}) {
+        WriteIni(junk);
+        EXPECT_FALSE(HowToPlayShown()) << junk;
+    }
+    WriteIni("[OPTION]\nlanguage=en ; mine\n[VOLUME]\nmute=1\n");
+    EXPECT_TRUE(RememberHowToPlayShown());
+    EXPECT_TRUE(HowToPlayShown());
+    EXPECT_EQ(ReadIni(), "[OPTION]\nlanguage=en ; mine\nhow_to_play=1\n[VOLUME]\nmute=1\n");
+    EXPECT_EQ(ReadPlayerSettings().options.muted, 1);
+
+    std::remove("zelm.ini");
+    std::filesystem::create_directory("zelm.ini");
+    EXPECT_FALSE(RememberHowToPlayShown()) << "a file that cannot be written";
+    std::filesystem::remove("zelm.ini");
+}
+
 }  // namespace

@@ -89,6 +89,9 @@ std::vector<PictureRule> PictureRules() {
     exact("font_number", 150, 30);
     exact("font_number2", 500, 60);
     within("pointer", 8, 48, 8, 48);
+    // The muted mark at (616, 1): inside the screen, above the title's block icons at y 25.
+    within("mute", 12, 24, 12, 24);
+    exact("howto", 640, 480);
     // Bars at x 63-97, y 128-401 from a frame at (50, 114).
     within("gauge_frame", 48, 90, 288, 366);
     // From (480, 20) around the level and the 8-digit score at (500, 100), left of the screen edge.

@@ -236,19 +236,32 @@ def window_run(f, seconds, env=None, tour=False):
     environment.update(env or {})
     command = [f.args.soak, "window", "--seconds", str(seconds), "--report-seconds", "5"] + (["--tour"] if tour else [])
     proc = None
+    out, err = b"", b""
     try:
         proc = subprocess.Popen(command, cwd=f.game, env=environment, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        try:
-            out, err = proc.communicate(timeout=seconds + 60)
-        except subprocess.TimeoutExpired:
-            # Waiting on the fatal screen: a key ends it.
-            xdo = dict(environment)
-            subprocess.run(["xdotool", "search", "--name", "^Zelm$", "windowfocus", "--sync"], env=xdo,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
-            subprocess.run(["xdotool", "keydown", "space", "sleep", "0.3", "keyup", "space"], env=xdo,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
-            out, err = proc.communicate(timeout=60)
+        streams = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
+        open_ends = set(streams)
+        key_given = False
+        end = time.monotonic() + seconds + 60
+        while open_ends:
+            check(time.monotonic() < end, "the run did not end:\n" + streams[proc.stderr.fileno()].decode(errors="replace")[-2000:])
+            ready, _, _ = select.select(list(open_ends), [], [], 1.0)
+            for fd in ready:
+                data = os.read(fd, 65536)
+                if data:
+                    streams[fd] += data
+                else:
+                    open_ends.discard(fd)
+            if not key_given and b"fatal error" in streams[proc.stderr.fileno()]:
+                # The fatal screen says so on stderr and waits for a key: it gets one.
+                key_given = True
+                subprocess.run(["xdotool", "search", "--sync", "--name", "^Zelm$", "windowfocus", "--sync"],
+                               env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+                subprocess.run(["xdotool", "keydown", "space", "sleep", "0.3", "keyup", "space"], env=environment,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        proc.wait(timeout=60)
+        out, err = streams[proc.stdout.fileno()], streams[proc.stderr.fileno()]
     finally:
         if proc and proc.poll() is None:
             proc.kill()

@@ -11,7 +11,8 @@ answer to the question, the window's size, F11 and M in the config folder;
 `zelm FILE.rpy` plays the replay at once to its game over and returns to the
 title; a save and replays in
 the working folder are copied (not moved) on the first start; a file where
-the data folder should be gives the "progress will not be saved" notice.
+the data folder should be gives the "progress will not be saved" notice; the
+manual page, English and Japanese, reads without a warning from man.
 """
 import argparse
 import glob
@@ -212,6 +213,27 @@ def check_render(program, args, work):
     return len(made)
 
 
+# (folder under share/man, words its page must say): English is the default page.
+MANUAL_PAGES = [("", "a puzzle game of turning blocks"), ("ja", "ブロックを回すパズルゲーム")]
+
+
+def check_manual_pages(man):
+    """Each language's page, and zelm-replay's alias to it, as man reads them from the language's
+    folder (where it resolves the alias), with its warnings on."""
+    for language, words in MANUAL_PAGES:
+        root = os.path.join(man, language)
+        for page in ("zelm", "zelm-replay"):
+            path = os.path.join("man6", page + ".6.gz")
+            check(os.path.isfile(os.path.join(root, path)), "no manual page %s in %s" % (path, root))
+            result = subprocess.run(["man", "--warnings", "-l", path], cwd=root, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, env=dict(os.environ, MANWIDTH="80"), timeout=60)
+            text = result.stdout.decode(errors="replace")
+            where = os.path.join(root, path)
+            check(result.returncode == 0 and not result.stderr, "man %s: %s" % (where, result.stderr.decode()))
+            check(words in text, "%s does not say %r:\n%s" % (where, words, text[:400]))
+    return len(MANUAL_PAGES)
+
+
 def install_tree(args, work):
     """Installed after building only the game's programs and data: what the install takes
     besides them (the packed manual pages) comes with those targets."""
@@ -223,7 +245,6 @@ def install_tree(args, work):
     result = subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, timeout=300)
     check(result.returncode == 0, "cmake --install failed:\n" + result.stdout.decode(errors="replace"))
-    check(os.path.isfile(os.path.join(prefix, "share", "man", "man6", "zelm.6.gz")), "no manual page installed")
     check(not glob.glob(os.path.join(prefix, "bin", "zelm.portable")), "the portable marker was installed")
     return os.path.join(prefix, "bin", "zelm")
 
@@ -249,7 +270,7 @@ def main():
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.fixture = os.path.abspath(args.fixture)
-    for tool in ("Xvfb", "xdotool", "import", "dpkg", "ffmpeg"):
+    for tool in ("Xvfb", "xdotool", "import", "dpkg", "ffmpeg", "man"):
         if not shutil.which(tool):
             print("missing tool: %s (run tools/setup-deps.sh test)" % tool)
             return 1
@@ -257,6 +278,8 @@ def main():
     session = None
     try:
         program = install_tree(args, work) if args.how == "tree" else unpack_deb(args, work)
+        print("manual pages read: %d languages" % check_manual_pages(
+            os.path.join(os.path.dirname(os.path.dirname(program)), "share", "man")))
         session = InstalledSession(args, program)
         check_version(session)
         print("render made %d pictures" % check_render(program, args, work))

@@ -262,6 +262,33 @@ TEST_F(HeadlessTest, PictureSizesComeFromRealFilesRegisteredSizesOrNothing) {
     fs::remove_all(dir);
 }
 
+// With the data build's size table a picture is never opened: the junk file
+// has a size, and the real picture has the table's.
+TEST_F(HeadlessTest, TheSizeTableIsReadInsteadOfThePictures) {
+    fs::path dir = fs::temp_directory_path() / ("zelm-sizes-" + std::to_string(getpid()));
+    fs::create_directories(dir / "grp" / "en");
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    std::ofstream("grp/junk.dat") << "not a picture";
+    std::ofstream("grp/sizes.txt") << "grp/en/menu.dat 200 60\ngrp/junk.dat 12 34\n";
+
+    struct Case {
+        const char* path;
+        int w, h;
+    } cases[] = {{"grp\\junk.dat", 12, 34}, {"grp\\en\\menu.dat", 200, 60}, {"grp\\absent.dat", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        int w = -1, h = -1;
+        int image = LoadImageFile(c.path);
+        ASSERT_GT(image, 0);
+        EXPECT_EQ(GetImageSize(image, &w, &h), 0);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+
 TEST_F(HeadlessTest, SoundLogNamesWhatPlayed) {
     int sound = LoadSound("sound\\se05.wav", 3);
     SetSoundVolume(8600, sound);

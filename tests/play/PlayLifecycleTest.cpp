@@ -31,7 +31,7 @@ std::string OnlyReplayIn(const fs::path& folder) {
 bool ShowsSign() {
     static const std::string sign = Utf8ToCp932("クリックで次へ");
     for (const DrawCall& call : headless::DrawLog())
-        if (call.op == "DrawPlainText" && call.text == sign) return true;
+        if (call.op == "DrawFormattedText" && call.text == sign) return true;
     return false;
 }
 

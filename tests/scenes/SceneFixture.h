@@ -15,6 +15,7 @@
 #include "app/GameScenes.h"
 #include "core/RunState.h"
 #include "core/SceneFactory.h"
+#include "core/SceneRunner.h"
 #include "core/Scene.h"
 #include "play/Scene_Play.h"
 #include "scenes/Scene_Story.h"
@@ -67,6 +68,7 @@ protected:
         headless::SetMouse(mouseX, mouseY);
         headless::SetButtons(buttons);
         TheRun().input->Update();
+        if (SceneRunner::PumpEvents()) return scene.EndProgram();
         if (!scene.Update()) return 0;
         scene.Render();
         return scene.LateUpdate();

@@ -218,6 +218,37 @@ TEST_F(EndingTest, AClickLeavesFromThe32ndFrameOn) {
     EXPECT_NE(exact->GetNextScene(), nullptr);
 }
 
+// "クリックで次へ" shows with its edge exactly while a click would leave; the
+// first ending of kind 1, which ignores clicks, never shows it.
+TEST_F(EndingTest, ThePromptShowsOnceTheSceneTakesTheClick) {
+    const std::string prompt = Utf8ToCp932("クリックで次へ");
+    const auto shown = [&prompt]() {
+        for (const DrawCall& call : headless::DrawLog())
+            if (call.op == "DrawFormattedText" && call.text == prompt && call.edgeColor != 0) return true;
+        return false;
+    };
+    Progress(3, 0, 0);
+    auto ending = NewEnding(1000);
+    for (int frame = 1; frame <= 40; ++frame) {
+        headless::ClearDrawLog();
+        Step(*ending);
+        ASSERT_EQ(shown(), frame >= 32) << "frame " << frame;
+    }
+    headless::ClearDrawLog();
+    Step(*ending, 100, 100, 1);
+    EXPECT_NE(ending->GetNextScene(), nullptr);
+    EXPECT_FALSE(shown()) << "the frame that leaves";
+
+    Progress(14, 1, 0);
+    auto first = NewEnding(50000);
+    ASSERT_EQ(first->firstEndingOne, 1);
+    for (int frame = 1; frame <= 351 && first->GetNextScene() == nullptr; ++frame) {
+        headless::ClearDrawLog();
+        Step(*first);
+        ASSERT_FALSE(shown()) << "frame " << frame;
+    }
+}
+
 TEST_F(EndingTest, EpilogueByGamesPlayed) {
     WriteScript("e01.dat", "sleep,1\n");
     WriteScript("e06.dat", "sleep,1\n");

@@ -11,11 +11,13 @@
 #include "core/SceneRunner.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
+#include "scenes/HowToPlay.h"
 #include "scenes/Scene_Story.h"
 
 namespace {
 
 constexpr int kUp = 0xC8, kDown = 0xD0, kLeft = 0xCB, kRight = 0xCD, kEnter = 0x1C, kSpace = 0x39;
+constexpr int kH = 0x23, kF1 = 0x3B, kR = 0x13;
 
 class TitleKeysTest : public SceneFixture {
 protected:
@@ -23,6 +25,7 @@ protected:
         // The exit button's own size: the fixture's would reach under the music selector.
         headless::SetImageSizeForPath("grp\\menu_exit.dat", 92, 44);
         headless::SetImageSizeForPath("grp\\menu_exit_on.dat", 92, 44);
+        headless::SetImageSizeForPath("grp\\howto.dat", 640, 480);
     }
     // A title run by the game's frame step, with the player's steering.
     TitleScene* StartTitle() {
@@ -138,6 +141,72 @@ TEST_F(TitleKeysTest, EOnTheShownRankingOffersTheLastKeptReplay) {
     ASSERT_EQ(headless::OfferedFiles().size(), 1u);
     EXPECT_EQ(headless::OfferedFiles()[0], TheRun().input->SavedReplayPath());
     EXPECT_EQ(title->rankingState, kRankingShown);
+}
+
+// H or F1 opens the page over the title and closes it again; so do a click
+// (Enter through the pointer) and R. While it is open the menu waits: the
+// click that closes it over the start button starts nothing.
+TEST_F(TitleKeysTest, HOrF1OpensHowToPlayAndAClickOrAKeyClosesIt) {
+    const auto click = [this](int x, int y) {
+        headless::SetMouse(x, y);
+        headless::SetButtons(1);
+        runner->Step();
+        headless::SetButtons(0);
+        return runner->Step();
+    };
+    struct Case {
+        const char* name;
+        int open;
+        std::function<int()> close;
+    } cases[] = {
+        {"H, then H", kH, [&] { return Press(kH); }},
+        {"F1, then H", kF1, [&] { return Press(kH); }},
+        {"H, then F1", kH, [&] { return Press(kF1); }},
+        {"H, then R", kH, [&] { return Press(kR); }},
+        {"H, then Enter", kH, [&] { return Press(kEnter); }},
+        {"F1, then a click on the start button", kF1, [&] { return click(155, 195); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TitleScene* title = StartTitle();
+        for (int i = 0; i < 10; ++i) runner->Step();
+        ASSERT_EQ(title->howToPlay, nullptr);
+        Press(c.open);
+        ASSERT_NE(title->howToPlay, nullptr);
+        EXPECT_FALSE(title->howToPlay->Lines().empty());
+        for (int i = 0; i < 10; ++i) runner->Step();
+        ASSERT_NE(title->howToPlay, nullptr) << "the page stays until it is closed";
+        ASSERT_TRUE(c.close());
+        ASSERT_TRUE(OnTitle()) << "closing the page starts nothing";
+        EXPECT_EQ(title->howToPlay, nullptr);
+        for (int i = 0; i < 3; ++i) runner->Step();
+        EXPECT_TRUE(OnTitle());
+    }
+    // The menu is back: Enter starts a game.
+    Press(kEnter);
+    runner->Step();
+    EXPECT_NE(dynamic_cast<PlayScene*>(runner->Current()), nullptr);
+}
+
+// The first start asks for the page: the next title frame opens it, once; a key
+// still held from before the title opens nothing.
+TEST_F(TitleKeysTest, TheFirstStartOpensHowToPlayOnce) {
+    headless::SetKey(kF1, true);
+    TitleScene* title = StartTitle();
+    for (int i = 0; i < 5; ++i) runner->Step();
+    EXPECT_EQ(title->howToPlay, nullptr) << "F1 held from before";
+    headless::SetKey(kF1, false);
+    runner->Step();
+
+    AskHowToPlay(TheRun());
+    runner->Step();
+    ASSERT_NE(title->howToPlay, nullptr);
+    for (int i = 0; i < 10; ++i) runner->Step();
+    Press(kEnter);
+    EXPECT_EQ(title->howToPlay, nullptr);
+    TitleScene* again = StartTitle();
+    for (int i = 0; i < 5; ++i) runner->Step();
+    EXPECT_EQ(again->howToPlay, nullptr);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The browser version in headless Chromium (Debian's), driven by
-// puppeteer-core: the page loads with no console error, the title is drawn
-// (against the native game's title picture), a game is played by clicks, and
-// the save it leaves survives a reload, and a replay dropped onto the page
-// plays. It also reports figures (they never
-// fail it): the time from navigation to the first title frame with a cold
-// cache, the bytes loaded before it and in all, the game's frame cost in the page.
+// puppeteer-core: the page loads with no console error, the first visit shows
+// how to play and H closes it, the title is drawn (against the native game's
+// title picture), a game is played by clicks, the save it leaves survives a
+// reload, and a replay dropped onto the page plays. It also reports figures
+// (they never fail it): the time from navigation to the first title frame
+// with a cold cache, the bytes loaded before it and in all, the game's frame
+// cost in the page.
 //
 //   node page_test.js SITE_DIR TITLE_PNG WORK_DIR REPLAY
 'use strict';
@@ -80,6 +81,12 @@ async function clickAt(page, x, y, button = 'left') {
 async function startGame(page, errors) {
   await page.waitForSelector('#start.ready', { timeout: 60000 });
   await page.click('#start');
+  // The very first visit opens how to play over the title; H closes it.
+  await page.waitForFunction(() => Module.zelmFrames && Module.zelmFrames.count >= 10, { timeout: 60000 });
+  const howTo = difference(await picture(page, path.join(work, 'how-to-play.png')), titlePng);
+  console.log(`how to play: difference from the native title ${howTo.toFixed(3)}`);
+  if (howTo < 0.12) fail('the first visit does not show how to play');
+  await page.keyboard.press('KeyH');
   // The title is drawn once the picture stops being the empty canvas and
   // comes close to the native title.
   for (let i = 0; i < 100; i++) {

@@ -212,7 +212,48 @@ def case_l_switches_the_language_at_once_and_it_is_kept(s):
     check(ini(s) == PLAYERS_INI + b"\r\n[OPTION]\r\nlanguage=ja\r\n", "--lang changed zelm.ini: %r" % ini(s))
 
 
+def page_shown(s, window):
+    """The how-to-play page's cream card at both edges, where the title shows its dusk."""
+    x, y, _, _ = s.geometry(window)
+    return all(r > 215 and g > 190 and b > 150 for r, g, b in s.pixels(x + 12, y + 240, 1, 1) + s.pixels(x + 628, y + 240, 1, 1))
+
+
+def muted_mark(s, window):
+    """The red slash of the muted mark in the top right corner."""
+    x, y, _, _ = s.geometry(window)
+    return sum(1 for r, g, b in s.pixels(x + 616, y + 1, 22, 22) if r > 180 and g < 110 and b < 100) > 10
+
+
+def case_the_first_start_shows_how_to_play_once(s):
+    # The very first start (not debug): the page is over the title at once, and zelm.ini keeps that it was shown.
+    game, window = answer_question(s, "Escape")
+    wait_for("the how-to-play page", lambda: page_shown(s, window))
+    wait_for("zelm.ini to remember the page", lambda: b"how_to_play=1" in ini(s))
+    check(not muted_mark(s, window), "a muted mark with the sound on")
+    s.focus(window)
+    s.run("xdotool", "key", "m")
+    wait_for("the muted mark", lambda: muted_mark(s, window))
+    s.run("xdotool", "key", "m")
+    wait_for("the muted mark to go", lambda: not muted_mark(s, window))
+    s.run("xdotool", "mousemove", "--window", str(window), "320", "240", "mousedown", "1")
+    time.sleep(0.15)
+    s.run("xdotool", "mouseup", "1")
+    wait_for("the page to close", lambda: not page_shown(s, window))
+    s.run("xdotool", "key", "F1")
+    wait_for("F1 to open the page", lambda: page_shown(s, window))
+    s.run("xdotool", "key", "h")
+    wait_for("H to close it", lambda: not page_shown(s, window))
+    close_game(s, game, window)
+
+    # The next start: the title alone.
+    game, window = answer_question(s, "Escape")
+    time.sleep(1.5)
+    check(not page_shown(s, window), "the page came again at the next start")
+    close_game(s, game, window)
+
+
 CASES = {
+    "the_first_start_shows_how_to_play_once": case_the_first_start_shows_how_to_play_once,
     "l_switches_the_language_at_once_and_it_is_kept": case_l_switches_the_language_at_once_and_it_is_kept,
     "f11_fullscreen_and_back": case_f11_fullscreen_and_back,
     "next_start_offers_the_remembered_choice": case_next_start_offers_the_remembered_choice,

@@ -34,6 +34,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                 return line;
             }
             line.dataDir = argv[++i];
+        } else if (arg == "--daily") {
+            line.daily = true;
+        } else if (arg == "--board" || arg.starts_with("--board=")) {
+            if (arg == "--board" && (i + 1 >= argc || argv[i + 1][0] == '\0')) {
+                line.error = "--board needs the board's URL";
+                return line;
+            }
+            line.board = arg == "--board" ? std::string(argv[++i]) : std::string(arg.substr(8));
         } else if (arg.starts_with("--data-dir=")) {
             line.dataDir = arg.substr(11);
         } else if (arg == "--lang" || arg.starts_with("--lang=")) {
@@ -64,7 +72,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* UsageText() {
-    return "usage: zelm [debug | midi | FILE.rpy] [--data-dir DIR] [--lang ja|en]\n"
+    return "usage: zelm [debug | midi | FILE.rpy] [--data-dir DIR] [--lang ja|en] [--daily] [--board URL]\n"
            "       zelm --version | --help\n"
            "\n"
            "  (nothing)       asks whether to play fullscreen, then starts\n"
@@ -74,6 +82,10 @@ const char* UsageText() {
            "  --data-dir DIR  reads the game's data (grp, sound, bgm, dat) from DIR\n"
            "  --lang ja|en    plays in that language this time (default: zelm.ini's\n"
            "                  [OPTION] language, else the locale's; L on the title switches)\n"
+           "  --daily         starts today's daily game at once (T on the title): the\n"
+           "                  same game for every player on a UTC day\n"
+           "  --board URL     uploads each finished game's replay to that score board\n"
+           "                  (default: zelm.ini's [ONLINE] board; none: nothing is sent)\n"
            "  --version       prints the version\n"
            "  --help          prints this text\n"
            "\n"

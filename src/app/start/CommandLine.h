@@ -10,6 +10,8 @@ struct CommandLine {
     std::string word;        // the other words as one text, the way "debug" and "midi" are told
     bool version = false;    // --version
     bool help = false;       // --help
+    bool daily = false;      // --daily: today's daily game at once
+    std::string board;       // --board URL: the score board this time (else zelm.ini's [ONLINE] board)
     std::string error;       // a command line that cannot be followed
 };
 

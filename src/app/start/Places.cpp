@@ -7,8 +7,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 #ifndef ZELM_INSTALLED_DATA_DIR
@@ -146,19 +148,21 @@ UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, 
         bool lost;
         const fs::path& folder;
         const char* what;
-        const char* words;  // on the title
+        std::string words;  // on the title, cp932
     };
     const Lost all[] = {
-        {!writable.save, places.userDir, "progress", "進み具合"},
-        {!writable.settings, places.configDir, "settings", "設定"},
-        {withLog && !writable.log, places.stateDir, "the log", "ログ"},
+        // TRANSLATORS: this and the next two: what is lost, in the unwritable-folder notice on the title
+        {!writable.save, places.userDir, "progress", Tr("進み具合")},
+        {!writable.settings, places.configDir, "settings", Tr("設定")},
+        {withLog && !writable.log, places.stateDir, "the log", Tr("ログ")},
     };
     UnwritableNotice notice;
     std::string titleWords;
     std::vector<fs::path> told;
     for (const Lost& one : all) {
         if (!one.lost) continue;
-        titleWords += (titleWords.empty() ? "" : "と") + std::string(one.words);
+        // TRANSLATORS: joins two of the notice's words, "progress と settings"
+        titleWords += (titleWords.empty() ? "" : Tr("と")) + one.words;
         bool seen = false;
         for (const fs::path& folder : told) seen = seen || folder == one.folder;
         if (seen) continue;
@@ -171,7 +175,13 @@ UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, 
         }
         notice.lines.push_back(one.folder.string() + " cannot be written: " + what + " will not be saved");
     }
-    if (!titleWords.empty()) notice.title = "保存先に書き込めないため、" + titleWords + "は保存されません";
+    if (!titleWords.empty()) {
+        // TRANSLATORS: the notice on the title when the player's files cannot be written; %s: what is lost
+        const std::string format = Tr("保存先に書き込めないため、%sは保存されません");
+        std::vector<char> line(format.size() + titleWords.size() + 1);
+        std::snprintf(line.data(), line.size(), format.c_str(), titleWords.c_str());
+        notice.title = Cp932ToUtf8(line.data());
+    }
     return notice;
 }
 

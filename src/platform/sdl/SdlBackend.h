@@ -156,7 +156,9 @@ public:
     int DrawPlainText(int x, int y, const std::string& cp932, unsigned int color, unsigned int edge) override;
     int CreateFont(const char* face, int size, int thickness, int edgeSize, int italic) override;
     int DeleteFont(int font) override;
-    int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) override;
+    int DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932,
+                         unsigned int edge) override;
+    int GetTextWidth(const std::string& cp932, int font) override;
     int ClearTypedText() override;
 
     int LoadImageFile(const char* gamePath) override;

@@ -246,8 +246,20 @@ int SdlBackend::DrawPlainText(int x, int y, const std::string& cp932, unsigned i
     return DrawText(x, y, defaultFont, cp932, color, edge);
 }
 
-int SdlBackend::DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932) {
-    return DrawText(x, y, font, cp932, color, 0);
+int SdlBackend::DrawTextWithFont(int x, int y, unsigned int color, int font, const std::string& cp932,
+                                 unsigned int edge) {
+    return DrawText(x, y, font, cp932, color, edge);
+}
+
+int SdlBackend::GetTextWidth(const std::string& cp932, int font) {
+    auto it = fonts.find(font);
+    if (it == fonts.end() || cp932.empty()) return 0;
+    std::string utf8 = Cp932ToUtf8(cp932);
+    for (char& c : utf8) c = c == '\t' ? ' ' : c == '\x1f' ? ',' : c;
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(it->second.font.get(), utf8.c_str(), &w, &h) != 0) return 0;
+    return w;
 }
 
 int SdlBackend::ClearTypedText() {

@@ -1,0 +1,35 @@
+// The game's side of the score board: one upload of a replay file. HTTPS
+// (OpenSSL, the system's certificates, the host name checked) to any board;
+// plain HTTP only to this machine (loopback), where nothing can listen in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BoardAddress {
+    bool https = false;
+    std::string host;
+    int port = 0;
+    std::string base;  // path before /api/v1, "" or "/zelm"
+};
+
+// "https://host[:port][/base]" or "http://127.0.0.1:port" (loopback only).
+// False with the reason when the URL cannot be used.
+bool ParseBoardUrl(const std::string& url, BoardAddress* out, std::string* error);
+
+struct UploadOutcome {
+    enum Kind {
+        Ranked,   // on the board (201 new, 200 sent before)
+        Refused,  // the board will never take this file (400, 413, 422): no use sending it again
+        Retry,    // the board could not be reached or was busy: keep the file, send it later
+    } kind = Retry;
+    int status = 0;  // HTTP status, 0 when no answer came
+    int64_t id = 0;
+    int64_t rank = 0;
+    int64_t total = 0;
+    std::string daily;  // the daily board it is on, "" if none
+    std::string error;  // the board's reason, or what went wrong on the way
+};
+
+UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>& file, const std::string& name);

@@ -1,0 +1,46 @@
+// Uploads of finished games in the background. Each replay first goes into
+// a queue folder of the player's (Replay/Upload/), then a thread of its own
+// sends it, so a frame never waits for the network. What the board answers
+// comes back as a line for the title; a replay the board could not take now
+// (no network, busy) stays queued and is sent at the next start. Nothing is
+// sent unless a board is set.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/online/BoardClient.h"
+
+// The queue folder's game path.
+constexpr const char* kUploadFolder = "Replay\\Upload";
+
+class OnlineUploads {
+public:
+    // folder: a native path. Starts the thread, which first sends what an earlier run left queued.
+    OnlineUploads(const BoardAddress& board, const std::string& name, const std::string& folder);
+    // The thread is told to stop; a send in flight is left to end with the process (the
+    // file stays queued until the board has answered).
+    ~OnlineUploads();
+    OnlineUploads(const OnlineUploads&) = delete;
+    OnlineUploads& operator=(const OnlineUploads&) = delete;
+
+    // Queues a finished game's replay (written to the folder at once).
+    void Submit(const std::vector<uint8_t>& replay);
+    // The outcomes since the last call, oldest first.
+    std::vector<UploadOutcome> TakeOutcomes();
+    // True once every queued file has been answered or given up on for this run.
+    bool Idle();
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared;
+};
+
+// The line the title shows for an outcome, in the player's language (cp932).
+std::string OutcomeNotice(const UploadOutcome& outcome);

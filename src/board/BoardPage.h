@@ -1,0 +1,9 @@
+// The board as a plain HTML page made by the server: no script, every
+// name escaped, each entry linking its replay file.
+#pragma once
+
+#include <string>
+
+#include "board/BoardStore.h"
+
+std::string BoardPageHtml(const ScorePage& allTime, const ScorePage& daily, const std::string& day);

@@ -1,0 +1,78 @@
+// Where the board keeps its entries: one interface, two stores. SQLite (one
+// file, the embedded default) and PostgreSQL (several servers, one board).
+// Every write is durable before the call returns, so an upload answered as
+// accepted survives a crash. A store is used from many threads at once.
+//
+// The board's code is a service, not the game: its stores and the database
+// libraries report failures as exceptions (StoreError), which the server
+// turns into answers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct BoardEntry {
+    int64_t id = 0;
+    std::string name;  // UTF-8, checked by PlayerNameProblem
+    int score = 0;
+    int maxChain = 0;
+    int level = 0;
+    int frames = 0;
+    int seed = 0;
+    std::string daily;       // "YYYY-MM-DD" for a daily game played that day, else ""
+    int64_t uploadedAt = 0;  // ms since the epoch, the server's clock
+    std::string digest;      // UploadVerdict::gameDigest: one entry per game
+};
+
+struct ScoreQuery {
+    int limit = 20;
+    int64_t offset = 0;
+    std::string daily;  // "" all time
+};
+
+struct ScorePage {
+    std::vector<BoardEntry> entries;  // best first: score, then the earlier upload
+    int64_t total = 0;
+};
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class BoardStore {
+public:
+    virtual ~BoardStore() = default;
+
+    enum class AddResult { Added, Known, Removed };
+    // Adds the entry with its file, unless an entry with the same digest
+    // (the same game) is there: then entry becomes the one kept (Known), or Removed when a
+    // moderator took it off the board. Added fills id and uploadedAt.
+    virtual AddResult Add(BoardEntry& entry, const std::vector<uint8_t>& file) = 0;
+    // An entry on the board (not removed).
+    virtual std::optional<BoardEntry> Find(int64_t id) = 0;
+    virtual bool ReplayFile(int64_t id, std::vector<uint8_t>* file) = 0;
+    // 1 + the entries ahead of it on the board (or on its day's board).
+    virtual int64_t Rank(const BoardEntry& entry, const std::string& daily) = 0;
+    virtual ScorePage List(const ScoreQuery& query) = 0;
+    // Takes an entry off the board; false when there was none.
+    virtual bool Remove(int64_t id) = 0;
+    // Every entry on the board with its file, in id order.
+    virtual void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) = 0;
+    virtual bool Healthy() = 0;
+};
+
+// "sqlite:PATH" (or a plain path) or "postgresql://..." / "postgres://...".
+// poolSize: connections a PostgreSQL store keeps. Throws StoreError.
+std::unique_ptr<BoardStore> OpenBoardStore(const std::string& url, int poolSize = 4);
+
+// The URL as it may be printed: a password in it replaced by "***".
+std::string RedactDatabaseUrl(const std::string& url);
+
+// Orders two entries as the board does: true when a stands before b.
+bool RanksBefore(const BoardEntry& a, const BoardEntry& b);

@@ -1,0 +1,42 @@
+// The scale-out store: PostgreSQL through libpqxx, a small pool of
+// connections shared by the server's threads. Several servers on several
+// machines against one database give one board: ids come from the
+// database, a file's digest is unique there, and a commit is durable
+// (synchronous_commit as the database sets it, on by default) before Add
+// returns. Every statement takes its values as bound parameters.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "board/BoardStore.h"
+
+class PostgresStore : public BoardStore {
+public:
+    PostgresStore(const std::string& url, int poolSize);
+    ~PostgresStore() override;
+
+    AddResult Add(BoardEntry& entry, const std::vector<uint8_t>& file) override;
+    std::optional<BoardEntry> Find(int64_t id) override;
+    bool ReplayFile(int64_t id, std::vector<uint8_t>* file) override;
+    int64_t Rank(const BoardEntry& entry, const std::string& daily) override;
+    ScorePage List(const ScoreQuery& query) override;
+    bool Remove(int64_t id) override;
+    void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) override;
+    bool Healthy() override;
+
+private:
+    class Lease;
+    struct Connection;  // a pqxx::connection
+    std::unique_ptr<Connection> Connect();
+
+    std::string url;
+    std::mutex mutex;
+    std::condition_variable returned;
+    std::vector<std::unique_ptr<Connection>> idle;
+    int outstanding = 0;  // connections made and not closed
+    int poolSize;
+};

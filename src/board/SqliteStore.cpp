@@ -1,0 +1,230 @@
+#include "board/SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS entries ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " digest TEXT NOT NULL UNIQUE,"
+    " name TEXT NOT NULL,"
+    " score INTEGER NOT NULL, max_chain INTEGER NOT NULL, level INTEGER NOT NULL,"
+    " frames INTEGER NOT NULL, seed INTEGER NOT NULL,"
+    " daily TEXT, uploaded_at INTEGER NOT NULL,"
+    " removed INTEGER NOT NULL DEFAULT 0,"
+    " replay BLOB NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS entries_rank ON entries(removed, score DESC, uploaded_at, id);"
+    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);";
+
+const char* const kColumns = "id, name, score, max_chain, level, frames, seed, daily, uploaded_at, digest";
+
+// One prepared statement, finalized when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) : db(db) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) Fail();
+    }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int i, int64_t v) {
+        Check(sqlite3_bind_int64(stmt, i, v));
+        return *this;
+    }
+    Statement& Bind(int i, const std::string& v) {
+        Check(sqlite3_bind_text(stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& BindOrNull(int i, const std::string& v) {
+        if (v.empty()) {
+            Check(sqlite3_bind_null(stmt, i));
+            return *this;
+        }
+        return Bind(i, v);
+    }
+    Statement& Bind(int i, const std::vector<uint8_t>& v) {
+        Check(sqlite3_bind_blob(stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC));
+        return *this;
+    }
+    // True while a row comes.
+    bool Step() {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) Fail();
+        return false;
+    }
+    int64_t Int(int column) const { return sqlite3_column_int64(stmt, column); }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+    }
+    std::vector<uint8_t> Blob(int column) const {
+        const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, column));
+        return data ? std::vector<uint8_t>(data, data + sqlite3_column_bytes(stmt, column)) : std::vector<uint8_t>();
+    }
+    BoardEntry Entry() const {
+        BoardEntry e;
+        e.id = Int(0);
+        e.name = Text(1);
+        e.score = static_cast<int>(Int(2));
+        e.maxChain = static_cast<int>(Int(3));
+        e.level = static_cast<int>(Int(4));
+        e.frames = static_cast<int>(Int(5));
+        e.seed = static_cast<int>(Int(6));
+        e.daily = Text(7);
+        e.uploadedAt = Int(8);
+        e.digest = Text(9);
+        return e;
+    }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK) Fail();
+    }
+    [[noreturn]] void Fail() { throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db)); }
+    sqlite3* db;
+    sqlite3_stmt* stmt = nullptr;
+};
+
+void Exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw StoreError("sqlite: " + text);
+    }
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        db = nullptr;
+        throw StoreError("sqlite: cannot open " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    try {
+        // WAL with FULL: every commit syncs the log, so an answered upload is on disk.
+        Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        Exec(db, kSchema);
+    } catch (...) {
+        sqlite3_close(db);
+        db = nullptr;
+        throw;
+    }
+}
+
+SqliteStore::~SqliteStore() { sqlite3_close(db); }
+
+BoardStore::AddResult SqliteStore::Add(BoardEntry& entry, const std::vector<uint8_t>& file) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const int64_t now = NowMs();
+    Statement insert(db,
+                     "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at,"
+                     " replay) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) ON CONFLICT(digest) DO NOTHING");
+    insert.Bind(1, entry.digest).Bind(2, entry.name).Bind(3, entry.score).Bind(4, entry.maxChain);
+    insert.Bind(5, entry.level).Bind(6, entry.frames).Bind(7, entry.seed).BindOrNull(8, entry.daily);
+    insert.Bind(9, now).Bind(10, file);
+    insert.Step();
+    if (sqlite3_changes(db) == 1) {
+        entry.id = sqlite3_last_insert_rowid(db);
+        entry.uploadedAt = now;
+        return AddResult::Added;
+    }
+    Statement known(db, std::string("SELECT ") + kColumns + ", removed FROM entries WHERE digest = ?1");
+    known.Bind(1, entry.digest);
+    if (!known.Step()) throw StoreError("sqlite: a known file vanished");
+    entry = known.Entry();
+    return known.Int(10) ? AddResult::Removed : AddResult::Known;
+}
+
+std::optional<BoardEntry> SqliteStore::Find(int64_t id) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Statement find(db, std::string("SELECT ") + kColumns + " FROM entries WHERE id = ?1 AND removed = 0");
+    find.Bind(1, id);
+    if (!find.Step()) return std::nullopt;
+    return find.Entry();
+}
+
+bool SqliteStore::ReplayFile(int64_t id, std::vector<uint8_t>* file) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Statement find(db, "SELECT replay FROM entries WHERE id = ?1 AND removed = 0");
+    find.Bind(1, id);
+    if (!find.Step()) return false;
+    *file = find.Blob(0);
+    return true;
+}
+
+int64_t SqliteStore::Rank(const BoardEntry& entry, const std::string& daily) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Statement count(db,
+                    "SELECT COUNT(*) FROM entries WHERE removed = 0 AND (?1 IS NULL OR daily = ?1) AND"
+                    " (score > ?2 OR (score = ?2 AND (uploaded_at < ?3 OR (uploaded_at = ?3 AND id < ?4))))");
+    count.BindOrNull(1, daily).Bind(2, entry.score).Bind(3, entry.uploadedAt).Bind(4, entry.id);
+    count.Step();
+    return count.Int(0) + 1;
+}
+
+ScorePage SqliteStore::List(const ScoreQuery& query) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ScorePage page;
+    Statement list(db, std::string("SELECT ") + kColumns +
+                           " FROM entries WHERE removed = 0 AND (?1 IS NULL OR daily = ?1)"
+                           " ORDER BY score DESC, uploaded_at, id LIMIT ?2 OFFSET ?3");
+    list.BindOrNull(1, query.daily).Bind(2, query.limit).Bind(3, query.offset);
+    while (list.Step()) page.entries.push_back(list.Entry());
+    Statement count(db, "SELECT COUNT(*) FROM entries WHERE removed = 0 AND (?1 IS NULL OR daily = ?1)");
+    count.BindOrNull(1, query.daily);
+    count.Step();
+    page.total = count.Int(0);
+    return page;
+}
+
+bool SqliteStore::Remove(int64_t id) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Statement remove(db, "UPDATE entries SET removed = 1 WHERE id = ?1 AND removed = 0");
+    remove.Bind(1, id);
+    remove.Step();
+    return sqlite3_changes(db) == 1;
+}
+
+void SqliteStore::ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) {
+    // In pages by id, so the lock is not held while the caller re-plays.
+    int64_t after = 0;
+    for (;;) {
+        std::vector<std::pair<BoardEntry, std::vector<uint8_t>>> batch;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            Statement page(db, std::string("SELECT ") + kColumns +
+                                   ", replay FROM entries WHERE removed = 0 AND id > ?1 ORDER BY id LIMIT 64");
+            page.Bind(1, after);
+            while (page.Step()) batch.emplace_back(page.Entry(), page.Blob(10));
+        }
+        if (batch.empty()) return;
+        for (const auto& [entry, file] : batch) visit(entry, file);
+        after = batch.back().first.id;
+    }
+}
+
+bool SqliteStore::Healthy() {
+    std::lock_guard<std::mutex> lock(mutex);
+    try {
+        Statement one(db, "SELECT 1");
+        return one.Step();
+    } catch (const StoreError&) {
+        return false;
+    }
+}

@@ -1,0 +1,31 @@
+// The embedded store: one SQLite file in WAL mode with synchronous=FULL, so
+// a commit is on disk (the log synced) before Add returns. One connection
+// behind a mutex: SQLite writes one at a time anyway, and the board's
+// queries are small.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "board/BoardStore.h"
+
+struct sqlite3;
+
+class SqliteStore : public BoardStore {
+public:
+    explicit SqliteStore(const std::string& path);
+    ~SqliteStore() override;
+
+    AddResult Add(BoardEntry& entry, const std::vector<uint8_t>& file) override;
+    std::optional<BoardEntry> Find(int64_t id) override;
+    bool ReplayFile(int64_t id, std::vector<uint8_t>* file) override;
+    int64_t Rank(const BoardEntry& entry, const std::string& daily) override;
+    ScorePage List(const ScoreQuery& query) override;
+    bool Remove(int64_t id) override;
+    void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) override;
+    bool Healthy() override;
+
+private:
+    std::mutex mutex;
+    sqlite3* db = nullptr;
+};

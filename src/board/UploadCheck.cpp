@@ -1,0 +1,129 @@
+#include "board/UploadCheck.h"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/ReplayFormat.h"
+
+namespace {
+
+enum class Inflated { Ok, NotGzip, Damaged, TooLong };
+
+// A gzip stream unpacked (members one after another, as the game's reader
+// takes them), stopping once it passes cap.
+Inflated Gunzip(const uint8_t* bytes, size_t size, size_t cap, std::vector<uint8_t>* out) {
+    if (size < 2 || bytes[0] != 0x1f || bytes[1] != 0x8b) return Inflated::NotGzip;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return Inflated::Damaged;
+    uint8_t sink[16384];
+    z.next_in = const_cast<uint8_t*>(bytes);
+    z.avail_in = static_cast<uInt>(size);
+    size_t total = 0;
+    Inflated outcome = Inflated::Ok;
+    for (;;) {
+        z.next_out = sink;
+        z.avail_out = sizeof sink;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        total += sizeof sink - z.avail_out;
+        out->insert(out->end(), sink, sink + (sizeof sink - z.avail_out));
+        if (total > cap) {
+            outcome = Inflated::TooLong;
+            break;
+        }
+        if (rc == Z_STREAM_END) {
+            if (z.avail_in == 0) break;
+            if (z.avail_in < 2 || z.next_in[0] != 0x1f || z.next_in[1] != 0x8b) {
+                outcome = Inflated::Damaged;  // something that is not gzip after the stream
+                break;
+            }
+            inflateReset(&z);
+            continue;
+        }
+        if (rc != Z_OK) {
+            outcome = Inflated::Damaged;  // a bad stream, or one cut short (Z_BUF_ERROR)
+            break;
+        }
+    }
+    inflateEnd(&z);
+    return outcome;
+}
+
+// What makes the game: its seed, the colours it was played with (header
+// byte 29) and its input. The time stamp and the slowdown rate say nothing
+// about the game, and the gzip packing nothing at all.
+std::string GameDigest(const std::vector<uint8_t>& unpacked) {
+    std::vector<uint8_t> game(unpacked.begin() + kHeaderSeed, unpacked.begin() + kHeaderSeed + 4);
+    game.push_back(unpacked[kHeaderEndingOneSeen]);
+    game.insert(game.end(), unpacked.begin() + kReplayHeaderSize, unpacked.end());
+    return Sha256Hex(game.data(), game.size());
+}
+
+UploadVerdict Refuse(UploadVerdict::Kind kind, std::string why) {
+    UploadVerdict verdict;
+    verdict.kind = kind;
+    verdict.error = std::move(why);
+    return verdict;
+}
+
+}  // namespace
+
+UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits& limits) {
+    using K = UploadVerdict::Kind;
+    if (size == 0) return Refuse(K::Refused, "the body is empty: send the .rpy file");
+    if (size > limits.maxBytes) return Refuse(K::TooLarge, "the file is larger than the board takes");
+    const size_t cap = kReplayHeaderSize + static_cast<size_t>(limits.maxFrames) * kFrameRecordSize;
+    std::vector<uint8_t> unpacked;
+    switch (Gunzip(bytes, size, cap, &unpacked)) {
+        case Inflated::NotGzip:
+            return Refuse(K::Refused, "not a replay file: it is not gzip-compressed");
+        case Inflated::Damaged:
+            return Refuse(K::Refused, "the replay file is damaged or cut short");
+        case Inflated::TooLong:
+            return Refuse(K::TooLarge, "the replay is longer than four hours of play");
+        case Inflated::Ok:
+            break;
+    }
+    const size_t length = unpacked.size();
+    if (length < static_cast<size_t>(kReplayHeaderSize)) return Refuse(K::Refused, "the replay is cut short");
+    if ((length - kReplayHeaderSize) % kFrameRecordSize != 0)
+        return Refuse(K::Refused, "the replay is cut inside a frame record");
+    const int records = static_cast<int>((length - kReplayHeaderSize) / kFrameRecordSize);
+
+    UploadVerdict verdict;
+    VerifyLimits verify;
+    verify.maxFrames = limits.maxFrames + 1;
+    verify.maxCpuSeconds = limits.maxCpuSeconds;
+    const VerifyResult& r = verdict.result = VerifyReplay(bytes, size, verify);
+    char why[200];
+    if (!r.isReplay) return Refuse(K::Refused, "not a replay: " + r.reason);
+    if (!r.checksumOk) return Refuse(K::Refused, "the replay's header checksum does not add up");
+    if (r.timedOut) return Refuse(K::Refused, "the replay took too long to play back");
+    if (r.gameOverFrame < 0) return Refuse(K::Refused, "the game in the replay does not end");
+    if (!r.match) {
+        std::snprintf(why, sizeof why,
+                      "the replay plays to score %d, chain %d, level %d, not the %d, %d, %d its header claims", r.score,
+                      r.maxChain, r.level, r.headerScore, r.headerMaxChain, r.headerLevel);
+        return Refuse(K::Refused, why);
+    }
+    if (r.frames != records || r.gameOverFrame + 1 != records)
+        return Refuse(K::Refused, "the replay has records after its game over");
+    verdict.kind = K::Accepted;
+    verdict.gameDigest = GameDigest(unpacked);
+    return verdict;
+}
+
+std::string Sha256Hex(const uint8_t* bytes, size_t size) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes, size, digest, &length, EVP_sha256(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 15];
+    }
+    return out;
+}

@@ -1,0 +1,26 @@
+// The prompt of a scene that waits for a click to go on ("クリックで次へ": the
+// game-over show, the ending), drawn in the bottom right corner over
+// everything the scene shows: light words with a dark edge, as the words of
+// the game's pictures are, so it reads on any background (white blocks, a
+// black screen, an ending picture).
+#pragma once
+
+#include <string>
+
+class NextPrompt {
+public:
+    // Makes its font: only once the platform is up.
+    NextPrompt();
+    ~NextPrompt();
+    NextPrompt(const NextPrompt&) = delete;
+    NextPrompt& operator=(const NextPrompt&) = delete;
+
+    // frame: frames since the prompt appeared; it fades in, then breathes
+    // gently. Draws only.
+    void Render(int frame) const;
+    // The prompt's alpha at a frame.
+    static int AlphaAt(int frame);
+
+    int font = -1;
+    std::string text;  // cp932, in the language of the moment it was made
+};

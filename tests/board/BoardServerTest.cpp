@@ -1,0 +1,258 @@
+// The board over HTTP, in the test's process: what it takes and what it
+// refuses (real replays, each spoilt in one way), names, parameters, IDs,
+// the limits on size, rate and queue.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "BoardTestSupport.h"
+#include "app/BotReplays.h"
+#include "board/VerifyQueue.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A record whose left button went down: flipping it changes the game.
+size_t FirstClick(const std::vector<uint8_t>& unpacked) {
+    for (size_t at = kReplayHeaderSize; at + kFrameRecordSize <= unpacked.size(); at += kFrameRecordSize)
+        if (unpacked[at + 8] == 1) return at + 8;
+    ADD_FAILURE() << "no click in the replay";
+    return kReplayHeaderSize;
+}
+
+struct Case {
+    std::string what;
+    std::vector<uint8_t> body;
+    int status;
+};
+
+// Each real replay whole, then spoilt in each way a file gets spoilt or forged.
+std::vector<Case> CasesFor(const std::string& label, const std::vector<uint8_t>& file) {
+    const std::vector<uint8_t> plain = Unpacked(file);
+    std::vector<Case> cases;
+    cases.push_back({label + " whole", file, 201});
+    cases.push_back({label + " the same file again", file, 200});
+    {
+        std::vector<uint8_t> restamped = plain;  // another time stamp: the same game
+        restamped[kHeaderTimeStamp] ^= 1;
+        FixChecksum(restamped);
+        cases.push_back({label + " the same game stamped and packed anew", Gzip(restamped, 9), 200});
+    }
+    {
+        std::vector<uint8_t> clicked = plain;
+        clicked[FirstClick(clicked)] = 0;
+        cases.push_back({label + " one byte of the records altered", Gzip(clicked), 422});
+    }
+    {
+        std::vector<uint8_t> claimed = plain;
+        StoreInt32(claimed.data() + kHeaderScore, LoadInt32(claimed.data() + kHeaderScore) + 10);
+        FixChecksum(claimed);
+        cases.push_back({label + " the header's score raised, checksum made good", Gzip(claimed), 422});
+        claimed = plain;
+        StoreInt32(claimed.data() + kHeaderScore, LoadInt32(claimed.data() + kHeaderScore) + 10);
+        cases.push_back({label + " the header's score raised", Gzip(claimed), 422});
+    }
+    {
+        std::vector<uint8_t> sum = plain;
+        sum[kHeaderChecksum] ^= 0x40;
+        cases.push_back({label + " the checksum altered", Gzip(sum), 422});
+    }
+    cases.push_back(
+        {label + " the file truncated", std::vector<uint8_t>(file.begin(), file.begin() + file.size() / 2), 422});
+    cases.push_back({label + " cut inside a record", Gzip(std::vector<uint8_t>(plain.begin(), plain.end() - 5)), 422});
+    {
+        std::vector<uint8_t> longer = plain;
+        longer.insert(longer.end(), plain.end() - 10 * kFrameRecordSize, plain.end());
+        cases.push_back({label + " records after the game over", Gzip(longer), 422});
+    }
+    cases.push_back({label + " not gzip", plain, 422});
+    return cases;
+}
+
+TEST(BoardServer, TakesWholeReplaysAndRefusesEverySpoiltOne) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> replays = {
+        {"fixture bot-greedy-12", FixtureBytes("bot-greedy-12-60turns.rpy")},
+        {"fixture before-greedy-707-seen", FixtureBytes("before-greedy-707-seen.rpy")},
+    };
+    for (BotReplay& game : RecordBotReplays(2, 4242, 17, "greedy", 40))
+        replays.emplace_back("bot game " + std::to_string(game.game.seed), std::move(game.bytes));
+    ASSERT_EQ(replays.size(), 4u);
+
+    TestBoard board;
+    std::vector<Case> cases = {{"empty", {}, 422}};
+    for (const auto& [label, file] : replays)
+        for (Case& c : CasesFor(label, file)) cases.push_back(std::move(c));
+    int64_t firstId = 0;
+    for (const Case& c : cases) {
+        const httplib::Result res = board.Upload(c.body, "tester");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body;
+        const json body = json::parse(res->body, nullptr, false);
+        if (c.status >= 400) {
+            EXPECT_TRUE(body.contains("error")) << c.what << ": " << res->body;
+            continue;
+        }
+        for (const char* key : {"id", "name", "score", "maxChain", "level", "frames", "seed", "daily", "rank"})
+            EXPECT_TRUE(body.contains(key)) << c.what << " lacks " << key;
+        if (c.status == 201) firstId = body["id"];
+        EXPECT_EQ(body["id"], firstId) << c.what;  // 200: the entry accepted before
+    }
+    const json scores = json::parse(board.client->Get("/api/v1/scores?limit=100")->body);
+    EXPECT_EQ(scores["total"], 4);
+    // Ranked by the re-play's numbers: the fixtures' are known.
+    bool sawFixture = false;
+    for (const json& e : scores["entries"]) {
+        if (e["score"] == 103550) {
+            sawFixture = true;
+            EXPECT_EQ(e["maxChain"], 10);
+            EXPECT_EQ(e["level"], 26);
+            EXPECT_EQ(e["frames"], 8074);
+            EXPECT_EQ(e["rank"], 1);
+        }
+    }
+    EXPECT_TRUE(sawFixture);
+}
+
+TEST(BoardServer, SizeLimitsAnswer413) {
+    TestBoard board;
+    EXPECT_EQ(board.Upload(std::vector<uint8_t>((4u << 20) + 1, 0x1f), "big")->status, 413);
+    // A small body that unpacks to more than four hours of frames.
+    std::vector<uint8_t> plain = Unpacked(FixtureBytes("before-idle-404.rpy"));
+    plain.resize(kReplayHeaderSize + static_cast<size_t>(4 * 60 * 60 * 40 + 1) * kFrameRecordSize, 0);
+    const std::vector<uint8_t> bomb = Gzip(plain, 9);
+    ASSERT_LT(bomb.size(), 100000u);
+    const httplib::Result res = board.Upload(bomb, "bomb");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413) << res->body;
+}
+
+TEST(BoardServer, NamesAreCheckedAndComeBackAsSent) {
+    TestBoard board;
+    const std::vector<uint8_t> file = FixtureBytes("before-idle-404.rpy");
+    const std::string badNames[] = {"",
+                                    "abcdefghijklmnopq",       // 17
+                                    "tab\there",               // control
+                                    std::string("nul\0x", 5),  // control
+                                    "del\x7f",                 // control
+                                    "c1\xc2\x85",              // U+0085
+                                    "bad\xff",                 // not UTF-8
+                                    "overlong\xc0\xaf",        // overlong '/'
+                                    "surrogate\xed\xa0\x80",   // U+D800
+                                    "cut\xe3\x81",             // cut character
+                                    "rlo\xe2\x80\xae"
+                                    "evil"};  // U+202E
+    for (const std::string& name : badNames) {
+        const httplib::Result res = board.Upload(file, name);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << json(name).dump(-1, ' ', true, json::error_handler_t::replace);
+        EXPECT_TRUE(json::parse(res->body, nullptr, false).contains("error"));
+    }
+    // The name given twice
+    EXPECT_EQ(
+        board.client
+            ->Post("/api/v1/replays?name=a&name=b", std::string(file.begin(), file.end()), "application/octet-stream")
+            ->status,
+        400);
+    // Sixteen characters of any script are fine, and come back unchanged.
+    const std::string name = "<b>\"'&ゼルム😀</b>";
+    const httplib::Result res = board.Upload(file, name);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 201) << res->body;
+    const json entry = json::parse(res->body);
+    EXPECT_EQ(entry["name"], name);
+    EXPECT_EQ(
+        json::parse(
+            board.client->Get(("/api/v1/replays/" + std::to_string(entry["id"].get<int64_t>())).c_str())->body)["name"],
+        name);
+    const std::string page = board.client->Get("/")->body;
+    EXPECT_EQ(page.find("<b>\"'"), std::string::npos);
+    EXPECT_NE(page.find("&lt;b&gt;&quot;&#39;&amp;ゼルム😀&lt;/b&gt;"), std::string::npos);
+}
+
+TEST(BoardServer, ParametersAndIdsAreParsedStrictly) {
+    TestBoard board;
+    const json added = json::parse(board.Upload(FixtureBytes("before-idle-404.rpy"), "idle")->body);
+    const std::string id = std::to_string(added["id"].get<int64_t>());
+    struct Get {
+        std::string path;
+        int status;
+    };
+    const Get gets[] = {
+        {"/api/v1/scores", 200},
+        {"/api/v1/scores?limit=100&offset=0", 200},
+        {"/api/v1/scores?daily=2025-02-28", 200},
+        {"/api/v1/scores?limit=0", 400},
+        {"/api/v1/scores?limit=101", 400},
+        {"/api/v1/scores?limit=abc", 400},
+        {"/api/v1/scores?limit=1e2", 400},
+        {"/api/v1/scores?limit=%2B5", 400},
+        {"/api/v1/scores?offset=-1", 400},
+        {"/api/v1/scores?limit=5&limit=6", 400},
+        {"/api/v1/scores?daily=2025-02-30", 400},
+        {"/api/v1/scores?daily=2025-2-28", 400},
+        {"/api/v1/scores?daily=today", 400},
+        {"/api/v1/replays/" + id, 200},
+        {"/api/v1/replays/0", 400},
+        {"/api/v1/replays/0" + id, 400},
+        {"/api/v1/replays/" + id + "a", 400},
+        {"/api/v1/replays/-1", 400},
+        {"/api/v1/replays/99999999999999999999", 400},
+        {"/api/v1/replays/424242", 404},
+        {"/replays/" + id + ".rpy", 200},
+        {"/replays/..%2F" + id + ".rpy", 404},
+        {"/replays/424242.rpy", 404},
+        {"/healthz", 200},
+        {"/nothing", 404},
+    };
+    for (const Get& g : gets) {
+        const httplib::Result res = board.client->Get(g.path.c_str());
+        ASSERT_TRUE(res) << g.path;
+        EXPECT_EQ(res->status, g.status) << g.path << ": " << res->body;
+    }
+    const httplib::Result file = board.client->Get(("/replays/" + id + ".rpy").c_str());
+    EXPECT_EQ(file->get_header_value("Content-Type"), kReplayMimeType);
+    const std::vector<uint8_t> fixture = FixtureBytes("before-idle-404.rpy");
+    EXPECT_EQ(file->body, std::string(fixture.begin(), fixture.end()));
+    const json page = json::parse(board.client->Get("/api/v1/scores?limit=1")->body);
+    ASSERT_EQ(page["entries"].size(), 1u);
+    for (const char* key : {"rank", "id", "name", "score", "maxChain", "level", "frames", "uploadedAt"})
+        EXPECT_TRUE(page["entries"][0].contains(key)) << key;
+}
+
+TEST(BoardServer, OneAddressSendingTooFastGets429) {
+    BoardOptions options;
+    options.uploadsPerMinute = 1;
+    options.uploadBurst = 2;
+    TestBoard board(options);
+    const std::vector<uint8_t> file = FixtureBytes("before-idle-404.rpy");
+    EXPECT_EQ(board.Upload(file, "a")->status, 201);
+    EXPECT_EQ(board.Upload(file, "a")->status, 200);
+    const httplib::Result third = board.Upload(file, "a");
+    EXPECT_EQ(third->status, 429);
+    EXPECT_GE(std::stoi(third->get_header_value("Retry-After")), 1);
+    EXPECT_EQ(board.client->Get("/api/v1/scores")->status, 200);  // reading is not limited
+}
+
+TEST(BoardVerifyQueue, TakesNoMoreThanItsWorkersAndCapacity) {
+    std::mutex gate;
+    std::unique_lock<std::mutex> closed(gate);
+    std::atomic<int> ran{0};
+    {
+        VerifyQueue queue(1, 2);
+        auto job = [&] {
+            std::lock_guard<std::mutex> wait(gate);
+            ++ran;
+        };
+        EXPECT_TRUE(queue.TrySubmit(job));  // the worker takes it and waits at the gate
+        while (queue.Waiting() != 0) std::this_thread::yield();
+        EXPECT_TRUE(queue.TrySubmit(job));
+        EXPECT_TRUE(queue.TrySubmit(job));
+        EXPECT_FALSE(queue.TrySubmit(job));  // full: the server answers 503
+        EXPECT_EQ(queue.Waiting(), 2);
+        closed.unlock();
+    }
+    EXPECT_EQ(ran, 3);
+}
+
+}  // namespace
