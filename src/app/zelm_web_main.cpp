@@ -81,13 +81,18 @@ void Tick() {
             End();
             return;
         }
-        // What a frame costs in the page, for the figures (tests/web/page_test.js).
+        // What a frame costs in the page, for the figures (tests/web/page_test.js);
+        // after the first, the page fetches the music.
         EM_ASM(
             {
                 var s = Module.zelmFrames || (Module.zelmFrames = {count : 0, total : 0, max : 0, first : $1});
                 s.count++;
                 s.total += $0;
                 s.max = Math.max(s.max, $0);
+                if (s.count == 1) {
+                    performance.mark('zelm first frame drawn');
+                    if (Module.zelmFirstFrame) Module.zelmFirstFrame();
+                }
             },
             emscripten_get_now() - began, began);
     }
@@ -115,6 +120,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zelm_play_file(const char* path) {
 }
 
 int main() {
+    // Marks for the start-up's figures (bench/web_first_frame.js).
+    EM_ASM(performance.mark('zelm main'));
     // The page's folders: the data package and the player's storage. Like a
     // portable copy, every player file lives in one folder; no other copy
     // of the game shares it, so no single-instance lock is taken.
@@ -133,10 +140,16 @@ int main() {
     SetPlayerOptionsHandler(RememberPlayerChange);
     // The page is the window: no start question, and fullscreen is the browser's.
     page->game.startFullscreen = 0;
-    if (!page->game.Initialize() || !page->game.Open(page->clock)) {
+    if (!page->game.Initialize()) {
         End();
         return 1;
     }
+    EM_ASM(performance.mark('zelm platform and shared pictures'));
+    if (!page->game.Open(page->clock)) {
+        End();
+        return 1;
+    }
+    EM_ASM(performance.mark('zelm title loaded'));
     // The very first visit explains the game, once, as the desktop's first
     // start does; not over a replay the link names.
     const bool linkedReplay = EM_ASM_INT(return new URLSearchParams(location.search).has('replay') ? 1 : 0);

@@ -14,29 +14,11 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { serveSite } = require('./site_server');
 
 const [site, titlePng, work, replayFile] = process.argv.slice(2, 6);
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.png': 'image/png' };
-
 function fail(message) { throw new Error(message); }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// A static server for the site on a free loopback port.
-function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 async function poll(url, seconds) {
   for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
@@ -105,7 +87,7 @@ async function loadFigures(page) {
   const t = await page.evaluate(() => {
     const nav = performance.getEntriesByType('navigation')[0];
     const all = [nav, ...performance.getEntriesByType('resource')];
-    const first = Module.zelmFrames.first;
+    const first = performance.getEntriesByName('zelm first frame drawn')[0].startTime;
     const bytes = (list) => list.reduce((n, r) => n + r.encodedBodySize, 0);
     return { first, ready: Module.zelmReadyAt, clicked: Module.zelmClickedAt,
              // What the title waits for: everything but the music package, which follows.
@@ -118,7 +100,7 @@ async function loadFigures(page) {
 
 (async () => {
   fs.mkdirSync(work, { recursive: true });
-  const server = await serve();
+  const server = await serveSite(path.resolve(site));
   const url = `http://127.0.0.1:${server.address().port}/`;
   await poll(url, 10);
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));

@@ -12,8 +12,15 @@
 
   function say(text) { status.textContent = text; }
 
+  // The page's sound, made while the code downloads: making it takes a
+  // browser up to a third of a second. SDL takes it as it finds it; the
+  // click that starts the game resumes it (browsers start sound only then).
+  var audio = null;
+  try { audio = new AudioContext(); } catch (e) { audio = null; }
+
   window.Module = {
     canvas: canvas,
+    SDL2: audio ? { audioContext: audio } : {},
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     // The music package is in once nothing more is pending after it was asked for.
@@ -29,9 +36,14 @@
     },
     // The game loads behind the start frame; its first frame waits for the click.
     onRuntimeInitialized: function () {
+      performance.mark('zelm code and data in');
       say('準備中… / Preparing…');
-      // The tunes follow; the title plays its tune once it is in.
       Module.callMain([]);
+    },
+    // The tunes follow the first frame, so that their package (the largest)
+    // takes no time from it; the title plays its tune once it is in.
+    zelmFirstFrame: function () {
+      if (musicAsked) return;
       musicAsked = true;
       var music = document.createElement('script');
       music.src = 'zelm-music.data.js';
@@ -39,7 +51,7 @@
     },
     zelmReady: function () {
       ready = true;
-      Module.zelmReadyAt = performance.now();
+      Module.zelmReadyAt = performance.mark('zelm start frame ready').startTime;
       start.classList.add('ready');
       say('クリックでスタート / Click to start');
     },
@@ -65,8 +77,9 @@
     if (ended) { location.reload(); return; }
     if (!ready || started) return;
     started = true;
-    Module.zelmClickedAt = performance.now();
+    Module.zelmClickedAt = performance.mark('zelm clicked').startTime;
     start.classList.add('hidden');
+    if (audio && audio.state === 'suspended') audio.resume();
     canvas.focus();
     Module.ccall('zelm_start', null, [], []);
     pending.forEach(playFile);
