@@ -12,15 +12,9 @@
 
   function say(text) { status.textContent = text; }
 
-  // The page's sound, made while the code downloads: making it takes a
-  // browser up to a third of a second. SDL takes it as it finds it; the
-  // click that starts the game resumes it (browsers start sound only then).
-  var audio = null;
-  try { audio = new AudioContext(); } catch (e) { audio = null; }
-
   window.Module = {
     canvas: canvas,
-    SDL2: audio ? { audioContext: audio } : {},
+    SDL2: {},
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     // The music package is in once nothing more is pending after it was asked for.
@@ -73,12 +67,22 @@
     setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
   };
 
+  // The page's sound, made while the code compiles (off this thread): making
+  // it takes Chromium up to a third of a second, which the game's start-up
+  // would wait for. SDL takes it as it finds it; the start click resumes it
+  // (browsers start sound only after one). Called once zelm.js has run.
+  window.zelmCodeRan = function () {
+    if (Module.SDL2.audioContext || typeof AudioContext === 'undefined') return;
+    try { Module.SDL2.audioContext = new AudioContext(); } catch (e) { /* SDL tries again, or plays silent */ }
+  };
+
   function begin() {
     if (ended) { location.reload(); return; }
     if (!ready || started) return;
     started = true;
     Module.zelmClickedAt = performance.mark('zelm clicked').startTime;
     start.classList.add('hidden');
+    var audio = Module.SDL2.audioContext;
     if (audio && audio.state === 'suspended') audio.resume();
     canvas.focus();
     Module.ccall('zelm_start', null, [], []);
