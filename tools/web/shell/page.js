@@ -12,6 +12,15 @@
 
   function say(text) { status.textContent = text; }
 
+  // The page's sound: making it takes Chromium up to a third of a second, so
+  // it is made while the code compiles (off this thread) rather than in the
+  // game's start-up. SDL takes it as it finds it; the start click resumes it
+  // (browsers start sound only after one).
+  function makeSound() {
+    if (typeof AudioContext === 'undefined') return;
+    try { Module.SDL2.audioContext = new AudioContext(); } catch (e) { /* SDL tries again, or plays silent */ }
+  }
+
   window.Module = {
     canvas: canvas,
     SDL2: {},
@@ -27,6 +36,20 @@
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) fill.style.width = (100 * m[1] / m[2]) + '%';
+    },
+    // The code compiles as it streams in (a server must send .wasm as
+    // application/wasm; otherwise it is compiled after the download, with a
+    // warning), and the sound is made meanwhile.
+    instantiateWasm: function (imports, receive) {
+      var file = function () { return fetch('zelm.wasm', { credentials: 'same-origin' }); };
+      var done = function (r) { receive(r.instance, r.module); };
+      WebAssembly.instantiateStreaming(file(), imports).then(done, function (e) {
+        console.warn('zelm: the code was not compiled while it came in: ' + e);
+        return file().then(function (r) { return r.arrayBuffer(); })
+          .then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
+      }).catch(function (e) { console.error('zelm: the code could not be compiled: ' + e); });
+      makeSound();
+      return {};
     },
     // The game loads behind the start frame; its first frame waits for the click.
     onRuntimeInitialized: function () {
@@ -65,15 +88,6 @@
     a.click();
     a.remove();
     setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
-  };
-
-  // The page's sound, made while the code compiles (off this thread): making
-  // it takes Chromium up to a third of a second, which the game's start-up
-  // would wait for. SDL takes it as it finds it; the start click resumes it
-  // (browsers start sound only after one). Called once zelm.js has run.
-  window.zelmCodeRan = function () {
-    if (Module.SDL2.audioContext || typeof AudioContext === 'undefined') return;
-    try { Module.SDL2.audioContext = new AudioContext(); } catch (e) { /* SDL tries again, or plays silent */ }
   };
 
   function begin() {
