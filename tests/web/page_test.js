@@ -1,11 +1,11 @@
 // The browser version in headless Chromium (Debian's), driven by
 // puppeteer-core: the page loads with no console error, the first visit shows
 // how to play and H closes it, the title is drawn (against the native game's
-// title picture), a game is played by clicks, the save it leaves survives a
-// reload, and a replay dropped onto the page plays. It also reports figures
-// (they never fail it): the time from navigation to the first title frame
-// with a cold cache, the bytes loaded before it and in all, the game's frame
-// cost in the page.
+// title picture) and plays its tune, a game is played by clicks, the save it
+// leaves survives a reload, and a replay dropped onto the page plays. It also
+// reports figures (they never fail it): the time from navigation to the first
+// title frame with a cold cache, the bytes loaded before it and in all, the
+// game's frame cost in the page.
 //
 //   node page_test.js SITE_DIR TITLE_PNG WORK_DIR REPLAY
 'use strict';
@@ -132,6 +132,22 @@ async function loadFigures(page) {
     console.log(`title: difference from the native title ${d.toFixed(3)}`);
     if (errors.length) fail('console errors:\n' + errors.join('\n'));
     await loadFigures(page);
+    // The title's tune, once its package is in: what the mixer hands the
+    // page's sound, read beside the speakers.
+    const peak = await page.evaluate(async () => {
+      const probe = Module.SDL2.audioContext.createAnalyser();
+      Module.SDL2.audio.scriptProcessorNode.connect(probe);
+      const wave = new Float32Array(probe.fftSize);
+      let loudest = 0;
+      for (let i = 0; i < 50 && loudest < 0.01; i++) {
+        await new Promise((r) => setTimeout(r, 200));
+        probe.getFloatTimeDomainData(wave);
+        loudest = wave.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+      }
+      return loudest;
+    });
+    console.log(`music: the title's tune peaks at ${peak.toFixed(3)} of full scale`);
+    if (peak < 0.01) fail('the title plays no tune');
 
     // A game by clicks: Start, then turns all over the field.
     await clickAt(page, 150, 193);

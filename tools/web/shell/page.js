@@ -21,6 +21,18 @@
     try { Module.SDL2.audioContext = new AudioContext(); } catch (e) { /* SDL tries again, or plays silent */ }
   }
 
+  // The tunes follow the title's first frame, so that their package (the
+  // largest) takes no time from it, or come in while the start frame waits
+  // for a player who takes a while to click. The title plays its tune once
+  // it is in.
+  function loadMusic() {
+    if (musicAsked) return;
+    musicAsked = true;
+    var music = document.createElement('script');
+    music.src = 'zelm-music.data.js';
+    document.body.appendChild(music);
+  }
+
   window.Module = {
     canvas: canvas,
     SDL2: {},
@@ -57,17 +69,10 @@
       say('準備中… / Preparing…');
       Module.callMain([]);
     },
-    // The tunes follow the first frame, so that their package (the largest)
-    // takes no time from it; the title plays its tune once it is in.
-    zelmFirstFrame: function () {
-      if (musicAsked) return;
-      musicAsked = true;
-      var music = document.createElement('script');
-      music.src = 'zelm-music.data.js';
-      document.body.appendChild(music);
-    },
+    zelmFirstFrame: loadMusic,
     zelmReady: function () {
       ready = true;
+      setTimeout(loadMusic, 2000);
       Module.zelmReadyAt = performance.mark('zelm start frame ready').startTime;
       start.classList.add('ready');
       say('クリックでスタート / Click to start');
