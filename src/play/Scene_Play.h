@@ -127,6 +127,7 @@ private:
     void PlaySound(const char* name);
     void UpdateSelection();
     void UpdateEffects();
+    void AgeEffects();
     void UpdateGameOverShow();
     void RenderPlayScreen() const;
     void RenderBlocks() const;
