@@ -16,6 +16,13 @@
 #include <string>
 #include <vector>
 
+// An entry's columns in the order both stores read them into a BoardEntry.
+inline constexpr const char* kEntryColumns =
+    "id, name, score, max_chain, level, frames, seed, daily, uploaded_at, digest";
+
+// The server's clock for uploadedAt: ms since the epoch.
+int64_t NowMs();
+
 struct BoardEntry {
     int64_t id = 0;
     std::string name;  // UTF-8, checked by PlayerNameProblem

@@ -1,11 +1,10 @@
 #include "board/PostgresStore.h"
 
-#include <chrono>
 #include <pqxx/pqxx>
 
 namespace {
 
-const char* const kSchema =
+const char* const kPostgresSchema =
     "CREATE TABLE IF NOT EXISTS entries ("
     " id BIGSERIAL PRIMARY KEY,"
     " digest TEXT NOT NULL UNIQUE,"
@@ -20,8 +19,6 @@ const char* const kSchema =
 
 // Any number: servers starting together make the tables one at a time.
 constexpr int64_t kSchemaLock = 0x5a656c6d;  // "Zelm"
-
-const char* const kColumns = "id, name, score, max_chain, level, frames, seed, daily, uploaded_at, digest";
 
 BoardEntry EntryOf(const pqxx::row& row) {
     BoardEntry e;
@@ -45,11 +42,6 @@ std::vector<uint8_t> BytesOf(const pqxx::field& field) {
 
 // "" is bound as NULL.
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
-
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // The database's message without the connection string (which may hold a password).
 [[noreturn]] void Rethrow(const std::exception& e) { throw StoreError(std::string("postgresql: ") + e.what()); }
@@ -125,7 +117,7 @@ PostgresStore::PostgresStore(const std::string& url, int poolSize) : url(url), p
         Lease lease(*this);
         pqxx::work work(*lease);
         work.exec_params("SELECT pg_advisory_xact_lock($1)", kSchemaLock);
-        work.exec(kSchema);
+        work.exec(kPostgresSchema);
         work.commit();
     });
 }
@@ -159,7 +151,7 @@ BoardStore::AddResult PostgresStore::Add(BoardEntry& entry, const std::vector<ui
             return AddResult::Added;
         }
         const pqxx::result known = work.exec_params(
-            std::string("SELECT ") + kColumns + ", removed FROM entries WHERE digest = $1", entry.digest);
+            std::string("SELECT ") + kEntryColumns + ", removed FROM entries WHERE digest = $1", entry.digest);
         work.commit();
         if (known.empty()) throw StoreError("postgresql: a known file vanished");
         entry = EntryOf(known[0]);
@@ -171,8 +163,8 @@ std::optional<BoardEntry> PostgresStore::Find(int64_t id) {
     return Guard([&]() -> std::optional<BoardEntry> {
         Lease lease(*this);
         pqxx::read_transaction work(*lease);
-        const pqxx::result found =
-            work.exec_params(std::string("SELECT ") + kColumns + " FROM entries WHERE id = $1 AND NOT removed", id);
+        const pqxx::result found = work.exec_params(
+            std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id = $1 AND NOT removed", id);
         if (found.empty()) return std::nullopt;
         return EntryOf(found[0]);
     });
@@ -207,7 +199,7 @@ ScorePage PostgresStore::List(const ScoreQuery& query) {
         pqxx::read_transaction work(*lease);
         ScorePage page;
         const pqxx::result rows =
-            work.exec_params(std::string("SELECT ") + kColumns +
+            work.exec_params(std::string("SELECT ") + kEntryColumns +
                                  " FROM entries WHERE NOT removed AND ($1::text IS NULL OR daily = $1)"
                                  " ORDER BY score DESC, uploaded_at, id LIMIT $2 OFFSET $3",
                              OrNull(query.daily), query.limit, query.offset);
@@ -238,7 +230,7 @@ void PostgresStore::ForEach(const std::function<void(const BoardEntry&, const st
             pqxx::read_transaction work(*lease);
             std::vector<std::pair<BoardEntry, std::vector<uint8_t>>> rows;
             const pqxx::result page =
-                work.exec_params(std::string("SELECT ") + kColumns +
+                work.exec_params(std::string("SELECT ") + kEntryColumns +
                                      ", replay FROM entries WHERE NOT removed AND id > $1 ORDER BY id LIMIT 64",
                                  after);
             for (const pqxx::row& row : page) rows.emplace_back(EntryOf(row), BytesOf(row[10]));
