@@ -86,9 +86,10 @@ struct BoardServer::Impl {
     // The entry as the API gives it, with its place on the board.
     nlohmann::json Described(const BoardEntry& entry) {
         nlohmann::json out = EntryJson(entry);
-        out["rank"] = store.Rank(entry, "");
-        out["total"] = store.List(ScoreQuery{0, 0, ""}).total;
-        if (!entry.daily.empty()) out["dailyRank"] = store.Rank(entry, entry.daily);
+        const Standing standing = store.StandingOf(entry);
+        out["rank"] = standing.rank;
+        out["total"] = standing.total;
+        if (!entry.daily.empty()) out["dailyRank"] = standing.dailyRank;
         return out;
     }
 
