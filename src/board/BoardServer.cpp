@@ -266,9 +266,11 @@ BoardServer::BoardServer(BoardStore& store, const BoardOptions& options)
 BoardServer::~BoardServer() { Stop(); }
 
 int BoardServer::Bind() {
-    const int port = impl->options.port == 0 ? impl->server.bind_to_any_port(impl->options.host)
-                     : impl->server.bind_to_port(impl->options.host, impl->options.port) ? impl->options.port
-                                                                                          : -1;
+    int port = impl->options.port;
+    if (port == 0)
+        port = impl->server.bind_to_any_port(impl->options.host);
+    else if (!impl->server.bind_to_port(impl->options.host, port))
+        port = -1;
     // listen() again on a listening socket only sets its backlog.
     if (port > 0 && ::listen(impl->listening, kListenBacklog) != 0) {
         std::perror("zelm-board: listen");

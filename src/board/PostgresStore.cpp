@@ -61,9 +61,10 @@ int64_t NowMs() {
 // commits on its own (a nontransaction), durable before it returns.
 struct PostgresStore::Connection {
     explicit Connection(const std::string& url) : db(url) {
-        db.prepare("add",
-                   "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, replay)"
-                   " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (digest) DO NOTHING RETURNING id");
+        db.prepare(
+            "add",
+            "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, replay)"
+            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (digest) DO NOTHING RETURNING id");
         db.prepare("known", std::string("SELECT ") + kColumns + ", removed FROM entries WHERE digest = $1");
         db.prepare("standing",
                    "SELECT COUNT(*) FILTER (WHERE ahead), COUNT(*), COUNT(*) FILTER (WHERE ahead AND daily = $1)"
