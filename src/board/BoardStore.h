@@ -42,6 +42,13 @@ struct ScoreQuery {
     std::string daily;  // "" all time
 };
 
+// Where an entry stands, as an upload's answer gives it.
+struct Standing {
+    int64_t rank = 0;       // 1 + the entries ahead of it on the board
+    int64_t total = 0;      // entries on the board
+    int64_t dailyRank = 0;  // the same on its day's board; 0 for no daily game
+};
+
 struct ScorePage {
     std::vector<BoardEntry> entries;  // best first: score, then the earlier upload
     int64_t total = 0;
@@ -64,8 +71,8 @@ public:
     // An entry on the board (not removed).
     virtual std::optional<BoardEntry> Find(int64_t id) = 0;
     virtual bool ReplayFile(int64_t id, std::vector<uint8_t>* file) = 0;
-    // 1 + the entries ahead of it on the board (or on its day's board).
-    virtual int64_t Rank(const BoardEntry& entry, const std::string& daily) = 0;
+    // One look at the board: an upload's answer needs all three.
+    virtual Standing StandingOf(const BoardEntry& entry) = 0;
     virtual ScorePage List(const ScoreQuery& query) = 0;
     // Takes an entry off the board; false when there was none.
     virtual bool Remove(int64_t id) = 0;

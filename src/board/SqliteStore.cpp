@@ -160,14 +160,15 @@ bool SqliteStore::ReplayFile(int64_t id, std::vector<uint8_t>* file) {
     return true;
 }
 
-int64_t SqliteStore::Rank(const BoardEntry& entry, const std::string& daily) {
+Standing SqliteStore::StandingOf(const BoardEntry& entry) {
     std::lock_guard<std::mutex> lock(mutex);
     Statement count(db,
-                    "SELECT COUNT(*) FROM entries WHERE removed = 0 AND (?1 IS NULL OR daily = ?1) AND"
-                    " (score > ?2 OR (score = ?2 AND (uploaded_at < ?3 OR (uploaded_at = ?3 AND id < ?4))))");
-    count.BindOrNull(1, daily).Bind(2, entry.score).Bind(3, entry.uploadedAt).Bind(4, entry.id);
+                    "SELECT COUNT(*) FILTER (WHERE ahead), COUNT(*), COUNT(*) FILTER (WHERE ahead AND daily = ?1)"
+                    " FROM (SELECT daily, (score > ?2 OR (score = ?2 AND (uploaded_at < ?3 OR"
+                    " (uploaded_at = ?3 AND id < ?4)))) AS ahead FROM entries WHERE removed = 0) AS board");
+    count.BindOrNull(1, entry.daily).Bind(2, entry.score).Bind(3, entry.uploadedAt).Bind(4, entry.id);
     count.Step();
-    return count.Int(0) + 1;
+    return {count.Int(0) + 1, count.Int(1), entry.daily.empty() ? 0 : count.Int(2) + 1};
 }
 
 ScorePage SqliteStore::List(const ScoreQuery& query) {
