@@ -25,7 +25,7 @@ run: build
 # them run at once than there are cores, and the sanitizer builds compile in
 # the time they leave (their tests run after).
 test: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_WERROR=$(ZELM_WERROR) -UZELM_FUZZ_AVAILABLE
 	cmake --build $(BUILD) -j$(JOBS)
 	$(MAKE) --no-print-directory -j2 main-tests sanitizer-builds
 	$(MAKE) --no-print-directory asan-test
