@@ -178,10 +178,7 @@ int PlayScene::Update() {
             heroineA->Update();
             heroineB->Update();
             UpdateSelection();
-            if (run.flags.farFromShown)
-                AgeEffects();
-            else
-                UpdateEffects();
+            UpdateEffects();
         }
         if (gameOverSign) UpdateGameOverShow();
         stepPending = true;
@@ -254,31 +251,27 @@ void PlayScene::UpdateSelection() {
 }
 
 // An effect that runs out is still shown in its last frame: LateUpdate
-// removes it.
+// removes it. Far before the shown frame every effect of now is gone by
+// then, but a particle started again later still moves once for each of its
+// links: there particles only count their lives.
 void PlayScene::UpdateEffects() {
-    for (Sprite* s : effects) s->Update();
+    const bool far = run.flags.farFromShown;
+    if (far) {
+        for (Sprite* s : effects) delete s;
+        effects.clear();
+    } else {
+        for (Sprite* s : effects) s->Update();
+    }
 
     // A particle linked twice moves twice; each link goes on its own.
     particlePoses.clear();
     size_t kept = 0;
     for (size_t i = 0; i < particles.size(); ++i) {
         VanishParticle* p = particles[i];
-        particlePoses.push_back(p->Advance());
-        if (p->life > 0) particles[kept++] = p;
-    }
-    particles.resize(kept);
-}
-
-// Far before the shown frame: every effect of now is gone by then, but a
-// particle started again later still moves once for each of its links.
-void PlayScene::AgeEffects() {
-    for (Sprite* s : effects) delete s;
-    effects.clear();
-    particlePoses.clear();
-    size_t kept = 0;
-    for (size_t i = 0; i < particles.size(); ++i) {
-        VanishParticle* p = particles[i];
-        p->Age();
+        if (far)
+            p->Age();
+        else
+            particlePoses.push_back(p->Advance());
         if (p->life > 0) particles[kept++] = p;
     }
     particles.resize(kept);

@@ -127,7 +127,6 @@ private:
     void PlaySound(const char* name);
     void UpdateSelection();
     void UpdateEffects();
-    void AgeEffects();
     void UpdateGameOverShow();
     void RenderPlayScreen() const;
     void RenderBlocks() const;

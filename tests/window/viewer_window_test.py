@@ -9,6 +9,7 @@ within a quarter of its length.
     viewer_window_test.py --zelm PATH --xdnd-drop PATH --replay PATH --length-frames N --game-dir PATH
                           [--screenshots DIR]
 """
+import itertools
 import os
 import shutil
 import sys
@@ -36,12 +37,14 @@ def bar_filled(screen):
     return screen.count_near(x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2, BAR_FILL, 12) / inside
 
 
-def shown_with_overlay(game, nudge=[0]):
+NUDGES = itertools.cycle((1, 0))
+
+
+def shown_with_overlay(game):
     """The screen, the mouse moved a pixel first: the overlay hides two seconds
     after the last viewer input, and on a busy machine a screenshot can take
     longer than that. A player's moving hand keeps it shown the same way."""
-    nudge[0] ^= 1
-    game.s.run("xdotool", "mousemove", "--window", str(game.window), str(300 + nudge[0]), "300")
+    game.s.run("xdotool", "mousemove", "--window", str(game.window), str(300 + next(NUDGES)), "300")
     return game.screen()
 
 
