@@ -2,6 +2,7 @@
 BUILD ?= build
 GAME_DIR := $(BUILD)/game
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 # CI sets ZELM_WERROR=ON: a new warning fails the build there.
 ZELM_WERROR ?= OFF
 
@@ -18,8 +19,8 @@ TSAN_BUILD ?= build-tsan
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test check deps deps-test build clean contact-sheet style asan-build asan-test tsan-test soak memcheck \
-	web web-serve
+.PHONY: run test main-tests sanitizer-builds check deps deps-test build clean contact-sheet style asan-build asan-test \
+	tsan-build tsan-test soak memcheck web web-serve
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -29,16 +30,27 @@ run: build
 # The score board's tests start a throw-away PostgreSQL cluster of their own
 # (CTest fixture board_pg, tests/board/pg_cluster.sh: initdb in a temporary
 # folder as the postgres user, a free port on 127.0.0.1, ended at the end).
+# Most of the main build's tests wait on a window, a server or a timer: more of
+# them run at once than there are cores, and the sanitizer builds compile in
+# the time they leave (their tests run after).
 test: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE \
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_WERROR=$(ZELM_WERROR) -UZELM_FUZZ_AVAILABLE \
 		-DZELM_WEB_DIR=$(CURDIR)/$(WEB_BUILD) -DZELM_WEB_NODE_PATH=$(CURDIR)/$(WEB_NPM)/node_modules
 	cmake --build $(BUILD) -j$(JOBS)
 	tools/web/build.sh $(BUILD) $(WEB_BUILD)
 	@[ -d $(WEB_NPM)/node_modules/puppeteer-core ] || \
 		npm install --prefix $(WEB_NPM) --no-audit --no-fund --loglevel=error puppeteer-core@$(PUPPETEER_VERSION)
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
+	$(MAKE) --no-print-directory -j2 main-tests sanitizer-builds
 	$(MAKE) --no-print-directory asan-test
 	$(MAKE) --no-print-directory tsan-test
+
+# Tests that run make themselves get their own job count, not this make's.
+main-tests:
+	env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL ctest --test-dir $(BUILD) --output-on-failure -j$(TEST_JOBS) --timeout 600
+
+sanitizer-builds:
+	$(MAKE) --no-print-directory asan-build
+	$(MAKE) --no-print-directory tsan-build
 
 # The fast tier while you work: the unit, replay and tool tests of the main
 # build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build,
@@ -74,10 +86,12 @@ asan-test: asan-build
 
 # The verification tests (many games on many threads in one process) under
 # ThreadSanitizer, in a third build folder with only their program built.
-tsan-test: deps
+tsan-build: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_TSAN=ON -DZELM_BENCH=OFF \
 		-DZELM_FUZZ_AVAILABLE=OFF $(SANITIZER_FLAGS)
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target verify_tests
+
+tsan-test: tsan-build
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '^VerifyReplay\.'
 

@@ -13,7 +13,10 @@
 //    (refused, or 200 when the alteration left the game itself as it was),
 //    then the server must still answer and take a whole replay.
 // The first N games of phases 1 and 2 are new entries; repeats of a game are
-// re-played in full and answered 200 from the store.
+// re-played in full and answered 200 from the store. "failed" counts uploads
+// that got no answer at all (each named on standard error with the transport
+// error); a healthy board has none. Each phase ends with the machine's load
+// average, as the machine may be shared.
 #include <httplib.h>
 
 #include <algorithm>
@@ -60,10 +63,12 @@ struct Stats {
     void Print(const char* what, double seconds) {
         std::sort(ms.begin(), ms.end());
         auto at = [&](double q) { return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(q * ms.size()))]; };
+        double load[1] = {0};
+        getloadavg(load, 1);
         std::printf(
             "%-34s %6d accepted %5d refused %4d busy %4d failed in %5.1f s: %7.1f accepted/s  "
-            "p50 %6.1f ms  p95 %6.1f ms  p99 %6.1f ms\n",
-            what, ok, refused, busy, failed, seconds, ok / seconds, at(0.5), at(0.95), at(0.99));
+            "p50 %6.1f ms  p95 %6.1f ms  p99 %6.1f ms  (load average %.2f)\n",
+            what, ok, refused, busy, failed, seconds, ok / seconds, at(0.5), at(0.95), at(0.99), load[0]);
     }
 };
 
@@ -106,6 +111,7 @@ std::vector<uint8_t> Spoilt(const std::vector<uint8_t>& file, const std::vector<
 int Post(httplib::Client& client, const std::vector<uint8_t>& body, const std::string& name) {
     const httplib::Result res = client.Post(("/api/v1/replays?name=" + name).c_str(),
                                             std::string(body.begin(), body.end()), "application/octet-stream");
+    if (!res) std::fprintf(stderr, "BoardLoad: an upload got no answer: %s\n", httplib::to_string(res.error()).c_str());
     return res ? res->status : 0;
 }
 

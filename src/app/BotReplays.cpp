@@ -9,6 +9,7 @@
 
 #include "app/GameScenes.h"
 #include "core/RunState.h"
+#include "core/SaveData.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "play/Bot.h"
@@ -16,7 +17,8 @@
 
 namespace fs = std::filesystem;
 
-std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, const char* botName, int turns) {
+std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, const char* botName, int turns,
+                                        const std::function<void(SaveData&)>& startingSave) {
     std::vector<BotReplay> out;
     std::error_code error;
     const fs::path home = fs::current_path(error);
@@ -33,6 +35,7 @@ std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, cons
             RegisterGameScenes(run);
             run.Open(RunStateParts{});
             UseDefaultGaugeColors(run);
+            if (startingSave) startingSave(*run.saveData);
             Bot bot(botName, turns);
             BotReplay replay;
             replay.game = PlayBotGame(run, firstSeed + i * step, bot);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/ReplayRunner.h"
@@ -15,6 +16,10 @@ struct BotReplay {
     BotGame game;
 };
 
+class SaveData;
+
 // count games with bot seeds firstSeed, firstSeed + step, ...; a game whose
-// replay was not written is left out.
-std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, const char* botName, int turns);
+// replay was not written is left out. startingSave, when given, sets up each
+// game's save data (games played, endings seen) before the game starts.
+std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, const char* botName, int turns,
+                                        const std::function<void(SaveData&)>& startingSave = {});

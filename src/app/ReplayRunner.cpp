@@ -108,6 +108,7 @@ BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap) {
             game.gameOverFrame = static_cast<int>(frame);
             game.frames = input.FrameNumber();
             TakeResult(*play, &game.score, &game.maxChain, &game.level);
+            game.specialGame = play->specialGame;
         }
         if (game.gameOverFrame >= 0) ++showFrames;
         finished = play->GetNextScene() != nullptr;

@@ -48,6 +48,7 @@ struct BotGame {
     int maxChain = 0;
     int level = 0;
     int turns = 0;
+    int specialGame = 0;     // the save data made it the special game
     std::string replayPath;  // native path of the kept replay, "" if none was written
 };
 

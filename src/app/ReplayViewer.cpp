@@ -140,8 +140,13 @@ void ReplayViewer::SeekTo(long long frame) {
 void ReplayViewer::Show(long long frame) {
     frame = std::clamp(frame, 1LL, std::max(length, 1LL));
     if (frame <= played && !Restart()) return;
-    while (play && played < frame - 1)
-        if (!RunStep(true, true)) return;
+    // Effects made this far before the shown frame are gone by then: they are not made.
+    while (play && played < frame - 1) {
+        run.flags.farFromShown = frame - (played + 1) >= kEffectLifeBound;
+        const int alive = RunStep(true, true);
+        run.flags.farFromShown = false;
+        if (!alive) return;
+    }
     if (play && played < frame) RunStep(false, true);
     redrawWanted = false;
 }

@@ -1,6 +1,7 @@
 #include "board/BoardServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <charconv>
@@ -21,6 +22,10 @@
 namespace {
 
 constexpr int kMaxListLimit = 100;
+// Connections waiting for accept. Debian's cpp-httplib is a built library that
+// listens with a backlog of 5 whatever we define; a burst of clients beyond
+// that has its handshakes dropped and retried a second later, or lost.
+constexpr int kListenBacklog = 1024;
 constexpr int64_t kMaxListOffset = 1000000000;
 
 int DefaultWorkers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
@@ -81,9 +86,10 @@ struct BoardServer::Impl {
     // The entry as the API gives it, with its place on the board.
     nlohmann::json Described(const BoardEntry& entry) {
         nlohmann::json out = EntryJson(entry);
-        out["rank"] = store.Rank(entry, "");
-        out["total"] = store.List(ScoreQuery{0, 0, ""}).total;
-        if (!entry.daily.empty()) out["dailyRank"] = store.Rank(entry, entry.daily);
+        const Standing standing = store.StandingOf(entry);
+        out["rank"] = standing.rank;
+        out["total"] = standing.total;
+        if (!entry.daily.empty()) out["dailyRank"] = standing.dailyRank;
         return out;
     }
 
@@ -208,6 +214,14 @@ struct BoardServer::Impl {
         server.new_task_queue = [n = workers + static_cast<int>(options.queue > 0 ? options.queue : 4 * workers) + 16] {
             return new httplib::ThreadPool(static_cast<size_t>(n));
         };
+        // Remember the listening socket to deepen its backlog after the bind.
+        // SO_REUSEADDR alone: a second board on the same port fails to start
+        // rather than taking half of the first one's connections.
+        server.set_socket_options([this](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            listening = sock;
+        });
         server.set_payload_max_length(options.limits.maxBytes);
         server.set_keep_alive_max_count(1000);
         server.set_read_timeout(10);
@@ -241,6 +255,7 @@ struct BoardServer::Impl {
     VerifyQueue queue;
     RateLimiter limiter;
     httplib::Server server;
+    socket_t listening = INVALID_SOCKET;
 };
 
 BoardServer::BoardServer(BoardStore& store, const BoardOptions& options)
@@ -251,8 +266,17 @@ BoardServer::BoardServer(BoardStore& store, const BoardOptions& options)
 BoardServer::~BoardServer() { Stop(); }
 
 int BoardServer::Bind() {
-    if (impl->options.port == 0) return impl->server.bind_to_any_port(impl->options.host);
-    return impl->server.bind_to_port(impl->options.host, impl->options.port) ? impl->options.port : -1;
+    int port = impl->options.port;
+    if (port == 0)
+        port = impl->server.bind_to_any_port(impl->options.host);
+    else if (!impl->server.bind_to_port(impl->options.host, port))
+        port = -1;
+    // listen() again on a listening socket only sets its backlog.
+    if (port > 0 && ::listen(impl->listening, kListenBacklog) != 0) {
+        std::perror("zelm-board: listen");
+        return -1;
+    }
+    return port;
 }
 
 bool BoardServer::Run() { return impl->server.listen_after_bind(); }

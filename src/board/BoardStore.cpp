@@ -1,9 +1,15 @@
 #include "board/BoardStore.h"
 
+#include <chrono>
 #include <tuple>
 
 #include "board/PostgresStore.h"
 #include "board/SqliteStore.h"
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 std::unique_ptr<BoardStore> OpenBoardStore(const std::string& url, int poolSize) {
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)

@@ -16,6 +16,13 @@
 #include <string>
 #include <vector>
 
+// An entry's columns in the order both stores read them into a BoardEntry.
+inline constexpr const char* kEntryColumns =
+    "id, name, score, max_chain, level, frames, seed, daily, uploaded_at, digest";
+
+// The server's clock for uploadedAt: ms since the epoch.
+int64_t NowMs();
+
 struct BoardEntry {
     int64_t id = 0;
     std::string name;  // UTF-8, checked by PlayerNameProblem
@@ -33,6 +40,13 @@ struct ScoreQuery {
     int limit = 20;
     int64_t offset = 0;
     std::string daily;  // "" all time
+};
+
+// Where an entry stands, as an upload's answer gives it.
+struct Standing {
+    int64_t rank = 0;       // 1 + the entries ahead of it on the board
+    int64_t total = 0;      // entries on the board
+    int64_t dailyRank = 0;  // the same on its day's board; 0 for no daily game
 };
 
 struct ScorePage {
@@ -57,8 +71,8 @@ public:
     // An entry on the board (not removed).
     virtual std::optional<BoardEntry> Find(int64_t id) = 0;
     virtual bool ReplayFile(int64_t id, std::vector<uint8_t>* file) = 0;
-    // 1 + the entries ahead of it on the board (or on its day's board).
-    virtual int64_t Rank(const BoardEntry& entry, const std::string& daily) = 0;
+    // One look at the board: an upload's answer needs all three.
+    virtual Standing StandingOf(const BoardEntry& entry) = 0;
     virtual ScorePage List(const ScoreQuery& query) = 0;
     // Takes an entry off the board; false when there was none.
     virtual bool Remove(int64_t id) = 0;

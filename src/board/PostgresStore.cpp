@@ -1,11 +1,10 @@
 #include "board/PostgresStore.h"
 
-#include <chrono>
 #include <pqxx/pqxx>
 
 namespace {
 
-const char* const kSchema =
+const char* const kPostgresSchema =
     "CREATE TABLE IF NOT EXISTS entries ("
     " id BIGSERIAL PRIMARY KEY,"
     " digest TEXT NOT NULL UNIQUE,"
@@ -20,8 +19,6 @@ const char* const kSchema =
 
 // Any number: servers starting together make the tables one at a time.
 constexpr int64_t kSchemaLock = 0x5a656c6d;  // "Zelm"
-
-const char* const kColumns = "id, name, score, max_chain, level, frames, seed, daily, uploaded_at, digest";
 
 BoardEntry EntryOf(const pqxx::row& row) {
     BoardEntry e;
@@ -46,18 +43,26 @@ std::vector<uint8_t> BytesOf(const pqxx::field& field) {
 // "" is bound as NULL.
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 // The database's message without the connection string (which may hold a password).
 [[noreturn]] void Rethrow(const std::exception& e) { throw StoreError(std::string("postgresql: ") + e.what()); }
 
 }  // namespace
 
+// The statements of an upload, prepared once per connection: an upload is
+// one insert and one look at the board, each a single round trip that
+// commits on its own (a nontransaction), durable before it returns.
 struct PostgresStore::Connection {
-    explicit Connection(const std::string& url) : db(url) {}
+    explicit Connection(const std::string& url) : db(url) {
+        db.prepare(
+            "add",
+            "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, replay)"
+            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (digest) DO NOTHING RETURNING id");
+        db.prepare("known", std::string("SELECT ") + kEntryColumns + ", removed FROM entries WHERE digest = $1");
+        db.prepare("standing",
+                   "SELECT COUNT(*) FILTER (WHERE ahead), COUNT(*), COUNT(*) FILTER (WHERE ahead AND daily = $1)"
+                   " FROM (SELECT daily, (score > $2 OR (score = $2 AND (uploaded_at < $3 OR"
+                   " (uploaded_at = $3 AND id < $4)))) AS ahead FROM entries WHERE NOT removed) AS board");
+    }
     pqxx::connection db;
 };
 
@@ -125,7 +130,7 @@ PostgresStore::PostgresStore(const std::string& url, int poolSize) : url(url), p
         Lease lease(*this);
         pqxx::work work(*lease);
         work.exec_params("SELECT pg_advisory_xact_lock($1)", kSchemaLock);
-        work.exec(kSchema);
+        work.exec(kPostgresSchema);
         work.commit();
     });
 }
@@ -144,23 +149,19 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
 BoardStore::AddResult PostgresStore::Add(BoardEntry& entry, const std::vector<uint8_t>& file) {
     return Guard([&] {
         Lease lease(*this);
-        pqxx::work work(*lease);
+        pqxx::nontransaction work(*lease);
         const int64_t now = NowMs();
         const pqxx::binarystring bytes(file.data(), file.size());
-        const pqxx::result added = work.exec_params(
-            "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, replay)"
-            " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (digest) DO NOTHING RETURNING id",
-            entry.digest, entry.name, entry.score, entry.maxChain, entry.level, entry.frames, entry.seed,
-            OrNull(entry.daily), now, bytes);
+        const pqxx::result added =
+            work.exec_prepared("add", entry.digest, entry.name, entry.score, entry.maxChain, entry.level, entry.frames,
+                               entry.seed, OrNull(entry.daily), now, bytes);
         if (!added.empty()) {
-            work.commit();
             entry.id = added[0][0].as<int64_t>();
             entry.uploadedAt = now;
             return AddResult::Added;
         }
-        const pqxx::result known = work.exec_params(
-            std::string("SELECT ") + kColumns + ", removed FROM entries WHERE digest = $1", entry.digest);
-        work.commit();
+        // Committed by whoever sent the game first: this statement sees it.
+        const pqxx::result known = work.exec_prepared("known", entry.digest);
         if (known.empty()) throw StoreError("postgresql: a known file vanished");
         entry = EntryOf(known[0]);
         return known[0][10].as<bool>() ? AddResult::Removed : AddResult::Known;
@@ -170,9 +171,9 @@ BoardStore::AddResult PostgresStore::Add(BoardEntry& entry, const std::vector<ui
 std::optional<BoardEntry> PostgresStore::Find(int64_t id) {
     return Guard([&]() -> std::optional<BoardEntry> {
         Lease lease(*this);
-        pqxx::read_transaction work(*lease);
-        const pqxx::result found =
-            work.exec_params(std::string("SELECT ") + kColumns + " FROM entries WHERE id = $1 AND NOT removed", id);
+        pqxx::nontransaction work(*lease);
+        const pqxx::result found = work.exec_params(
+            std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id = $1 AND NOT removed", id);
         if (found.empty()) return std::nullopt;
         return EntryOf(found[0]);
     });
@@ -181,7 +182,7 @@ std::optional<BoardEntry> PostgresStore::Find(int64_t id) {
 bool PostgresStore::ReplayFile(int64_t id, std::vector<uint8_t>* file) {
     return Guard([&] {
         Lease lease(*this);
-        pqxx::read_transaction work(*lease);
+        pqxx::nontransaction work(*lease);
         const pqxx::result found = work.exec_params("SELECT replay FROM entries WHERE id = $1 AND NOT removed", id);
         if (found.empty()) return false;
         *file = BytesOf(found[0][0]);
@@ -189,15 +190,14 @@ bool PostgresStore::ReplayFile(int64_t id, std::vector<uint8_t>* file) {
     });
 }
 
-int64_t PostgresStore::Rank(const BoardEntry& entry, const std::string& daily) {
+Standing PostgresStore::StandingOf(const BoardEntry& entry) {
     return Guard([&] {
         Lease lease(*this);
-        pqxx::read_transaction work(*lease);
-        const pqxx::result count = work.exec_params(
-            "SELECT COUNT(*) FROM entries WHERE NOT removed AND ($1::text IS NULL OR daily = $1) AND"
-            " (score > $2 OR (score = $2 AND (uploaded_at < $3 OR (uploaded_at = $3 AND id < $4))))",
-            OrNull(daily), entry.score, entry.uploadedAt, entry.id);
-        return count[0][0].as<int64_t>() + 1;
+        pqxx::nontransaction work(*lease);
+        const pqxx::result count =
+            work.exec_prepared("standing", OrNull(entry.daily), entry.score, entry.uploadedAt, entry.id);
+        return Standing{count[0][0].as<int64_t>() + 1, count[0][1].as<int64_t>(),
+                        entry.daily.empty() ? 0 : count[0][2].as<int64_t>() + 1};
     });
 }
 
@@ -207,7 +207,7 @@ ScorePage PostgresStore::List(const ScoreQuery& query) {
         pqxx::read_transaction work(*lease);
         ScorePage page;
         const pqxx::result rows =
-            work.exec_params(std::string("SELECT ") + kColumns +
+            work.exec_params(std::string("SELECT ") + kEntryColumns +
                                  " FROM entries WHERE NOT removed AND ($1::text IS NULL OR daily = $1)"
                                  " ORDER BY score DESC, uploaded_at, id LIMIT $2 OFFSET $3",
                              OrNull(query.daily), query.limit, query.offset);
@@ -238,7 +238,7 @@ void PostgresStore::ForEach(const std::function<void(const BoardEntry&, const st
             pqxx::read_transaction work(*lease);
             std::vector<std::pair<BoardEntry, std::vector<uint8_t>>> rows;
             const pqxx::result page =
-                work.exec_params(std::string("SELECT ") + kColumns +
+                work.exec_params(std::string("SELECT ") + kEntryColumns +
                                      ", replay FROM entries WHERE NOT removed AND id > $1 ORDER BY id LIMIT 64",
                                  after);
             for (const pqxx::row& row : page) rows.emplace_back(EntryOf(row), BytesOf(row[10]));

@@ -2,12 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <memory>
 
 namespace {
 
-const char* const kSchema =
+const char* const kSqliteSchema =
     "CREATE TABLE IF NOT EXISTS entries ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " digest TEXT NOT NULL UNIQUE,"
@@ -19,8 +18,6 @@ const char* const kSchema =
     " replay BLOB NOT NULL);"
     "CREATE INDEX IF NOT EXISTS entries_rank ON entries(removed, score DESC, uploaded_at, id);"
     "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);";
-
-const char* const kColumns = "id, name, score, max_chain, level, frames, seed, daily, uploaded_at, digest";
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -100,11 +97,6 @@ void Exec(sqlite3* db, const char* sql) {
     }
 }
 
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& path) {
@@ -119,7 +111,7 @@ SqliteStore::SqliteStore(const std::string& path) {
     try {
         // WAL with FULL: every commit syncs the log, so an answered upload is on disk.
         Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
-        Exec(db, kSchema);
+        Exec(db, kSqliteSchema);
     } catch (...) {
         sqlite3_close(db);
         db = nullptr;
@@ -144,7 +136,7 @@ BoardStore::AddResult SqliteStore::Add(BoardEntry& entry, const std::vector<uint
         entry.uploadedAt = now;
         return AddResult::Added;
     }
-    Statement known(db, std::string("SELECT ") + kColumns + ", removed FROM entries WHERE digest = ?1");
+    Statement known(db, std::string("SELECT ") + kEntryColumns + ", removed FROM entries WHERE digest = ?1");
     known.Bind(1, entry.digest);
     if (!known.Step()) throw StoreError("sqlite: a known file vanished");
     entry = known.Entry();
@@ -153,7 +145,7 @@ BoardStore::AddResult SqliteStore::Add(BoardEntry& entry, const std::vector<uint
 
 std::optional<BoardEntry> SqliteStore::Find(int64_t id) {
     std::lock_guard<std::mutex> lock(mutex);
-    Statement find(db, std::string("SELECT ") + kColumns + " FROM entries WHERE id = ?1 AND removed = 0");
+    Statement find(db, std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id = ?1 AND removed = 0");
     find.Bind(1, id);
     if (!find.Step()) return std::nullopt;
     return find.Entry();
@@ -168,20 +160,21 @@ bool SqliteStore::ReplayFile(int64_t id, std::vector<uint8_t>* file) {
     return true;
 }
 
-int64_t SqliteStore::Rank(const BoardEntry& entry, const std::string& daily) {
+Standing SqliteStore::StandingOf(const BoardEntry& entry) {
     std::lock_guard<std::mutex> lock(mutex);
     Statement count(db,
-                    "SELECT COUNT(*) FROM entries WHERE removed = 0 AND (?1 IS NULL OR daily = ?1) AND"
-                    " (score > ?2 OR (score = ?2 AND (uploaded_at < ?3 OR (uploaded_at = ?3 AND id < ?4))))");
-    count.BindOrNull(1, daily).Bind(2, entry.score).Bind(3, entry.uploadedAt).Bind(4, entry.id);
+                    "SELECT COUNT(*) FILTER (WHERE ahead), COUNT(*), COUNT(*) FILTER (WHERE ahead AND daily = ?1)"
+                    " FROM (SELECT daily, (score > ?2 OR (score = ?2 AND (uploaded_at < ?3 OR"
+                    " (uploaded_at = ?3 AND id < ?4)))) AS ahead FROM entries WHERE removed = 0) AS board");
+    count.BindOrNull(1, entry.daily).Bind(2, entry.score).Bind(3, entry.uploadedAt).Bind(4, entry.id);
     count.Step();
-    return count.Int(0) + 1;
+    return {count.Int(0) + 1, count.Int(1), entry.daily.empty() ? 0 : count.Int(2) + 1};
 }
 
 ScorePage SqliteStore::List(const ScoreQuery& query) {
     std::lock_guard<std::mutex> lock(mutex);
     ScorePage page;
-    Statement list(db, std::string("SELECT ") + kColumns +
+    Statement list(db, std::string("SELECT ") + kEntryColumns +
                            " FROM entries WHERE removed = 0 AND (?1 IS NULL OR daily = ?1)"
                            " ORDER BY score DESC, uploaded_at, id LIMIT ?2 OFFSET ?3");
     list.BindOrNull(1, query.daily).Bind(2, query.limit).Bind(3, query.offset);
@@ -208,7 +201,7 @@ void SqliteStore::ForEach(const std::function<void(const BoardEntry&, const std:
         std::vector<std::pair<BoardEntry, std::vector<uint8_t>>> batch;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            Statement page(db, std::string("SELECT ") + kColumns +
+            Statement page(db, std::string("SELECT ") + kEntryColumns +
                                    ", replay FROM entries WHERE removed = 0 AND id > ?1 ORDER BY id LIMIT 64");
             page.Bind(1, after);
             while (page.Step()) batch.emplace_back(page.Entry(), page.Blob(10));

@@ -19,7 +19,7 @@ public:
     AddResult Add(BoardEntry& entry, const std::vector<uint8_t>& file) override;
     std::optional<BoardEntry> Find(int64_t id) override;
     bool ReplayFile(int64_t id, std::vector<uint8_t>* file) override;
-    int64_t Rank(const BoardEntry& entry, const std::string& daily) override;
+    Standing StandingOf(const BoardEntry& entry) override;
     ScorePage List(const ScoreQuery& query) override;
     bool Remove(int64_t id) override;
     void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) override;

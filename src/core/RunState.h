@@ -37,7 +37,16 @@ struct RunFlags {
     // the screen shows (effects, particles' flight, the heroines) is left
     // out; every rule, random draw and sound request stays as it is.
     bool presentation = true;
+    // True for an unseen frame of a seek that lies further before the frame
+    // to be shown than any effect lives (kEffectLifeBound): effects are not
+    // made or moved there, and particles only count their lives, which decide
+    // their links. The shown frame's picture is the same either way.
+    bool farFromShown = false;
 };
+
+// No effect lives longer: a score popup 25 frames, a dropped block 100, a
+// vanish particle 60 from its last start.
+constexpr int kEffectLifeBound = 128;
 
 class RunState {
 public:

@@ -19,6 +19,11 @@ public:
     int CheckMouse();
     virtual int IsInteractive();
     int Move();
+    // Move's counting without the motion, for a frame nobody will see.
+    void Age() {
+        delay--;
+        if (lifeFrozen == 0) life--;
+    }
     virtual int OnClick();
 
     double homeX = 0;

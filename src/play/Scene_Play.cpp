@@ -171,7 +171,9 @@ int PlayScene::Update() {
         pauseShown = false;
         // What only the screen shows moves only where a screen may be shown.
         if (run.flags.presentation) {
-            backgroundImage = run.cache->Get(run.saveData->endingOneSeen == 0 ? "back00.dat" : "back01.dat", kImage);
+            if (!run.flags.farFromShown)
+                backgroundImage =
+                    run.cache->Get(run.saveData->endingOneSeen == 0 ? "back00.dat" : "back01.dat", kImage);
             chainCounter->ShowChain(chain);
             heroineA->Update();
             heroineB->Update();
@@ -249,16 +251,27 @@ void PlayScene::UpdateSelection() {
 }
 
 // An effect that runs out is still shown in its last frame: LateUpdate
-// removes it.
+// removes it. Far before the shown frame every effect of now is gone by
+// then, but a particle started again later still moves once for each of its
+// links: there particles only count their lives.
 void PlayScene::UpdateEffects() {
-    for (Sprite* s : effects) s->Update();
+    const bool far = run.flags.farFromShown;
+    if (far) {
+        for (Sprite* s : effects) delete s;
+        effects.clear();
+    } else {
+        for (Sprite* s : effects) s->Update();
+    }
 
     // A particle linked twice moves twice; each link goes on its own.
     particlePoses.clear();
     size_t kept = 0;
     for (size_t i = 0; i < particles.size(); ++i) {
         VanishParticle* p = particles[i];
-        particlePoses.push_back(p->Advance());
+        if (far)
+            p->Age();
+        else
+            particlePoses.push_back(p->Advance());
         if (p->life > 0) particles[kept++] = p;
     }
     particles.resize(kept);
@@ -375,7 +388,8 @@ int PlayScene::CheckVanish() {
 
     vanishedCount += found;
     const bool shown = run.flags.presentation;
-    if (shown) {
+    const bool made = shown && !run.flags.farFromShown;
+    if (made) {
         auto* popup = new ScorePopup(run);
         popup->Init(kFieldLeft + kCellSize * meanColumn, kFieldTop + kCellSize * meanRow, gain);
         effects.push_back(popup);
@@ -384,7 +398,7 @@ int PlayScene::CheckVanish() {
     // The particles draw from the generator whether or not they are shown.
     for (const VanishRecord& r : vanishList) {
         const char* name = r.color >= 2 && r.color <= 7 ? kVanishImages[r.color] : kVanishImages[2];
-        const int image = shown ? run.cache->Get(name, kImage) : -1;
+        const int image = made ? run.cache->Get(name, kImage) : -1;
         for (int k = 0; k < 6; ++k) {
             VanishParticle* p = particlePool.Next();
             p->Init(kFieldLeft + kCellSize / 2 + kCellSize * r.column, kFieldTop - kCellSize / 2 + kCellSize * r.row,
@@ -413,7 +427,7 @@ int PlayScene::DropBottomRow() {
     int rows = field->Rows();
     for (int column = 0; column < field->Columns(); ++column) {
         int color = field->TakeBottomCell(column);
-        if (color != 0 && run.flags.presentation) {
+        if (color != 0 && run.flags.presentation && !run.flags.farFromShown) {
             auto* block = new BlockSprite(run);
             block->Init(kFieldLeft + kCellSize * column, kFieldTop + kCellSize * (rows - 1), color);
             effects.push_back(block);

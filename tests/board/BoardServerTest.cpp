@@ -1,13 +1,20 @@
 // The board over HTTP, in the test's process: what it takes and what it
 // refuses (real replays, each spoilt in one way), names, parameters, IDs,
 // the limits on size, rate and queue.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "BoardTestSupport.h"
 #include "app/BotReplays.h"
 #include "board/VerifyQueue.h"
+#include "core/SaveData.h"
 
 namespace {
 
@@ -77,7 +84,28 @@ TEST(BoardServer, TakesWholeReplaysAndRefusesEverySpoiltOne) {
     };
     for (BotReplay& game : RecordBotReplays(2, 4242, 17, "greedy", 40))
         replays.emplace_back("bot game " + std::to_string(game.game.seed), std::move(game.bytes));
-    ASSERT_EQ(replays.size(), 4u);
+    // The board plays every upload with fresh save data; the player's own
+    // (games played, endings seen) must not make a genuine game refused.
+    struct Player {
+        const char* what;
+        int gamesPlayed, specialGamePlayed, endingOneSeen;
+        int specialGame;
+    };
+    const Player players[] = {{"the special game after 12 games", 12, 0, 0, 1},
+                              {"a game after the special game", 20, 1, 0, 0},
+                              {"a game with every colour, first ending seen", 30, 1, 1, 0}};
+    int botSeed = 5151;
+    for (const Player& p : players) {
+        std::vector<BotReplay> games = RecordBotReplays(1, botSeed++, 1, "greedy", 40, [&](SaveData& save) {
+            save.gamesPlayed = p.gamesPlayed;
+            save.specialGamePlayed = p.specialGamePlayed;
+            save.endingOneSeen = p.endingOneSeen;
+        });
+        ASSERT_EQ(games.size(), 1u) << p.what;
+        EXPECT_EQ(games[0].game.specialGame, p.specialGame) << p.what;
+        replays.emplace_back(p.what, std::move(games[0].bytes));
+    }
+    ASSERT_EQ(replays.size(), 7u);
 
     TestBoard board;
     std::vector<Case> cases = {{"empty", {}, 422}};
@@ -99,7 +127,7 @@ TEST(BoardServer, TakesWholeReplaysAndRefusesEverySpoiltOne) {
         EXPECT_EQ(body["id"], firstId) << c.what;  // 200: the entry accepted before
     }
     const json scores = json::parse(board.client->Get("/api/v1/scores?limit=100")->body);
-    EXPECT_EQ(scores["total"], 4);
+    EXPECT_EQ(scores["total"], 7);
     // Ranked by the re-play's numbers: the fixtures' are known.
     bool sawFixture = false;
     for (const json& e : scores["entries"]) {
@@ -232,6 +260,64 @@ TEST(BoardServer, OneAddressSendingTooFastGets429) {
     EXPECT_EQ(third->status, 429);
     EXPECT_GE(std::stoi(third->get_header_value("Retry-After")), 1);
     EXPECT_EQ(board.client->Get("/api/v1/scores")->status, 200);  // reading is not limited
+}
+
+// Players' uploads arrive in bursts, while the accepting thread may be
+// waiting for a core: the handshakes of a burst must all be queued by the
+// kernel, not dropped (a dropped one is retried a second later, or lost).
+TEST(BoardServer, ABurstOfConnectionsIsQueuedWhileNoneIsAccepted) {
+    TestDatabase database{"sqlite"};
+    std::unique_ptr<BoardStore> store = OpenBoardStore(database.url);
+    BoardOptions options = Unlimited();
+    options.port = 0;
+    BoardServer server(*store, options);
+    const int port = server.Bind();  // bound, listening, and not yet accepting
+    ASSERT_GT(port, 0);
+
+    constexpr int kBurst = 100;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<pollfd> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        burst.push_back({fd, POLLOUT, 0});
+    }
+    // A queued handshake completes at once on loopback; a dropped one never
+    // does here, since nothing accepts: the wait only bounds a slow machine.
+    int connected = 0;
+    for (int round = 0; round < 50 && connected < kBurst; ++round) {
+        poll(burst.data(), burst.size(), 100);
+        connected = 0;
+        for (const pollfd& p : burst) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            if ((p.revents & POLLOUT) && error == 0) ++connected;
+        }
+    }
+    EXPECT_EQ(connected, kBurst);
+
+    // Once it accepts, every one of them is answered.
+    std::thread serving([&] { server.Run(); });
+    const std::string request = "GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    int answered = 0;
+    for (const pollfd& p : burst) {
+        fcntl(p.fd, F_SETFL, 0);
+        timeval wait{30, 0};
+        setsockopt(p.fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        if (send(p.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) continue;
+        char head[12] = {};
+        if (recv(p.fd, head, sizeof head, MSG_WAITALL) == sizeof head && std::string(head, 12) == "HTTP/1.1 200")
+            ++answered;
+        close(p.fd);
+    }
+    EXPECT_EQ(answered, kBurst);
+    server.Stop();
+    serving.join();
 }
 
 TEST(BoardVerifyQueue, TakesNoMoreThanItsWorkersAndCapacity) {

@@ -48,12 +48,16 @@ TEST_P(BoardStoreTest, RanksByScoreThenEarlierUploadAndListsInPages) {
     }
     // 900 (p1), 900 (p4), 700 (p5), 500 (p0), 500 (p2), 100 (p3)
     const char* order[] = {"p1", "p4", "p5", "p0", "p2", "p3"};
+    const int dailyRanks[] = {1, 0, 2, 0, 0, 3};  // p1, p5 and p3 are the day's
     const ScorePage all = store->List({100, 0, ""});
     ASSERT_EQ(all.entries.size(), 6u);
     EXPECT_EQ(all.total, 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(all.entries[i].name, order[i]) << i;
-        EXPECT_EQ(store->Rank(all.entries[i], ""), i + 1) << order[i];
+        const Standing standing = store->StandingOf(all.entries[i]);
+        EXPECT_EQ(standing.rank, i + 1) << order[i];
+        EXPECT_EQ(standing.total, 6) << order[i];
+        EXPECT_EQ(standing.dailyRank, dailyRanks[i]) << order[i];
     }
     const ScorePage second = store->List({2, 2, ""});
     ASSERT_EQ(second.entries.size(), 2u);
@@ -63,7 +67,6 @@ TEST_P(BoardStoreTest, RanksByScoreThenEarlierUploadAndListsInPages) {
     const ScorePage daily = store->List({100, 0, "2025-03-01"});
     ASSERT_EQ(daily.total, 3);
     EXPECT_EQ(daily.entries[0].name, "p1");
-    EXPECT_EQ(store->Rank(added[3], "2025-03-01"), 3);  // p1 900, p5 700, p3 100
     EXPECT_EQ(store->List({100, 0, "2025-03-02"}).total, 0);
 
     const std::optional<BoardEntry> found = store->Find(added[4].id);

@@ -9,20 +9,12 @@
 #include <random>
 
 #include "core/SaveData.h"
+#include "support/LittleEndian.h"
 #include "support/TestServices.h"
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
 
 namespace {
-
-int32_t Le32(const Bytes& b, size_t at) {
-    return static_cast<int32_t>(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                                uint32_t(b[at + 3]) << 24);
-}
-void Put32(Bytes& b, size_t at, int32_t value) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(uint32_t(value) >> (8 * i));
-}
 
 void ExpectDefaults(const SaveData& s) {
     for (const RankingRecord& r : s.ranking) {

@@ -14,9 +14,7 @@ namespace {
 using fieldtest::MakeBoard;
 using fieldtest::Text;
 
-// Blockers never make lines, so they fill a board around the lines under test.
-const std::vector<std::string> kBlockers = {"1111111", "1111111", "1111111", "1111111",
-                                            "1111111", "1111111", "1111111", "......."};
+using fieldtest::kBlockers;
 
 // Every 2x2 group holds four different colours, so any turn shows; no lines.
 const std::vector<std::string> kMixed = {"2345623", "4562345", "6234562", "3456234",

@@ -11,6 +11,10 @@
 
 namespace fieldtest {
 
+// Blockers never make lines, so they fill a board around the lines under test.
+inline const std::vector<std::string> kBlockers = {"1111111", "1111111", "1111111", "1111111",
+                                                   "1111111", "1111111", "1111111", "......."};
+
 // Seven columns; the last row given is the drop-out row.
 inline Board MakeBoard(const std::vector<std::string>& rows) {
     Board board(7, static_cast<int>(rows.size()));

@@ -19,9 +19,9 @@ namespace {
 
 enum class State { Falling, Vanishing, WaitInput, Rotating };
 
-class Game {
+class RuleGame {
 public:
-    Game(int seed, std::mt19937& choices) : seed(seed), choices(choices) {}
+    RuleGame(int seed, std::mt19937& choices) : seed(seed), choices(choices) {}
 
     void Start() {
         SeedRandom(seed);
@@ -253,7 +253,7 @@ TEST(FieldProperty, RandomBoardsAndTurnsKeepTheRules) {
         const int seed = 1000 + board * 7919;
         TheRun().saveData->endingOneSeen = board % 2;
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        Game game(seed, choices);
+        RuleGame game(seed, choices);
         game.Start();
         int frames = 0;
         while (game.Frame() && frames < 20000) frames++;

@@ -20,9 +20,7 @@ using fieldtest::DrewExactly;
 using fieldtest::SetBoard;
 using fieldtest::Text;
 
-// Blockers never make lines, so they fill a board around the lines under test.
-const std::vector<std::string> kBlockers = {"1111111", "1111111", "1111111", "1111111",
-                                            "1111111", "1111111", "1111111", "......."};
+using fieldtest::kBlockers;
 
 class FieldTest : public ::testing::Test {
 protected:

@@ -60,13 +60,6 @@ struct PlayWatch {
     }
 };
 
-std::string OnlyReplayIn(const fs::path& folder) {
-    std::string found;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".rpy") found = found.empty() ? entry.path().string() : "more than one";
-    return found;
-}
-
 Result Verified(const std::string& file, int* status) {
     std::string out;
     *status = RunCommand("'" + kTool + "' verify '" + file + "'", &out);

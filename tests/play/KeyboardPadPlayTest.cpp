@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFrameCap = 100000;
+constexpr int kGameFrameCap = 100000;
 
 // What a player presses, on one device. Everything pressed is let go in the next frame.
 class Device {
@@ -140,7 +140,7 @@ protected:
             device.LetGo();
             sceneFrames = &scene == last ? sceneFrames + 1 : 0;
             last = &scene;
-            if (++run.frames > kFrameCap) {
+            if (++run.frames > kGameFrameCap) {
                 headless::SetQuitRequested(true);
             } else if (dynamic_cast<TitleScene*>(&scene)) {
                 if (sceneFrames == 0) ++run.titlesSeen;
@@ -203,7 +203,7 @@ protected:
     }
 
     void ExpectAWholeGame(const Played& run) {
-        ASSERT_LE(run.frames, kFrameCap) << "the run did not end";
+        ASSERT_LE(run.frames, kGameFrameCap) << "the run did not end";
         EXPECT_EQ(run.titlesSeen, 2) << "the title, and the title again after the ending";
         EXPECT_TRUE(run.paused && run.resumed);
         EXPECT_GT(run.leftTurns, 5);

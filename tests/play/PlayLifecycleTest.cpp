@@ -11,22 +11,13 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
+#include "platform/Keys.h"
 #include "play/Bot.h"
 #include "scenes/Scene_Ending.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kKeyEscape = 0x01;
-constexpr int kKeyP = 0x19;
-
-std::string OnlyReplayIn(const fs::path& folder) {
-    std::string found;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".rpy") found = found.empty() ? entry.path().string() : "more than one";
-    return found;
-}
 
 bool ShowsSign() {
     static const std::string sign = Utf8ToCp932("クリックで次へ");

@@ -323,6 +323,47 @@ TEST_F(ReplayViewerTest, SeekingPlaysNoSoundEffects) {
     EXPECT_EQ(headless::PresentCount() - presents, 2);
 }
 
+// A seek skips the effects of frames too far before the one it shows: the
+// picture it shows is still the straight run's, call for call, whether it
+// runs on from the last seek or starts the game again.
+TEST_F(ReplayViewerTest, ASeekShowsTheStraightRunsPicture) {
+    std::vector<long long> frames;
+    for (long long f = 190; f < 3462; f += 173) frames.push_back(f);  // more than kEffectLifeBound apart
+    std::vector<std::vector<DrawCall>> straight;
+    Straight(0);
+    for (long long f = 1, next = 0; next < (long long)frames.size(); ++f) {
+        headless::ClearDrawLog();
+        runner->Step();
+        if (f == frames[next]) straight.push_back(ShownFrame()), ++next;
+    }
+    auto expectStraight = [&](size_t i, const char* how) {
+        const std::vector<DrawCall> seen = ShownFrame();
+        SCOPED_TRACE(std::string(how) + " to frame " + std::to_string(frames[i]));
+        // The viewer's overlay follows the game's picture, before PresentFrame.
+        ASSERT_GE(seen.size(), straight[i].size());
+        for (size_t k = 0; k + 1 < straight[i].size(); ++k)
+            ASSERT_TRUE(SameCall(seen[k], straight[i][k])) << seen[k].op << " " << k;
+    };
+    size_t withParticles = 0;
+    for (const auto& picture : straight)
+        withParticles += std::count_if(picture.begin(), picture.end(),
+                                       [](const DrawCall& c) { return c.op == "DrawImageStretched"; }) > 0;
+    ASSERT_GE(withParticles, 3u);  // the case that counts: particles in flight
+
+    Open();
+    ASSERT_EQ(viewer->Frame(), 1);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        headless::ClearDrawLog();
+        viewer->SeekTo(frames[i]);
+        expectStraight(i, "on");
+    }
+    for (size_t i = frames.size(); i-- > 0;) {
+        headless::ClearDrawLog();
+        viewer->SeekTo(frames[i]);
+        expectStraight(i, "back");
+    }
+}
+
 // The README's table of the viewer's keys, a pair of what it says and the
 // keys it names per part (the cells are split at ";"), ranges written out.
 struct ReadmeKeys {

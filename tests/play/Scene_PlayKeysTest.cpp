@@ -5,14 +5,10 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "scenes/Scene_Title.h"
+#include "platform/Keys.h"
 #include "support/HeadlessSpy.h"
 
-namespace {
-
-constexpr int kKeyR = 0x13;
-constexpr int kKeyP = 0x19;
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard) {
     StartGame();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,4 +37,12 @@ inline std::vector<std::string> Lines(const std::string& text) {
 inline int JsonNumber(const std::string& text, const char* key) {
     size_t at = text.find(std::string("\"") + key + "\":");
     return at == std::string::npos ? -2 : std::atoi(text.c_str() + at + std::strlen(key) + 3);
+}
+
+// The one replay a folder holds: its path, "" for none, "more than one" for more.
+inline std::string OnlyReplayIn(const std::filesystem::path& folder) {
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".rpy") found = found.empty() ? entry.path().string() : "more than one";
+    return found;
 }

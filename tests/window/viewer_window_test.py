@@ -9,6 +9,7 @@ within a quarter of its length.
     viewer_window_test.py --zelm PATH --xdnd-drop PATH --replay PATH --length-frames N --game-dir PATH
                           [--screenshots DIR]
 """
+import itertools
 import os
 import shutil
 import sys
@@ -36,6 +37,22 @@ def bar_filled(screen):
     return screen.count_near(x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2, BAR_FILL, 12) / inside
 
 
+NUDGES = itertools.cycle((1, 0))
+
+
+def shown_with_overlay(game):
+    """The screen, the mouse moved a pixel first: the overlay hides two seconds
+    after the last viewer input, and on a busy machine a screenshot can take
+    longer than that. A player's moving hand keeps it shown the same way."""
+    game.s.run("xdotool", "mousemove", "--window", str(game.window), str(300 + next(NUDGES)), "300")
+    return game.screen()
+
+
+def wait_with_overlay(game, what, test, timeout):
+    return wait_for(what, lambda: (lambda sc: sc if test(sc) else None)(shown_with_overlay(game)),
+                    timeout=timeout, interval=0.2)
+
+
 def field(screen):
     return [screen.at(x, y) for y in range(70, 364, 3) for x in range(150, 444, 3)]
 
@@ -52,24 +69,24 @@ def run(session, args):
 
     session.focus(game.window)
     session.hold_key("space")
-    first = game.screen()
+    first = shown_with_overlay(game)
     time.sleep(1.0)
-    second = game.screen()
+    second = shown_with_overlay(game)
     check(field(first) == field(second), "the field moved while the viewer was paused")
     check(bar_pixels(first) > 1000, "no progress bar while paused (%d bar pixels)" % bar_pixels(first))
     check(bar_filled(first) < 0.1, "the bar is %.2f full near the start" % bar_filled(first))
 
     game.click(BAR[0] + (BAR[2] - BAR[0]) * 3 // 4, (BAR[1] + BAR[3]) // 2)
-    later = game.wait_screen("the bar filled to the click", lambda sc: 0.7 < bar_filled(sc) < 0.8, timeout=10)
+    later = wait_with_overlay(game, "the bar filled to the click", lambda sc: 0.7 < bar_filled(sc) < 0.8, timeout=10)
     check(field(later) != field(second), "the field did not change with the seek")
     game.shot("replay-viewer-seek")
     session.hold_key("Home")
-    game.wait_screen("the bar back at the start", lambda sc: bar_filled(sc) < 0.02 and bar_pixels(sc) > 1000,
-                     timeout=10)
+    wait_with_overlay(game, "the bar back at the start", lambda sc: bar_filled(sc) < 0.02 and bar_pixels(sc) > 1000,
+                      timeout=10)
 
     session.hold_key("space")
     session.hold_key("7", seconds=0.1)
-    shown = game.screen()
+    shown = shown_with_overlay(game)
     check(bar_pixels(shown) > 1000, "no overlay after key 7")
     game.shot("replay-viewer")
     # Two seconds without viewer keys: the overlay goes, the game plays on.
