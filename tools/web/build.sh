@@ -16,6 +16,9 @@ native=$(cd "$1" && pwd)
 out=$(mkdir -p "${2:-$src/build-web}" && cd "${2:-$src/build-web}" && pwd)
 jobs=${JOBS:-2}
 export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript tools need acorn from here
+# Debian's emscripten on Debian's python3, not on a python3 found first on PATH
+# (a pyenv shim there adds about a second to each of emcc's many starts).
+export EMSDK_PYTHON=/usr/bin/python3
 
 sysroot=$("$src/tools/web/sysroot.sh" | tail -1)
 
