@@ -110,10 +110,10 @@ web: build
 	@tools/setup-deps.sh web
 	tools/web/build.sh $(BUILD) $(WEB_BUILD)
 
-# Serves it on this machine only, for a person to open in a browser.
+# Serves it on this machine only, for a person to open in a browser (gzipped
+# where the build made a gzipped copy, as the page's tests serve it).
 web-serve: web
-	@echo "open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
-	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(WEB_PORT)
+	node tools/web/site_server.js $(WEB_BUILD) $(WEB_PORT)
 
 deps:
 	@tools/setup-deps.sh

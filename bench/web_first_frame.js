@@ -10,7 +10,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const { serveSite } = require('../tests/web/site_server');
+const { serveSite } = require('../tools/web/site_server');
 
 const site = path.resolve(process.argv[2]);
 const runs = Number(process.argv[3] || 5);

@@ -14,7 +14,7 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const { serveSite } = require('./site_server');
+const { serveSite } = require('../../tools/web/site_server');
 
 const [site, titlePng, work, replayFile] = process.argv.slice(2, 6);
 function fail(message) { throw new Error(message); }

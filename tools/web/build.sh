@@ -49,4 +49,12 @@ python3 "$packager" "$out/zelm-music.data" --preload "$stage/music@/data" --js-o
 cp "$src/tools/web/shell/index.html" "$src/tools/web/shell/page.js" "$src/tools/web/shell/page.css" "$out/"
 cp "$native/game/grp/icon.dat" "$out/icon.png"  # the window's icon (a PNG under the game's name)
 cp "$stage/main/font/sans-ja.ttf" "$out/"        # the page's own words in the game's font
+
+# Gzipped copies beside the files that shrink (the code to 40 %, the scripts
+# to a quarter), for a server that sends them to a browser that takes gzip
+# (nginx's gzip_static, tools/web/site_server.js). The data packages are PNG,
+# WAV and MP3, which gzip hardly shrinks: none for them.
+for f in zelm.wasm zelm.js zelm.data.js zelm-music.data.js index.html page.js page.css sans-ja.ttf; do
+  gzip -9 -n -c "$out/$f" >"$out/$f.gz"
+done
 echo "web: $out (make web-serve serves it)"
