@@ -53,7 +53,7 @@ export CXXFLAGS="$CFLAGS"
 rm -rf "$root"
 mkdir -p "$root/apt/lists/partial" "$root/apt/archives/partial" "$root/src" "$sysroot"
 log=$root/build.log
-echo "sysroot: building into $root (log: $log)" >&2
+echo "sysroot: building into $root (logs: $root/*.log)" >&2
 # Each step's wall time goes to the terminal, to see where a first build's
 # time goes; its output goes to the log.
 timed() {
@@ -103,8 +103,9 @@ srcdir() { find "$root/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*"; }
 # - SDL2's 300-odd checks compile without linking (see there).
 export EMSDK_PYTHON=/usr/bin/python3
 llvm=$(em-config LLVM_ROOT)
-export ZELM_EMCC_CC=$llvm/clang-$(em-config CLANG_ADD_VERSION)
-export ZELM_EMCC_CXX=$llvm/clang++-$(em-config CLANG_ADD_VERSION)
+clang_suffix=$(em-config CLANG_ADD_VERSION)
+llvm_suffix=$(em-config LLVM_ADD_VERSION)
+export ZELM_EMCC_CC=$llvm/clang-$clang_suffix ZELM_EMCC_CXX=$llvm/clang++-$clang_suffix
 ZELM_EMCC_CFLAGS=$(emcc --cflags)
 export ZELM_EMCC_CFLAGS
 export CMAKE_C_COMPILER_LAUNCHER=$here/compile-direct.sh CMAKE_CXX_COMPILER_LAUNCHER=$here/compile-direct.sh
@@ -114,8 +115,7 @@ emcc_version=$(sed -n 's/^emcc (.*) \([0-9.]*\).*/\1/p' <<<"$emcc_v" | head -1)
 toolchain_answers=(-DEMSCRIPTEN_VERSION="$emcc_version" -DCMAKE_C_COMPILER_VERSION="$clang_version"
                    -DCMAKE_CXX_COMPILER_VERSION="$clang_version"
                    "-DCMAKE_TRY_COMPILE_PLATFORM_VARIABLES=EMSCRIPTEN_VERSION;CMAKE_C_COMPILER_VERSION;CMAKE_CXX_COMPILER_VERSION"
-                   -DCMAKE_AR="$llvm/llvm-ar-$(em-config LLVM_ADD_VERSION)"
-                   -DCMAKE_RANLIB="$llvm/llvm-ranlib-$(em-config LLVM_ADD_VERSION)")
+                   -DCMAKE_AR="$llvm/llvm-ar-$llvm_suffix" -DCMAKE_RANLIB="$llvm/llvm-ranlib-$llvm_suffix")
 
 # CMake through emcmake: its toolchain file confines find_* to emscripten's own
 # sysroot (ONLY); BOTH lets it look in ours too, which is on CMAKE_PREFIX_PATH.
