@@ -11,7 +11,7 @@ TSAN_BUILD ?= build-tsan
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test main-tests sanitizer-builds check deps deps-test build clean contact-sheet style asan-build asan-test tsan-build tsan-test soak memcheck
+.PHONY: run test main-tests sanitizer-tests check deps deps-test build clean contact-sheet style asan-build asan-test tsan-build tsan-test soak memcheck
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -22,22 +22,20 @@ run: build
 # (CTest fixture board_pg, tests/board/pg_cluster.sh: initdb in a temporary
 # folder as the postgres user, a free port on 127.0.0.1, ended at the end).
 # Most of the main build's tests wait on a window, a server or a timer: more of
-# them run at once than there are cores, and the sanitizer builds compile in
-# the time they leave (their tests run after).
+# them run at once than there are cores, and the sanitizer builds compile and
+# run their tests in the time they leave.
 test: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_WERROR=$(ZELM_WERROR) -UZELM_FUZZ_AVAILABLE
 	cmake --build $(BUILD) -j$(JOBS)
-	$(MAKE) --no-print-directory -j2 main-tests sanitizer-builds
-	$(MAKE) --no-print-directory asan-test
-	$(MAKE) --no-print-directory tsan-test
+	$(MAKE) --no-print-directory -j2 main-tests sanitizer-tests
 
 # Tests that run make themselves get their own job count, not this make's.
 main-tests:
 	env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL ctest --test-dir $(BUILD) --output-on-failure -j$(TEST_JOBS) --timeout 600
 
-sanitizer-builds:
-	$(MAKE) --no-print-directory asan-build
-	$(MAKE) --no-print-directory tsan-build
+sanitizer-tests:
+	$(MAKE) --no-print-directory asan-test
+	$(MAKE) --no-print-directory tsan-test
 
 # The fast tier while you work: the unit, replay and tool tests of the main
 # build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build,
