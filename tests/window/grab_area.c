@@ -1,6 +1,6 @@
 /* Writes an area of the X screen as RGB bytes, row by row, for the window tests:
-   they look at the screen many times a second, and ImageMagick's import costs
-   a hundred times the CPU of one XGetImage. */
+   they look at the screen many times a second, and a grab through ImageMagick's
+   import takes about five times the CPU of this one. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
