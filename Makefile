@@ -19,7 +19,7 @@ TSAN_BUILD ?= build-tsan
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test main-tests sanitizer-builds check deps deps-test build clean contact-sheet style asan-build asan-test \
+.PHONY: run test main-tests sanitizer-tests check deps deps-test build clean contact-sheet style asan-build asan-test \
 	tsan-build tsan-test soak memcheck web web-serve
 
 run: build
@@ -31,8 +31,8 @@ run: build
 # (CTest fixture board_pg, tests/board/pg_cluster.sh: initdb in a temporary
 # folder as the postgres user, a free port on 127.0.0.1, ended at the end).
 # Most of the main build's tests wait on a window, a server or a timer: more of
-# them run at once than there are cores, and the sanitizer builds compile in
-# the time they leave (their tests run after).
+# them run at once than there are cores, and the sanitizer builds compile and
+# run their tests in the time they leave.
 test: deps-test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_WERROR=$(ZELM_WERROR) -UZELM_FUZZ_AVAILABLE \
 		-DZELM_WEB_DIR=$(CURDIR)/$(WEB_BUILD) -DZELM_WEB_NODE_PATH=$(CURDIR)/$(WEB_NPM)/node_modules
@@ -40,17 +40,15 @@ test: deps-test
 	tools/web/build.sh $(BUILD) $(WEB_BUILD)
 	@[ -d $(WEB_NPM)/node_modules/puppeteer-core ] || \
 		npm install --prefix $(WEB_NPM) --no-audit --no-fund --loglevel=error puppeteer-core@$(PUPPETEER_VERSION)
-	$(MAKE) --no-print-directory -j2 main-tests sanitizer-builds
-	$(MAKE) --no-print-directory asan-test
-	$(MAKE) --no-print-directory tsan-test
+	$(MAKE) --no-print-directory -j2 main-tests sanitizer-tests
 
 # Tests that run make themselves get their own job count, not this make's.
 main-tests:
 	env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL ctest --test-dir $(BUILD) --output-on-failure -j$(TEST_JOBS) --timeout 600
 
-sanitizer-builds:
-	$(MAKE) --no-print-directory asan-build
-	$(MAKE) --no-print-directory tsan-build
+sanitizer-tests:
+	$(MAKE) --no-print-directory asan-test
+	$(MAKE) --no-print-directory tsan-test
 
 # The fast tier while you work: the unit, replay and tool tests of the main
 # build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build,
@@ -70,9 +68,11 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_chec
 # -O1 and line tables only, as the sanitizers advise: less to compile than the
 # main build's -O2 -g, and their reports still name file and line.
 SANITIZER_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+# clang compiles it with two thirds of GCC's CPU time; GCC where the test tools are not installed.
+ASAN_COMPILERS := $(if $(shell command -v clang++ 2>/dev/null),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 asan-build: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_SANITIZE=ON -DZELM_BENCH=OFF \
-		-DZELM_FUZZ_AVAILABLE=OFF $(SANITIZER_FLAGS)
+		-DZELM_FUZZ_AVAILABLE=OFF $(ASAN_COMPILERS) $(SANITIZER_FLAGS)
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(ASAN_TARGETS)
 
 # The tests on the real SDL renderer run with leak checking off: SDL unloads its video and

@@ -20,6 +20,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from install_test import build_folder_lock  # noqa: E402
+
 APP_ID = "io.github.zelm.Zelm"
 SIZES = (16, 24, 32, 48, 64, 128, 256)
 
@@ -91,7 +94,9 @@ def check_icons(args):
 
 
 def check_lintian(args, work):
-    status, out = run([args.cpack, "--config", os.path.join(args.build, "CPackConfig.cmake"), "-G", "DEB", "-B", work])
+    with build_folder_lock(args.build):
+        status, out = run([args.cpack, "--config", os.path.join(args.build, "CPackConfig.cmake"), "-G", "DEB",
+                           "-B", work])
     debs = glob.glob(os.path.join(work, "*.deb"))
     if status or len(debs) != 1:
         return fail("cpack: " + out)

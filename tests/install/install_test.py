@@ -15,6 +15,8 @@ the data folder should be gives the "progress will not be saved" notice; the
 manual page, English and Japanese, reads without a warning from man.
 """
 import argparse
+import contextlib
+import fcntl
 import glob
 import os
 import shutil
@@ -26,7 +28,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from window_test import (SCREEN_H, SCREEN_W, Failure, Session, caption, check, notice_on_title,  # noqa: E402
                          wait_for, wait_game_window, window_of)
 
-REPLAY_TIMEOUT = 240   # the kept replays last 90 to 175 s at the game's pace
+REPLAY_TIMEOUT = 60   # the kept replay lasts 87 s at the game's pace, about 6 s at x16
+
+
+@contextlib.contextmanager
+def build_folder_lock(build):
+    """The tree's run rebuilds the packed manual pages that cpack installs from: one
+    install from the build folder at a time, while the rest of the runs go side by side."""
+    with open(os.path.join(build, "install-test.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
 
 
 class InstalledSession(Session):
@@ -153,6 +164,8 @@ def check_replay_plays(s):
 
     playing = wait_for("the replay to start (caption)", lambda: caption(s, window) != "Zelm" and caption(s, window),
                        timeout=30)
+    s.focus(window)
+    s.hold_key("7", 0.1)   # the viewer at x16
     wait_for("the title after the replay's game over", lambda: caption(s, window) == "Zelm", timeout=REPLAY_TIMEOUT,
              interval=1)
     check(game.poll() is None, "the game ended after the replay")
@@ -277,7 +290,8 @@ def main():
     work = tempfile.mkdtemp(prefix="zelm-install-")
     session = None
     try:
-        program = install_tree(args, work) if args.how == "tree" else unpack_deb(args, work)
+        with build_folder_lock(args.build):
+            program = install_tree(args, work) if args.how == "tree" else unpack_deb(args, work)
         print("manual pages read: %d languages" % check_manual_pages(
             os.path.join(os.path.dirname(os.path.dirname(program)), "share", "man")))
         session = InstalledSession(args, program)

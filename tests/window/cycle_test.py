@@ -35,11 +35,17 @@ class Screen:
 
     def __init__(self, session, origin):
         x, y = origin
-        self.px = session.pixels(x, y, 640, 480)
-        check(len(self.px) == 640 * 480, "screen grab failed")
+        # Kept as bytes and read where asked: turning every pixel into a tuple costs more
+        # CPU than the grab itself, and the tests grab the screen again and again.
+        self.raw = session.grab(x, y, 640, 480)
+        check(len(self.raw) == 640 * 480 * 3, "screen grab failed")
 
     def at(self, x, y):
-        return self.px[y * 640 + x]
+        at = 3 * (y * 640 + x)
+        return tuple(self.raw[at:at + 3])
+
+    def pixels(self):
+        return [tuple(self.raw[i:i + 3]) for i in range(0, len(self.raw), 3)]
 
     def title_menu(self):
         return near(self.at(20, 20), (55, 38, 84)) and near(self.at(150, 195), (253, 244, 228))
@@ -87,9 +93,14 @@ class Game:
     def screen(self):
         return Screen(self.s, self.origin)
 
-    def wait_screen(self, what, test, timeout=30.0):
+    def wait_screen(self, what, test, timeout=30.0, interval=0.2):
         return wait_for(what, lambda: (lambda sc: sc if test(sc) else None)(self.screen()), timeout=timeout,
-                        interval=0.2)
+                        interval=interval)
+
+    def wait_game_over(self, timeout=GAME_OVER_TIMEOUT):
+        """The gauge may take a minute to run out, and the banner stays until a click: a look a
+        second is enough, and leaves the machine to the game."""
+        return self.wait_screen("the game-over banner", Screen.game_over, timeout=timeout, interval=1.0)
 
     def click(self, x, y):
         """Held for a few frames: the game samples the buttons once per 25 ms frame."""
@@ -124,7 +135,7 @@ class Game:
         self.click(155, 195)
         self.park_mouse()
         self.wait_screen("the play screen", Screen.play)
-        return self.wait_screen("the game-over banner", Screen.game_over, timeout=GAME_OVER_TIMEOUT)
+        return self.wait_game_over()
 
     def play_moves_until_game_over(self, seconds=20):
         """Turns groups all over the field, left and right, in a fixed pseudo-random order for a while
@@ -143,7 +154,12 @@ class Game:
                 self.s.run("xdotool", "mouseup", button)
                 time.sleep(0.2)
         self.park_mouse()
-        self.wait_screen("the game-over banner", Screen.game_over, timeout=GAME_OVER_TIMEOUT)
+        self.wait_game_over()
+
+    def fast_forward(self):
+        """The replay viewer at x16 (key 7): a game's idle end plays in seconds, not a minute."""
+        self.s.focus(self.window)
+        self.s.hold_key("7", 0.1)
 
     def through_game_over(self):
         self.play_to_game_over()
@@ -235,6 +251,7 @@ def case_whole_cycle(s, args):
     wait_for("the replay's caption", lambda: game.caption() != "Zelm", timeout=10)
     check({"ja": "レベル", "en": "level"}[args.lang] in game.caption(), "caption %r" % game.caption())
     game.wait_screen("the replay playing", Screen.play)
+    game.fast_forward()
     game.wait_screen("the title after the replay", Screen.title_menu, timeout=GAME_OVER_TIMEOUT)
     check(game.caption() == "Zelm", "caption after the replay %r" % game.caption())
 

@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_test import check, parse_args, run_case  # noqa: E402
 from cycle_test import Game, Screen, near  # noqa: E402
 from play_window_test import CELL, group_pixels, verify_kept, wait_field_at_rest  # noqa: E402
+from viewer_window_test import bar_pixels  # noqa: E402
 
 
 def press(game, *keys):
@@ -110,7 +111,7 @@ def keyboard_game_kept(session, args):
     # The score and level are final once the board rests: the gauge alone ends the game.
     wait_field_at_rest(game)
     live = score_and_level(game.screen())
-    game.wait_screen("the game-over banner", Screen.game_over, timeout=180)
+    game.wait_game_over()
     game.shot("keys-game-over")
     deadline = time.monotonic() + 30
     while not game.screen().ending():
@@ -133,12 +134,14 @@ def keyboard_game_kept(session, args):
     shutil.copy(replays[0], dropped)
     session.run(args.xdnd_drop, str(game.window), dropped)
     game.wait_screen("the replay playing", Screen.play)
-    # A replay goes back to the title at its game over: its last play screen shows how it ended.
+    game.fast_forward()
+    # A replay goes back to the title at its game over: its last play screen shows how it ended
+    # (one without the viewer's overlay, which x16 shows for two seconds).
     last = None
     deadline = time.monotonic() + 180
     while True:
         screen = game.screen()
-        if screen.play():
+        if screen.play() and bar_pixels(screen) == 0:
             last = screen
         elif near(screen.at(20, 20), (55, 38, 84)):
             break

@@ -96,7 +96,7 @@ def quick_clicks_kept(session, args):
         clicks += 1
     check(clicks >= 50, "only %d clicks" % clicks)
     game.park_mouse()
-    game.wait_screen("the game-over banner", Screen.game_over, timeout=120)
+    game.wait_game_over(timeout=120)
     deadline = time.monotonic() + 30
     while not game.screen().ending():
         check(time.monotonic() < deadline, "the game-over click did not lead to the ending")

@@ -169,10 +169,16 @@ class Session:
         finally:
             self.run("xdotool", "keyup", key, check_status=False)
 
+    def grab(self, x, y, w, h):
+        """The area's RGB bytes, row by row: through ctest's grab_area, or ImageMagick by hand."""
+        tool = os.environ.get("ZELM_GRAB_AREA")
+        command = [tool, str(x), str(y), str(w), str(h)] if tool else \
+            ["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8", "rgb:-"]
+        return subprocess.run(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              timeout=30).stdout
+
     def pixels(self, x, y, w, h):
-        raw = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8",
-                              "rgb:-"], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                             timeout=30).stdout
+        raw = self.grab(x, y, w, h)
         return [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
 
     def wait_exit(self, proc, timeout=20.0):
