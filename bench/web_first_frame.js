@@ -1,8 +1,11 @@
 // Where the time to the browser version's first title frame goes, in
 // headless Chromium (Debian's) with a cold cache, from a loopback server:
-// the downloads, the WebAssembly compile, the game's start-up behind the
-// start frame, the click and the first frame. RUNS loads, each in a fresh
-// profile; the median of each figure. Reports; never fails.
+// the downloads, the WebAssembly compile, the game's start-up, its first
+// frame (drawn under the start frame, no click needed) and when that frame
+// is on the screen (the page's next frame begins), then the rest of the
+// loading (the play scene's pictures, the sound).
+// RUNS loads, each in a fresh profile; the median of each figure. Reports;
+// never fails.
 //
 //   NODE_PATH=<puppeteer-core's node_modules> node bench/web_first_frame.js SITE_DIR [RUNS]
 'use strict';
@@ -33,9 +36,7 @@ async function once(browser, url) {
   const warnings = [];
   page.on('console', (m) => { if (m.type() === 'warning' || m.type() === 'error') warnings.push(m.text()); });
   await page.goto(url, { waitUntil: 'load' });
-  await page.waitForSelector('#start.ready', { timeout: 60000 });
-  await page.click('#start');
-  await page.waitForFunction(() => Module.zelmFrames && Module.zelmFrames.count > 0, { timeout: 60000 });
+  await page.waitForFunction(() => performance.getEntriesByName('zelm loading finished').length > 0, { timeout: 60000 });
   const t = await page.evaluate(() => {
     const at = {};
     for (const r of performance.getEntriesByType('resource')) {
@@ -44,8 +45,6 @@ async function once(browser, url) {
       at[`${name} in`] = r.responseEnd;
     }
     for (const m of performance.getEntriesByType('mark')) at[m.name] = m.startTime;
-    at['start frame ready'] = Module.zelmReadyAt;
-    at['clicked'] = Module.zelmClickedAt;
     at['first frame begins'] = Module.zelmFrames.first;
     return at;
   });

@@ -1,11 +1,11 @@
 // Entry point of the game in a browser tab. The page (tools/web/shell) runs
 // main as soon as the code is in, with the game's data preloaded at /data and
 // the player's storage (IndexedDB) mounted and read in at /save: the game
-// loads its pictures and sounds behind the page's start frame, and its first
-// frame runs when the player clicks it (browsers let sound start only after a
-// click or a key). The browser owns the loop: its frame callback runs the
-// game's frames at 40 per second through the same viewer and scene runner as
-// the desktop window.
+// loads its pictures and sounds and draws its first frame under the page's
+// start frame, and the next frames run once the player clicks it (browsers
+// let sound start only after a click or a key). The browser owns the loop:
+// its frame callback runs the game's frames at 40 per second through the
+// same viewer and scene runner as the desktop window.
 #include <emscripten.h>
 
 #include <string>
@@ -37,6 +37,7 @@ struct Page {
     ViewerGame game{run, SceneId::Title};
     BrowserClock clock;
     PlayerSettings inFile;
+    bool shown = false;    // the first frame is drawn
     bool started = false;  // the player has clicked the start frame
     double last = 0;
     double owed = 0;
@@ -65,10 +66,47 @@ void End() {
     EM_ASM(if (Module.zelmEnded) Module.zelmEnded(););
 }
 
-// Frames fall due every 25 ms of the page's clock; a callback runs those that
-// are due. A tab in the background gets no callbacks: the time it was away
-// is not made up in a burst.
+// What the title's first frame does not need: the sound (opening it makes the
+// page's audio context) and the play scene's shared pictures. Before any
+// frame after the first.
+void FinishLoading() {
+    page->sdl.OpenSound();
+    page->run.pictures.LoadPlayPart();
+}
+
+// One frame of the game; false once it has ended.
+bool RunFrame() {
+    const double began = emscripten_get_now();
+    if (!page->game.Frame()) {
+        End();
+        return false;
+    }
+    // What a frame costs in the page, for the figures (tests/web/page_test.js);
+    // after the first, the page fetches the music and finishes the loading.
+    EM_ASM(
+        {
+            var s = Module.zelmFrames || (Module.zelmFrames = {count : 0, total : 0, max : 0, first : $1});
+            s.count++;
+            s.total += $0;
+            s.max = Math.max(s.max, $0);
+            if (s.count == 1) {
+                performance.mark('zelm first frame drawn');
+                if (Module.zelmFirstFrame) Module.zelmFirstFrame();
+            }
+        },
+        emscripten_get_now() - began, began);
+    return true;
+}
+
+// The first frame comes at once, for the player to see the title while the
+// start frame waits. The rest fall due every 25 ms of the page's clock from
+// the click; a callback runs those that are due. A tab in the background gets
+// no callbacks: the time it was away is not made up in a burst.
 void Tick() {
+    if (!page->shown) {
+        page->shown = true;
+        if (!RunFrame()) return;
+    }
     if (!page->started) return;
     const double now = emscripten_get_now();
     page->owed += now - page->last;
@@ -76,36 +114,24 @@ void Tick() {
     if (page->owed > 4 * kFramePeriodMs) page->owed = kFramePeriodMs;
     while (page->owed >= kFramePeriodMs) {
         page->owed -= kFramePeriodMs;
-        const double began = emscripten_get_now();
-        if (!page->game.Frame()) {
-            End();
-            return;
-        }
-        // What a frame costs in the page, for the figures (tests/web/page_test.js);
-        // after the first, the page fetches the music.
-        EM_ASM(
-            {
-                var s = Module.zelmFrames || (Module.zelmFrames = {count : 0, total : 0, max : 0, first : $1});
-                s.count++;
-                s.total += $0;
-                s.max = Math.max(s.max, $0);
-                if (s.count == 1) {
-                    performance.mark('zelm first frame drawn');
-                    if (Module.zelmFirstFrame) Module.zelmFirstFrame();
-                }
-            },
-            emscripten_get_now() - began, began);
+        if (!RunFrame()) return;
     }
 }
 
 }  // namespace
 
-// Called by the page when the player clicks its start frame: the first frame at once.
+// Called by the page when the player clicks its start frame: the next frame at once.
 extern "C" EMSCRIPTEN_KEEPALIVE void zelm_start() {
     if (!page || page->started) return;
+    FinishLoading();
     page->started = true;
     page->last = emscripten_get_now();
     page->owed = kFramePeriodMs;
+}
+
+// Called by the page once the first frame is on the screen (or by the click).
+extern "C" EMSCRIPTEN_KEEPALIVE void zelm_finish_loading() {
+    if (page) FinishLoading();
 }
 
 // Called by the page when the music package is in.
@@ -134,12 +160,14 @@ int main() {
     SetLanguage(LanguageSetting());
     SetLanguageHandler(RememberLanguage);
     page = new Page;
+    page->sdl.DeferSound();
     RegisterGameScenes(page->run);
     page->inFile = ReadPlayerSettings();
     SetPlayerOptions(page->inFile.options);
     SetPlayerOptionsHandler(RememberPlayerChange);
     // The page is the window: no start question, and fullscreen is the browser's.
     page->game.startFullscreen = 0;
+    page->game.playPicturesLater = true;
     if (!page->game.Initialize()) {
         End();
         return 1;

@@ -87,14 +87,14 @@ async function loadFigures(page) {
   const t = await page.evaluate(() => {
     const nav = performance.getEntriesByType('navigation')[0];
     const all = [nav, ...performance.getEntriesByType('resource')];
-    const first = performance.getEntriesByName('zelm first frame drawn')[0].startTime;
+    const at = (mark) => performance.getEntriesByName(mark)[0].startTime;
     const bytes = (list) => list.reduce((n, r) => n + r.encodedBodySize, 0);
-    return { first, ready: Module.zelmReadyAt, clicked: Module.zelmClickedAt,
+    return { first: at('zelm first frame drawn'), shown: at('zelm first frame shown'), clicked: Module.zelmClickedAt,
              // What the title waits for: everything but the music package, which follows.
              before: bytes(all.filter((r) => !/zelm-music\.data/.test(r.name))), all: bytes(all) };
   });
-  console.log(`figure: navigation to the start frame ready ${t.ready.toFixed(0)} ms, to the first title frame ` +
-              `${t.first.toFixed(0)} ms (the click at ${t.clicked.toFixed(0)} ms)`);
+  console.log(`figure: navigation to the first title frame drawn ${t.first.toFixed(0)} ms, on the screen ` +
+              `${t.shown.toFixed(0)} ms (the click at ${t.clicked.toFixed(0)} ms)`);
   console.log(`figure: ${(t.before / 1e6).toFixed(2)} MB the title waits for, ${(t.all / 1e6).toFixed(2)} MB in all`);
 }
 

@@ -194,7 +194,10 @@ int SdlBackend::LoadSound(const char* gamePath, int buffers) {
     }
     SdlSound sound;
     sound.buffers = buffers;
-    if (audioUp) {
+    if (soundDeferred) {
+        sound.path = native;
+        SDL_RWclose(rw);
+    } else if (audioUp) {
         sound.chunk.reset(OnMixer([&] { return Mix_LoadWAV_RW(rw, 1); }));
         if (!sound.chunk) {
             SDL_Log("cannot read %s as a sound: %s", native.c_str(), Mix_GetError());
@@ -257,6 +260,7 @@ int SdlBackend::PlaySoundHere(int sound, int playType) {
 int SdlBackend::SetSoundVolume(int volume, int sound) {
     auto it = sounds.find(sound);
     if (it == sounds.end()) return -1;
+    it->second.volume = volume;
     if (it->second.chunk) OnMixer([&] { return Mix_VolumeChunk(it->second.chunk.get(), MixerVolume(volume)); });
     return 0;
 }
@@ -265,7 +269,13 @@ int SdlBackend::SetSoundVolume(int volume, int sound) {
 int SdlBackend::PlayMusicFile(const char* gamePath, int playType) {
     if (!videoUp) return -1;
     StopMusicFile();
-    if (!audioUp) return 0;
+    if (!audioUp) {
+        if (soundDeferred) {
+            waitingMusic = gamePath;
+            waitingPlayType = playType;
+        }
+        return 0;
+    }
     std::string native = NativePath(gamePath);
     SDL_RWops* rw = SDL_RWFromFile(native.c_str(), "rb");
     if (!rw) {
@@ -308,6 +318,24 @@ void SdlBackend::MusicArrived() {
     if (waitingMusic.empty() || !videoUp) return;
     const std::string gamePath = waitingMusic;
     PlayMusicFile(gamePath.c_str(), waitingPlayType);
+}
+
+// The mixer opened late: the sounds loaded so far are read now, with the
+// volumes set meanwhile, and the tune asked for starts.
+void SdlBackend::OpenDeferredSound() {
+    if (!soundDeferred || !videoUp) return;
+    soundDeferred = false;
+    if (!OpenAudio()) return;
+    for (auto& entry : sounds) {
+        SdlSound& sound = entry.second;
+        if (sound.path.empty()) continue;
+        SDL_RWops* rw = SDL_RWFromFile(sound.path.c_str(), "rb");
+        if (rw) sound.chunk.reset(Mix_LoadWAV_RW(rw, 1));
+        if (!sound.chunk) SDL_Log("cannot read %s as a sound: %s", sound.path.c_str(), Mix_GetError());
+        if (sound.chunk && sound.volume >= 0) Mix_VolumeChunk(sound.chunk.get(), MixerVolume(sound.volume));
+        sound.path.clear();
+    }
+    MusicArrived();
 }
 
 }  // namespace platform

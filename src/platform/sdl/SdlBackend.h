@@ -49,10 +49,13 @@ struct SdlImage {
 struct SdlSound {
     SdlPtr<Mix_Chunk> chunk;  // null when running silent
     int buffers = 3;
+    std::string path;           // read when the mixer opens, if it opens later
+    int volume = -1;            // as last set; -1: the sound's own
     std::vector<int> channels;  // started on, oldest first
 };
 
 struct SdlFont {
+    std::shared_ptr<const std::string> file;  // what both faces read from
     SdlPtr<TTF_Font> font;
     SdlPtr<TTF_Font> outline;  // null without an edge
     int edgeSize = 0;
@@ -197,7 +200,9 @@ public:
     // on a surface, and the sound is mixed in lock-step into sink (SdlOffscreen.cpp).
     void SetOffscreen(SoundLockStep::Sink sink);
     bool RunSound(int frames);
-    void MusicArrived();  // SdlPlatform::MusicArrived
+    void MusicArrived();                         // SdlPlatform::MusicArrived
+    void DeferSound() { soundDeferred = true; }  // SdlPlatform::DeferSound
+    void OpenDeferredSound();
 
 private:
     // SdlWindow.cpp
@@ -224,7 +229,8 @@ private:
     void ApplyImageState(SDL_Texture* texture, int transparent);
     void ApplyDrawColor(unsigned int color);
     int DrawText(int x, int y, int font, const std::string& cp932, unsigned int color, unsigned int edge);
-    SDL_Surface* LoadSurface(const char* gamePath);
+    SDL_Surface* LoadSurface(const std::string& nativePath);
+    std::shared_ptr<const std::string> FontFile(const std::string& path);
     bool OpenDefaultFont();
     void ReleaseDrawing();
     // SdlOffscreen.cpp
@@ -251,6 +257,7 @@ private:
     bool videoUp = false;
     bool ttfUp = false;
     bool audioUp = false;
+    bool soundDeferred = false;  // the mixer waits for OpenDeferredSound
     bool quitRequested = false;
     bool active = true;
     bool clicked = false;     // a mouse button went down since WaitAnyKey last looked
@@ -265,6 +272,7 @@ private:
     std::map<int, SdlImage> images;
     std::map<int, SdlSound> sounds;
     std::map<int, SdlFont> fonts;
+    std::map<std::string, std::shared_ptr<const std::string>> fontFiles;  // by path, read once
     int defaultFont = -1;
     std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache;
     std::list<TextKey> textAge;  // most recently used first

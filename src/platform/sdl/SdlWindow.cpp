@@ -163,7 +163,7 @@ int SdlBackend::PlatformInit() {
     } else {
         SDL_Log("fonts unavailable: %s", TTF_GetError());
     }
-    OpenAudio();
+    if (!soundDeferred) OpenAudio();
     ClearScreen();
     return 0;
 }
@@ -196,7 +196,7 @@ bool SdlBackend::OpenWindow() {
     if (!window) return false;
     SDL_SetWindowMinimumSize(window.get(), kScreenWidth / 2, kScreenHeight / 2);
     if (!iconPath.empty()) {
-        SdlPtr<SDL_Surface> icon(LoadSurface(iconPath.c_str()));
+        SdlPtr<SDL_Surface> icon(LoadSurface(NativePath(iconPath.c_str())));
         if (icon) SDL_SetWindowIcon(window.get(), icon.get());
     }
     const char* wanted = std::getenv("ZELM_RENDERER");

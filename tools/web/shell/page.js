@@ -7,18 +7,22 @@
   var status = document.getElementById('status');
   var fill = document.getElementById('fill');
   var canvas = document.getElementById('canvas');
-  var ready = false, started = false, ended = false, musicAsked = false, musicIn = false;
+  var ready = false, started = false, ended = false, musicAsked = false, musicIn = false, loaded = false;
   var pending = [];  // files for the game once it runs
 
   function say(text) { status.textContent = text; }
 
-  // The page's sound: making it takes Chromium up to a third of a second, so
-  // it is made while the code compiles (off this thread) rather than in the
-  // game's start-up. SDL takes it as it finds it; the start click resumes it
-  // (browsers start sound only after one).
-  function makeSound() {
-    if (typeof AudioContext === 'undefined') return;
-    try { Module.SDL2.audioContext = new AudioContext(); } catch (e) { /* SDL tries again, or plays silent */ }
+  // What the title's first frame does not need: the play scene's pictures
+  // and the sound (SDL makes the page's audio context as the game opens it,
+  // which takes Chromium up to half a second of this thread). Once the first
+  // frame is on the screen (the player looks at the title meanwhile), or at
+  // the click if that comes first; the click resumes the sound (browsers
+  // start it only after one).
+  function finishLoading() {
+    if (loaded) return;
+    loaded = true;
+    Module.ccall('zelm_finish_loading', null, [], []);
+    performance.mark('zelm loading finished');
   }
 
   // The tunes follow the title's first frame, so that their package (the
@@ -49,31 +53,41 @@
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
       if (m) fill.style.width = (100 * m[1] / m[2]) + '%';
     },
-    // The code compiles as it streams in (a server must send .wasm as
-    // application/wasm; otherwise it is compiled after the download, with a
-    // warning), and the sound is made meanwhile.
+    // The code as index.html's script compiled it while it came in; without
+    // that (a server that sends .wasm under another type), compiled after
+    // the download, with a warning.
     instantiateWasm: function (imports, receive) {
-      var file = function () { return fetch('zelm.wasm', { credentials: 'same-origin' }); };
-      var done = function (r) { receive(r.instance, r.module); };
-      WebAssembly.instantiateStreaming(file(), imports).then(done, function (e) {
+      window.zelmCode.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+      }, function (e) {
         console.warn('zelm: the code was not compiled while it came in: ' + e);
-        return file().then(function (r) { return r.arrayBuffer(); })
-          .then(function (b) { return WebAssembly.instantiate(b, imports); }).then(done);
+        return fetch('zelm.wasm', { credentials: 'same-origin' }).then(function (r) { return r.arrayBuffer(); })
+          .then(function (b) { return WebAssembly.instantiate(b, imports); })
+          .then(function (r) { receive(r.instance, r.module); });
       }).catch(function (e) { console.error('zelm: the code could not be compiled: ' + e); });
-      makeSound();
       return {};
     },
-    // The game loads behind the start frame; its first frame waits for the click.
+    // The game loads behind the start frame and draws its first frame under
+    // it; the next frames wait for the click.
     onRuntimeInitialized: function () {
       performance.mark('zelm code and data in');
       say('準備中… / Preparing…');
       Module.callMain([]);
     },
-    zelmFirstFrame: loadMusic,
+    // The start frame lets the title show through; the frame after next
+    // begins once this one is on the screen.
+    zelmFirstFrame: function () {
+      start.classList.add('shown');
+      loadMusic();
+      requestAnimationFrame(function () {
+        performance.mark('zelm first frame shown');
+        setTimeout(function () { if (!ended) finishLoading(); }, 0);
+      });
+    },
     zelmReady: function () {
       ready = true;
       setTimeout(loadMusic, 2000);
-      Module.zelmReadyAt = performance.mark('zelm start frame ready').startTime;
+      performance.mark('zelm start frame ready');
       start.classList.add('ready');
       say('クリックでスタート / Click to start');
     },
@@ -101,6 +115,7 @@
     started = true;
     Module.zelmClickedAt = performance.mark('zelm clicked').startTime;
     start.classList.add('hidden');
+    finishLoading();
     var audio = Module.SDL2.audioContext;
     if (audio && audio.state === 'suspended') audio.resume();
     canvas.focus();
