@@ -8,6 +8,7 @@
 // same viewer and scene runner as the desktop window.
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/GameScenes.h"
@@ -159,6 +160,11 @@ int main() {
 
     SetLanguage(LanguageSetting());
     SetLanguageHandler(RememberLanguage);
+    // SDL's own renderer, drawing into the canvas: a WebGL context takes
+    // Chromium a tenth of a second to make and, without a GPU, every new
+    // texture and shader weighs on the first frame, while this game's frame
+    // costs a few milliseconds in software.
+    setenv("ZELM_RENDERER", "software", 0);
     page = new Page;
     page->sdl.DeferSound();
     RegisterGameScenes(page->run);

@@ -9,6 +9,7 @@ Module.preRun.push(function () {
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('zelm-storage');
   FS.syncfs(true, function (err) {
+    performance.mark('zelm storage read');
     if (err) console.warn('zelm: the saved files could not be read: ' + err);
     removeRunDependency('zelm-storage');
   });
