@@ -18,9 +18,6 @@ target_link_options(zelm PRIVATE
   # and calls back through dynCall; 3.1.6 leaves both out unless asked. From
   # a file: their names begin with a $, which the link step's shell would eat.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/tools/web/library-funcs.json
-  # SDL's renderer needs none of WebGL's extensions; enabling them all, as
-  # emscripten does by default, took half of the context's making.
-  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   --pre-js ${shell}/storage.js)
 set_target_properties(zelm PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELM_WEB_SITE}
   LINK_DEPENDS ${shell}/storage.js)

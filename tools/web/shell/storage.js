@@ -3,8 +3,11 @@
 // file it wrote, renames one (the save and the settings are written beside
 // and renamed over) or removes one: when the desktop game's files change on
 // disk. One write-back runs at a time; changes meanwhile make one more.
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
+// The reading starts as this script runs (preInit), beside the code's
+// compiling, not once the code is in (preRun): it takes IndexedDB about a
+// tenth of a second.
+Module.preInit = Module.preInit || [];
+Module.preInit.push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('zelm-storage');
