@@ -74,8 +74,8 @@
       say('準備中… / Preparing…');
       Module.callMain([]);
     },
-    // The start frame lets the title show through; the frame after next
-    // begins once this one is on the screen.
+    // The start frame lets the title show through; the rest of the loading
+    // follows once this frame is on the screen (the page's next frame begins).
     zelmFirstFrame: function () {
       start.classList.add('shown');
       loadMusic();
