@@ -164,8 +164,7 @@ def check_replay_plays(s):
 
     playing = wait_for("the replay to start (caption)", lambda: caption(s, window) != "Zelm" and caption(s, window),
                        timeout=30)
-    s.focus(window)
-    s.hold_key("7", 0.1)   # the viewer at x16
+    s.fast_forward(window)
     wait_for("the title after the replay's game over", lambda: caption(s, window) == "Zelm", timeout=REPLAY_TIMEOUT,
              interval=1)
     check(game.poll() is None, "the game ended after the replay")

@@ -17,7 +17,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import Failure, check, parse_args, run_case, wait_for  # noqa: E402
+from window_test import Failure, check, parse_args, rgb_pixels, run_case, wait_for  # noqa: E402
 
 GAME_OVER_TIMEOUT = 180   # an idle game lasts about a minute at level 1
 
@@ -45,7 +45,7 @@ class Screen:
         return tuple(self.raw[at:at + 3])
 
     def pixels(self):
-        return [tuple(self.raw[i:i + 3]) for i in range(0, len(self.raw), 3)]
+        return rgb_pixels(self.raw)
 
     def title_menu(self):
         return near(self.at(20, 20), (55, 38, 84)) and near(self.at(150, 195), (253, 244, 228))
@@ -157,9 +157,7 @@ class Game:
         self.wait_game_over()
 
     def fast_forward(self):
-        """The replay viewer at x16 (key 7): a game's idle end plays in seconds, not a minute."""
-        self.s.focus(self.window)
-        self.s.hold_key("7", 0.1)
+        self.s.fast_forward(self.window)
 
     def through_game_over(self):
         self.play_to_game_over()

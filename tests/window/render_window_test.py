@@ -53,8 +53,9 @@ def run(session, args):
     game.shot("render-window-frame-%d" % FRAME)
     if args.screenshots:
         shutil.copy(png, os.path.join(args.screenshots, "render-frame-%d.png" % FRAME))
-    difference = sum(abs(a - b) for p, q in zip(shown.pixels(), rendered) for a, b in zip(p, q)) / (640 * 480 * 3)
-    differing = sum(1 for p, q in zip(shown.pixels(), rendered) if p != q)
+    pixels = shown.pixels()
+    difference = sum(abs(a - b) for p, q in zip(pixels, rendered) for a, b in zip(p, q)) / (640 * 480 * 3)
+    differing = sum(1 for p, q in zip(pixels, rendered) if p != q)
     print("window against render: mean colour difference %.3f, %d pixels differ" % (difference, differing))
     check(difference < 1.0, "the rendered frame differs from the window by %.3f on average" % difference)
     game.escape()

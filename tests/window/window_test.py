@@ -44,6 +44,11 @@ def wait_for(what, probe, timeout=20.0, interval=0.1):
         time.sleep(interval)
 
 
+def rgb_pixels(raw):
+    """RGB bytes as a list of (r, g, b)."""
+    return [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
+
+
 def write_png(path, width, height, rgba):
     rows = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
 
@@ -161,6 +166,11 @@ class Session:
         time.sleep(seconds)
         self.run("xdotool", "keyup", key)
 
+    def fast_forward(self, window):
+        """The replay viewer at x16 (key 7): a game's idle end plays in seconds, not a minute."""
+        self.focus(window)
+        self.hold_key("7", 0.1)
+
     def hold_key_until_exit(self, key, proc, timeout=30.0):
         """Held as a player holds it: the game may still be loading its first scene."""
         self.run("xdotool", "keydown", key)
@@ -178,8 +188,7 @@ class Session:
                               timeout=30).stdout
 
     def pixels(self, x, y, w, h):
-        raw = self.grab(x, y, w, h)
-        return [tuple(raw[i:i + 3]) for i in range(0, len(raw) - 2, 3)]
+        return rgb_pixels(self.grab(x, y, w, h))
 
     def wait_exit(self, proc, timeout=20.0):
         try:
