@@ -177,7 +177,9 @@ async function loadFigures(page) {
     if (!size) fail('no save after the game over');
     await picture(page, path.join(work, 'after-game.png'));
     const bytes = await page.evaluate(() => Array.from(FS.readFile('/save/savedata.dat')));
-    await sleep(1500);  // the write-back to IndexedDB
+    // The write-back to IndexedDB, started by the save's rename, ends.
+    for (const end = Date.now() + 30000; await page.evaluate(() => Module.zelmStoring()); await sleep(100))
+      if (Date.now() > end) fail('the write-back to IndexedDB did not end');
     await page.reload({ waitUntil: 'load' });
     await page.waitForSelector('#start.ready', { timeout: 60000 });
     const again = await page.evaluate(() => Array.from(FS.readFile('/save/savedata.dat')));

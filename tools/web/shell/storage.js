@@ -4,25 +4,59 @@
 // and renamed over) or removes one: when the desktop game's files change on
 // disk. One write-back runs at a time; changes meanwhile make one more.
 // The reading starts as this script runs (preInit), beside the code's
-// compiling, not once the code is in (preRun): it takes IndexedDB about a
+// compiling, and is put into the file system once the code is in (preRun):
+// until then the file system cannot take a file (its memory is the code's),
+// which is why syncfs cannot do the reading here. It takes IndexedDB about a
 // tenth of a second.
 Module.preInit = Module.preInit || [];
 Module.preInit.push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('zelm-storage');
-  FS.syncfs(true, function (err) {
-    performance.mark('zelm storage read');
-    if (err) console.warn('zelm: the saved files could not be read: ' + err);
+  var stored = null;
+  function readError(err) {
+    console.warn('zelm: the saved files could not be read: ' + err);
+    stored = {};
     removeRunDependency('zelm-storage');
+  }
+  IDBFS.getRemoteSet({ mountpoint: '/save' }, function (err, remote) {
+    if (err) return readError(err);
+    var entries = {};
+    var paths = Object.keys(remote.entries);
+    function done() {
+      performance.mark('zelm storage read');
+      stored = entries;
+      removeRunDependency('zelm-storage');
+    }
+    if (!paths.length) return done();
+    var transaction = remote.db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+    var files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    paths.forEach(function (path) {
+      IDBFS.loadRemoteEntry(files, path, function (e, entry) { if (!e && entry) entries[path] = entry; });
+    });
+    transaction.oncomplete = done;
+    transaction.onerror = function (e) { e.preventDefault(); readError(transaction.error); };
+  });
+  // Folders before the files in them, as syncfs would; what is put in is
+  // what IndexedDB holds, so it is not written back.
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    putting = true;
+    Object.keys(stored).sort().forEach(function (path) {
+      IDBFS.storeLocalEntry(path, stored[path], function (err) {
+        if (err) console.warn('zelm: ' + path + ' could not be read: ' + err);
+      });
+    });
+    stored = null;
+    putting = false;
   });
 
   // Started after the frame that wrote (its temporary files are renamed or
   // gone by then). A file that goes while IndexedDB is being read makes the
   // write-back fail: it is tried again, up to three times in a row.
-  var running = false, again = false, scheduled = false, failures = 0;
+  var running = false, again = false, scheduled = false, failures = 0, putting = false;
   function writeBack() {
-    if (scheduled) return;
+    if (scheduled || putting) return;
     scheduled = true;
     setTimeout(function () { scheduled = false; store(); }, 0);
   }
@@ -58,4 +92,6 @@ Module.preInit.push(function () {
     return r;
   };
   Module.zelmWriteBack = writeBack;
+  // Whether a write-back is still to finish (the page test waits for it).
+  Module.zelmStoring = function () { return running || scheduled || again; };
 });
