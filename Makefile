@@ -16,6 +16,8 @@ WEB_NPM = $(BUILD)/web-npm/$(PUPPETEER_VERSION)
 
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+# The build folders beside the main one, all of which make clean removes.
+OTHER_BUILDS = $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD)
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
@@ -148,4 +150,4 @@ clean:
 	fi
 	@if [ -d $(BUILD) ]; then find $(BUILD) -mindepth 1 -maxdepth 1 ! -name game -exec rm -rf {} +; fi
 	@if [ -d $(GAME_DIR) ] && [ -z "$$(ls -A $(GAME_DIR))" ]; then rm -rf $(BUILD); fi
-	rm -rf $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD)
+	rm -rf $(OTHER_BUILDS)
