@@ -6,12 +6,23 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 # CI sets ZELM_WERROR=ON: a new warning fails the build there.
 ZELM_WERROR ?= OFF
 
+# The browser version (make web); its libraries are built once into a cache
+# outside the tree (~/.cache/zelm-web) and reused.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8023
+# The browser tests' driver, from npm (it talks to Debian's chromium).
+PUPPETEER_VERSION := 26.1.0
+WEB_NPM = $(BUILD)/web-npm/$(PUPPETEER_VERSION)
+
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+# The build folders beside the main one, all of which make clean removes.
+OTHER_BUILDS = $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD)
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
-.PHONY: run test main-tests sanitizer-tests check deps deps-test build clean contact-sheet style asan-build asan-test tsan-build tsan-test soak memcheck
+.PHONY: run test main-tests sanitizer-tests check deps deps-test build clean contact-sheet style asan-build asan-test \
+	tsan-build tsan-test soak memcheck web web-serve
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -25,8 +36,12 @@ run: build
 # them run at once than there are cores, and the sanitizer builds compile and
 # run their tests in the time they leave.
 test: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_WERROR=$(ZELM_WERROR) -UZELM_FUZZ_AVAILABLE
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_WERROR=$(ZELM_WERROR) -UZELM_FUZZ_AVAILABLE \
+		-DZELM_WEB_DIR=$(CURDIR)/$(WEB_BUILD) -DZELM_WEB_NODE_PATH=$(CURDIR)/$(WEB_NPM)/node_modules
 	cmake --build $(BUILD) -j$(JOBS)
+	tools/web/build.sh $(BUILD) $(WEB_BUILD)
+	@[ -d $(WEB_NPM)/node_modules/puppeteer-core ] || \
+		npm install --prefix $(WEB_NPM) --no-audit --no-fund --loglevel=error puppeteer-core@$(PUPPETEER_VERSION)
 	$(MAKE) --no-print-directory -j2 main-tests sanitizer-tests
 
 # Tests that run make themselves get their own job count, not this make's.
@@ -42,7 +57,7 @@ sanitizer-tests:
 # no PostgreSQL cluster or browser: the board's tests run on SQLite only).
 check: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 -FA board_pg \
-		-LE 'window|install|style|render' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$|postgresql$$|^board\.page_dom$$'
+		-LE 'window|install|style|render|web' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$|postgresql$$|^board\.page_dom$$'
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # in a second build folder. Only the test programs are built there; the window, data,
@@ -91,6 +106,17 @@ soak: build
 memcheck: build
 	tests/soak/run.sh memcheck $(BUILD)
 
+# The browser version in $(WEB_BUILD): index.html, zelm.js, zelm.wasm, the data
+# packages, and node/ with the replay tool for Node.js.
+web: build
+	@tools/setup-deps.sh web
+	tools/web/build.sh $(BUILD) $(WEB_BUILD)
+
+# Serves it on this machine only, for a person to open in a browser (gzipped
+# where the build made a gzipped copy, as the page's tests serve it).
+web-serve: web
+	node tools/web/site_server.js $(WEB_BUILD) $(WEB_PORT)
+
 deps:
 	@tools/setup-deps.sh
 
@@ -124,4 +150,4 @@ clean:
 	fi
 	@if [ -d $(BUILD) ]; then find $(BUILD) -mindepth 1 -maxdepth 1 ! -name game -exec rm -rf {} +; fi
 	@if [ -d $(GAME_DIR) ] && [ -z "$$(ls -A $(GAME_DIR))" ]; then rm -rf $(BUILD); fi
-	rm -rf $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(OTHER_BUILDS)

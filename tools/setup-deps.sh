@@ -23,6 +23,19 @@ packages=(
   fonts-vlgothic fonts-dejavu-core fluid-soundfont-gm fluidsynth
   librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip gettext po4a
 )
+# The browser version (make web, and make test, which tests it): Debian's
+# emscripten builds the game and the libraries from Debian's sources
+# (dpkg-dev unpacks them); fontTools cuts the font down.
+web_packages=(emscripten node-acorn nodejs dpkg-dev python3-fonttools fontconfig)
+if [ "${1:-}" = web ]; then
+  packages+=("${web_packages[@]}")
+fi
+if [ "${1:-}" = test ]; then
+  # Headless Chromium, driven by puppeteer-core from npm, for the page's tests.
+  # A Node.js that brings its own npm keeps it (Debian's npm would replace it).
+  packages+=("${web_packages[@]}" chromium)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 if [ "${1:-}" = test ]; then
   packages+=(
     clang libclang-rt-14-dev clang-format clang-tidy valgrind

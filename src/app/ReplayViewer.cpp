@@ -298,17 +298,33 @@ void ReplayViewer::DrawOverlay() {
     DrawPlainText(512, 454, time.c_str(), white, black);
 }
 
-int ViewerGame::Run() {
+// The viewer goes before the runner it steps, the runner before its pacer.
+ViewerGame::~ViewerGame() {
+    viewer.reset();
+    runner.reset();
+}
+
+bool ViewerGame::Open(Pacer& clock) {
     Scene* firstScene = run.MakeScene(first);
-    if (!firstScene) return 1;
+    if (!firstScene) return false;
+    pacer = std::make_unique<ViewerPacer>(clock);
+    runner = std::make_unique<SceneRunner>(*pacer, inputFeed);
+    runner->afterFrame = afterFrame;
+    runner->steering = &steering;  // off by itself while a replay plays
+    runner->Start(firstScene);
+    viewer = std::make_unique<ReplayViewer>(run, *runner, *pacer);
+    return true;
+}
+
+int ViewerGame::Frame() { return viewer ? viewer->Frame() : 0; }
+
+int ViewerGame::Run() {
     GamePacer clock(*this);
-    ViewerPacer pacer(clock);
-    SceneRunner runner(pacer, inputFeed);
-    runner.afterFrame = afterFrame;
-    runner.steering = &steering;  // off by itself while a replay plays
-    runner.Start(firstScene);
-    ReplayViewer viewer(run, runner, pacer);
-    while (viewer.Frame()) {
+    if (!Open(clock)) return 1;
+    while (Frame()) {
     }
+    // The scenes end before the clock that paced them.
+    viewer.reset();
+    runner.reset();
     return 1;
 }

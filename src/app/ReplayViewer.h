@@ -6,6 +6,7 @@
 // it to the target with drawing and sound effects suppressed.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/Game.h"
@@ -119,8 +120,19 @@ private:
 class ViewerGame : public Game {
 public:
     ViewerGame(RunState& run, SceneId first) : Game(run, first), first(first) {}
+    ~ViewerGame() override;
     int Run() override;
+
+    // For a host that owns the loop (the browser's frame callback): the
+    // first scene started on the given clock, then one shown frame per call
+    // (0 once the program ends). Run is Open on the real clock and Frame
+    // until it ends.
+    bool Open(Pacer& clock);
+    int Frame();
 
 private:
     SceneId first;
+    std::unique_ptr<ViewerPacer> pacer;
+    std::unique_ptr<SceneRunner> runner;
+    std::unique_ptr<ReplayViewer> viewer;
 };

@@ -44,6 +44,7 @@ int Game::Initialize() {
     SeedRandom(ClockSeed());
     RunStateParts parts;
     parts.sharedImages = true;
+    parts.playPicturesLater = playPicturesLater;
     run.Open(parts);
     if (SetDrawScreen(-2) == -1) run.fatal.Raise(drawScreenFailed.c_str());
     lastFrameTick = GetTickMs();

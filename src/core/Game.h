@@ -22,6 +22,9 @@ public:
     // 1 fullscreen, 0 a window, given without the start question (a replay
     // opened from outside); -1 asks.
     int startFullscreen = -1;
+    // The host loads the play scene's shared pictures itself, after the
+    // title's first frame (RunStateParts::playPicturesLater).
+    bool playPicturesLater = false;
     // For tests and the soak: input put in before each sample (none: the
     // platform's own mouse and keys), and a look at each scene after its frame.
     InputFeed inputFeed;

@@ -30,7 +30,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,8 +48,11 @@ void StoreInt32(uint8_t* at, int32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// The double's bits through memcpy rather than std::bit_cast, which the libc++
+// of the browser build's emscripten lacks.
 void StoreDouble(uint8_t* at, double value) {
-    uint64_t v = std::bit_cast<uint64_t>(value);
+    uint64_t v = 0;
+    std::memcpy(&v, &value, sizeof v);
     for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
@@ -65,7 +67,9 @@ int32_t LoadInt32(const uint8_t* at) {
 double LoadDouble(const uint8_t* at) {
     uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(at[i]) << (8 * i);
-    return std::bit_cast<double>(v);
+    double value = 0;
+    std::memcpy(&value, &v, sizeof value);
+    return value;
 }
 
 void EncodeFrameRecord(const FrameRecord& record, uint8_t* out) {

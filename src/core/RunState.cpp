@@ -15,7 +15,11 @@ void RunState::Open(const RunStateParts& parts) {
     if (parts.sharedImages) {
         saveData = std::make_unique<SaveData>();
         saveData->Read();
-        pictures.Load();
+        if (parts.playPicturesLater) {
+            pictures.LoadTitlePart();
+        } else {
+            pictures.Load();
+        }
     } else if (parts.saveData) {
         saveData = std::make_unique<SaveData>();
         if (parts.readSave) saveData->Read();

@@ -22,6 +22,9 @@ struct RunStateParts {
     // The window's set: the shared pictures loaded with the save file read,
     // and the save written back at the end.
     bool sharedImages = false;
+    // With them: only the title's part; the host loads the play scene's
+    // (pictures.LoadPlayPart) before a game can start.
+    bool playPicturesLater = false;
     // Without the shared images: save data at its defaults, read from
     // "savedata.dat" only when asked (never written back).
     bool saveData = true;

@@ -28,31 +28,49 @@ void ForEachSharedImage(SharedPictures& p, F f) {
 
 }  // namespace
 
-void SharedPictures::Load() {
-    // Failures are silent: a missing picture keeps -1 and draws nothing.
-    rankScoreImage = LoadImageFile("grp\\rank_score.dat");
-    rankChainImage = LoadImageFile("grp\\rank_rensa.dat");
-    rankLevelImage = LoadImageFile("grp\\rank_level.dat");
-    fieldFrameImage = LoadImageFile("grp\\field_frame.dat");
-    fieldBackImage = LoadImageFile("grp\\field_back.dat");
-    gaugeFrameImage = LoadImageFile("grp\\gauge_frame.dat");
+// In the table's order, whichever parts are asked for. Failures are silent:
+// a missing picture keeps -1 and draws nothing.
+void SharedPictures::LoadParts(bool titlePart, bool playPart) {
+    const auto load = [](bool wanted, int& handle, const char* path) {
+        if (wanted) handle = LoadImageFile(path);
+    };
+    load(titlePart, rankScoreImage, "grp\\rank_score.dat");
+    load(titlePart, rankChainImage, "grp\\rank_rensa.dat");
+    load(titlePart, rankLevelImage, "grp\\rank_level.dat");
+    load(playPart, fieldFrameImage, "grp\\field_frame.dat");
+    load(playPart, fieldBackImage, "grp\\field_back.dat");
+    load(playPart, gaugeFrameImage, "grp\\gauge_frame.dat");
     char path[64];
     for (int i = 0; i < 5; ++i) {
         std::snprintf(path, sizeof path, "grp\\music%02d.dat", i);
-        musicImages[i] = LoadImageFile(path);
+        load(titlePart, musicImages[i], path);
     }
     for (int i = 0; i < 13; ++i) {
         std::snprintf(path, sizeof path, "grp\\block%02d.dat", i);
-        blockImages[i] = LoadImageFile(path);
+        load(titlePart, blockImages[i], path);
     }
-    scoreFrameImage = LoadImageFile("grp\\score_frame.dat");
-    playNelImage = LoadImageFile("grp\\play_nel.dat");
-    playNel3Image = LoadImageFile("grp\\play_nel3.dat");
-    playOrkaImage = LoadImageFile("grp\\play_orka.dat");
-    playNel2Image = LoadImageFile("grp\\play_nel2.dat");
-    playOrka2Image = LoadImageFile("grp\\play_orka2.dat");
+    load(playPart, scoreFrameImage, "grp\\score_frame.dat");
+    load(playPart, playNelImage, "grp\\play_nel.dat");
+    load(playPart, playNel3Image, "grp\\play_nel3.dat");
+    load(playPart, playOrkaImage, "grp\\play_orka.dat");
+    load(playPart, playNel2Image, "grp\\play_nel2.dat");
+    load(playPart, playOrka2Image, "grp\\play_orka2.dat");
+    if (!playPart) return;
     LoadImageDivided("grp\\font_number.dat", 10, 10, 1, kSmallDigit.w, kSmallDigit.h, digitImagesSmall);
     LoadImageDivided("grp\\font_number2.dat", 10, 10, 1, kLargeDigit.w, kLargeDigit.h, digitImagesLarge);
+}
+
+void SharedPictures::Load() {
+    LoadParts(true, true);
+    playPartLoaded = true;
+}
+
+void SharedPictures::LoadTitlePart() { LoadParts(true, false); }
+
+void SharedPictures::LoadPlayPart() {
+    if (playPartLoaded) return;
+    playPartLoaded = true;
+    LoadParts(false, true);
 }
 
 void SharedPictures::Release() {
@@ -60,6 +78,7 @@ void SharedPictures::Release() {
         DeleteImage(handle, 0);
         handle = -1;
     });
+    playPartLoaded = false;
 }
 
 void SharedPictures::DrawNumber(int x, int y, const char* text, int size, double scale) const {

@@ -21,8 +21,18 @@ struct SharedPictures {
     int digitImagesLarge[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
     void Load();
+    // Load in two steps, for a host that shows the title before the rest is
+    // in. The title's part: the ranking's headers, the music and block pictures.
+    void LoadTitlePart();
+    // The play scene's: field, gauges, heroines, digits (most of the pixels);
+    // once, however often it is called, and not after Load.
+    void LoadPlayPart();
     void Release();
     // The digits of text in the small (size 0) or large (size 1) digit
     // pictures, scaled; any other character keeps its place and draws nothing.
     void DrawNumber(int x, int y, const char* text, int size, double scale) const;
+
+private:
+    void LoadParts(bool titlePart, bool playPart);
+    bool playPartLoaded = false;
 };

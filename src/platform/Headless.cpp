@@ -11,9 +11,12 @@
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_TGA
 // stb's implementation is compiled here; GCC's flow analysis takes one of
-// its PNG fields for uninitialised (it is set before every read).
+// its PNG fields for uninitialised (it is set before every read). Clang (the
+// browser build) has no such warning to silence.
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
@@ -418,6 +421,10 @@ public:
     int WaitAnyKey() override {
         if (observer) observer->OnWaitAnyKey();
         return quit ? -1 : 0;
+    }
+    int OfferFileDownload(const char* gamePath) override {
+        if (observer && gamePath) observer->OnFileOffered(gamePath);
+        return 0;
     }
 
     int AskYesNo(const char*, const char*) override { return yesNoAnswer; }

@@ -55,6 +55,7 @@ public:
     virtual void OnPresent() {}
     virtual void OnWait(int /*ms*/) {}  // every WaitMilliseconds call, with its argument
     virtual void OnWaitAnyKey() {}
+    virtual void OnFileOffered(const char* /*gamePath*/) {}  // OfferFileDownload
 
     // One picture file loaded: one handle, or the pieces of a divided one.
     virtual void OnImagesLoaded(const char* /*gamePath*/, const int* /*handles*/, int /*count*/) {}

@@ -232,6 +232,7 @@ int SetFileDropEnabled(int enabled) { return Impl().SetFileDropEnabled(enabled);
 int GetDroppedFilePath(std::string* out) { return Impl().GetDroppedFilePath(out); }
 int ClearDroppedFiles() { return Impl().ClearDroppedFiles(); }
 int AddDroppedFile(const char* nativePath) { return Impl().AddDroppedFile(nativePath); }
+int OfferFileDownload(const char* gamePath) { return Impl().OfferFileDownload(gamePath); }
 
 int ReadScreenPixels(std::vector<uint32_t>* pixels) { return Impl().ReadScreenPixels(pixels); }
 

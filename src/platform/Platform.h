@@ -165,6 +165,9 @@ int ClearDroppedFiles();
 // Queues a native path as if it had been dropped onto the window (a file
 // named on the command line).
 int AddDroppedFile(const char* nativePath);
+// Hands the player a copy of one of their files: the browser downloads it.
+// On a desktop the file is in the player's folder already: nothing happens.
+int OfferFileDownload(const char* gamePath);
 
 // --- operating-system services --------------------------------------------
 // 1 when this is the only running copy (or the guard could not be set up),

@@ -126,6 +126,7 @@ public:
         dropped.push_back(nativePath);
         return 0;
     }
+    virtual int OfferFileDownload(const char* /*gamePath*/) { return 0; }
     // Lines for the log before the window (and the log with it) opens.
     virtual int WriteLog(const char* text) {
         if (text) pendingLog.push_back(text);

@@ -292,6 +292,11 @@ int TitleScene::Update() {
         rankingState = kRankingShown;
     }
     if (rankingState == kRankingShown && GetMouseButtons() == 1) CloseRanking();
+    // E on the ranking: the last game's kept replay for the player to take along.
+    const int keepKey = IsKeyDown(kKeyE) == 1 && IsWindowActive() == 1;
+    if (keepKey && !keepKeyHeld && rankingState == kRankingShown && !run.input->SavedReplayPath().empty())
+        OfferFileDownload(run.input->SavedReplayPath().c_str());
+    keepKeyHeld = keepKey;
     return 1;
 }
 

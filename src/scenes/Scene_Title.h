@@ -49,6 +49,7 @@ public:
     std::array<std::unique_ptr<RankingEntry>, kTitleRankingRows> rankingEntries;
     int rankingState = kRankingHidden;
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
+    int keepKeyHeld = 1;      // likewise for the ranking's replay key
     int dailyKeyHeld = 1;
     int helpKeyHeld = 1;  // H or F1, the same way
     // The "how to play" page while it is open over the title; the menu waits.

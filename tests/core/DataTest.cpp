@@ -94,6 +94,37 @@ TEST_F(SharedImages, LoadInTableOrderAndReleaseAll) {
     for (int h : AllSharedHandles()) EXPECT_EQ(h, -1);
 }
 
+// The browser's start: the title's part first, the play scene's after the
+// title's first frame; together the same pictures as one load, each once.
+TEST_F(SharedImages, PlayPartLaterLoadsTheRestOnce) {
+    RunStateParts parts;
+    parts.sharedImages = true;
+    parts.playPicturesLater = true;
+    TheRun().Open(parts);
+    const SharedPictures& p = TheRun().pictures;
+    EXPECT_GT(p.rankLevelImage, 0);
+    EXPECT_GT(p.musicImages[4], 0);
+    EXPECT_GT(p.blockImages[12], 0);
+    EXPECT_EQ(p.fieldFrameImage, -1);
+    EXPECT_EQ(p.playOrka2Image, -1);
+    EXPECT_EQ(p.digitImagesLarge[9], -1);
+    const int titleCount = headless::LiveImageCount();
+    EXPECT_EQ(titleCount, 3 + 5 + 13);
+
+    TheRun().pictures.LoadPlayPart();
+    TheRun().pictures.LoadPlayPart();
+    EXPECT_EQ(headless::LiveImageCount(), titleCount + 9 + 2 * 10);  // a handle for each digit
+    std::vector<std::string> paths;
+    for (int h : AllSharedHandles()) paths.push_back(headless::PathOfHandle(h));
+    std::vector<std::string> expected = ExpectedLoadOrder();
+    std::sort(paths.begin(), paths.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(paths, expected);
+
+    TheRun().Close();
+    EXPECT_EQ(headless::LiveImageCount(), 0);
+}
+
 TEST_F(SharedImages, MissingPictureIsSilent) {
     headless::FailLoadsOf("grp\\block05.dat");
     headless::FailLoadsOf("grp\\font_number2.dat");

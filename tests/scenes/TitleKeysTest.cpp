@@ -111,6 +111,38 @@ TEST_F(TitleKeysTest, TheLitButtonShowsItsHoverPictureAndEnterClosesTheShownRank
     EXPECT_EQ(title->rankingState, kRankingHidden);
 }
 
+// E on the shown ranking hands over the last game's kept replay, once per
+// press; with none kept, or the ranking hidden, it hands over nothing.
+TEST_F(TitleKeysTest, EOnTheShownRankingOffersTheLastKeptReplay) {
+    constexpr int kE = 0x12;
+    TitleScene* title = StartTitle();
+    runner->Step();
+    Press(kE);
+    EXPECT_TRUE(headless::OfferedFiles().empty()) << "the ranking is hidden";
+    Press(kDown);
+    Press(kDown);
+    Press(kEnter);
+    for (int i = 0; i < 200 && title->rankingState != kRankingShown; ++i) runner->Step();
+    ASSERT_EQ(title->rankingState, kRankingShown);
+    Press(kE);
+    runner->Step();  // the tap is seen until the next sample
+    EXPECT_TRUE(headless::OfferedFiles().empty()) << "no game kept yet";
+
+    // A game of a few frames, kept as the game over keeps it.
+    TheRun().input->StartRecording();
+    for (int f = 0; f < 5; f++) TheRun().input->Update();
+    TheRun().input->StopRecording();
+    TheRun().input->SaveReplay(120, 2, 1);
+    ASSERT_FALSE(TheRun().input->SavedReplayPath().empty());
+    headless::SetKey(kE, true);
+    for (int f = 0; f < 4; f++) runner->Step();  // held: one offer
+    headless::SetKey(kE, false);
+    runner->Step();
+    ASSERT_EQ(headless::OfferedFiles().size(), 1u);
+    EXPECT_EQ(headless::OfferedFiles()[0], TheRun().input->SavedReplayPath());
+    EXPECT_EQ(title->rankingState, kRankingShown);
+}
+
 // H or F1 opens the page over the title and closes it again; so do a click
 // (Enter through the pointer) and R. While it is open the menu waits: the
 // click that closes it over the start button starts nothing.

@@ -27,6 +27,7 @@ public:
         waitAnyKeyCount = 0;
         presentCount = 0;
         waitLog.clear();
+        offered.clear();
     }
     void OnPlatformEnd() override {
         imagePaths.clear();
@@ -38,6 +39,7 @@ public:
     void OnPresent() override { presentCount++; }
     void OnWait(int ms) override { waitLog.push_back(ms); }
     void OnWaitAnyKey() override { waitAnyKeyCount++; }
+    void OnFileOffered(const char* gamePath) override { offered.push_back(gamePath); }
 
     void OnImagesLoaded(const char* gamePath, const int* handles, int count) override {
         for (int i = 0; i < count; i++) imagePaths[handles[i]] = gamePath;
@@ -87,6 +89,7 @@ public:
     int waitAnyKeyCount = 0;
     int presentCount = 0;
     std::vector<int> waitLog;
+    std::vector<std::string> offered;
     platform::WindowSetup setup;
 };
 
@@ -122,5 +125,6 @@ int FileDropEnabled() { return Spy().setup.fileDrop; }
 int WaitAnyKeyCount() { return Spy().waitAnyKeyCount; }
 int PresentCount() { return Spy().presentCount; }
 const std::vector<int>& WaitLog() { return Spy().waitLog; }
+const std::vector<std::string>& OfferedFiles() { return Spy().offered; }
 
 }  // namespace headless

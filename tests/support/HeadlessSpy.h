@@ -34,8 +34,9 @@ std::string WindowTitle();  // cp932, "Zelm" after Reset
 int LogFileEnabled();
 int AlwaysRunFlag();
 int FileDropEnabled();
-int WaitAnyKeyCount();              // WaitAnyKey calls since Reset
-int PresentCount();                 // PresentFrame calls since Reset
-const std::vector<int>& WaitLog();  // the argument of every WaitMilliseconds call
+int WaitAnyKeyCount();                           // WaitAnyKey calls since Reset
+int PresentCount();                              // PresentFrame calls since Reset
+const std::vector<int>& WaitLog();               // the argument of every WaitMilliseconds call
+const std::vector<std::string>& OfferedFiles();  // OfferFileDownload's paths since Reset
 
 }  // namespace headless

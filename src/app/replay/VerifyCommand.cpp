@@ -26,12 +26,12 @@ double ProcessCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-struct Job {
+struct VerifyJob {
     const char* file = nullptr;
     VerifyResult result;
 };
 
-void Verify(Job& job) {
+void Verify(VerifyJob& job) {
     std::vector<uint8_t> bytes;
     std::string reason;
     if (ReadReplayFileBytes(job.file, &bytes, &reason) != ReplayFault::None) {
@@ -72,7 +72,7 @@ int RunVerifyCommand(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<Job> jobs(files.size());
+    std::vector<VerifyJob> jobs(files.size());
     for (size_t i = 0; i < files.size(); ++i) jobs[i].file = files[i];
     std::atomic<size_t> nextJob{0};
     auto work = [&] {
@@ -86,7 +86,7 @@ int RunVerifyCommand(int argc, char** argv) {
 
     int status = 0;
     long long frames = 0;
-    for (const Job& job : jobs) {
+    for (const VerifyJob& job : jobs) {
         const VerifyResult& run = job.result;
         nlohmann::json line;
         line["file"] = job.file;

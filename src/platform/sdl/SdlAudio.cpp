@@ -1,7 +1,9 @@
 // SDL backend: sound effects with play buffers, streamed music.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef __EMSCRIPTEN__
 #include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,7 @@ bool TryOpenMixer(int rate, int chunk) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 // ALSA writes each failed step of opening a device to the terminal (nine
 // lines without a sound card); they go to the log instead.
 void AlsaToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
@@ -39,6 +42,7 @@ void AlsaToLog(const char* file, int line, const char* function, int err, const 
     va_end(args);
     SDL_Log("ALSA %s:%d (%s): %s%s%s", file, line, function, text, err ? ": " : "", err ? snd_strerror(err) : "");
 }
+#endif
 
 // 1/100 dB below full: 10000 is full, 8600 is 14 dB down, 0 is silence.
 int MixerVolume(int volume) {
@@ -99,7 +103,9 @@ void LimitAndKeep(void* lockStep, Uint8* stream, int bytes) {
 // where a 25 ms frame is a whole number of samples and of small chunks, so a
 // sound starts on the frame's first sample; there it must work.
 bool SdlBackend::OpenAudio() {
+#ifndef __EMSCRIPTEN__
     snd_lib_error_set_handler(AlsaToLog);
+#endif
     if (offscreen) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "disk", SDL_HINT_OVERRIDE);  // over $SDL_AUDIODRIVER
         setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
@@ -188,7 +194,10 @@ int SdlBackend::LoadSound(const char* gamePath, int buffers) {
     }
     SdlSound sound;
     sound.buffers = buffers;
-    if (audioUp) {
+    if (soundDeferred) {
+        sound.path = native;
+        SDL_RWclose(rw);
+    } else if (audioUp) {
         sound.chunk.reset(OnMixer([&] { return Mix_LoadWAV_RW(rw, 1); }));
         if (!sound.chunk) {
             SDL_Log("cannot read %s as a sound: %s", native.c_str(), Mix_GetError());
@@ -251,6 +260,7 @@ int SdlBackend::PlaySoundHere(int sound, int playType) {
 int SdlBackend::SetSoundVolume(int volume, int sound) {
     auto it = sounds.find(sound);
     if (it == sounds.end()) return -1;
+    it->second.volume = volume;
     if (it->second.chunk) OnMixer([&] { return Mix_VolumeChunk(it->second.chunk.get(), MixerVolume(volume)); });
     return 0;
 }
@@ -259,11 +269,19 @@ int SdlBackend::SetSoundVolume(int volume, int sound) {
 int SdlBackend::PlayMusicFile(const char* gamePath, int playType) {
     if (!videoUp) return -1;
     StopMusicFile();
-    if (!audioUp) return 0;
+    if (!audioUp) {
+        if (soundDeferred) {
+            waitingMusic = gamePath;
+            waitingPlayType = playType;
+        }
+        return 0;
+    }
     std::string native = NativePath(gamePath);
     SDL_RWops* rw = SDL_RWFromFile(native.c_str(), "rb");
     if (!rw) {
         SDL_Log("cannot open %s", native.c_str());
+        waitingMusic = gamePath;
+        waitingPlayType = playType;
         return -1;
     }
     music.reset(OnMixer([&] { return Mix_LoadMUS_RW(rw, 1); }));
@@ -282,6 +300,7 @@ int SdlBackend::PlayMusicFile(const char* gamePath, int playType) {
 // A music freed while the mixer plays it is halted first (Mix_FreeMusic
 // takes the mixer's lock too).
 int SdlBackend::StopMusicFile() {
+    waitingMusic.clear();
     return OnMixer([&] {
         if (audioUp) Mix_HaltMusic();
         music.reset();
@@ -291,6 +310,32 @@ int SdlBackend::StopMusicFile() {
 
 int SdlBackend::IsMusicPlaying() {
     return OnMixer([&] { return audioUp && music && Mix_PlayingMusic() ? 1 : 0; });
+}
+
+// The tune the game last asked for, if its file was not there then: in the
+// browser the music comes in after the title shows.
+void SdlBackend::MusicArrived() {
+    if (waitingMusic.empty() || !videoUp) return;
+    const std::string gamePath = waitingMusic;
+    PlayMusicFile(gamePath.c_str(), waitingPlayType);
+}
+
+// The mixer opened late: the sounds loaded so far are read now, with the
+// volumes set meanwhile, and the tune asked for starts.
+void SdlBackend::OpenDeferredSound() {
+    if (!soundDeferred || !videoUp) return;
+    soundDeferred = false;
+    if (!OpenAudio()) return;
+    for (auto& entry : sounds) {
+        SdlSound& sound = entry.second;
+        if (sound.path.empty()) continue;
+        SDL_RWops* rw = SDL_RWFromFile(sound.path.c_str(), "rb");
+        if (rw) sound.chunk.reset(Mix_LoadWAV_RW(rw, 1));
+        if (!sound.chunk) SDL_Log("cannot read %s as a sound: %s", sound.path.c_str(), Mix_GetError());
+        if (sound.chunk && sound.volume >= 0) Mix_VolumeChunk(sound.chunk.get(), MixerVolume(sound.volume));
+        sound.path.clear();
+    }
+    MusicArrived();
 }
 
 }  // namespace platform

@@ -49,10 +49,13 @@ struct SdlImage {
 struct SdlSound {
     SdlPtr<Mix_Chunk> chunk;  // null when running silent
     int buffers = 3;
+    std::string path;           // read when the mixer opens, if it opens later
+    int volume = -1;            // as last set; -1: the sound's own
     std::vector<int> channels;  // started on, oldest first
 };
 
 struct SdlFont {
+    std::shared_ptr<const std::string> file;  // what both faces read from
     SdlPtr<TTF_Font> font;
     SdlPtr<TTF_Font> outline;  // null without an edge
     int edgeSize = 0;
@@ -183,6 +186,9 @@ public:
     int WaitAnyKey() override;
 
     int AskYesNo(const char* cp932Text, const char* cp932Caption) override;
+#ifdef __EMSCRIPTEN__
+    int OfferFileDownload(const char* gamePath) override;  // web/WebFiles.cpp
+#endif
     int SetPlayerOptions(const PlayerOptions& options) override;
     PlayerOptions GetPlayerOptions() override;
 
@@ -194,6 +200,9 @@ public:
     // on a surface, and the sound is mixed in lock-step into sink (SdlOffscreen.cpp).
     void SetOffscreen(SoundLockStep::Sink sink);
     bool RunSound(int frames);
+    void MusicArrived();                         // SdlPlatform::MusicArrived
+    void DeferSound() { soundDeferred = true; }  // SdlPlatform::DeferSound
+    void OpenDeferredSound();
 
 private:
     // SdlWindow.cpp
@@ -220,7 +229,8 @@ private:
     void ApplyImageState(SDL_Texture* texture, int transparent);
     void ApplyDrawColor(unsigned int color);
     int DrawText(int x, int y, int font, const std::string& cp932, unsigned int color, unsigned int edge);
-    SDL_Surface* LoadSurface(const char* gamePath);
+    SDL_Surface* LoadSurface(const std::string& nativePath);
+    std::shared_ptr<const std::string> FontFile(const std::string& path);
     bool OpenDefaultFont();
     void ReleaseDrawing();
     // SdlOffscreen.cpp
@@ -247,6 +257,7 @@ private:
     bool videoUp = false;
     bool ttfUp = false;
     bool audioUp = false;
+    bool soundDeferred = false;  // the mixer waits for OpenDeferredSound
     bool quitRequested = false;
     bool active = true;
     bool clicked = false;     // a mouse button went down since WaitAnyKey last looked
@@ -261,10 +272,13 @@ private:
     std::map<int, SdlImage> images;
     std::map<int, SdlSound> sounds;
     std::map<int, SdlFont> fonts;
+    std::map<std::string, std::shared_ptr<const std::string>> fontFiles;  // by path, read once
     int defaultFont = -1;
     std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache;
     std::list<TextKey> textAge;  // most recently used first
     SdlPtr<Mix_Music> music;
+    std::string waitingMusic;  // asked for while its file was missing; empty: none
+    int waitingPlayType = 0;
     bool padsUp = false;
     std::map<SDL_JoystickID, SdlPtr<SDL_GameController>> openPads;
 };

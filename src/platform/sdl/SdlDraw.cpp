@@ -2,7 +2,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cmath>
 
@@ -19,6 +21,12 @@ SDL_Color ToSdlColor(unsigned int color) {
     return SDL_Color{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255};
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the data package brings the one font, cut down to the
+// glyphs of the game's texts (tools/web/subset-font.py).
+// The page's data package puts it here (tools/web/build.sh).
+std::string FindFontFile(const char*) { return "/data/font/sans-ja.ttf"; }
+#else
 // The file fontconfig picks for a pattern such as "sans:lang=ja".
 std::string FindFontFile(const char* pattern) {
     std::string path;
@@ -38,6 +46,7 @@ std::string FindFontFile(const char* pattern) {
     FcPatternDestroy(pat);
     return path;
 }
+#endif
 
 }  // namespace
 
@@ -132,6 +141,23 @@ int SdlBackend::DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color
     return r == 0 ? 0 : -1;
 }
 
+// Read whole, once: FreeType reads a face in many small pieces, and in the
+// browser each read of a file is a call out of the code.
+std::shared_ptr<const std::string> SdlBackend::FontFile(const std::string& path) {
+    auto& file = fontFiles[path];
+    if (file) return file;
+    size_t size = 0;
+    void* data = SDL_LoadFile(path.c_str(), &size);
+    if (!data) {
+        SDL_Log("cannot read the font %s: %s", path.c_str(), SDL_GetError());
+        fontFiles.erase(path);
+        return nullptr;
+    }
+    file = std::make_shared<const std::string>(static_cast<const char*>(data), size);
+    SDL_free(data);
+    return file;
+}
+
 bool SdlBackend::OpenDefaultFont() {
     fontPath = FindFontFile("sans:lang=ja");
     if (fontPath.empty()) {
@@ -154,7 +180,12 @@ int SdlBackend::CreateFont(const char* face, int size, int thickness, int edgeSi
     if (path.empty()) return -1;
     if (size <= 0) size = kDefaultFontSize;
     SdlFont font;
-    font.font.reset(TTF_OpenFont(path.c_str(), size));
+    font.file = FontFile(path);
+    if (!font.file) return -1;
+    const auto open = [&] {
+        return TTF_OpenFontRW(SDL_RWFromConstMem(font.file->data(), static_cast<int>(font.file->size())), 1, size);
+    };
+    font.font.reset(open());
     if (!font.font) return -1;
     int style = TTF_STYLE_NORMAL;
     if (thickness > 6) style |= TTF_STYLE_BOLD;
@@ -162,7 +193,7 @@ int SdlBackend::CreateFont(const char* face, int size, int thickness, int edgeSi
     TTF_SetFontStyle(font.font.get(), style);
     TTF_SetFontHinting(font.font.get(), TTF_HINTING_LIGHT);
     font.edgeSize = edgeSize > 0 ? edgeSize : 1;
-    font.outline.reset(TTF_OpenFont(path.c_str(), size));
+    font.outline.reset(open());
     if (font.outline) {
         TTF_SetFontStyle(font.outline.get(), style);
         TTF_SetFontHinting(font.outline.get(), TTF_HINTING_LIGHT);
@@ -261,26 +292,32 @@ int SdlBackend::ClearTypedText() {
 
 // By content, whatever the extension; TGA has no signature, so it is tried
 // last by name.
-SDL_Surface* SdlBackend::LoadSurface(const char* gamePath) {
-    std::string native = NativePath(gamePath);
-    SDL_RWops* rw = SDL_RWFromFile(native.c_str(), "rb");
-    if (!rw) {
+// The file is read whole first: the decoders (and the format probes before
+// them) read in small pieces, and in the browser each read of a file is a
+// call out of the code.
+SDL_Surface* SdlBackend::LoadSurface(const std::string& native) {
+    size_t size = 0;
+    void* data = SDL_LoadFile(native.c_str(), &size);
+    if (!data) {
         SDL_Log("cannot open %s", native.c_str());
         return nullptr;
     }
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* surface = IMG_Load_RW(rw, 0);
     if (!surface) {
         SDL_RWseek(rw, 0, RW_SEEK_SET);
         surface = IMG_LoadTyped_RW(rw, 0, "TGA");
     }
     SDL_RWclose(rw);
+    SDL_free(data);
     if (!surface) SDL_Log("cannot read %s as a picture: %s", native.c_str(), IMG_GetError());
     return surface;
 }
 
 int SdlBackend::LoadImageFile(const char* gamePath) {
     if (!renderer) return -1;
-    SdlPtr<SDL_Surface> surface(LoadSurface(gamePath));
+    std::string native = NativePath(gamePath);
+    SdlPtr<SDL_Surface> surface(LoadSurface(native));
     if (!surface) return -1;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer.get(), surface.get());
     if (!texture) return -1;
@@ -288,7 +325,7 @@ int SdlBackend::LoadImageFile(const char* gamePath) {
     images[handle] = SdlImage{std::shared_ptr<SDL_Texture>(texture, SdlDeleter()),
                               {0, 0, surface->w, surface->h},
                               gamePath,
-                              NativePath(gamePath)};
+                              std::move(native)};
     return handle;
 }
 
@@ -298,7 +335,7 @@ void SdlBackend::ReloadLanguagePictures() {
         if (image.gamePath.empty()) continue;
         std::string native = NativePath(image.gamePath.c_str());
         if (native == image.nativePath) continue;
-        SdlPtr<SDL_Surface> surface(LoadSurface(image.gamePath.c_str()));
+        SdlPtr<SDL_Surface> surface(LoadSurface(native));
         SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer.get(), surface.get()) : nullptr;
         if (!texture) continue;  // the old picture stays rather than none
         image.texture.reset(texture, SdlDeleter());
@@ -309,7 +346,7 @@ void SdlBackend::ReloadLanguagePictures() {
 
 int SdlBackend::LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) {
     if (!renderer) return -1;
-    SdlPtr<SDL_Surface> surface(LoadSurface(gamePath));
+    SdlPtr<SDL_Surface> surface(LoadSurface(NativePath(gamePath)));
     if (!surface) return -1;
     if (xCount * w > surface->w || yCount * h > surface->h) {
         SDL_Log("%s is too small for %d x %d cells of %d x %d", gamePath, xCount, yCount, w, h);
@@ -341,6 +378,7 @@ void SdlBackend::ReleaseDrawing() {
     textAge.clear();
     images.clear();
     fonts.clear();
+    fontFiles.clear();
     defaultFont = -1;
     if (ttfUp) TTF_Quit();
     ttfUp = false;

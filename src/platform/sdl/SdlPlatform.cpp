@@ -22,3 +22,9 @@ SdlPlatform::~SdlPlatform() {
 }
 
 bool SdlPlatform::RunSound(int frames) { return backend->RunSound(frames); }
+
+void SdlPlatform::MusicArrived() { backend->MusicArrived(); }
+
+void SdlPlatform::DeferSound() { backend->DeferSound(); }
+
+void SdlPlatform::OpenSound() { backend->OpenDeferredSound(); }

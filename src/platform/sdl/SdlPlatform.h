@@ -33,6 +33,18 @@ public:
     // false when the mixer stopped.
     bool RunSound(int frames);
 
+    // Files came in that were missing (the browser's music package, loaded
+    // after the title shows): the tune last asked for starts now if its file
+    // was not there then and nothing has stopped or changed it since.
+    void MusicArrived();
+
+    // Before PlatformInit: the mixer opens only when OpenSound is called.
+    // Sounds loaded and the tune asked for meanwhile are read and started
+    // then. Opening it costs a page its audio context, which takes Chromium
+    // up to half a second: a page opens it after its first frame.
+    void DeferSound();
+    void OpenSound();
+
 private:
     std::unique_ptr<platform::SdlBackend> backend;
     bool handlers = false;

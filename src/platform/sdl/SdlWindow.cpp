@@ -163,16 +163,22 @@ int SdlBackend::PlatformInit() {
     } else {
         SDL_Log("fonts unavailable: %s", TTF_GetError());
     }
-    OpenAudio();
+    if (!soundDeferred) OpenAudio();
     ClearScreen();
     return 0;
 }
 
 bool SdlBackend::OpenWindow() {
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     int w = kScreenWidth, h = kScreenHeight;
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas is the 640 x 480 picture itself: the page scales it
+    // to the tab, and the browser's fullscreen enlarges it.
+    Uint32 flags = 0;
+#else
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     WindowedSize(&w, &h);
+#endif
     SDL_Rect desktop;
     if (!windowMode) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -190,7 +196,7 @@ bool SdlBackend::OpenWindow() {
     if (!window) return false;
     SDL_SetWindowMinimumSize(window.get(), kScreenWidth / 2, kScreenHeight / 2);
     if (!iconPath.empty()) {
-        SdlPtr<SDL_Surface> icon(LoadSurface(iconPath.c_str()));
+        SdlPtr<SDL_Surface> icon(LoadSurface(NativePath(iconPath.c_str())));
         if (icon) SDL_SetWindowIcon(window.get(), icon.get());
     }
     const char* wanted = std::getenv("ZELM_RENDERER");
