@@ -207,6 +207,7 @@ async function loadFigures(page) {
   } finally {
     await browser.close();
     server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
   process.exit(status);
 })();
