@@ -3,40 +3,24 @@
 // file it wrote, renames one (the save and the settings are written beside
 // and renamed over) or removes one: when the desktop game's files change on
 // disk. One write-back runs at a time; changes meanwhile make one more.
-// The reading starts as this script runs (preInit), beside the code's
-// compiling, and is put into the file system once the code is in (preRun):
-// until then the file system cannot take a file (its memory is the code's),
-// which is why syncfs cannot do the reading here. It takes IndexedDB about a
-// tenth of a second.
+// The reading starts with the page (index.html), beside the downloads and
+// the code's compiling, and is put into the file system once the code is in
+// (preRun): until then the file system cannot take a file (its memory is the
+// code's), which is why syncfs cannot do the reading. IndexedDB takes about
+// a tenth of a second, the first time in a browser more.
 Module.preInit = Module.preInit || [];
 Module.preInit.push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('zelm-storage');
   var stored = null;
-  function readError(err) {
+  if (IDBFS.DB_STORE_NAME !== 'FILE_DATA') throw new Error('zelm: the page reads another store than IDBFS writes');
+  window.zelmStored.then(function (entries) {
+    stored = entries;
+  }, function (err) {
     console.warn('zelm: the saved files could not be read: ' + err);
     stored = {};
-    removeRunDependency('zelm-storage');
-  }
-  IDBFS.getRemoteSet({ mountpoint: '/save' }, function (err, remote) {
-    if (err) return readError(err);
-    var entries = {};
-    var paths = Object.keys(remote.entries);
-    function done() {
-      performance.mark('zelm storage read');
-      stored = entries;
-      removeRunDependency('zelm-storage');
-    }
-    if (!paths.length) return done();
-    var transaction = remote.db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
-    var files = transaction.objectStore(IDBFS.DB_STORE_NAME);
-    paths.forEach(function (path) {
-      IDBFS.loadRemoteEntry(files, path, function (e, entry) { if (!e && entry) entries[path] = entry; });
-    });
-    transaction.oncomplete = done;
-    transaction.onerror = function (e) { e.preventDefault(); readError(transaction.error); };
-  });
+  }).then(function () { removeRunDependency('zelm-storage'); });
   // Folders before the files in them, as syncfs would; what is put in is
   // what IndexedDB holds, so it is not written back.
   Module.preRun = Module.preRun || [];
