@@ -9,7 +9,7 @@ target_link_libraries(zelm PRIVATE zelm_app zelm_game zelm_platform_sdl)
 target_link_options(zelm PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
-  # main runs when the player clicks the start frame, not when the code is ready.
+  # page.js calls main once the code and the data are in (and marks the time).
   -sINVOKE_RUN=0
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
