@@ -148,6 +148,17 @@ async function loadFigures(page) {
     });
     console.log(`music: the title's tune peaks at ${peak.toFixed(3)} of full scale`);
     if (peak < 0.01) fail('the title plays no tune');
+    // A tab out of sight: its sound waits with the game's frames.
+    const sound = await page.evaluate(async () => {
+      const look = async (hidden) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+        document.dispatchEvent(new Event('visibilitychange'));
+        await new Promise((r) => setTimeout(r, 300));
+        return Module.SDL2.audioContext.state;
+      };
+      return [await look(true), await look(false)];
+    });
+    if (sound.join() !== 'suspended,running') fail(`the sound of a hidden tab, then of a shown one: ${sound.join()}`);
 
     // A game by clicks: Start, then turns all over the field.
     await clickAt(page, 150, 193);

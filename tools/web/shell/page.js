@@ -130,6 +130,14 @@
     if (!started || ended) { if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); begin(); } }
   }, true);
 
+  // A tab out of sight gets no frames: its sound waits with the game, and
+  // both go on when the tab is back.
+  document.addEventListener('visibilitychange', function () {
+    var audio = Module.SDL2.audioContext;
+    if (!started || ended || !audio) return;
+    if (document.hidden) audio.suspend(); else audio.resume();
+  });
+
   var dropped = 0;
   function playFile(file) {
     if (!started) { pending.push(file); return; }
