@@ -7,8 +7,8 @@ the browser, where the whole font (about 4 MB) would be most of the download.
 Kept: printable ASCII (numbers, file names, the English catalogue), the kana,
 the full-width forms and the Japanese punctuation, and every other character
 of the code's texts (src/), the story scripts (assets/script/), the
-translation catalogues (po/) and the page around the game (tools/web/shell/). Run with Debian's python3, whose fontTools
-(python3-fonttools) it uses.
+translation catalogues (po/) and the page around the game (tools/web/shell/).
+Run with Debian's python3, whose fontTools (python3-fonttools) it uses.
 """
 import pathlib
 import sys
