@@ -34,7 +34,7 @@ std::string PlayTime(int frames) {
     return text;
 }
 
-std::string Table(const char* id, const std::string& title, const ScorePage& page) {
+std::string Table(const char* id, const std::string& title, const ScorePage& page, bool watchLinks) {
     std::string out = "<section id=\"" + std::string(id) + "\">\n<h2>" + EscapeHtml(title) + "</h2>\n";
     if (page.entries.empty()) return out + "<p class=\"note\">No entries yet.</p>\n</section>\n";
     out +=
@@ -46,18 +46,21 @@ std::string Table(const char* id, const std::string& title, const ScorePage& pag
         out += "<tr><td class=\"rank\">" + std::to_string(++rank) + "</td><td class=\"name\">" + EscapeHtml(e.name) +
                "</td><td class=\"score\">" + std::to_string(e.score) + "</td><td>" + std::to_string(e.maxChain) +
                "</td><td>" + std::to_string(e.level) + "</td><td>" + PlayTime(e.frames) +
-               "</td><td><a href=\"/replays/" + id + ".rpy\" download>replay " + id + "</a></td></tr>\n";
+               "</td><td><a href=\"/replays/" + id + ".rpy\" download>replay " + id + "</a>";
+        if (watchLinks) out += " <a href=\"/play/?replay=/replays/" + id + ".rpy\">watch</a>";
+        out += "</td></tr>\n";
     }
     return out + "</tbody>\n</table>\n</section>\n";
 }
 
 }  // namespace
 
-std::string BoardPageHtml(const ScorePage& allTime, const ScorePage& daily, const std::string& day) {
+std::string BoardPageHtml(const ScorePage& allTime, const ScorePage& daily, const std::string& day, bool watchLinks) {
     std::string page = kHead;
-    page += Table("daily", "Today's daily game (" + day + ", UTC)", daily);
-    page += Table("all-time", "All-time top 100", allTime);
-    page += "<p class=\"note\">" + std::to_string(allTime.total) +
-            " entries in all. The API: <code>/api/v1/scores</code>.</p>\n</body>\n</html>\n";
+    if (watchLinks) page += "<p><a href=\"/play/\">Play Zelm in the browser</a></p>\n";
+    page += Table("daily", "Today's daily game (" + day + ", UTC)", daily, watchLinks);
+    page += Table("all-time", "All-time top 100", allTime, watchLinks);
+    page += "<p class=\"note\">" + std::to_string(allTime.total) + (allTime.total == 1 ? " entry" : " entries") +
+            " in all. The API: <code>/api/v1/scores</code>.</p>\n</body>\n</html>\n";
     return page;
 }

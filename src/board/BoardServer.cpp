@@ -193,7 +193,8 @@ struct BoardServer::Impl {
         const ScorePage top = store.List(ScoreQuery{100, 0, ""});
         const ScorePage daily = store.List(ScoreQuery{100, 0, FormatUtcDay(today)});
         res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-        res.set_content(BoardPageHtml(top, daily, FormatUtcDay(today)), "text/html; charset=utf-8");
+        res.set_content(BoardPageHtml(top, daily, FormatUtcDay(today), !options.gameDir.empty()),
+                        "text/html; charset=utf-8");
     }
 
     // Every handler: a database that does not answer is a 503, not a crash.
@@ -232,6 +233,14 @@ struct BoardServer::Impl {
         server.Get(R"(/api/v1/replays/([^/]*))", Guarded([this](auto& req, auto& res) { Replay(req, res); }));
         server.Get(R"(/replays/([^/]*)\.rpy)", Guarded([this](auto& req, auto& res) { ReplayFile(req, res); }));
         server.Get("/", Guarded([this](auto&, auto& res) { Page(res); }));
+        // The browser version, as files: the library keeps requests inside
+        // the folder. The page fetches its replays from /replays/ here.
+        if (!options.gameDir.empty()) {
+            server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+            server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+            if (!server.set_mount_point("/play", options.gameDir))
+                std::fprintf(stderr, "zelm-board: %s is not a folder: /play/ answers 404\n", options.gameDir.c_str());
+        }
         server.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
             const bool ok = store.Healthy();
             SendJson(res, ok ? 200 : 503, {{"status", ok ? "ok" : "database not answering"}});

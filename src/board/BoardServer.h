@@ -30,6 +30,9 @@ struct BoardOptions {
     int uploadBurst = 10;
     // Behind a reverse proxy: the client is the last address of X-Forwarded-For.
     bool trustForwardedFor = false;
+    // The browser version's folder (make web's build-web), served at /play/;
+    // the page then links "watch" beside each replay. Empty: neither.
+    std::string gameDir;
 };
 
 class BoardServer {

@@ -9,12 +9,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "BoardTestSupport.h"
 #include "app/BotReplays.h"
 #include "board/VerifyQueue.h"
 #include "core/SaveData.h"
+#include "support/TempWorkDir.h"
 
 namespace {
 
@@ -246,6 +249,55 @@ TEST(BoardServer, ParametersAndIdsAreParsedStrictly) {
     ASSERT_EQ(page["entries"].size(), 1u);
     for (const char* key : {"rank", "id", "name", "score", "maxChain", "level", "frames", "uploadedAt"})
         EXPECT_TRUE(page["entries"][0].contains(key)) << key;
+}
+
+// With the browser version's folder: its files at /play/ (and nothing beside
+// the folder), and a "watch" link by each replay; without it, neither.
+TEST(BoardServer, ServesTheBrowserVersionAndLinksWatchingOnlyWhenGivenIt) {
+    TempWorkDir work("zelm-board-game");
+    std::filesystem::create_directory(work.Path() / "web");
+    const auto write = [](const std::filesystem::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    write(work.Path() / "web" / "index.html", "<!doctype html>game");
+    write(work.Path() / "web" / "zelm.wasm", std::string("\0asm", 4));
+    write(work.Path() / "secret.txt", "secret");
+
+    BoardOptions options = Unlimited();
+    options.gameDir = (work.Path() / "web").string();
+    TestBoard board(options);
+    const json added = json::parse(board.Upload(FixtureBytes("before-idle-404.rpy"), "idle")->body);
+    const std::string id = std::to_string(added["id"].get<int64_t>());
+    struct Get {
+        std::string path;
+        int status;
+        std::string type;
+    };
+    const Get gets[] = {
+        {"/play/", 200, "text/html"},
+        {"/play/index.html", 200, "text/html"},
+        {"/play/zelm.wasm", 200, "application/wasm"},
+        {"/play/missing.js", 404, ""},
+        {"/play/../secret.txt", 404, ""},
+        {"/play/..%2Fsecret.txt", 404, ""},
+        {"/replays/" + id + ".rpy", 200, kReplayMimeType},
+    };
+    for (const Get& g : gets) {
+        const httplib::Result res = board.client->Get(g.path.c_str());
+        ASSERT_TRUE(res) << g.path;
+        EXPECT_EQ(res->status, g.status) << g.path;
+        if (g.status == 200) {
+            EXPECT_EQ(res->get_header_value("Content-Type"), g.type) << g.path;
+        }
+        EXPECT_EQ(res->body.find("secret"), std::string::npos) << g.path;
+    }
+    const std::string watch = "<a href=\"/play/?replay=/replays/" + id + ".rpy\">watch</a>";
+    EXPECT_NE(board.client->Get("/")->body.find(watch), std::string::npos);
+
+    TestBoard plain;
+    plain.Upload(FixtureBytes("before-idle-404.rpy"), "idle");
+    EXPECT_EQ(plain.client->Get("/play/")->status, 404);
+    EXPECT_EQ(plain.client->Get("/")->body.find("watch</a>"), std::string::npos);
 }
 
 TEST(BoardServer, OneAddressSendingTooFastGets429) {

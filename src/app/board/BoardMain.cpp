@@ -2,6 +2,7 @@
 //
 //   zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]
 //                    [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]
+//                    [--game DIR]
 //   zelm-board remove ID [--database URL]
 //   zelm-board rescore [--database URL] [-j N]
 //
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +33,7 @@ namespace {
 const char* const kUsage =
     "Usage: zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]\n"
     "                        [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]\n"
+    "                        [--game DIR]\n"
     "       zelm-board remove ID [--database URL]\n"
     "       zelm-board rescore [--database URL] [-j N]\n"
     "\n"
@@ -39,6 +42,8 @@ const char* const kUsage =
     "          (4 per worker; more get 503), each within --max-cpu seconds (2). --rate uploads per\n"
     "          minute per address (30; 0 no limit), --burst at once (10). --trust-forwarded-for:\n"
     "          behind a reverse proxy, the client is the last address of X-Forwarded-For.\n"
+    "          --game DIR: the browser version (make web's build-web) at /play/, and a \"watch\"\n"
+    "          link beside each replay that plays it there.\n"
     "remove    takes the entry off the board (it stays in the database, and the same file is not\n"
     "          taken again).\n"
     "rescore   re-plays every replay on the board and names any whose result differs from the\n"
@@ -104,6 +109,11 @@ int Serve(int argc, char** argv) {
         ++i;
         if (arg == "--listen") {
             if (!ParseListen(value, &options.host, &options.port)) return Usage("--listen takes HOST:PORT");
+        } else if (arg == "--game") {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(std::filesystem::path(value) / "index.html", ec))
+                return Usage("--game takes the browser version's folder (make web's build-web)");
+            options.gameDir = std::filesystem::absolute(value, ec).string();
         } else if (arg == "--database") {
             database = value;
         } else if (arg == "--workers") {
