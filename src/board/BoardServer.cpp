@@ -26,7 +26,8 @@ constexpr int kMaxListLimit = 100;
 // listens with a backlog of 5 whatever we define; a burst of clients beyond
 // that has its handshakes dropped and retried a second later, or lost.
 constexpr int kListenBacklog = 1024;
-constexpr int64_t kMaxListOffset = 1000000000;
+// Deeper pages go by after=, which costs the same at any depth.
+constexpr int64_t kMaxListOffset = 10000;
 
 int DefaultWorkers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
@@ -89,6 +90,7 @@ struct BoardServer::Impl {
         const Standing standing = store.StandingOf(entry);
         out["rank"] = standing.rank;
         out["total"] = standing.total;
+        out["ranked"] = standing.ranked;
         if (!entry.daily.empty()) out["dailyRank"] = standing.dailyRank;
         return out;
     }
@@ -148,9 +150,9 @@ struct BoardServer::Impl {
 
     void Scores(const httplib::Request& req, httplib::Response& res) {
         ScoreQuery query;
-        std::string limit, offset, daily;
+        std::string limit, offset, daily, after;
         if (!SingleParam(req, "limit", &limit) || !SingleParam(req, "offset", &offset) ||
-            !SingleParam(req, "daily", &daily))
+            !SingleParam(req, "daily", &daily) || !SingleParam(req, "after", &after))
             return SendError(res, 400, "give each parameter once");
         int64_t n = 0;
         if (!limit.empty()) {
@@ -159,8 +161,15 @@ struct BoardServer::Impl {
             query.limit = static_cast<int>(n);
         }
         if (!offset.empty()) {
-            if (!ParseCount(offset, &n) || n > kMaxListOffset) return SendError(res, 400, "offset is a number from 0");
+            if (!ParseCount(offset, &n) || n > kMaxListOffset)
+                return SendError(res, 400, "offset is a number from 0 to 10000; page further with after=ID");
             query.offset = n;
+        }
+        if (!after.empty()) {
+            if (!offset.empty()) return SendError(res, 400, "give after or offset, not both");
+            if (!ParseId(after, &n)) return SendError(res, 400, "after is an entry's id");
+            query.after = store.Find(n);
+            if (!query.after) return SendError(res, 400, "after names no entry on the board");
         }
         if (!daily.empty()) {
             int64_t day = 0;
@@ -168,7 +177,7 @@ struct BoardServer::Impl {
             query.daily = daily;
         }
         const ScorePage page = store.List(query);
-        SendJson(res, 200, PageJson(page, query.offset));
+        SendJson(res, 200, PageJson(page, page.ahead));
     }
 
     void Replay(const httplib::Request& req, httplib::Response& res) {
@@ -190,8 +199,11 @@ struct BoardServer::Impl {
 
     void Page(httplib::Response& res) {
         const int64_t today = UtcDayOf(NowSeconds());
-        const ScorePage top = store.List(ScoreQuery{100, 0, ""});
-        const ScorePage daily = store.List(ScoreQuery{100, 0, FormatUtcDay(today)});
+        ScoreQuery query;
+        query.limit = 100;
+        const ScorePage top = store.List(query);
+        query.daily = FormatUtcDay(today);
+        const ScorePage daily = store.List(query);
         res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
         res.set_content(BoardPageHtml(top, daily, FormatUtcDay(today), !options.gameDir.empty()),
                         "text/html; charset=utf-8");

@@ -6,7 +6,10 @@
 //        201 accepted, 200 the same file accepted before, 400 bad name,
 //        413 too large, 422 refused {"error"}, 429 too many, 503 busy
 //   GET  /api/v1/scores?limit=N&offset=M[&daily=YYYY-MM-DD]
-//   GET  /api/v1/replays/ID             the entry
+//        each player once, with their best game; offset at most 10000;
+//        after=ID in its place: the page after that entry's place
+//   GET  /api/v1/replays/ID             the entry; rank and total count players,
+//                                       "ranked" whether it holds its player's place
 //   GET  /replays/ID.rpy                the file (application/x-zelm-replay)
 //   GET  /                              the board as a page; GET /healthz
 #pragma once

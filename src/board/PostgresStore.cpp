@@ -2,20 +2,9 @@
 
 #include <pqxx/pqxx>
 
-namespace {
+#include "board/BoardRanks.h"
 
-const char* const kPostgresSchema =
-    "CREATE TABLE IF NOT EXISTS entries ("
-    " id BIGSERIAL PRIMARY KEY,"
-    " digest TEXT NOT NULL UNIQUE,"
-    " name TEXT NOT NULL,"
-    " score INTEGER NOT NULL, max_chain INTEGER NOT NULL, level INTEGER NOT NULL,"
-    " frames INTEGER NOT NULL, seed INTEGER NOT NULL,"
-    " daily TEXT, uploaded_at BIGINT NOT NULL,"
-    " removed BOOLEAN NOT NULL DEFAULT FALSE,"
-    " replay BYTEA NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_rank ON entries(removed, score DESC, uploaded_at, id);"
-    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);";
+namespace {
 
 // Any number: servers starting together make the tables one at a time.
 constexpr int64_t kSchemaLock = 0x5a656c6d;  // "Zelm"
@@ -46,11 +35,12 @@ const char* OrNull(const std::string& text) { return text.empty() ? nullptr : te
 // The database's message without the connection string (which may hold a password).
 [[noreturn]] void Rethrow(const std::exception& e) { throw StoreError(std::string("postgresql: ") + e.what()); }
 
+BestGame BestOf(const pqxx::row& row) { return {row[0].as<int64_t>(), row[1].as<int>(), row[2].as<int64_t>()}; }
+
 }  // namespace
 
-// The statements of an upload, prepared once per connection: an upload is
-// one insert and one look at the board, each a single round trip that
-// commits on its own (a nontransaction), durable before it returns.
+// The statements of an upload and of the board's ranks, prepared once per
+// connection (pqxx prepares each on its first use).
 struct PostgresStore::Connection {
     explicit Connection(const std::string& url) : db(url) {
         db.prepare(
@@ -58,13 +48,70 @@ struct PostgresStore::Connection {
             "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, replay)"
             " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (digest) DO NOTHING RETURNING id");
         db.prepare("known", std::string("SELECT ") + kEntryColumns + ", removed FROM entries WHERE digest = $1");
-        db.prepare("standing",
-                   "SELECT COUNT(*) FILTER (WHERE ahead), COUNT(*), COUNT(*) FILTER (WHERE ahead AND daily = $1)"
-                   " FROM (SELECT daily, (score > $2 OR (score = $2 AND (uploaded_at < $3 OR"
-                   " (uploaded_at = $3 AND id < $4)))) AS ahead FROM entries WHERE NOT removed) AS board");
+        db.prepare("best", RankSql::kBest);
+        db.prepare("best_lock", std::string(RankSql::kBest) + " FOR UPDATE");
+        db.prepare("insert_best", RankSql::kInsertBest);
+        db.prepare("update_best", RankSql::kUpdateBest);
+        db.prepare("delete_best", RankSql::kDeleteBest);
+        db.prepare("next_best", RankSql::kNextBest);
+        db.prepare("add_count", RankSql::kAddCount);
+        db.prepare("ahead", RankSql::kAhead);
+        db.prepare("total", RankSql::kTotal);
+        db.prepare("top", RankSql::kTop);
+        db.prepare("top_after", RankSql::kTopAfter);
     }
     pqxx::connection db;
 };
+
+namespace {
+
+class PostgresRanks : public RankRows {
+public:
+    explicit PostgresRanks(pqxx::transaction_base& work) : work(work) {}
+    std::optional<BestGame> Best(const std::string& board, const std::string& name, bool lock) override {
+        const pqxx::result best = work.exec_prepared(lock ? "best_lock" : "best", board, name);
+        if (best.empty()) return std::nullopt;
+        return BestOf(best[0]);
+    }
+    bool InsertBest(const std::string& board, const std::string& name, const BestGame& best) override {
+        return !work.exec_prepared("insert_best", board, name, best.id, best.score, best.uploadedAt).empty();
+    }
+    void UpdateBest(const std::string& board, const std::string& name, const BestGame& best) override {
+        work.exec_prepared("update_best", board, name, best.id, best.score, best.uploadedAt);
+    }
+    void DeleteBest(const std::string& board, const std::string& name) override {
+        work.exec_prepared("delete_best", board, name);
+    }
+    std::optional<BestGame> NextBest(const std::string& board, const std::string& name) override {
+        const pqxx::result next = work.exec_prepared("next_best", name, board);
+        if (next.empty()) return std::nullopt;
+        return BestOf(next[0]);
+    }
+    void AddCount(const std::string& board, int level, int64_t bucket, int64_t delta) override {
+        work.exec_prepared("add_count", board, level, bucket, delta);
+    }
+    int64_t Ahead(const std::string& board, const BestGame& game) override {
+        const std::vector<int64_t> b = AheadBounds(game.score);
+        return work
+            .exec_prepared("ahead", board, b[0], b[1], b[2], b[3], b[4], game.score, game.uploadedAt, game.id)[0][0]
+            .as<int64_t>();
+    }
+    int64_t Total(const std::string& board) override { return work.exec_prepared("total", board)[0][0].as<int64_t>(); }
+    std::vector<BoardEntry> Top(const std::string& board, int limit, int64_t offset,
+                                const std::optional<BestGame>& after) override {
+        const pqxx::result rows =
+            after ? work.exec_prepared("top_after", board, limit, after->score, after->uploadedAt, after->id)
+                  : work.exec_prepared("top", board, limit, offset);
+        std::vector<BoardEntry> entries;
+        for (const pqxx::row& row : rows) entries.push_back(EntryOf(row));
+        return entries;
+    }
+
+private:
+    pqxx::transaction_base& work;
+};
+
+}  // namespace
 
 // A connection borrowed from the pool for one call; one that broke is dropped.
 class PostgresStore::Lease {
@@ -125,12 +172,27 @@ auto Guard(Body body) {
     }
 }
 
+// Brings the database's schema to this build's, in one transaction.
 PostgresStore::PostgresStore(const std::string& url, int poolSize) : url(url), poolSize(poolSize < 1 ? 1 : poolSize) {
     Guard([&] {
         Lease lease(*this);
         pqxx::work work(*lease);
         work.exec_params("SELECT pg_advisory_xact_lock($1)", kSchemaLock);
-        work.exec(kPostgresSchema);
+        const pqxx::row tables =
+            work.exec("SELECT to_regclass('entries') IS NOT NULL, to_regclass('board_schema') IS NOT NULL")[0];
+        int64_t version = tables[0].as<bool>() ? 1 : 0;
+        if (tables[1].as<bool>()) {
+            const pqxx::result read = work.exec("SELECT version FROM board_schema");
+            if (!read.empty()) version = read[0][0].as<int64_t>();
+        }
+        const std::vector<SchemaStep>& steps = SchemaSteps();
+        if (version > static_cast<int64_t>(steps.size()))
+            throw StoreError("postgresql: the board's schema is version " + std::to_string(version) +
+                             ", newer than this build's " + std::to_string(steps.size()));
+        if (version == static_cast<int64_t>(steps.size())) return;
+        for (size_t step = static_cast<size_t>(version); step < steps.size(); ++step) work.exec(steps[step].postgres);
+        work.exec("CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL); DELETE FROM board_schema;");
+        work.exec_params("INSERT INTO board_schema (version) VALUES ($1)", static_cast<int64_t>(steps.size()));
         work.commit();
     });
 }
@@ -146,10 +208,12 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
     }
 }
 
+// One transaction: the entry and its player's place are committed
+// together, durable before it returns.
 BoardStore::AddResult PostgresStore::Add(BoardEntry& entry, const std::vector<uint8_t>& file) {
     return Guard([&] {
         Lease lease(*this);
-        pqxx::nontransaction work(*lease);
+        pqxx::work work(*lease);
         const int64_t now = NowMs();
         const pqxx::binarystring bytes(file.data(), file.size());
         const pqxx::result added =
@@ -158,9 +222,13 @@ BoardStore::AddResult PostgresStore::Add(BoardEntry& entry, const std::vector<ui
         if (!added.empty()) {
             entry.id = added[0][0].as<int64_t>();
             entry.uploadedAt = now;
+            PostgresRanks ranks(work);
+            PlaceGame(ranks, entry);
+            work.commit();
             return AddResult::Added;
         }
-        // Committed by whoever sent the game first: this statement sees it.
+        // Committed by whoever sent the game first: this statement sees it
+        // (each statement of a read-committed transaction looks anew).
         const pqxx::result known = work.exec_prepared("known", entry.digest);
         if (known.empty()) throw StoreError("postgresql: a known file vanished");
         entry = EntryOf(known[0]);
@@ -193,11 +261,9 @@ bool PostgresStore::ReplayFile(int64_t id, std::vector<uint8_t>* file) {
 Standing PostgresStore::StandingOf(const BoardEntry& entry) {
     return Guard([&] {
         Lease lease(*this);
-        pqxx::nontransaction work(*lease);
-        const pqxx::result count =
-            work.exec_prepared("standing", OrNull(entry.daily), entry.score, entry.uploadedAt, entry.id);
-        return Standing{count[0][0].as<int64_t>() + 1, count[0][1].as<int64_t>(),
-                        entry.daily.empty() ? 0 : count[0][2].as<int64_t>() + 1};
+        pqxx::read_transaction work(*lease);
+        PostgresRanks ranks(work);
+        return StandingIn(ranks, entry);
     });
 }
 
@@ -205,17 +271,8 @@ ScorePage PostgresStore::List(const ScoreQuery& query) {
     return Guard([&] {
         Lease lease(*this);
         pqxx::read_transaction work(*lease);
-        ScorePage page;
-        const pqxx::result rows =
-            work.exec_params(std::string("SELECT ") + kEntryColumns +
-                                 " FROM entries WHERE NOT removed AND ($1::text IS NULL OR daily = $1)"
-                                 " ORDER BY score DESC, uploaded_at, id LIMIT $2 OFFSET $3",
-                             OrNull(query.daily), query.limit, query.offset);
-        for (const pqxx::row& row : rows) page.entries.push_back(EntryOf(row));
-        const pqxx::result count = work.exec_params(
-            "SELECT COUNT(*) FROM entries WHERE NOT removed AND ($1::text IS NULL OR daily = $1)", OrNull(query.daily));
-        page.total = count[0][0].as<int64_t>();
-        return page;
+        PostgresRanks ranks(work);
+        return ListIn(ranks, query);
     });
 }
 
@@ -223,11 +280,23 @@ bool PostgresStore::Remove(int64_t id) {
     return Guard([&] {
         Lease lease(*this);
         pqxx::work work(*lease);
-        const pqxx::result removed =
-            work.exec_params("UPDATE entries SET removed = TRUE WHERE id = $1 AND NOT removed RETURNING id", id);
+        const pqxx::result removed = work.exec_params(std::string("UPDATE entries SET removed = TRUE WHERE id = $1") +
+                                                          " AND NOT removed RETURNING " + kEntryColumns,
+                                                      id);
+        if (removed.empty()) return false;
+        PostgresRanks ranks(work);
+        UnplaceGame(ranks, EntryOf(removed[0]));
         work.commit();
-        return !removed.empty();
+        return true;
     });
+}
+
+// A board on PostgreSQL is backed up by the database's own tools, e.g.
+//   pg_dump --format=custom --file=board.dump "postgresql://USER@HOST/DB"
+// (restored with pg_restore --dbname=...), which copies one moment while
+// the servers go on.
+void PostgresStore::Backup(const std::string&) {
+    throw StoreError("postgresql: back the board up with pg_dump --format=custom (see docs/board.md)");
 }
 
 void PostgresStore::ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) {
