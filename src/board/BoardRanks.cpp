@@ -64,7 +64,9 @@ const char* const kOnePlacePerPlayer =
     "INSERT INTO rank_counts SELECT board, 0, score, COUNT(*) FROM best GROUP BY board, score;"
     "INSERT INTO rank_counts SELECT board, 1, score >> 8, COUNT(*) FROM best GROUP BY board, score >> 8;"
     "INSERT INTO rank_counts SELECT board, 2, score >> 16, COUNT(*) FROM best GROUP BY board, score >> 16;"
-    "INSERT INTO rank_counts SELECT board, 3, 0, COUNT(*) FROM best GROUP BY board;";
+    "INSERT INTO rank_counts SELECT board, 3, 0, COUNT(*) FROM best GROUP BY board;"
+    // A large board's first plans need its statistics (PostgreSQL would sort all of best otherwise).
+    "ANALYZE entries; ANALYZE best; ANALYZE rank_counts;";
 
 constexpr int kLevels = 3;  // below the whole board's count
 constexpr int kLevelShift[kLevels] = {0, 8, 16};
@@ -127,10 +129,13 @@ const char* const kAhead =
     " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 0 AND bucket > $5 AND bucket < $6)"
     " + (SELECT COUNT(*) FROM best WHERE board = $1 AND score = $7 AND (uploaded_at, id) < ($8, $9))";
 const char* const kTotal = "SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 3";
+// The offset is skipped in best_order alone, before any entry is read.
 const char* const kTop =
     "SELECT e.id, e.name, e.score, e.max_chain, e.level, e.frames, e.seed, e.daily, e.uploaded_at, e.digest"
-    " FROM best b JOIN entries e ON e.id = b.id WHERE b.board = $1"
-    " ORDER BY " ZELM_RANK_ORDER_OF_B " LIMIT $2 OFFSET $3";
+    " FROM (SELECT id, score, uploaded_at FROM best WHERE board = $1"
+    "  ORDER BY " ZELM_RANK_ORDER
+    " LIMIT $2 OFFSET $3) AS b"
+    " JOIN entries e ON e.id = b.id ORDER BY " ZELM_RANK_ORDER_OF_B;
 // score <= $3 lets both databases walk best_order from the place on.
 const char* const kTopAfter =
     "SELECT e.id, e.name, e.score, e.max_chain, e.level, e.frames, e.seed, e.daily, e.uploaded_at, e.digest"
