@@ -181,6 +181,11 @@ TEST(BoardServer, OnePlacePerPlayerAndPagesAfterAnEntry) {
     // After a place below every best: nothing.
     const json none = json::parse(board.client->Get(("/api/v1/scores?after=" + worseId).c_str())->body);
     EXPECT_TRUE(none["entries"].empty());
+    // The page: each player once.
+    const std::string page = board.client->Get("/")->body;
+    EXPECT_NE(page.find("2 players in all"), std::string::npos);
+    EXPECT_NE(page.find("/replays/" + std::to_string(annBest["id"].get<int64_t>()) + ".rpy"), std::string::npos);
+    EXPECT_EQ(page.find("/replays/" + worseId + ".rpy"), std::string::npos);
 }
 
 TEST(BoardServer, SizeLimitsAnswer413) {
