@@ -64,9 +64,12 @@ const char* const kOnePlacePerPlayer =
     "INSERT INTO rank_counts SELECT board, 0, score, COUNT(*) FROM best GROUP BY board, score;"
     "INSERT INTO rank_counts SELECT board, 1, score >> 8, COUNT(*) FROM best GROUP BY board, score >> 8;"
     "INSERT INTO rank_counts SELECT board, 2, score >> 16, COUNT(*) FROM best GROUP BY board, score >> 16;"
-    "INSERT INTO rank_counts SELECT board, 3, 0, COUNT(*) FROM best GROUP BY board;"
-    // A large board's first plans need its statistics (PostgreSQL would sort all of best otherwise).
-    "ANALYZE entries; ANALYZE best; ANALYZE rank_counts;";
+    "INSERT INTO rank_counts SELECT board, 3, 0, COUNT(*) FROM best GROUP BY board;";
+
+// A large board's first plans need statistics: without them PostgreSQL
+// sorted all of best to skip an offset. Its autovacuum keeps them after;
+// SQLite plans well without any, and would keep a small board's for ever.
+const char* const kAnalyzePostgres = "ANALYZE entries; ANALYZE best; ANALYZE rank_counts;";
 
 constexpr int kLevels = 3;  // below the whole board's count
 constexpr int kLevelShift[kLevels] = {0, 8, 16};
@@ -105,7 +108,7 @@ std::vector<std::string> BoardsOf(const BoardEntry& entry) {
 const std::vector<SchemaStep>& SchemaSteps() {
     static const std::vector<SchemaStep> steps = {
         {kFirstSqlite, kFirstPostgres},
-        {kOnePlacePerPlayer, kOnePlacePerPlayer},
+        {kOnePlacePerPlayer, std::string(kOnePlacePerPlayer) + kAnalyzePostgres},
     };
     return steps;
 }

@@ -22,8 +22,8 @@
 // 1..v. A new step goes at the end; a landed step never changes. A database
 // with entries and no board_schema table was made before versions: 1.
 struct SchemaStep {
-    const char* sqlite;
-    const char* postgres;
+    std::string sqlite;
+    std::string postgres;
 };
 const std::vector<SchemaStep>& SchemaSteps();
 

@@ -201,7 +201,7 @@ void Migrate(sqlite3* db) {
         throw StoreError("sqlite: the board's schema is version " + std::to_string(version) + ", newer than this " +
                          "build's " + std::to_string(steps.size()));
     if (version == static_cast<int64_t>(steps.size())) return;
-    for (size_t step = static_cast<size_t>(version); step < steps.size(); ++step) Exec(db, steps[step].sqlite);
+    for (size_t step = static_cast<size_t>(version); step < steps.size(); ++step) Exec(db, steps[step].sqlite.c_str());
     Exec(db, "CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL); DELETE FROM board_schema;");
     Statement write(db, "INSERT INTO board_schema (version) VALUES (?1)");
     write.Bind(1, static_cast<int64_t>(steps.size()));
