@@ -3,11 +3,16 @@
 #include <map>
 #include <tuple>
 
-namespace {
-
-// The board's order (RanksBefore) in SQL, of a table's columns and of best's as b.
+// The board's order, and beneath it the same in SQL (of a table's columns,
+// and of best's as b): change one, change both.
+bool RanksBefore(const BoardEntry& a, const BoardEntry& b) {
+    return std::make_tuple(-static_cast<int64_t>(a.score), a.uploadedAt, a.id) <
+           std::make_tuple(-static_cast<int64_t>(b.score), b.uploadedAt, b.id);
+}
 #define ZELM_RANK_ORDER "score DESC, uploaded_at, id"
 #define ZELM_RANK_ORDER_OF_B "b.score DESC, b.uploaded_at, b.id"
+
+namespace {
 
 // The first schema, as boards were made before versions.
 const char* const kFirstSqlite =

@@ -105,5 +105,5 @@ std::string RedactDatabaseUrl(const std::string& url);
 
 // The board's order, and the only statement of it: true when a stands
 // before b (the higher score; of equal scores the earlier upload, then the
-// lower id). The stores' SQL follows it (BoardRanks.cpp).
+// lower id). Defined beside the same order in the stores' SQL (BoardRanks.cpp).
 bool RanksBefore(const BoardEntry& a, const BoardEntry& b);
