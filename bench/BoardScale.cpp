@@ -3,13 +3,14 @@
 // server in this process answering each kind of call S times (200), with
 // p50/p95/max of each.
 //
-//   BoardScale [--postgres URL] [--entries N] [--samples S] [--deep offset|after]
+//   BoardScale [--postgres URL] [--entries N] [--samples S] [--deep offset|after] [--scores K]
 //
 // The fill: the store is opened (made at this build's schema), its indexes
 // and rank tables dropped, N entries written by one statement, and the store
 // opened again, which builds what it needs (that open is timed: a board of
 // the first schema is migrated the same way). One player per two entries, one
-// entry in a hundred on today's daily board, scores 0 to 299,999.
+// entry in a hundred on today's daily board, scores 0 to K - 1 (300,000; 1:
+// every player ties, the ranks' worst case).
 //
 // Calls: an upload of a new bot game (under an existing player's name or a
 // new one), GET /api/v1/replays/ID of a random entry, GET /, a scores page at
@@ -57,7 +58,7 @@ const char* const kUndo =
     "DROP TABLE IF EXISTS board_schema; DROP TABLE IF EXISTS best; DROP TABLE IF EXISTS rank_counts;"
     "DROP INDEX IF EXISTS entries_rank; DROP INDEX IF EXISTS entries_daily; DROP INDEX IF EXISTS entries_player;";
 
-void FillSqlite(const std::string& path, long long entries, const std::string& today) {
+void FillSqlite(const std::string& path, long long entries, const std::string& today, long long scores) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     const std::string sql = std::string(kUndo) +
@@ -68,8 +69,8 @@ void FillSqlite(const std::string& path, long long entries, const std::string& t
                             " INSERT INTO entries (id, digest, name, score, max_chain, level, frames, seed, daily,"
                             " uploaded_at, replay)"
                             " SELECT i, printf('%016x', i), 'p' || (i % " +
-                            std::to_string(std::max(1LL, entries / 2)) +
-                            "), abs(random()) % 300000, 5, 9, 4000, i, CASE WHEN i % 100 = 0 THEN '" + today +
+                            std::to_string(std::max(1LL, entries / 2)) + "), abs(random()) % " +
+                            std::to_string(scores) + ", 5, 9, 4000, i, CASE WHEN i % 100 = 0 THEN '" + today +
                             "' END, 1600000000000 + i * 10, randomblob(64) FROM n; COMMIT;";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -79,15 +80,15 @@ void FillSqlite(const std::string& path, long long entries, const std::string& t
     sqlite3_close(db);
 }
 
-void FillPostgres(const std::string& url, long long entries, const std::string& today) {
+void FillPostgres(const std::string& url, long long entries, const std::string& today, long long scores) {
     pqxx::connection c(url);
     pqxx::nontransaction(c).exec(std::string(kUndo) + "TRUNCATE entries;");
     pqxx::work w(c);
     w.exec(
         "INSERT INTO entries (id, digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, replay)"
         " SELECT i, lpad(to_hex(i), 16, '0'), 'p' || (i % " +
-        std::to_string(std::max(1LL, entries / 2)) +
-        "), floor(random() * 300000)::int, 5, 9, 4000, i, CASE WHEN i % 100 = 0 THEN '" + today +
+        std::to_string(std::max(1LL, entries / 2)) + "), floor(random() * " + std::to_string(scores) +
+        ")::int, 5, 9, 4000, i, CASE WHEN i % 100 = 0 THEN '" + today +
         "' END, 1600000000000 + i * 10, decode(md5(i::text) || md5(i::text), 'hex')"
         " FROM generate_series(1, " +
         std::to_string(entries) + ") AS i");
@@ -107,7 +108,7 @@ void Report(const char* what, std::vector<double>& ms, int failed) {
 
 int main(int argc, char** argv) {
     std::string postgres, deep = "after";
-    long long entries = 10000000;
+    long long entries = 10000000, scores = 300000;
     int samples = 200;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--postgres"))
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
             entries = std::clamp(std::atoll(argv[i + 1]), 1LL, 100000000LL);
         else if (!std::strcmp(argv[i], "--samples"))
             samples = std::clamp(std::atoi(argv[i + 1]), 1, 10000);
+        else if (!std::strcmp(argv[i], "--scores"))
+            scores = std::clamp(std::atoll(argv[i + 1]), 1LL, 1000000000LL);
         else if (!std::strcmp(argv[i], "--deep"))
             deep = argv[i + 1];
     }
@@ -130,9 +133,9 @@ int main(int argc, char** argv) {
     OpenBoardStore(url, 1).reset();
     const auto fillStart = Clock::now();
     if (postgres.empty())
-        FillSqlite((folder / "board.db").string(), entries, today);
+        FillSqlite((folder / "board.db").string(), entries, today, scores);
     else
-        FillPostgres(postgres, entries, today);
+        FillPostgres(postgres, entries, today, scores);
     std::printf("%lld entries written in %.1f s\n", entries, Seconds(fillStart));
     const auto openStart = Clock::now();
     std::unique_ptr<BoardStore> store = OpenBoardStore(url, 8);

@@ -103,7 +103,8 @@ std::unique_ptr<BoardStore> OpenBoardStore(const std::string& url, int poolSize 
 // The URL as it may be printed: a password in it replaced by "***".
 std::string RedactDatabaseUrl(const std::string& url);
 
-// The board's order, and the only statement of it: true when a stands
-// before b (the higher score; of equal scores the earlier upload, then the
-// lower id). Defined beside the same order in the stores' SQL (BoardRanks.cpp).
+// The board's order: true when a stands before b (the higher score; of
+// equal scores the earlier upload, then the lower id). Its SQL form is
+// written beside its definition (BoardRanks.cpp); the stores' tests hold
+// both stores to it.
 bool RanksBefore(const BoardEntry& a, const BoardEntry& b);
