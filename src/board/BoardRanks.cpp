@@ -51,7 +51,7 @@ const char* const kOnePlacePerPlayer =
     "CREATE TABLE best (board TEXT NOT NULL, name TEXT NOT NULL, id BIGINT NOT NULL,"
     " score INTEGER NOT NULL, uploaded_at BIGINT NOT NULL, PRIMARY KEY (board, name));"
     "CREATE TABLE rank_counts (board TEXT NOT NULL, level INTEGER NOT NULL, bucket BIGINT NOT NULL,"
-    " n BIGINT NOT NULL, PRIMARY KEY (board, level, bucket));"
+    " sub BIGINT NOT NULL, n BIGINT NOT NULL, PRIMARY KEY (board, level, bucket, sub));"
     "INSERT INTO best (board, name, id, score, uploaded_at)"
     " SELECT board, name, id, score, uploaded_at FROM ("
     "  SELECT '' AS board, name, id, score, uploaded_at,"
@@ -66,32 +66,47 @@ const char* const kOnePlacePerPlayer =
     " WHERE place = 1;"
     "CREATE INDEX best_order ON best (board, " ZELM_RANK_ORDER
     ");"
-    "INSERT INTO rank_counts SELECT board, 0, score, COUNT(*) FROM best GROUP BY board, score;"
-    "INSERT INTO rank_counts SELECT board, 1, score >> 8, COUNT(*) FROM best GROUP BY board, score >> 8;"
-    "INSERT INTO rank_counts SELECT board, 2, score >> 16, COUNT(*) FROM best GROUP BY board, score >> 16;"
-    "INSERT INTO rank_counts SELECT board, 3, 0, COUNT(*) FROM best GROUP BY board;";
+    "INSERT INTO rank_counts SELECT board, 0, score, 0, COUNT(*) FROM best GROUP BY board, score;"
+    "INSERT INTO rank_counts SELECT board, 1, score >> 8, 0, COUNT(*) FROM best GROUP BY board, score >> 8;"
+    "INSERT INTO rank_counts SELECT board, 2, score >> 16, 0, COUNT(*) FROM best GROUP BY board, score >> 16;"
+    "INSERT INTO rank_counts SELECT board, 3, 0, 0, COUNT(*) FROM best GROUP BY board;"
+    "INSERT INTO rank_counts SELECT board, 4, score, uploaded_at >> 32, COUNT(*) FROM best"
+    " GROUP BY board, score, uploaded_at >> 32;"
+    "INSERT INTO rank_counts SELECT board, 5, score, uploaded_at >> 24, COUNT(*) FROM best"
+    " GROUP BY board, score, uploaded_at >> 24;"
+    "INSERT INTO rank_counts SELECT board, 6, score, uploaded_at >> 16, COUNT(*) FROM best"
+    " GROUP BY board, score, uploaded_at >> 16;"
+    "INSERT INTO rank_counts SELECT board, 7, score, uploaded_at >> 8, COUNT(*) FROM best"
+    " GROUP BY board, score, uploaded_at >> 8;";
 
 // A large board's first plans need statistics: without them PostgreSQL
 // sorted all of best to skip an offset. Its autovacuum keeps them after;
 // SQLite plans well without any, and would keep a small board's for ever.
 const char* const kAnalyzePostgres = "ANALYZE entries; ANALYZE best; ANALYZE rank_counts;";
 
-constexpr int kLevels = 3;  // below the whole board's count
-constexpr int kLevelShift[kLevels] = {0, 8, 16};
+// Levels 0 to 2: scores >> 0, 8, 16. Level 3: the whole board. Levels 4 to
+// 7: of one score, upload times >> 32, 24, 16, 8 (ms), so that a score every
+// player ties on ranks as fast as any.
+constexpr int kScoreShift[] = {0, 8, 16};
+constexpr int kTotalLevel = 3;
+constexpr int kTimeShift[] = {32, 24, 16, 8};
 
 // Count changes merged, then written in one order by every writer, so two
 // PostgreSQL transactions never wait on each other's rows crosswise.
-using CountKey = std::tuple<std::string, int, int64_t>;
+using CountKey = std::tuple<std::string, int, int64_t, int64_t>;
 using Counts = std::map<CountKey, int64_t>;
 
-void Count(Counts& counts, const std::string& board, int score, int64_t delta) {
-    for (int level = 0; level < kLevels; ++level) counts[{board, level, score >> kLevelShift[level]}] += delta;
-    counts[{board, kLevels, 0}] += delta;
+void Count(Counts& counts, const std::string& board, const BestGame& game, int64_t delta) {
+    int level = 0;
+    for (int shift : kScoreShift) counts[{board, level++, game.score >> shift, 0}] += delta;
+    counts[{board, kTotalLevel, 0, 0}] += delta;
+    level = kTotalLevel + 1;
+    for (int shift : kTimeShift) counts[{board, level++, game.score, game.uploadedAt >> shift}] += delta;
 }
 
 void Write(RankRows& rows, const Counts& counts) {
     for (const auto& [key, delta] : counts)
-        if (delta != 0) rows.AddCount(std::get<0>(key), std::get<1>(key), std::get<2>(key), delta);
+        if (delta != 0) rows.AddCount(std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), delta);
 }
 
 BoardEntry AsEntry(const BestGame& game) {
@@ -129,13 +144,21 @@ const char* const kNextBest =
     "SELECT id, score, uploaded_at FROM entries WHERE name = $1 AND NOT removed AND ($2 = '' OR daily = $2)"
     " ORDER BY " ZELM_RANK_ORDER " LIMIT 1";
 const char* const kAddCount =
-    "INSERT INTO rank_counts (board, level, bucket, n) VALUES ($1, $2, $3, $4)"
-    " ON CONFLICT (board, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n";
+    "INSERT INTO rank_counts (board, level, bucket, sub, n) VALUES ($1, $2, $3, $4, $5)"
+    " ON CONFLICT (board, level, bucket, sub) DO UPDATE SET n = rank_counts.n + excluded.n";
 const char* const kAhead =
     "SELECT (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 2 AND bucket > $2)"
     " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 1 AND bucket > $3 AND bucket < $4)"
     " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 0 AND bucket > $5 AND bucket < $6)"
-    " + (SELECT COUNT(*) FROM best WHERE board = $1 AND score = $7 AND (uploaded_at, id) < ($8, $9))";
+    " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 4 AND bucket = $7 AND sub < $10)"
+    " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 5 AND bucket = $7"
+    "    AND sub >= $11 AND sub < $12)"
+    " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 6 AND bucket = $7"
+    "    AND sub >= $13 AND sub < $14)"
+    " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 7 AND bucket = $7"
+    "    AND sub >= $15 AND sub < $16)"
+    " + (SELECT COUNT(*) FROM best WHERE board = $1 AND score = $7 AND uploaded_at >= $17"
+    "    AND (uploaded_at, id) < ($8, $9))";
 const char* const kTotal = "SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 3";
 // The offset is skipped in best_order alone, before any entry is read.
 const char* const kTop =
@@ -152,10 +175,12 @@ const char* const kTopAfter =
     " ORDER BY " ZELM_RANK_ORDER_OF_B " LIMIT $2";
 }  // namespace RankSql
 
-std::vector<int64_t> AheadBounds(int score) {
-    const int64_t s = score;
-    // Higher buckets of each level within the bucket above it.
-    return {s >> 16, s >> 8, ((s >> 16) + 1) << 8, s, ((s >> 8) + 1) << 8};
+std::vector<int64_t> AheadParams(const BestGame& game) {
+    const int64_t s = game.score, u = game.uploadedAt;
+    // At each level, the buckets ahead within the bucket above it.
+    return {s >> 16, s >> 8,       ((s >> 16) + 1) << 8, s,       ((s >> 8) + 1) << 8, s,       u,
+            game.id, u >> 32,      (u >> 32) << 8,       u >> 24, (u >> 24) << 8,      u >> 16, (u >> 16) << 8,
+            u >> 8,  (u >> 8) << 8};
 }
 
 void PlaceGame(RankRows& rows, const BoardEntry& entry) {
@@ -165,7 +190,7 @@ void PlaceGame(RankRows& rows, const BoardEntry& entry) {
         std::optional<BestGame> best = rows.Best(board, entry.name, true);
         if (!best) {
             if (rows.InsertBest(board, entry.name, game)) {
-                Count(counts, board, game.score, 1);
+                Count(counts, board, game, 1);
                 continue;
             }
             best = rows.Best(board, entry.name, true);  // committed meanwhile by another writer
@@ -173,8 +198,8 @@ void PlaceGame(RankRows& rows, const BoardEntry& entry) {
         }
         if (!RanksBefore(entry, AsEntry(*best))) continue;
         rows.UpdateBest(board, entry.name, game);
-        Count(counts, board, best->score, -1);
-        Count(counts, board, game.score, 1);
+        Count(counts, board, *best, -1);
+        Count(counts, board, game, 1);
     }
     Write(rows, counts);
 }
@@ -184,10 +209,10 @@ void UnplaceGame(RankRows& rows, const BoardEntry& entry) {
     for (const std::string& board : BoardsOf(entry)) {
         const std::optional<BestGame> best = rows.Best(board, entry.name, true);
         if (!best || best->id != entry.id) continue;
-        Count(counts, board, best->score, -1);
+        Count(counts, board, *best, -1);
         if (const std::optional<BestGame> next = rows.NextBest(board, entry.name)) {
             rows.UpdateBest(board, entry.name, *next);
-            Count(counts, board, next->score, 1);
+            Count(counts, board, *next, 1);
         } else {
             rows.DeleteBest(board, entry.name);
         }

@@ -3,11 +3,12 @@
 // that rank a game without reading the board. Both stores run the same SQL
 // (written with $N parameters; SQLite's are made ?N) through RankRows.
 //
-// A board's counts: rank_counts (board, level, bucket) holds how many
-// players' bests fall in each bucket: level 0 one score, level 1 scores
-// >> 8, level 2 scores >> 16, level 3 the whole board. The players ahead of
-// a game are then at most a few hundred rows of counts plus the ties of its
-// own score, whatever the board's size.
+// A board's counts: rank_counts (board, level, bucket, sub) holds how many
+// players' bests fall in each bucket: by score (one score, scores >> 8,
+// >> 16), the whole board, and within one score by upload time (ms >> 32,
+// 24, 16, 8). The players ahead of a game are then at most a few hundred
+// rows of counts plus the games of its score uploaded within the same 256
+// ms, whatever the board's size.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +45,9 @@ extern const char* const kUpdateBest;
 extern const char* const kDeleteBest;
 // $1 name, $2 board ("" all time) -> id, score, uploaded_at of the best game not removed
 extern const char* const kNextBest;
-// $1 board, $2 level, $3 bucket, $4 delta
+// $1 board, $2 level, $3 bucket, $4 sub, $5 delta
 extern const char* const kAddCount;
-// $1 board, $2..$6 AheadBounds, $7 score, $8 uploaded_at, $9 id -> players ahead
+// $1 board, $2..$17 AheadParams -> players ahead
 extern const char* const kAhead;
 // $1 board -> players on it
 extern const char* const kTotal;
@@ -56,8 +57,8 @@ extern const char* const kTop;
 extern const char* const kTopAfter;
 }  // namespace RankSql
 
-// kAhead's $2..$6 for a score.
-std::vector<int64_t> AheadBounds(int score);
+// kAhead's $2..$17 for a place.
+std::vector<int64_t> AheadParams(const BestGame& game);
 
 // The rows behind the ranks, in the store's current transaction.
 class RankRows {
@@ -70,7 +71,7 @@ public:
     virtual void UpdateBest(const std::string& board, const std::string& name, const BestGame& best) = 0;
     virtual void DeleteBest(const std::string& board, const std::string& name) = 0;
     virtual std::optional<BestGame> NextBest(const std::string& board, const std::string& name) = 0;
-    virtual void AddCount(const std::string& board, int level, int64_t bucket, int64_t delta) = 0;
+    virtual void AddCount(const std::string& board, int level, int64_t bucket, int64_t sub, int64_t delta) = 0;
     virtual int64_t Ahead(const std::string& board, const BestGame& game) = 0;
     virtual int64_t Total(const std::string& board) = 0;
     virtual std::vector<BoardEntry> Top(const std::string& board, int limit, int64_t offset,

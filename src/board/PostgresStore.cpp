@@ -87,13 +87,14 @@ public:
         if (next.empty()) return std::nullopt;
         return BestOf(next[0]);
     }
-    void AddCount(const std::string& board, int level, int64_t bucket, int64_t delta) override {
-        work.exec_prepared("add_count", board, level, bucket, delta);
+    void AddCount(const std::string& board, int level, int64_t bucket, int64_t sub, int64_t delta) override {
+        work.exec_prepared("add_count", board, level, bucket, sub, delta);
     }
     int64_t Ahead(const std::string& board, const BestGame& game) override {
-        const std::vector<int64_t> b = AheadBounds(game.score);
+        const std::vector<int64_t> p = AheadParams(game);
         return work
-            .exec_prepared("ahead", board, b[0], b[1], b[2], b[3], b[4], game.score, game.uploadedAt, game.id)[0][0]
+            .exec_prepared("ahead", board, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
+                           p[12], p[13], p[14], p[15])[0][0]
             .as<int64_t>();
     }
     int64_t Total(const std::string& board) override { return work.exec_prepared("total", board)[0][0].as<int64_t>(); }

@@ -144,17 +144,16 @@ public:
         if (!next.Step()) return std::nullopt;
         return BestOf(next);
     }
-    void AddCount(const std::string& board, int level, int64_t bucket, int64_t delta) override {
+    void AddCount(const std::string& board, int level, int64_t bucket, int64_t sub, int64_t delta) override {
         Statement add(db, RankSql::kAddCount);
-        add.Bind(1, board).Bind(2, level).Bind(3, bucket).Bind(4, delta);
+        add.Bind(1, board).Bind(2, level).Bind(3, bucket).Bind(4, sub).Bind(5, delta);
         add.Step();
     }
     int64_t Ahead(const std::string& board, const BestGame& game) override {
         Statement ahead(db, RankSql::kAhead);
         ahead.Bind(1, board);
-        const std::vector<int64_t> bounds = AheadBounds(game.score);
-        for (size_t i = 0; i < bounds.size(); ++i) ahead.Bind(static_cast<int>(i) + 2, bounds[i]);
-        ahead.Bind(7, game.score).Bind(8, game.uploadedAt).Bind(9, game.id);
+        const std::vector<int64_t> params = AheadParams(game);
+        for (size_t i = 0; i < params.size(); ++i) ahead.Bind(static_cast<int>(i) + 2, params[i]);
         ahead.Step();
         return ahead.Int(0);
     }

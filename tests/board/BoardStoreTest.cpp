@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "StoreUrls.h"
 #include "board/BoardRanks.h"
 #include "board/BoardStore.h"
@@ -336,6 +338,114 @@ TEST_P(BoardStoreTest, OnePlacePerPlayerOnEachBoard) {
     EXPECT_EQ(store->StandingOf(annDaily).rank, 0);
 }
 
+// A row of a board of the first schema, as that build wrote them.
+struct FirstRow {
+    std::string name;
+    int score;
+    int64_t uploadedAt;
+    bool removed;
+    std::string daily;
+};
+
+// The database made anew at the first schema, with rows of ids 1, 2, ...
+void WriteFirstSchema(const TestDatabase& database, const std::vector<FirstRow>& rows) {
+    const char* insert =
+        "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, removed, replay)"
+        " VALUES ($1, $2, $3, 1, 1, 100, 7, NULLIF($4, ''), $5, $6, $7)";
+    if (database.url.rfind("sqlite:", 0) == 0) {
+        const std::string path = database.url.substr(7);
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path + end);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, ("BEGIN;" + SchemaSteps()[0].sqlite).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        std::string sql = insert;
+        std::replace(sql.begin(), sql.end(), '$', '?');
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+        int n = 0;
+        for (const FirstRow& r : rows) {
+            const std::string digest = "d" + std::to_string(++n);
+            const std::string replay(10, static_cast<char>(n));
+            sqlite3_bind_text(stmt, 1, digest.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 2, r.name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(stmt, 3, r.score);
+            sqlite3_bind_text(stmt, 4, r.daily.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(stmt, 5, r.uploadedAt);
+            sqlite3_bind_int64(stmt, 6, r.removed);
+            sqlite3_bind_blob(stmt, 7, replay.data(), static_cast<int>(replay.size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        return;
+    }
+    pqxx::connection c(database.url);
+    pqxx::work w(c);
+    w.exec("DROP TABLE IF EXISTS board_schema, best, rank_counts, entries");
+    w.exec(SchemaSteps()[0].postgres);
+    int n = 0;
+    for (const FirstRow& r : rows) {
+        ++n;
+        w.exec_params(insert, "d" + std::to_string(n), r.name, r.score, r.daily, r.uploadedAt, r.removed,
+                      pqxx::binarystring(std::string(10, static_cast<char>(n))));
+    }
+    w.commit();
+}
+
+// Ties of score across every bucket of upload time, from a first-schema
+// board (which sets its own times), migrated, then added to and taken from.
+TEST_P(BoardStoreTest, TiedScoresRankByUploadTimeAtAnyAge) {
+    const int scores[] = {0, 256, 65536};
+    const int64_t ages[] = {0,
+                            1,
+                            255,
+                            256,
+                            257,
+                            65535,
+                            65536,
+                            (1 << 24) - 1,
+                            1 << 24,
+                            (1 << 24) + 1,
+                            (1LL << 32) - 1,
+                            1LL << 32,
+                            (1LL << 32) + 1,
+                            3LL << 32,
+                            (3LL << 32) + 300};
+    std::mt19937 rng(7);
+    std::vector<FirstRow> rows;
+    for (int i = 0; i < 160; ++i) {
+        const int64_t age = rng() % 4 ? ages[rng() % std::size(ages)] : static_cast<int64_t>(rng() % (1LL << 35));
+        rows.push_back({"p" + std::to_string(rng() % 40), scores[rng() % std::size(scores)], 1500000000000 + age,
+                        rng() % 10 == 0, rng() % 2 ? "2025-03-01" : ""});
+    }
+    store.reset();
+    WriteFirstSchema(database, rows);
+    store = OpenBoardStore(database.url, 2);
+    BoardModel model;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].removed) continue;
+        BoardEntry e = Entry(rows[i].name, rows[i].score, "d" + std::to_string(i + 1), rows[i].daily);
+        e.id = static_cast<int64_t>(i) + 1;
+        e.uploadedAt = rows[i].uploadedAt;
+        model.Add(e);
+    }
+    ExpectBoardsAsModelled(*store, model);
+    for (int i = 0; i < 20; ++i) {
+        BoardEntry e = Entry("p" + std::to_string(rng() % 50), scores[rng() % std::size(scores)],
+                             "new" + std::to_string(i), i % 2 ? "2025-03-01" : "");
+        ASSERT_EQ(store->Add(e, File(i)), BoardStore::AddResult::Added);
+        model.Add(e);
+    }
+    const std::vector<BoardEntry> board = model.Board("");
+    for (size_t i = 0; i < board.size(); i += 4) {
+        ASSERT_TRUE(store->Remove(board[i].id));
+        model.Remove(board[i].id);
+    }
+    ExpectBoardsAsModelled(*store, model);
+}
+
 // A board of the first schema (no version) is migrated when opened, with its
 // entries: the SQLite one was made by the build of that schema, the
 // PostgreSQL one is made here with that schema's own statements.
@@ -346,24 +456,13 @@ TEST_P(BoardStoreTest, ABoardOfTheFirstSchemaIsMigratedWithItsEntries) {
         for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path + end);
         std::filesystem::copy_file(ZELM_SOURCE_DIR "/tests/fixtures/board/first-schema.db", path);
     } else {
-        pqxx::connection c(database.url);
-        pqxx::work w(c);
-        w.exec("DROP TABLE board_schema, best, rank_counts, entries");
-        w.exec(SchemaSteps()[0].postgres);
-        const std::tuple<const char*, int, bool, const char*> rows[] = {
-            {"Ann", 5330, false, nullptr},      {"Ann", 19220, false, nullptr},    {"Bob", 30, false, nullptr},
-            {"Bob", 63450, true, nullptr},      {"Cy", 7710, false, "2025-03-01"}, {"Dee", 40760, false, nullptr},
-            {"Ann", 30200, false, "2025-03-01"}};
-        int n = 0;
-        for (const auto& [name, score, removed, daily] : rows) {
-            ++n;
-            w.exec_params(
-                "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily,"
-                " uploaded_at, removed, replay) VALUES ($1, $2, $3, 1, 1, 100, 7, $4, $5, $6, $7)",
-                "d" + std::to_string(n), name, score, daily, 1700000000000 + n, removed,
-                pqxx::binarystring(std::string(10, static_cast<char>(n))));
-        }
-        w.commit();
+        WriteFirstSchema(database, {{"Ann", 5330, 1700000000001, false, ""},
+                                    {"Ann", 19220, 1700000000002, false, ""},
+                                    {"Bob", 30, 1700000000003, false, ""},
+                                    {"Bob", 63450, 1700000000004, true, ""},
+                                    {"Cy", 7710, 1700000000005, false, "2025-03-01"},
+                                    {"Dee", 40760, 1700000000006, false, ""},
+                                    {"Ann", 30200, 1700000000007, false, "2025-03-01"}});
     }
     store = OpenBoardStore(database.url, 2);
     // Ann's best of three, Bob's game that was not taken off.
