@@ -167,12 +167,17 @@ const char* const kTop =
     "  ORDER BY " ZELM_RANK_ORDER
     " LIMIT $2 OFFSET $3) AS b"
     " JOIN entries e ON e.id = b.id ORDER BY " ZELM_RANK_ORDER_OF_B;
-// score <= $3 lets both databases walk best_order from the place on.
+// Two seeks of best_order, each as long as a page: the place's own score
+// after it, then the scores below (a score many players share is not read
+// from its start).
 const char* const kTopAfter =
     "SELECT e.id, e.name, e.score, e.max_chain, e.level, e.frames, e.seed, e.daily, e.uploaded_at, e.digest"
-    " FROM best b JOIN entries e ON e.id = b.id"
-    " WHERE b.board = $1 AND b.score <= $3 AND (b.score < $3 OR (b.uploaded_at, b.id) > ($4, $5))"
-    " ORDER BY " ZELM_RANK_ORDER_OF_B " LIMIT $2";
+    " FROM (SELECT * FROM (SELECT id, score, uploaded_at FROM best"
+    "   WHERE board = $1 AND score = $3 AND (uploaded_at, id) > ($4, $5) ORDER BY uploaded_at, id LIMIT $2) AS tied"
+    "  UNION ALL SELECT * FROM (SELECT id, score, uploaded_at FROM best"
+    "   WHERE board = $1 AND score < $3 ORDER BY " ZELM_RANK_ORDER
+    " LIMIT $2) AS below) AS b"
+    " JOIN entries e ON e.id = b.id ORDER BY " ZELM_RANK_ORDER_OF_B " LIMIT $2";
 }  // namespace RankSql
 
 std::vector<int64_t> AheadParams(const BestGame& game) {
