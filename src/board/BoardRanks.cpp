@@ -157,8 +157,9 @@ const char* const kAhead =
     "    AND sub >= $13 AND sub < $14)"
     " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 7 AND bucket = $7"
     "    AND sub >= $15 AND sub < $16)"
+    // uploaded_at <= $8 is implied; said, it lets PostgreSQL see a quarter second's range.
     " + (SELECT COUNT(*) FROM best WHERE board = $1 AND score = $7 AND uploaded_at >= $17"
-    "    AND (uploaded_at, id) < ($8, $9))";
+    "    AND uploaded_at <= $8 AND (uploaded_at, id) < ($8, $9))";
 const char* const kTotal = "SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 3";
 // The offset is skipped in best_order alone, before any entry is read.
 const char* const kTop =
