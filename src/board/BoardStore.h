@@ -19,9 +19,6 @@
 // An entry's columns in the order both stores read them into a BoardEntry.
 inline constexpr const char* kEntryColumns =
     "id, name, score, max_chain, level, frames, seed, daily, uploaded_at, digest";
-// The same, of the table named e.
-inline constexpr const char* kEntryColumnsOfE =
-    "e.id, e.name, e.score, e.max_chain, e.level, e.frames, e.seed, e.daily, e.uploaded_at, e.digest";
 
 // The server's clock for uploadedAt: ms since the epoch.
 int64_t NowMs();

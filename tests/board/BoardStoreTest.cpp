@@ -488,6 +488,20 @@ TEST_P(BoardStoreTest, ABoardOfTheFirstSchemaIsMigratedWithItsEntries) {
     store.reset();
     store = OpenBoardStore(database.url, 2);  // migrated once: the reopened board is the same
     EXPECT_EQ(Ids(store->List(ScoreQuery{}).entries), (std::vector<int64_t>{cy.id, 6, 7, 3}));
+
+    // A board of a later build is not opened by this one.
+    store.reset();
+    const char* later = "UPDATE board_schema SET version = version + 1";
+    if (GetParam() == "sqlite") {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database.url.substr(7).c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, later, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    } else {
+        pqxx::connection c(database.url);
+        pqxx::nontransaction(c).exec(later);
+    }
+    EXPECT_THROW(OpenBoardStore(database.url, 1), StoreError);
 }
 
 // A copy made while the board serves holds every entry and place.
