@@ -144,7 +144,8 @@ struct BoardServer::Impl {
             return SendRefusal(res, 400, "name-invalid", problem);
         std::string keyHash;
         if (!KeyHashOf(req, &keyHash))
-            return SendRefusal(res, 400, "key-invalid", "Authorization is not \"Bearer\" and a key of 32 to 128 characters");
+            return SendRefusal(res, 400, "key-invalid",
+                               "Authorization is not \"Bearer\" and a key of 32 to 128 characters");
         if (req.body.size() > options.limits.maxBytes)
             return SendError(res, 413, "the file is larger than the board takes");
 
@@ -172,7 +173,8 @@ struct BoardServer::Impl {
                 return keyHash.empty()
                            ? SendRefusal(res, 403, "key-required",
                                          "this name belongs to a player's key; update the game to upload with one")
-                           : SendRefusal(res, 403, "name-taken", "this name (or one that looks like it) is another player's");
+                           : SendRefusal(res, 403, "name-taken",
+                                         "this name (or one that looks like it) is another player's");
         }
 
         BoardEntry entry;

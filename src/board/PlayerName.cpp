@@ -61,8 +61,8 @@ struct Unicode {
         // Gone entirely; the NFKC fold drops most of these already.
         hidden = std::make_unique<icu::UnicodeSet>(u"[[:Default_Ignorable_Code_Point:][:Cf:][:Cc:]]", status);
         // Show as nothing but take room: each becomes a space.
-        blank = std::make_unique<icu::UnicodeSet>(
-            u"[[:White_Space:][:Zs:][:Zl:][:Zp:]\u2800\u115F\u1160\u3164\uFFA0]", status);
+        blank = std::make_unique<icu::UnicodeSet>(u"[[:White_Space:][:Zs:][:Zl:][:Zp:]\u2800\u115F\u1160\u3164\uFFA0]",
+                                                  status);
         marks = std::make_unique<icu::UnicodeSet>(u"[:M:]", status);
         ok = U_SUCCESS(status) && spoof;
         if (ok) {

@@ -277,7 +277,8 @@ BoardStore::NameClaim PostgresStore::ClaimName(const std::string& skeleton, cons
                 " DO UPDATE SET key_hash = excluded.key_hash WHERE names.key_hash IS NULL AND NOT names.banned",
                 skeleton, keyHash, NowMs());
         // Committed by whoever claimed it first: this statement sees it.
-        const pqxx::result holder = work.exec_params("SELECT key_hash, banned FROM names WHERE skeleton = $1", skeleton);
+        const pqxx::result holder =
+            work.exec_params("SELECT key_hash, banned FROM names WHERE skeleton = $1", skeleton);
         if (holder.empty()) return NameClaim::Free;
         if (holder[0][1].as<bool>()) return NameClaim::Banned;
         if (holder[0][0].is_null()) return NameClaim::Free;
@@ -313,8 +314,8 @@ bool PostgresStore::MoveName(const std::string& from, const std::string& to) {
             "UPDATE names SET skeleton = $2 WHERE skeleton = $1"
             " AND NOT EXISTS (SELECT 1 FROM names WHERE skeleton = $2)",
             from, to);
-        const bool free = moved.affected_rows() == 1 ||
-                          work.exec_params("SELECT 1 FROM names WHERE skeleton = $1", to).empty();
+        const bool free =
+            moved.affected_rows() == 1 || work.exec_params("SELECT 1 FROM names WHERE skeleton = $1", to).empty();
         work.commit();
         return free;
     });

@@ -230,9 +230,10 @@ bool SqliteStore::Healthy() {
 BoardStore::NameClaim SqliteStore::ClaimName(const std::string& skeleton, const std::string& keyHash) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!keyHash.empty()) {
-        Statement claim(db,
-                        "INSERT INTO names (skeleton, key_hash, since) VALUES (?1, ?2, ?3) ON CONFLICT(skeleton)"
-                        " DO UPDATE SET key_hash = excluded.key_hash WHERE names.key_hash IS NULL AND names.banned = 0");
+        Statement claim(
+            db,
+            "INSERT INTO names (skeleton, key_hash, since) VALUES (?1, ?2, ?3) ON CONFLICT(skeleton)"
+            " DO UPDATE SET key_hash = excluded.key_hash WHERE names.key_hash IS NULL AND names.banned = 0");
         claim.Bind(1, skeleton).Bind(2, keyHash).Bind(3, NowMs());
         claim.Step();
     }

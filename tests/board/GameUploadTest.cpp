@@ -39,6 +39,9 @@ size_t Queued(const fs::path& folder) {
     return n;
 }
 
+// Beside the queue folder, as the game keeps it.
+std::string KeyFile(const fs::path& queue) { return (queue.parent_path() / "board.key").string(); }
+
 BoardAddress Loopback(int port) {
     BoardAddress a;
     std::string why;
@@ -57,7 +60,7 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     int downPort = 0;
     {
         TestBoard board;
-        OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string());
+        OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string(), KeyFile(folder));
         uploads.Submit(good);
         uploads.Submit(Gzip(forged));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 2);
@@ -74,7 +77,7 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     }
     // The board is down now: the replay stays queued.
     {
-        OnlineUploads uploads(Loopback(downPort), "ゼルム", folder.string());
+        OnlineUploads uploads(Loopback(downPort), "ゼルム", folder.string(), KeyFile(folder));
         uploads.Submit(FixtureBytes("before-idle-404.rpy"));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
         ASSERT_EQ(outcomes.size(), 1u);
@@ -84,7 +87,7 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     }
     // The next start, with a board up: the queued replay goes by itself.
     TestBoard board;
-    OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string());
+    OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string(), KeyFile(folder));
     const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, UploadOutcome::Ranked) << outcomes[0].error;

@@ -214,7 +214,8 @@ int NameCommand(const std::string& command, int argc, char** argv) {
     }
     const size_t wanted = command == "rename" ? 2 : 1;
     if (args.size() != wanted)
-        return Usage((command + (wanted == 2 ? " takes OLD and NEW" : " takes one argument") + " and --database").c_str());
+        return Usage(
+            (command + (wanted == 2 ? " takes OLD and NEW" : " takes one argument") + " and --database").c_str());
     std::string block, skeleton, target;
     if (command == "ban-address") {
         block = AddressBlock(args[0]);
