@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "BoardTestSupport.h"
+#include "UploadQueueSupport.h"
 #include "app/BotReplays.h"
 #include "app/online/OnlineUploads.h"
 #include "app/GameScenes.h"
@@ -22,22 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<UploadOutcome> WaitForOutcomes(OnlineUploads& uploads, size_t count) {
-    std::vector<UploadOutcome> all;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (all.size() < count && std::chrono::steady_clock::now() < deadline) {
-        for (UploadOutcome& o : uploads.TakeOutcomes()) all.push_back(std::move(o));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return all;
-}
-
-size_t Queued(const fs::path& folder) {
-    size_t n = 0;
-    for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".rpy";
-    return n;
-}
 
 // Beside the queue folder, as the game keeps it.
 std::string KeyFile(const fs::path& queue) { return (queue.parent_path() / "board.key").string(); }
