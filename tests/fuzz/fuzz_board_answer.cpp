@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const std::string line = rest.substr(at, end - at);
         const size_t colon = line.find(':');
-        headers.emplace_back(line.substr(0, colon), colon == std::string::npos ? "" : line.substr(colon + 1));
+        // As HTTP reads a field: the blanks after the colon are not the value's.
+        const size_t value = colon == std::string::npos ? line.size() : line.find_first_not_of(" \t", colon + 1);
+        headers.emplace_back(line.substr(0, colon), value == std::string::npos ? "" : line.substr(value));
         at = end + 1;
     }
     const std::string body = rest.substr(at);

@@ -160,9 +160,10 @@ std::string StringField(const nlohmann::json& body, const char* key) {
 bool IsJson(const std::vector<std::pair<std::string, std::string>>& headers) {
     for (const auto& [name, value] : headers) {
         if (name.size() != 12 || strncasecmp(name.c_str(), "Content-Type", 12) != 0) continue;
-        const std::string type = value.substr(0, value.find(';'));
-        return strncasecmp(type.c_str(), "application/json", 16) == 0 &&
-               type.find_first_not_of(' ', 16) == std::string::npos;
+        std::string type = value.substr(0, value.find(';'));
+        type.erase(0, type.find_first_not_of(" \t"));
+        type.erase(type.find_last_not_of(" \t") + 1);
+        return type.size() == 16 && strncasecmp(type.c_str(), "application/json", 16) == 0;
     }
     return false;
 }
