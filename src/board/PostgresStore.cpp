@@ -355,7 +355,8 @@ int64_t PostgresStore::RenameEntries(const std::vector<std::string>& names, cons
         pqxx::work work(*lease);
         int64_t changed = 0;
         for (const std::string& name : names)
-            changed += work.exec_params("UPDATE entries SET name = $2 WHERE name = $1", name, to).affected_rows();
+            changed += static_cast<int64_t>(
+                work.exec_params("UPDATE entries SET name = $2 WHERE name = $1", name, to).affected_rows());
         work.commit();
         return changed;
     });
@@ -367,8 +368,9 @@ int64_t PostgresStore::RemoveEntriesNamed(const std::vector<std::string>& names)
         pqxx::work work(*lease);
         int64_t removed = 0;
         for (const std::string& name : names)
-            removed += work.exec_params("UPDATE entries SET removed = TRUE WHERE name = $1 AND NOT removed", name)
-                           .affected_rows();
+            removed += static_cast<int64_t>(
+                work.exec_params("UPDATE entries SET removed = TRUE WHERE name = $1 AND NOT removed", name)
+                    .affected_rows());
         work.commit();
         return removed;
     });

@@ -110,7 +110,7 @@ UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>
 namespace {
 
 constexpr size_t kMaxErrorBytes = 200;
-constexpr size_t kMaxAnswerBytes = 64 * 1024;
+constexpr size_t kMaxAnswerBytes = size_t{64} * 1024;
 
 // At most kMaxErrorBytes, cut before a character rather than in one, and
 // with nothing that is not valid UTF-8 (the answer's bytes may be anything).
