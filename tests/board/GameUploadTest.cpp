@@ -81,6 +81,40 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     EXPECT_NE(listed->body.find("ゼルム"), std::string::npos);
 }
 
+// Two players' games under one name: the first one's key holds it, the
+// second one's upload is refused for good and leaves its queue.
+TEST(BoardGameUpload, AnotherPlayersNameIsRefusedAndNotKeptForARetry) {
+    TestBoard board;
+    TestDatabase first("sqlite"), second("sqlite");
+    const fs::path nel = fs::path(first.url.substr(7)).parent_path() / "Upload";
+    const fs::path other = fs::path(second.url.substr(7)).parent_path() / "Upload";
+    {
+        OnlineUploads uploads(Loopback(board.port), "Nel", nel.string(), KeyFile(nel));
+        uploads.Submit(FixtureBytes("bot-greedy-11.rpy"));
+        const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, UploadOutcome::Ranked) << outcomes[0].error;
+    }
+    {
+        OnlineUploads uploads(Loopback(board.port), "NEL ", other.string(), KeyFile(other));
+        uploads.Submit(FixtureBytes("bot-greedy-12-60turns.rpy"));
+        const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, UploadOutcome::NameRefused) << outcomes[0].error;
+        EXPECT_EQ(outcomes[0].status, 403);
+        EXPECT_EQ(outcomes[0].reason, "name-taken");
+        EXPECT_NE(OutcomeNotice(outcomes[0]), OutcomeNotice(UploadOutcome{}));
+        EXPECT_EQ(Queued(other), 0u);
+    }
+    // The first player's next game, under a look-alike, is theirs.
+    OnlineUploads uploads(Loopback(board.port), "nel", nel.string(), KeyFile(nel));
+    uploads.Submit(FixtureBytes("bot-greedy-12-60turns.rpy"));
+    const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, UploadOutcome::Ranked) << outcomes[0].error;
+    EXPECT_EQ(board.store->List({100, 0, ""}).total, 2);
+}
+
 TEST(BoardGameUpload, OnlyLoopbackGoesInPlainHttp) {
     BoardAddress a;
     std::string why;
