@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/online/BoardKey.h"
 #include "app/online/OnlineUploads.h"
 #include "app/start/CommandLine.h"
 #include "app/start/Places.h"
@@ -111,7 +112,7 @@ std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& co
     }
     std::string name = OnlineSetting("name");
     if (name.empty()) name = "player";
-    auto uploads = std::make_unique<OnlineUploads>(board, name, NativePath(kUploadFolder));
+    auto uploads = std::make_unique<OnlineUploads>(board, name, NativePath(kUploadFolder), NativePath(kBoardKeyFile));
     run.Memory<FinishedGameHook>().take = [u = uploads.get()](const std::vector<uint8_t>& replay) {
         u->Submit(replay);
     };

@@ -1,16 +1,21 @@
 #include "board/BoardServer.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "board/AddressBlock.h"
 #include "board/BoardJson.h"
 #include "board/BoardPage.h"
 #include "board/BoardStore.h"
@@ -41,6 +46,36 @@ void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
 }
 
 void SendError(httplib::Response& res, int status, const std::string& why) { SendJson(res, status, {{"error", why}}); }
+
+// reason: a word the game picks its own message by.
+void SendRefusal(httplib::Response& res, int status, const std::string& reason, const std::string& why) {
+    SendJson(res, status, {{"error", why}, {"reason", reason}});
+}
+
+// "Bearer KEY": the game's key is random, 32 to 128 characters of a token.
+// keyHash gets its SHA-256 in hex, "" when no key came; false when the
+// header is there but no such key.
+bool KeyHashOf(const httplib::Request& req, std::string* keyHash) {
+    keyHash->clear();
+    if (!req.has_header("Authorization")) return true;
+    if (req.get_header_value_count("Authorization") != 1) return false;
+    const std::string value = req.get_header_value("Authorization");
+    constexpr size_t kScheme = 7;  // "Bearer "
+    if (value.size() < kScheme || strncasecmp(value.c_str(), "Bearer ", kScheme) != 0) return false;
+    const std::string key = value.substr(kScheme);
+    if (key.size() < 32 || key.size() > 128) return false;
+    for (char c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("-._~+/=", c) == nullptr) return false;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(key.data(), key.size(), digest, &size, EVP_sha256(), nullptr) != 1) return false;
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned int i = 0; i < size; ++i) {
+        *keyHash += kHex[digest[i] >> 4];
+        *keyHash += kHex[digest[i] & 15];
+    }
+    return true;
+}
 
 // A whole number of at most 18 digits, nothing else (no sign, no blank, no
 // leading zero unless the number is 0).
@@ -98,9 +133,19 @@ struct BoardServer::Impl {
             res.set_header("Retry-After", std::to_string(limiter.RetryAfterSeconds()));
             return SendError(res, 429, "too many uploads from this address; try again later");
         }
+        if (const std::string block = AddressBlock(ClientAddress(req)); !block.empty() && store.AddressBanned(block))
+            return SendRefusal(res, 403, "address-banned", "the board takes no uploads from this address");
         std::string name;
         if (!SingleParam(req, "name", &name)) return SendError(res, 400, "give the name once");
-        if (const std::string problem = PlayerNameProblem(name); !problem.empty()) return SendError(res, 400, problem);
+        if (const std::string problem = PlayerNameProblem(name); !problem.empty())
+            return SendRefusal(res, 400, "name-invalid", problem);
+        const std::string skeleton = NameSkeleton(name);
+        if (const std::string problem = NameSkeletonProblem(name, skeleton); !problem.empty())
+            return SendRefusal(res, 400, "name-invalid", problem);
+        std::string keyHash;
+        if (!KeyHashOf(req, &keyHash))
+            return SendRefusal(res, 400, "key-invalid",
+                               "Authorization is not \"Bearer\" and a key of 32 to 128 characters");
         if (req.body.size() > options.limits.maxBytes)
             return SendError(res, 413, "the file is larger than the board takes");
 
@@ -117,6 +162,20 @@ struct BoardServer::Impl {
         const UploadVerdict v = judged.get();
         if (v.kind == UploadVerdict::TooLarge) return SendError(res, 413, v.error);
         if (v.kind == UploadVerdict::Refused) return SendError(res, 422, v.error);
+        // Claimed only by a game the board has played back.
+        switch (store.ClaimName(skeleton, keyHash)) {
+            case BoardStore::NameClaim::Free:
+            case BoardStore::NameClaim::Owner:
+                break;
+            case BoardStore::NameClaim::Banned:
+                return SendRefusal(res, 403, "name-banned", "this name may not be used on the board");
+            case BoardStore::NameClaim::Taken:
+                return keyHash.empty()
+                           ? SendRefusal(res, 403, "key-required",
+                                         "this name belongs to a player's key; update the game to upload with one")
+                           : SendRefusal(res, 403, "name-taken",
+                                         "this name (or one that looks like it) is another player's");
+        }
 
         BoardEntry entry;
         entry.name = name;
