@@ -12,6 +12,7 @@
 #include "app/online/BoardKey.h"
 #include "app/online/OnlineUploads.h"
 #include "app/start/CommandLine.h"
+#include "app/start/DamagedSave.h"
 #include "app/start/Places.h"
 #include "core/FinishedGame.h"
 #include "core/Game.h"
@@ -267,6 +268,11 @@ int main(int argc, char** argv) {
     if (!line.replayFile.empty()) game->startFullscreen = HasRememberedAnswer() ? remembered.fullscreen : 0;
     int started = game->Initialize();
     if (started) {
+        const DamagedSaveNotice damaged = TellDamagedSave(run.saveData->lastRead);
+        if (!damaged.line.empty()) {
+            std::fprintf(stderr, "zelm: %s\n", damaged.line.c_str());
+            ShowTitleNotice(run, Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
+        }
         // The answer to the start question is the player's choice; debug's window is not.
         shownWindowed = IsWindowMode();
         if (asked) remembered.fullscreen = shownWindowed ? 0 : 1;

@@ -125,6 +125,20 @@ int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size
     return 0;
 }
 
+// A look, then the rename: only one copy of the game runs in a folder (the
+// single-instance guard), so nobody takes the name in between.
+int MoveGameFileIfAbsent(const char* gamePath, const char* newGamePath) {
+    if (!gamePath || !newGamePath) return -1;
+    const std::string target = NativePath(newGamePath);
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(target, ec);
+    if (status.type() != std::filesystem::file_type::not_found) return -1;
+    std::filesystem::rename(NativePath(gamePath), target, ec);
+    if (ec) return -1;
+    SyncFolderOf(target);
+    return 0;
+}
+
 namespace platform {
 
 bool ReadWholeFile(const char* gamePath, std::string* bytes) {

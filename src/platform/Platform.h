@@ -218,6 +218,9 @@ int RemoveGameFile(const char* gamePath);
 // over it, so a crash, power loss or full disk leaves the old file or the new
 // one, never a part. 0 when written, -1 when not (the old file stays).
 int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size);
+// Renames a file unless the new name is taken: 0 when moved, -1 when not
+// (nothing changes).
+int MoveGameFileIfAbsent(const char* gamePath, const char* newGamePath);
 std::string Cp932ToUtf8(const std::string& cp932);
 std::string Utf8ToCp932(const std::string& utf8);
 // Cuts a cp932 string to at most maxBytes bytes without splitting a
