@@ -151,14 +151,18 @@ int PlayScene::Update() {
     int toggle = memory.pKeyWasDown && !pDown;
     memory.pKeyWasDown = pDown;
 
-    // Leaving the window pauses a game being played, as P does; only P resumes it.
+    // Leaving the window pauses a game being played, as P does.
     const int active = IsWindowActive() != 0 ? 1 : 0;
     const int focusLost = windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss();
     windowWasActive = active;
+    // Escape pauses too: one key press must not end a game in progress.
+    const int escapeDown = active && IsKeyDown(kKeyEscape) == 1 ? 1 : 0;
+    const int escape = escapeDown && !memory.escapeKeyWasDown && HandlesEscape();
+    memory.escapeKeyWasDown = escapeDown;
 
     stepPending = false;
     if (!paused) {
-        if ((toggle || focusLost) && !run.input->playingBack) {
+        if ((toggle || focusLost || escape) && !run.input->playingBack) {
             PlaySound("waterdrop2.mp3");
             paused = 1;
             run.input->recordingPaused = 1;
@@ -190,7 +194,17 @@ int PlayScene::Update() {
         return 1;
     }
 
-    if (toggle) {
+    if (escape) return 0;  // asked twice: the program ends
+    const PauseChoice choice = UpdatePauseButtons();
+    if (choice == PauseChoice::Quit) return 0;
+    if (choice == PauseChoice::Title) {
+        run.input->StopRecording();
+        RemoveGameFile(kTempRecording);
+        GoToTitle();
+    }
+    // The click that resumes is no press in the game: the button is still
+    // down on the next recorded frame.
+    if (toggle || choice == PauseChoice::Resume) {
         PlaySound("waterdrop2.mp3");
         paused = 0;
         run.input->recordingPaused = 0;
@@ -290,6 +304,31 @@ int PlayScene::EndProgram() {
     return 0;
 }
 
+bool PlayScene::HandlesEscape() const { return state != kStateGameOver && !(run.input && run.input->playingBack); }
+
+PlayScene::PauseChoice PlayScene::UpdatePauseButtons() {
+    if (pauseButtons.empty()) {
+        const char* const names[3][2] = {{"pause_resume.dat", "pause_resume_on.dat"},
+                                         {"pause_title.dat", "pause_title_on.dat"},
+                                         {"pause_quit.dat", "pause_quit_on.dat"}};
+        for (int i = 0; i < 3; ++i) {
+            pauseButtons.push_back(std::make_unique<ImageButton>(run));
+            pauseButtons.back()->Setup(kPauseButtonLeft + kPauseButtonStep * i, kPauseButtonTop, names[i][0],
+                                       names[i][1], 1.0);
+        }
+    }
+    bool overAny = false;
+    for (auto& button : pauseButtons) {
+        button->Update();
+        overAny = overAny || button->hovered;
+    }
+    if (pauseButtons[2]->pressed) return PauseChoice::Quit;
+    if (pauseButtons[1]->pressed) return PauseChoice::Title;
+    // A click anywhere else goes on too.
+    if (pauseButtons[0]->pressed || (run.input->leftPressed && !overAny)) return PauseChoice::Resume;
+    return PauseChoice::None;
+}
+
 int PlayScene::GetHoverGroup(int& column, int& row) const {
     // Half a cell off: a group is named by the cell nearest its centre.
     column = (run.input->mouseX - (kFieldLeft - kCellSize / 2)) / kCellSize - 1;
@@ -298,6 +337,10 @@ int PlayScene::GetHoverGroup(int& column, int& row) const {
 }
 
 void PlayScene::SteeringTargets(std::vector<SteeringTarget>& out) {
+    if (paused) {
+        for (const auto& b : pauseButtons) out.push_back({(int)b->homeX, (int)b->homeY, b->GetWidth(), b->GetHeight()});
+        return;
+    }
     if (!field) return;
     const int columns = field->Columns() - 1, rows = field->Rows() - 1;
     // Where GetHoverGroup names a group: a cell's square centred on the corner its four cells share.

@@ -92,7 +92,7 @@ def enter_starts_and_x_turns(session, args):
     time.sleep(0.3)
     check(frame_at(game.screen(), turned[0], turned[1] - 2) < 10, "the frame stayed after the mouse moved")
     print("title lit by the keyboard; X turned group %r; the arrows and the mouse moved the frame" % (turned,))
-    game.escape()
+    game.escape_from_game()
 
 
 def keyboard_game_kept(session, args):

@@ -95,7 +95,7 @@ def case_taps_start_turn_and_pause(s, args):
     game.shot("tap-paused")
     s.run("xdotool", "key", "p")
     game.wait_screen("the play screen after a second tap of P", Screen.play)
-    game.escape()
+    game.escape_from_game()
 
 
 def case_lost_display_ends_the_game(s, args):
