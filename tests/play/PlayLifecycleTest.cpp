@@ -151,9 +151,17 @@ TEST_F(PlayLifecycleTest, EndingTheProgramDuringTheShowKeepsTheFinishedGame) {
     }
 }
 
-TEST_F(PlayLifecycleTest, EscapeDuringAGameStillThrowsItAway) {
+// One key press must not end a game: Escape pauses, held it does no more,
+// and only a second press ends the program, the game thrown away.
+TEST_F(PlayLifecycleTest, EscapeDuringAGamePausesAndASecondOneThrowsItAway) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
+    headless::SetKey(kKeyEscape, true);
+    EXPECT_EQ(Frame(), 1);
+    EXPECT_EQ(scene->paused, 1);
+    EXPECT_EQ(Frame(), 1) << "still held";
+    headless::SetKey(kKeyEscape, false);
+    EXPECT_EQ(Frame(), 1);
     headless::SetKey(kKeyEscape, true);
     EXPECT_EQ(Frame(), 0);
     headless::SetKey(kKeyEscape, false);
