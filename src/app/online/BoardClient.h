@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct BoardAddress {
     int port = 0;
     std::string base;  // path before /api/v1, "" or "/zelm"
 };
+
+namespace httplib {
+class Client;
+}
 
 // "https://host[:port][/base]" or "http://127.0.0.1:port" (loopback only).
 // False with the reason when the URL cannot be used.
@@ -31,5 +36,9 @@ struct UploadOutcome {
     std::string daily;  // the daily board it is on, "" if none
     std::string error;  // the board's reason, or what went wrong on the way
 };
+
+// A client for the board: HTTPS with its certificate checked, or plain HTTP
+// to loopback; no redirects followed.
+std::unique_ptr<httplib::Client> OpenBoardClient(const BoardAddress& board, int timeoutSeconds);
 
 UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>& file, const std::string& name);
