@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -67,10 +68,10 @@ bool MakeSecretFile(const std::string& path, std::string* error) {
         return false;
     }
     text += '\n';
-    const std::string part = path + ".part" + std::to_string(getpid());
-    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string part = path + ".partXXXXXX";
+    const int fd = mkostemp(part.data(), O_CLOEXEC);  // the owner's alone
     if (fd < 0) {
-        *error = Why(part, "cannot make the daily secret");
+        *error = Why(path, "cannot make the daily secret");
         return false;
     }
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
