@@ -92,6 +92,9 @@ bool LoadDailySecret(const std::string& path, std::string* secret, std::string* 
             return false;
         }
         if (!MakeSecretFile(path, error)) return false;
+    } else if (!S_ISREG(info.st_mode)) {
+        *error = path + ": the daily secret is not a file";
+        return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {

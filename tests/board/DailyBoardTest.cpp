@@ -146,6 +146,9 @@ TEST_F(DailySecretFile, AnOperatorsSecretIsTakenAsWrittenAndAShortOneRefused) {
     std::string secret, error;
     EXPECT_FALSE(LoadDailySecret((Path("no folder") / "daily.secret").string(), &secret, &error));
     EXPECT_NE(error.find("cannot make the daily secret"), std::string::npos) << error;
+    fs::create_directory(Path("a folder"));
+    EXPECT_FALSE(LoadDailySecret(Path("a folder").string(), &secret, &error));
+    EXPECT_NE(error.find("is not a file"), std::string::npos) << error;
 }
 
 // Two bot games, one of today's published seed and one of the formula's.
