@@ -306,6 +306,8 @@ int TitleScene::Update() {
             delete story;
         }
     }
+    // A daily game still waiting for the board gives way to what the player chose meanwhile.
+    if (GetNextScene()) titleMemory.startDaily = false;
     if (exitButton->pressed) return 0;
 
     if (rankingState == kRankingDropping && rankingEntries[kTitleRankingRows - 1]->IsInteractive()) {

@@ -87,4 +87,15 @@ TEST_F(TitleDailyTest, AWaitingDailyStartsWithWhateverTheBoardAnswers) {
     }
 }
 
+TEST_F(TitleDailyTest, AWaitingDailyGivesWayToAGameThePlayerStartsMeanwhile) {
+    TitleMemory& memory = TheRun().Memory<TitleMemory>();
+    memory.dailyKind = kDailyAsking;
+    memory.startDaily = true;
+    auto title = NewTitle();
+    for (int frame = 0; frame < 60; ++frame) Step(*title);  // the menu slides in
+    ClickAt(*title, 155, 195);                              // start
+    ASSERT_NE(title->GetNextScene(), nullptr);
+    EXPECT_FALSE(memory.startDaily) << "the answer must not start a daily game at the next title";
+}
+
 }  // namespace
