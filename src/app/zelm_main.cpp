@@ -1,5 +1,6 @@
 // Entry point of the game.
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/online/BoardKey.h"
+#include "app/online/DailyFetch.h"
 #include "app/online/OnlineUploads.h"
 #include "app/start/CommandLine.h"
 #include "app/start/DamagedSave.h"
@@ -118,6 +120,30 @@ std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& co
         u->Submit(replay);
     };
     return uploads;
+}
+
+// With a board set, T plays the board's seed of the day, asked for on a
+// thread of its own; the title says whether the game will be ranked.
+std::unique_ptr<DailyFetcher> StartDailyFetch(RunState& run, const std::string& commandLineBoard) {
+    const std::string url = commandLineBoard.empty() ? OnlineSetting("board") : commandLineBoard;
+    BoardAddress board;
+    std::string why;
+    if (url.empty() || !ParseBoardUrl(url, &board, &why)) return nullptr;  // StartUploads has said why
+    run.Memory<TitleMemory>().dailyKind = kDailyAsking;
+    return std::make_unique<DailyFetcher>(
+        [board](DailyAnswer* answer, std::string* error) { return FetchDaily(board, answer, error); });
+}
+
+void OfferDaily(RunState& run, DailyFetcher& daily) {
+    const DailyOffer offer = daily.Offer(std::chrono::steady_clock::now());
+    TitleMemory& memory = run.Memory<TitleMemory>();
+    memory.dailyKind = offer.kind == DailyOffer::Ranked   ? kDailyRanked
+                       : offer.kind == DailyOffer::Asking ? kDailyAsking
+                                                          : kDailyUnranked;
+    memory.dailySeed = offer.seed;
+    if (const std::string why = daily.TakeError(); !why.empty())
+        std::fprintf(stderr, "zelm: score board: no daily game from it (%s); T plays one that is not ranked\n",
+                     why.c_str());
 }
 
 void ShowUploadOutcomes(RunState& run, OnlineUploads& uploads) {
@@ -262,7 +288,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<OnlineUploads> uploads = StartUploads(run, line.board);
     if (line.daily) run.Memory<TitleMemory>().startDaily = true;
     Game* game = new ViewerGame(run, SceneId::Title);
-    if (uploads) game->afterFrame = [&](Scene&, int) { ShowUploadOutcomes(run, *uploads); };
+    std::unique_ptr<DailyFetcher> daily = StartDailyFetch(run, line.board);
+    if (uploads || daily)
+        game->afterFrame = [&](Scene&, int) {
+            if (uploads) ShowUploadOutcomes(run, *uploads);
+            if (daily) OfferDaily(run, *daily);
+        };
     // A replay opened from outside plays at once: in the mode last chosen, or a window.
     const bool asked = !run.flags.debugMode && line.replayFile.empty();
     if (!line.replayFile.empty()) game->startFullscreen = HasRememberedAnswer() ? remembered.fullscreen : 0;
@@ -294,6 +325,7 @@ int main(int argc, char** argv) {
     delete game;
     run.Memory<FinishedGameHook>().take = nullptr;
     uploads.reset();
+    daily.reset();
     PlatformEnd();
     gameRun = nullptr;
     return failed ? 1 : 0;

@@ -19,6 +19,7 @@
 #include "board/BoardJson.h"
 #include "board/BoardPage.h"
 #include "board/BoardStore.h"
+#include "board/DailyBoard.h"
 #include "board/PlayerName.h"
 #include "board/RateLimiter.h"
 #include "board/VerifyQueue.h"
@@ -105,7 +106,9 @@ struct BoardServer::Impl {
           options(options),
           workers(options.workers > 0 ? options.workers : DefaultWorkers()),
           queue(workers, options.queue > 0 ? options.queue : 4 * workers),
-          limiter(options.uploadsPerMinute, options.uploadBurst) {}
+          limiter(options.uploadsPerMinute, options.uploadBurst) {
+        if (this->options.dailySecret.empty()) this->options.dailySecret = RandomDailySecret();
+    }
 
     std::string ClientAddress(const httplib::Request& req) const {
         if (options.trustForwardedFor && req.has_header("X-Forwarded-For")) {
@@ -184,7 +187,7 @@ struct BoardServer::Impl {
         entry.level = v.result.level;
         entry.frames = v.result.frames;
         entry.seed = v.result.seed;
-        entry.daily = DailyDayOf(v.result.seed);
+        entry.daily = DailyBoardOf(options.dailySecret, v.result.seed, NowSeconds());
         entry.digest = v.gameDigest;
         const std::vector<uint8_t> file(req.body.begin(), req.body.end());
         switch (store.Add(entry, file)) {
@@ -195,14 +198,6 @@ struct BoardServer::Impl {
             case BoardStore::AddResult::Removed:
                 return SendError(res, 422, "this replay was taken off the board by its moderators");
         }
-    }
-
-    // A daily game counts on its own day, and on the next (a game begun
-    // before midnight ends after it).
-    static std::string DailyDayOf(int seed) {
-        const int64_t day = DayOfDailySeed(seed);
-        const int64_t today = UtcDayOf(NowSeconds());
-        return day == today || day == today - 1 ? FormatUtcDay(day) : std::string();
     }
 
     void Scores(const httplib::Request& req, httplib::Response& res) {
@@ -291,6 +286,9 @@ struct BoardServer::Impl {
         server.Get("/api/v1/scores", Guarded([this](auto& req, auto& res) { Scores(req, res); }));
         server.Get(R"(/api/v1/replays/([^/]*))", Guarded([this](auto& req, auto& res) { Replay(req, res); }));
         server.Get(R"(/replays/([^/]*)\.rpy)", Guarded([this](auto& req, auto& res) { ReplayFile(req, res); }));
+        server.Get("/api/v1/daily", [this](const httplib::Request&, httplib::Response& res) {
+            SendJson(res, 200, DailyJson(options.dailySecret, NowSeconds()));
+        });
         server.Get("/", Guarded([this](auto&, auto& res) { Page(res); }));
         // The browser version, as files: the library keeps requests inside
         // the folder. The page fetches its replays from /replays/ here.

@@ -2,7 +2,7 @@
 //
 //   zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]
 //                    [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]
-//                    [--game DIR]
+//                    [--game DIR] [--daily-secret FILE] [--config FILE]
 //   zelm-board remove ID [--database URL]
 //   zelm-board remove --name NAME [--database URL]
 //   zelm-board rescore [--database URL] [-j N]
@@ -26,8 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/board/ServeSettings.h"
 #include "board/BoardServer.h"
 #include "board/AddressBlock.h"
+#include "board/DailyBoard.h"
 #include "board/BoardStore.h"
 #include "board/PlayerName.h"
 #include "board/UploadCheck.h"
@@ -37,7 +39,7 @@ namespace {
 const char* const kUsage =
     "Usage: zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]\n"
     "                        [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]\n"
-    "                        [--game DIR]\n"
+    "                        [--game DIR] [--daily-secret FILE] [--config FILE]\n"
     "       zelm-board remove ID [--database URL]\n"
     "       zelm-board remove --name NAME [--database URL]\n"
     "       zelm-board rescore [--database URL] [-j N]\n"
@@ -51,6 +53,10 @@ const char* const kUsage =
     "          behind a reverse proxy, the client is the last address of X-Forwarded-For.\n"
     "          --game DIR: the browser version (make web's build-web) at /play/, and a \"watch\"\n"
     "          link beside each replay that plays it there.\n"
+    "          --daily-secret FILE: the secret the daily seeds are made from (made at the first start\n"
+    "          when missing; $STATE_DIRECTORY/daily.secret, else zelm-board.secret). Every server of\n"
+    "          one board needs the same file. --config FILE: settings read before the flags, which\n"
+    "          win ([serve] with each flag's name as key; ./zelm-board.ini when there is one).\n"
     "remove    takes the entry off the board (it stays in the database, and the same file is not\n"
     "          taken again). --name NAME: every entry of that player (the name and its look-alikes).\n"
     "rescore   re-plays every replay on the board and names any whose result differs from the\n"
@@ -75,22 +81,6 @@ bool ParseInt(const char* text, long long low, long long high, long long* out) {
     return ec == std::errc() && at == end && *out >= low && *out <= high;
 }
 
-// "127.0.0.1:8080", "[::1]:8080", "localhost:0"
-bool ParseListen(const std::string& text, std::string* host, int* port) {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    std::string h = text.substr(0, colon);
-    if (h.front() == '[') {
-        if (h.back() != ']') return false;
-        h = h.substr(1, h.size() - 2);
-    }
-    long long p = 0;
-    if (h.empty() || !ParseInt(text.c_str() + colon + 1, 0, 65535, &p)) return false;
-    *host = h;
-    *port = static_cast<int>(p);
-    return true;
-}
-
 std::string DefaultDatabase() {
     const char* env = std::getenv("ZELM_BOARD_DATABASE");
     return env && *env ? env : "sqlite:zelm-board.db";
@@ -106,47 +96,14 @@ std::unique_ptr<BoardStore> Open(const std::string& url, int pool) {
 }
 
 int Serve(int argc, char** argv) {
-    BoardOptions options;
-    std::string database = DefaultDatabase();
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        long long n = 0;
-        if (arg == "--trust-forwarded-for") {
-            options.trustForwardedFor = true;
-            continue;
-        }
-        if (!value) return Usage(("missing value after " + arg).c_str());
-        ++i;
-        if (arg == "--listen") {
-            if (!ParseListen(value, &options.host, &options.port)) return Usage("--listen takes HOST:PORT");
-        } else if (arg == "--game") {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(std::filesystem::path(value) / "index.html", ec))
-                return Usage("--game takes the browser version's folder (make web's build-web)");
-            options.gameDir = std::filesystem::absolute(value, ec).string();
-        } else if (arg == "--database") {
-            database = value;
-        } else if (arg == "--workers") {
-            if (!ParseInt(value, 1, 256, &n)) return Usage("--workers takes 1 to 256");
-            options.workers = static_cast<int>(n);
-        } else if (arg == "--queue") {
-            if (!ParseInt(value, 1, 100000, &n)) return Usage("--queue takes 1 to 100000");
-            options.queue = static_cast<int>(n);
-        } else if (arg == "--rate") {
-            if (!ParseInt(value, 0, 1000000, &n)) return Usage("--rate takes 0 to 1000000 per minute");
-            options.uploadsPerMinute = static_cast<double>(n);
-        } else if (arg == "--burst") {
-            if (!ParseInt(value, 1, 1000000, &n)) return Usage("--burst takes 1 to 1000000");
-            options.uploadBurst = static_cast<int>(n);
-        } else if (arg == "--max-cpu") {
-            char* end = nullptr;
-            const double s = std::strtod(value, &end);
-            if (*end != '\0' || !(s > 0 && s <= 600)) return Usage("--max-cpu takes seconds, more than 0, to 600");
-            options.limits.maxCpuSeconds = s;
-        } else {
-            return Usage(("unknown option " + arg).c_str());
-        }
+    ServeSettings settings = DefaultServeSettings();
+    if (const std::string why = ParseServeArguments(argc, argv, &settings); !why.empty()) return Usage(why.c_str());
+    BoardOptions& options = settings.options;
+    const std::string& database = settings.database;
+    std::string error;
+    if (!LoadDailySecret(settings.dailySecret, &options.dailySecret, &error)) {
+        std::fprintf(stderr, "zelm-board: %s\n", error.c_str());
+        return 1;
     }
 
     // SIGINT and SIGTERM end the server through a thread of its own; every
@@ -169,8 +126,10 @@ int Serve(int argc, char** argv) {
         return 1;
     }
     const bool v6 = options.host.find(':') != std::string::npos;
-    std::printf("zelm-board: listening on http://%s%s%s:%d/ (database %s, %d workers)\n", v6 ? "[" : "",
-                options.host.c_str(), v6 ? "]" : "", port, RedactDatabaseUrl(database).c_str(), workers);
+    std::printf("zelm-board: listening on http://%s%s%s:%d/ (database %s, %d workers, daily seeds from %s%s%s)\n",
+                v6 ? "[" : "", options.host.c_str(), v6 ? "]" : "", port, RedactDatabaseUrl(database).c_str(), workers,
+                settings.dailySecret.c_str(), settings.settingsFile.empty() ? "" : ", settings ",
+                settings.settingsFile.c_str());
     std::fflush(stdout);
 
     std::thread stopper([&] {

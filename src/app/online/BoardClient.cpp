@@ -77,9 +77,7 @@ bool ParseBoardUrl(const std::string& url, BoardAddress* out, std::string* error
     return true;
 }
 
-UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>& file, const std::string& name,
-                           const std::string& key) {
-    UploadOutcome outcome;
+std::unique_ptr<httplib::Client> OpenBoardClient(const BoardAddress& board, int timeoutSeconds) {
     std::unique_ptr<httplib::Client> client;
     if (board.https) {
         client = std::make_unique<httplib::Client>(
@@ -90,9 +88,16 @@ UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>
         client = std::make_unique<httplib::Client>(board.host, board.port);
     }
     client->set_connection_timeout(5);
-    client->set_read_timeout(30);
-    client->set_write_timeout(30);
+    client->set_read_timeout(timeoutSeconds);
+    client->set_write_timeout(timeoutSeconds);
     client->set_follow_location(false);
+    return client;
+}
+
+UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>& file, const std::string& name,
+                           const std::string& key) {
+    UploadOutcome outcome;
+    const std::unique_ptr<httplib::Client> client = OpenBoardClient(board, 30);
     httplib::Headers headers;
     if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
     const std::string path = board.base + "/api/v1/replays?name=" + httplib::detail::encode_query_param(name);

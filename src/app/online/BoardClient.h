@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct BoardAddress {
     int port = 0;
     std::string base;  // path before /api/v1, "" or "/zelm"
 };
+
+namespace httplib {
+class Client;
+}
 
 // "https://host[:port][/base]" or "http://127.0.0.1:port" (loopback only).
 // False with the reason when the URL cannot be used.
@@ -34,6 +39,10 @@ struct UploadOutcome {
     std::string error;   // the board's reason, or what went wrong on the way (valid UTF-8, at most 200 bytes)
     std::string reason;  // the board's word for a refusal: "name-taken", "name-banned", ... or ""
 };
+
+// A client for the board: HTTPS with its certificate checked, or plain HTTP
+// to loopback; no redirects followed.
+std::unique_ptr<httplib::Client> OpenBoardClient(const BoardAddress& board, int timeoutSeconds);
 
 // key: the player's (BoardKey.h), sent as "Authorization: Bearer KEY"; "" sends none.
 UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>& file, const std::string& name,
