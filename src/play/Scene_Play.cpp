@@ -277,14 +277,6 @@ void PlayScene::UpdateEffects() {
     particles.resize(kept);
 }
 
-// The program ends during the game-over show of a game being played: the
-// result is kept as the click would keep it, not thrown away.
-int PlayScene::EndProgram() {
-    if (state == kStateGameOver && gameOverSign && nextScene == nullptr && !run.input->playingBack && !showAfterReplay)
-        FinishGame();
-    return 0;
-}
-
 int PlayScene::GetHoverGroup(int& column, int& row) const {
     // Half a cell off: a group is named by the cell nearest its centre.
     column = (run.input->mouseX - (kFieldLeft - kCellSize / 2)) / kCellSize - 1;
@@ -452,7 +444,13 @@ int PlayScene::TickGauge() {
     state = kStateGameOver;
     PlayMusicFile(run.flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
     run.input->StopRecording();
-    if (run.input->CloseReplay() != 0 && !showAfterReplay) GoToTitle();
+    // A game played back only ends; one played here is kept now, unless R left it this frame.
+    if (run.input->CloseReplay() != 0) {
+        resultSettled = true;
+        if (!showAfterReplay) GoToTitle();
+    } else if (nextScene == nullptr) {
+        KeepResult();
+    }
     return 1;
 }
 

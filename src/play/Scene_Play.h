@@ -78,11 +78,12 @@ public:
     int TickGauge();
     int RefillSubGauge();
     static int ColorCount();
+    // The result into the save, the replay kept or dropped, the upload
+    // queued; at the game over, once per game.
+    int KeepResult();
+    // The click that leaves the show: the ending follows.
     int FinishGame();
     int SpecialFinale();
-    // The frame's answer when the player ends the program (Escape, the close
-    // button, a signal): 0, with a finished game's result kept first.
-    int EndProgram() override;
     // The game-over show takes the click that keeps the result.
     bool ShowTakesClick() const;
 
@@ -149,6 +150,7 @@ private:
     int promptFrames = 0;                    // frames the prompt has shown
     std::unique_ptr<NextPrompt> nextPrompt;  // made when the show first takes the click, in shown runs
     bool finishedThisFrame = false;
+    bool resultSettled = false;  // kept, or a replay's, never to be kept
     unsigned int mainGaugeColor = 0;
     unsigned int subGaugeColor = 0;
     std::vector<VanishParticle::Pose> particlePoses;  // one per link of particles
