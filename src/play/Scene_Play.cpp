@@ -93,6 +93,8 @@ int PlayScene::Initialize() {
     heroineA->Init(490, (seen == 0 && special == 1) ? 1000 : 280, run.pictures.playNelImage, 0, 1.0);
     heroineB = new ImageButton(run);
     heroineB->Init(180, (seen == 1 || special == 1) ? 1000 : 150, run.pictures.playOrkaImage, 0, 1.0);
+    // Chosen now: the special game's own result sets its flag during the show.
+    pausePicture = special == 1 && seen == 0 ? "back_pause02.dat" : "back_pause01.dat";
 
     mainDecay = MainDecay(level);
     subDecay = SubDecay(level);
@@ -191,9 +193,7 @@ int PlayScene::Update() {
         run.input->recordingPaused = 0;
     }
     pauseShown = true;
-    const char* name = run.saveData->specialGamePlayed == 1 && run.saveData->endingOneSeen == 0 ? "back_pause02.dat"
-                                                                                                : "back_pause01.dat";
-    pauseImage = run.cache->Get(name, kImage);
+    pauseImage = run.cache->Get(pausePicture, kImage);
     return 1;
 }
 

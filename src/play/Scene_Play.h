@@ -143,6 +143,7 @@ private:
     bool stepPending = false;  // the state step runs in LateUpdate
     int backgroundImage = -1;
     int pauseImage = -1;
+    const char* pausePicture = "back_pause01.dat";
     int selectionX = 0;
     int selectionY = 0;
     bool selectionShown = false;

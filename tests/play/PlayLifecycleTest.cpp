@@ -314,3 +314,16 @@ TEST_F(PlayLifecycleTest, RInTheGameOverFrameKeepsNothing) {
     EXPECT_EQ(uploads, 0);
     TheRun().Memory<FinishedGameHook>().take = nullptr;
 }
+
+// The special game's result is kept at its game over, which sets its flag:
+// a pause during its show still shows the game's own pause picture.
+TEST_F(PlayLifecycleTest, APauseDuringTheSpecialGamesShowKeepsItsPausePicture) {
+    ASSERT_TRUE(EndASpecialGame());
+    ASSERT_EQ(TheRun().saveData->specialGamePlayed, 1);
+    TapP();
+    ASSERT_EQ(scene->paused, 1);
+    headless::ClearDrawLog();
+    Frame();
+    ASSERT_FALSE(headless::DrawLog().empty());
+    EXPECT_EQ(headless::PathOfHandle(headless::DrawLog()[0].image), "grp\\back_pause01.dat");
+}
