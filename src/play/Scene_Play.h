@@ -84,7 +84,7 @@ public:
     // The click that leaves the show: the ending follows.
     int FinishGame();
     int SpecialFinale();
-    // The game-over show takes the click that keeps the result.
+    // The game-over show takes the click that leaves it.
     bool ShowTakesClick() const;
 
     // Public like the sprites' fields: the bot, the replay tool and the tests
