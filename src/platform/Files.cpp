@@ -105,24 +105,49 @@ void SyncFolderOf(const std::string& nativePath) {
     }
 }
 
-}  // namespace
-
-int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size) {
-    if (!gamePath) return -1;
-    std::string target = NativePath(gamePath);
-    std::string temp = target + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return -1;
-    bool ok = std::fwrite(bytes, 1, size, file) == size && SyncFile(file);
-    ok = std::fclose(file) == 0 && ok;
+// The finished temporary file takes the target's name.
+int Publish(const std::string& temp, const std::string& target) {
     std::error_code ec;
-    if (ok) std::filesystem::rename(temp, target, ec);
-    if (!ok || ec) {
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
         std::remove(temp.c_str());
         return -1;
     }
     SyncFolderOf(target);
     return 0;
+}
+
+}  // namespace
+
+int WriteFileAtomically(const std::string& nativePath, const void* bytes, size_t size) {
+    std::string temp = nativePath + ".tmp";
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) return -1;
+    bool ok = std::fwrite(bytes, 1, size, file) == size && SyncFile(file);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        std::remove(temp.c_str());
+        return -1;
+    }
+    return Publish(temp, nativePath);
+}
+
+int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size) {
+    if (!gamePath) return -1;
+    return WriteFileAtomically(NativePath(gamePath), bytes, size);
+}
+
+int PublishGameFile(const char* tempGamePath, const char* gamePath) {
+    if (!tempGamePath || !gamePath) return -1;
+    const std::string temp = NativePath(tempGamePath);
+    std::FILE* file = std::fopen(temp.c_str(), "rb");
+    const bool synced = file && fsync(fileno(file)) == 0;
+    if (file) std::fclose(file);
+    if (!synced) {
+        std::remove(temp.c_str());
+        return -1;
+    }
+    return Publish(temp, NativePath(gamePath));
 }
 
 // A look, then the rename: only one copy of the game runs in a folder (the

@@ -96,6 +96,8 @@ int PlayScene::Initialize() {
     heroineA->Init(490, (seen == 0 && special == 1) ? 1000 : 280, run.pictures.playNelImage, 0, 1.0);
     heroineB = new ImageButton(run);
     heroineB->Init(180, (seen == 1 || special == 1) ? 1000 : 150, run.pictures.playOrkaImage, 0, 1.0);
+    // Chosen now: the special game's own result sets its flag during the show.
+    pausePicture = special == 1 && seen == 0 ? "back_pause02.dat" : "back_pause01.dat";
 
     mainDecay = MainDecay(level);
     subDecay = SubDecay(level);
@@ -210,9 +212,7 @@ int PlayScene::Update() {
         run.input->recordingPaused = 0;
     }
     pauseShown = true;
-    const char* name = run.saveData->specialGamePlayed == 1 && run.saveData->endingOneSeen == 0 ? "back_pause02.dat"
-                                                                                                : "back_pause01.dat";
-    pauseImage = run.cache->Get(name, kImage);
+    pauseImage = run.cache->Get(pausePicture, kImage);
     return 1;
 }
 
@@ -294,14 +294,6 @@ void PlayScene::UpdateEffects() {
         if (p->life > 0) particles[kept++] = p;
     }
     particles.resize(kept);
-}
-
-// The program ends during the game-over show of a game being played: the
-// result is kept as the click would keep it, not thrown away.
-int PlayScene::EndProgram() {
-    if (state == kStateGameOver && gameOverSign && nextScene == nullptr && !run.input->playingBack && !showAfterReplay)
-        FinishGame();
-    return 0;
 }
 
 bool PlayScene::HandlesEscape() const { return state != kStateGameOver && !(run.input && run.input->playingBack); }
@@ -502,7 +494,13 @@ int PlayScene::TickGauge() {
     state = kStateGameOver;
     PlayMusicFile(run.flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
     run.input->StopRecording();
-    if (run.input->CloseReplay() != 0 && !showAfterReplay) GoToTitle();
+    // A game played back only ends; one played here is kept now, unless R left it this frame.
+    if (run.input->CloseReplay() != 0) {
+        resultSettled = true;
+        if (!showAfterReplay) GoToTitle();
+    } else if (nextScene == nullptr) {
+        KeepResult();
+    }
     return 1;
 }
 

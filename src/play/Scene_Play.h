@@ -89,14 +89,15 @@ public:
     int TickGauge();
     int RefillSubGauge();
     static int ColorCount();
+    // The result into the save, the replay kept or dropped, the upload
+    // queued; at the game over, once per game.
+    int KeepResult();
+    // The click that leaves the show: the ending follows.
     int FinishGame();
     int SpecialFinale();
-    // The frame's answer when the player ends the program (Escape, the close
-    // button, a signal): 0, with a finished game's result kept first.
-    int EndProgram() override;
     // A game being played pauses on Escape, and ends the program on a second one.
     bool HandlesEscape() const override;
-    // The game-over show takes the click that keeps the result.
+    // The game-over show takes the click that leaves it.
     bool ShowTakesClick() const;
 
     // Public like the sprites' fields: the bot, the replay tool and the tests
@@ -160,6 +161,7 @@ private:
     int backgroundImage = -1;
     int pauseImage = -1;
     std::vector<std::unique_ptr<ImageButton>> pauseButtons;  // resume, to the title, quit
+    const char* pausePicture = "back_pause01.dat";
     int selectionX = 0;
     int selectionY = 0;
     bool selectionShown = false;
@@ -167,6 +169,7 @@ private:
     int promptFrames = 0;                    // frames the prompt has shown
     std::unique_ptr<NextPrompt> nextPrompt;  // made when the show first takes the click, in shown runs
     bool finishedThisFrame = false;
+    bool resultSettled = false;  // kept, or a replay's, never to be kept
     unsigned int mainGaugeColor = 0;
     unsigned int subGaugeColor = 0;
     std::vector<VanishParticle::Pose> particlePoses;  // one per link of particles

@@ -198,12 +198,7 @@ TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial) {
 }
 
 TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
-    TheRun().saveData->gamesPlayed = 12;
-    StartGame();
-    ASSERT_EQ(scene->specialGame, 1);
-    ASSERT_TRUE(RunToWaitInput());
-    EndTheGame();
-    ASSERT_EQ(scene->state, kStateGameOver);
+    ASSERT_TRUE(EndASpecialGame());
     headless::SetLoggingEnabled(false);
     headless::ClearSoundLog();
 

@@ -10,6 +10,7 @@
 
 #include "app/online/BoardKey.h"
 #include "platform/Language.h"
+#include "platform/Platform.h"
 
 namespace fs = std::filesystem;
 
@@ -96,21 +97,13 @@ OnlineUploads::~OnlineUploads() {
 }
 
 void OnlineUploads::Submit(const std::vector<uint8_t>& replay) {
-    // Named by time, so the queue goes oldest first; written aside and renamed, never half there.
+    // Named by time, so the queue goes oldest first; on the disk before the game goes on, never half there.
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     char stem[64];
     std::snprintf(stem, sizeof stem, "%020lld",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
     const fs::path target = shared->folder / (std::string(stem) + ".rpy");
-    const fs::path part = shared->folder / (std::string(stem) + ".part");
-    {
-        std::ofstream out(part, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(replay.data()), static_cast<std::streamsize>(replay.size()));
-        if (!out) return;
-    }
-    std::error_code error;
-    fs::rename(part, target, error);
-    if (error) return;
+    if (WriteFileAtomically(target.string(), replay.data(), replay.size()) != 0) return;
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->queue.push_back(target);
     shared->wake.notify_all();
