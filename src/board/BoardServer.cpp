@@ -3,215 +3,47 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
-#include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cstdio>
-#include <future>
-#include <nlohmann/json.hpp>
-#include <thread>
+#include <fstream>
+#include <iterator>
 
-#include "board/BoardJson.h"
-#include "board/BoardPage.h"
-#include "board/BoardStore.h"
-#include "board/PlayerName.h"
-#include "board/RateLimiter.h"
-#include "board/VerifyQueue.h"
-#include "core/DailySeed.h"
+#include "board/BoardHandlers.h"
 
 namespace {
 
-constexpr int kMaxListLimit = 100;
 // Connections waiting for accept. Debian's cpp-httplib is a built library that
 // listens with a backlog of 5 whatever we define; a burst of clients beyond
 // that has its handshakes dropped and retried a second later, or lost.
 constexpr int kListenBacklog = 1024;
-constexpr int64_t kMaxListOffset = 1000000000;
 
-int DefaultWorkers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
-
-int64_t NowSeconds() {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+HttpRequest FromLibrary(const httplib::Request& req) {
+    HttpRequest out;
+    out.method = req.method;
+    out.path = req.path;
+    out.params.assign(req.params.begin(), req.params.end());
+    out.headers.assign(req.headers.begin(), req.headers.end());
+    out.remoteAddress = req.remote_addr;
+    out.body = req.body;
+    return out;
 }
 
-void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json; charset=utf-8");
-}
-
-void SendError(httplib::Response& res, int status, const std::string& why) { SendJson(res, status, {{"error", why}}); }
-
-// A whole number of at most 18 digits, nothing else (no sign, no blank, no
-// leading zero unless the number is 0).
-bool ParseCount(const std::string& text, int64_t* out) {
-    if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) return false;
-    if (text[0] < '0' || text[0] > '9') return false;  // from_chars would take a minus
-    const char* end = text.data() + text.size();
-    auto [at, ec] = std::from_chars(text.data(), end, *out);
-    return ec == std::errc() && at == end;
-}
-
-bool ParseId(const std::string& text, int64_t* id) { return ParseCount(text, id) && *id > 0; }
-
-// The value of a parameter given at most once; false when given twice.
-bool SingleParam(const httplib::Request& req, const char* key, std::string* value) {
-    const size_t n = req.get_param_value_count(key);
-    if (n > 1) return false;
-    *value = n == 1 ? req.get_param_value(key) : std::string();
-    return true;
+void ToLibrary(HttpResponse answer, httplib::Response& res) {
+    res.status = answer.status;
+    for (auto& [name, value] : answer.headers) res.set_header(name.c_str(), value);
+    if (!answer.file.empty()) {
+        std::ifstream in(answer.file, std::ios::binary);
+        answer.body.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    res.set_content(std::move(answer.body), answer.contentType.c_str());
 }
 
 }  // namespace
 
 struct BoardServer::Impl {
-    Impl(BoardStore& store, const BoardOptions& options)
-        : store(store),
-          options(options),
-          workers(options.workers > 0 ? options.workers : DefaultWorkers()),
-          queue(workers, options.queue > 0 ? options.queue : 4 * workers),
-          limiter(options.uploadsPerMinute, options.uploadBurst) {}
-
-    std::string ClientAddress(const httplib::Request& req) const {
-        if (options.trustForwardedFor && req.has_header("X-Forwarded-For")) {
-            const std::string chain = req.get_header_value("X-Forwarded-For");
-            const size_t comma = chain.rfind(',');
-            std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
-            last.erase(0, last.find_first_not_of(' '));
-            if (!last.empty() && last.size() <= 64) return last;
-        }
-        return req.remote_addr;
-    }
-
-    // The entry as the API gives it, with its place on the board.
-    nlohmann::json Described(const BoardEntry& entry) {
-        nlohmann::json out = EntryJson(entry);
-        const Standing standing = store.StandingOf(entry);
-        out["rank"] = standing.rank;
-        out["total"] = standing.total;
-        if (!entry.daily.empty()) out["dailyRank"] = standing.dailyRank;
-        return out;
-    }
-
-    void Upload(const httplib::Request& req, httplib::Response& res) {
-        if (!limiter.Allow(ClientAddress(req), std::chrono::steady_clock::now())) {
-            res.set_header("Retry-After", std::to_string(limiter.RetryAfterSeconds()));
-            return SendError(res, 429, "too many uploads from this address; try again later");
-        }
-        std::string name;
-        if (!SingleParam(req, "name", &name)) return SendError(res, 400, "give the name once");
-        if (const std::string problem = PlayerNameProblem(name); !problem.empty()) return SendError(res, 400, problem);
-        if (req.body.size() > options.limits.maxBytes)
-            return SendError(res, 413, "the file is larger than the board takes");
-
-        auto verdict = std::make_shared<std::promise<UploadVerdict>>();
-        std::future<UploadVerdict> judged = verdict->get_future();
-        const std::string* body = &req.body;  // lives until this handler returns, which waits for the job
-        const UploadLimits limits = options.limits;
-        if (!queue.TrySubmit([verdict, body, limits] {
-                verdict->set_value(JudgeUpload(reinterpret_cast<const uint8_t*>(body->data()), body->size(), limits));
-            })) {
-            res.set_header("Retry-After", "2");
-            return SendError(res, 503, "the board is busy checking other replays; try again shortly");
-        }
-        const UploadVerdict v = judged.get();
-        if (v.kind == UploadVerdict::TooLarge) return SendError(res, 413, v.error);
-        if (v.kind == UploadVerdict::Refused) return SendError(res, 422, v.error);
-
-        BoardEntry entry;
-        entry.name = name;
-        entry.score = v.result.score;
-        entry.maxChain = v.result.maxChain;
-        entry.level = v.result.level;
-        entry.frames = v.result.frames;
-        entry.seed = v.result.seed;
-        entry.daily = DailyDayOf(v.result.seed);
-        entry.digest = v.gameDigest;
-        const std::vector<uint8_t> file(req.body.begin(), req.body.end());
-        switch (store.Add(entry, file)) {
-            case BoardStore::AddResult::Added:
-                return SendJson(res, 201, Described(entry));
-            case BoardStore::AddResult::Known:
-                return SendJson(res, 200, Described(entry));
-            case BoardStore::AddResult::Removed:
-                return SendError(res, 422, "this replay was taken off the board by its moderators");
-        }
-    }
-
-    // A daily game counts on its own day, and on the next (a game begun
-    // before midnight ends after it).
-    static std::string DailyDayOf(int seed) {
-        const int64_t day = DayOfDailySeed(seed);
-        const int64_t today = UtcDayOf(NowSeconds());
-        return day == today || day == today - 1 ? FormatUtcDay(day) : std::string();
-    }
-
-    void Scores(const httplib::Request& req, httplib::Response& res) {
-        ScoreQuery query;
-        std::string limit, offset, daily;
-        if (!SingleParam(req, "limit", &limit) || !SingleParam(req, "offset", &offset) ||
-            !SingleParam(req, "daily", &daily))
-            return SendError(res, 400, "give each parameter once");
-        int64_t n = 0;
-        if (!limit.empty()) {
-            if (!ParseCount(limit, &n) || n < 1 || n > kMaxListLimit)
-                return SendError(res, 400, "limit is a number from 1 to 100");
-            query.limit = static_cast<int>(n);
-        }
-        if (!offset.empty()) {
-            if (!ParseCount(offset, &n) || n > kMaxListOffset) return SendError(res, 400, "offset is a number from 0");
-            query.offset = n;
-        }
-        if (!daily.empty()) {
-            int64_t day = 0;
-            if (!ParseUtcDay(daily, &day)) return SendError(res, 400, "daily is a date YYYY-MM-DD");
-            query.daily = daily;
-        }
-        const ScorePage page = store.List(query);
-        SendJson(res, 200, PageJson(page, query.offset));
-    }
-
-    void Replay(const httplib::Request& req, httplib::Response& res) {
-        int64_t id = 0;
-        if (!ParseId(req.matches[1], &id)) return SendError(res, 400, "an entry's id is a positive whole number");
-        const std::optional<BoardEntry> entry = store.Find(id);
-        if (!entry) return SendError(res, 404, "no such entry");
-        SendJson(res, 200, Described(*entry));
-    }
-
-    void ReplayFile(const httplib::Request& req, httplib::Response& res) {
-        int64_t id = 0;
-        if (!ParseId(req.matches[1], &id)) return SendError(res, 400, "an entry's id is a positive whole number");
-        std::vector<uint8_t> file;
-        if (!store.ReplayFile(id, &file)) return SendError(res, 404, "no such entry");
-        res.set_header("Content-Disposition", "attachment; filename=\"zelm-board-" + std::to_string(id) + ".rpy\"");
-        res.set_content(std::string(file.begin(), file.end()), kReplayMimeType);
-    }
-
-    void Page(httplib::Response& res) {
-        const int64_t today = UtcDayOf(NowSeconds());
-        const ScorePage top = store.List(ScoreQuery{100, 0, ""});
-        const ScorePage daily = store.List(ScoreQuery{100, 0, FormatUtcDay(today)});
-        res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-        res.set_content(BoardPageHtml(top, daily, FormatUtcDay(today), !options.gameDir.empty()),
-                        "text/html; charset=utf-8");
-    }
-
-    // Every handler: a database that does not answer is a 503, not a crash.
-    template <class Handler>
-    httplib::Server::Handler Guarded(Handler handler) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
-            try {
-                handler(req, res);
-            } catch (const StoreError& e) {
-                std::fprintf(stderr, "zelm-board: %s\n", e.what());
-                res.set_header("Retry-After", "5");
-                SendError(res, 503, "the board's database is not answering");
-            }
-        };
-    }
+    Impl(BoardStore& store, const BoardOptions& options) : options(options), handlers(store, options) {}
 
     void Route() {
+        const int workers = handlers.Workers();
         server.new_task_queue = [n = workers + static_cast<int>(options.queue > 0 ? options.queue : 4 * workers) + 16] {
             return new httplib::ThreadPool(static_cast<size_t>(n));
         };
@@ -227,24 +59,15 @@ struct BoardServer::Impl {
         server.set_keep_alive_max_count(1000);
         server.set_read_timeout(10);
         server.set_write_timeout(10);
-        server.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
-        server.Post("/api/v1/replays", Guarded([this](auto& req, auto& res) { Upload(req, res); }));
-        server.Get("/api/v1/scores", Guarded([this](auto& req, auto& res) { Scores(req, res); }));
-        server.Get(R"(/api/v1/replays/([^/]*))", Guarded([this](auto& req, auto& res) { Replay(req, res); }));
-        server.Get(R"(/replays/([^/]*)\.rpy)", Guarded([this](auto& req, auto& res) { ReplayFile(req, res); }));
-        server.Get("/", Guarded([this](auto&, auto& res) { Page(res); }));
-        // The browser version, as files: the library keeps requests inside
-        // the folder. The page fetches its replays from /replays/ here.
-        if (!options.gameDir.empty()) {
-            server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-            server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
-            if (!server.set_mount_point("/play", options.gameDir))
-                std::fprintf(stderr, "zelm-board: %s is not a folder: /play/ answers 404\n", options.gameDir.c_str());
-        }
-        server.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-            const bool ok = store.Healthy();
-            SendJson(res, ok ? 200 : 503, {{"status", ok ? "ok" : "database not answering"}});
-        });
+        const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+            ToLibrary(handlers.Handle(FromLibrary(req)), res);
+        };
+        server.Get(".*", handle);
+        server.Post(".*", handle);
+        server.Put(".*", handle);
+        server.Delete(".*", handle);
+        server.Options(".*", handle);
+        server.Patch(".*", handle);
         // Answers the library makes itself (404, 413, ...) say why in JSON too.
         server.set_error_handler(
             httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
@@ -253,16 +76,16 @@ struct BoardServer::Impl {
                                   : res.status == 413 ? "the file is larger than the board takes"
                                   : res.status == 405 ? "method not allowed"
                                                       : "bad request";
-                SendError(res, res.status, why);
+                const int status = res.status;
+                ToLibrary(BoardHandlers::Error(status, why), res);
+                res.set_header("X-Content-Type-Options", "nosniff");
+                res.set_header("Cache-Control", "no-store");
                 return httplib::Server::HandlerResponse::Handled;
             }));
     }
 
-    BoardStore& store;
     BoardOptions options;
-    int workers;
-    VerifyQueue queue;
-    RateLimiter limiter;
+    BoardHandlers handlers;
     httplib::Server server;
     socket_t listening = INVALID_SOCKET;
 };

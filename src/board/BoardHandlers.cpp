@@ -1,0 +1,363 @@
+#include "board/BoardHandlers.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "board/BoardJson.h"
+#include "board/BoardPage.h"
+#include "board/BoardStore.h"
+#include "board/PlayerName.h"
+#include "board/RateLimiter.h"
+#include "board/VerifyQueue.h"
+#include "core/DailySeed.h"
+
+namespace {
+
+constexpr int kMaxListLimit = 100;
+constexpr int64_t kMaxListOffset = 1000000000;
+
+int DefaultWorkers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+int64_t NowSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+HttpResponse Json(int status, const nlohmann::json& body) {
+    HttpResponse res;
+    res.status = status;
+    res.contentType = "application/json; charset=utf-8";
+    res.body = body.dump();
+    return res;
+}
+
+// A whole number of at most 18 digits, nothing else (no sign, no blank, no
+// leading zero unless the number is 0).
+bool ParseCount(const std::string& text, int64_t* out) {
+    if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) return false;
+    if (text[0] < '0' || text[0] > '9') return false;  // from_chars would take a minus
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, *out);
+    return ec == std::errc() && at == end;
+}
+
+bool ParseId(const std::string& text, int64_t* id) { return ParseCount(text, id) && *id > 0; }
+
+// The value of a parameter given at most once; false when given twice.
+bool SingleParam(const HttpRequest& req, const char* key, std::string* value) {
+    int n = 0;
+    value->clear();
+    for (const auto& [k, v] : req.params) {
+        if (k != key) continue;
+        if (++n > 1) return false;
+        *value = v;
+    }
+    return true;
+}
+
+// "/replays/" + ID + ".rpy" -> ID (no slash in it); false for another path.
+bool Between(const std::string& path, const std::string& prefix, const std::string& suffix, std::string* middle) {
+    if (path.size() < prefix.size() + suffix.size()) return false;
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    if (path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    *middle = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    return middle->find('/') == std::string::npos;
+}
+
+const char* MimeTypeOf(const std::filesystem::path& file) {
+    // clang-format off
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {".html", "text/html"}, {".htm", "text/html"}, {".js", "text/javascript"}, {".mjs", "text/javascript"},
+        {".css", "text/css"}, {".wasm", "application/wasm"}, {".data", "application/octet-stream"},
+        {".json", "application/json"}, {".png", "image/png"}, {".svg", "image/svg+xml"},
+        {".ico", "image/x-icon"}, {".txt", "text/plain"}, {".map", "application/json"},
+    };
+    // clang-format on
+    const std::string ext = file.extension().string();
+    for (const auto& [e, type] : kTypes)
+        if (ext == e) return type;
+    return "application/octet-stream";
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+const std::string* HttpRequest::Header(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+        if (k.size() == name.size() && strncasecmp(k.data(), name.data(), k.size()) == 0) return &v;
+    return nullptr;
+}
+
+bool PercentDecode(const std::string& text, bool plusIsSpace, std::string* out) {
+    out->clear();
+    out->reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%') {
+            const int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+            const int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+            if (hi < 0 || lo < 0) return false;
+            out->push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else if (c == '+' && plusIsSpace) {
+            out->push_back(' ');
+        } else {
+            out->push_back(c);
+        }
+    }
+    return true;
+}
+
+bool ParseQuery(const std::string& query, HttpFields* out) {
+    out->clear();
+    size_t at = 0;
+    while (at <= query.size()) {
+        size_t end = query.find('&', at);
+        if (end == std::string::npos) end = query.size();
+        const std::string part = query.substr(at, end - at);
+        if (!part.empty()) {
+            const size_t eq = part.find('=');
+            std::string key, value;
+            if (!PercentDecode(part.substr(0, eq), true, &key)) return false;
+            if (eq != std::string::npos && !PercentDecode(part.substr(eq + 1), true, &value)) return false;
+            out->emplace_back(std::move(key), std::move(value));
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+struct BoardHandlers::Impl {
+    Impl(BoardStore& store, const BoardOptions& options)
+        : store(store),
+          options(options),
+          workers(options.workers > 0 ? options.workers : DefaultWorkers()),
+          queue(workers, options.queue > 0 ? options.queue : 4 * workers),
+          limiter(options.uploadsPerMinute, options.uploadBurst) {}
+
+    std::string ClientAddress(const HttpRequest& req) const {
+        const std::string* chain = options.trustForwardedFor ? req.Header("X-Forwarded-For") : nullptr;
+        if (chain) {
+            const size_t comma = chain->rfind(',');
+            std::string last = comma == std::string::npos ? *chain : chain->substr(comma + 1);
+            last.erase(0, last.find_first_not_of(' '));
+            if (!last.empty() && last.size() <= 64) return last;
+        }
+        return req.remoteAddress;
+    }
+
+    // The entry as the API gives it, with its place on the board.
+    nlohmann::json Described(const BoardEntry& entry) {
+        nlohmann::json out = EntryJson(entry);
+        const Standing standing = store.StandingOf(entry);
+        out["rank"] = standing.rank;
+        out["total"] = standing.total;
+        if (!entry.daily.empty()) out["dailyRank"] = standing.dailyRank;
+        return out;
+    }
+
+    HttpResponse Upload(const HttpRequest& req) {
+        if (!limiter.Allow(ClientAddress(req), std::chrono::steady_clock::now())) {
+            HttpResponse res = Error(429, "too many uploads from this address; try again later");
+            res.headers.emplace_back("Retry-After", std::to_string(limiter.RetryAfterSeconds()));
+            return res;
+        }
+        std::string name;
+        if (!SingleParam(req, "name", &name)) return Error(400, "give the name once");
+        if (const std::string problem = PlayerNameProblem(name); !problem.empty()) return Error(400, problem);
+        if (req.body.size() > options.limits.maxBytes) return Error(413, "the file is larger than the board takes");
+
+        auto verdict = std::make_shared<std::promise<UploadVerdict>>();
+        std::future<UploadVerdict> judged = verdict->get_future();
+        const std::string* body = &req.body;  // lives until this handler returns, which waits for the job
+        const UploadLimits limits = options.limits;
+        if (!queue.TrySubmit([verdict, body, limits] {
+                verdict->set_value(JudgeUpload(reinterpret_cast<const uint8_t*>(body->data()), body->size(), limits));
+            })) {
+            HttpResponse res = Error(503, "the board is busy checking other replays; try again shortly");
+            res.headers.emplace_back("Retry-After", "2");
+            return res;
+        }
+        const UploadVerdict v = judged.get();
+        if (v.kind == UploadVerdict::TooLarge) return Error(413, v.error);
+        if (v.kind == UploadVerdict::Refused) return Error(422, v.error);
+
+        BoardEntry entry;
+        entry.name = name;
+        entry.score = v.result.score;
+        entry.maxChain = v.result.maxChain;
+        entry.level = v.result.level;
+        entry.frames = v.result.frames;
+        entry.seed = v.result.seed;
+        entry.daily = DailyDayOf(v.result.seed);
+        entry.digest = v.gameDigest;
+        const std::vector<uint8_t> file(req.body.begin(), req.body.end());
+        switch (store.Add(entry, file)) {
+            case BoardStore::AddResult::Added:
+                return Json(201, Described(entry));
+            case BoardStore::AddResult::Known:
+                return Json(200, Described(entry));
+            case BoardStore::AddResult::Removed:
+                break;
+        }
+        return Error(422, "this replay was taken off the board by its moderators");
+    }
+
+    // A daily game counts on its own day, and on the next (a game begun
+    // before midnight ends after it).
+    static std::string DailyDayOf(int seed) {
+        const int64_t day = DayOfDailySeed(seed);
+        const int64_t today = UtcDayOf(NowSeconds());
+        return day == today || day == today - 1 ? FormatUtcDay(day) : std::string();
+    }
+
+    HttpResponse Scores(const HttpRequest& req) {
+        ScoreQuery query;
+        std::string limit, offset, daily;
+        if (!SingleParam(req, "limit", &limit) || !SingleParam(req, "offset", &offset) ||
+            !SingleParam(req, "daily", &daily))
+            return Error(400, "give each parameter once");
+        int64_t n = 0;
+        if (!limit.empty()) {
+            if (!ParseCount(limit, &n) || n < 1 || n > kMaxListLimit)
+                return Error(400, "limit is a number from 1 to 100");
+            query.limit = static_cast<int>(n);
+        }
+        if (!offset.empty()) {
+            if (!ParseCount(offset, &n) || n > kMaxListOffset) return Error(400, "offset is a number from 0");
+            query.offset = n;
+        }
+        if (!daily.empty()) {
+            int64_t day = 0;
+            if (!ParseUtcDay(daily, &day)) return Error(400, "daily is a date YYYY-MM-DD");
+            query.daily = daily;
+        }
+        const ScorePage page = store.List(query);
+        return Json(200, PageJson(page, query.offset));
+    }
+
+    HttpResponse Replay(const std::string& idText) {
+        int64_t id = 0;
+        if (!ParseId(idText, &id)) return Error(400, "an entry's id is a positive whole number");
+        const std::optional<BoardEntry> entry = store.Find(id);
+        if (!entry) return Error(404, "no such entry");
+        return Json(200, Described(*entry));
+    }
+
+    HttpResponse ReplayFile(const std::string& idText) {
+        int64_t id = 0;
+        if (!ParseId(idText, &id)) return Error(400, "an entry's id is a positive whole number");
+        std::vector<uint8_t> file;
+        if (!store.ReplayFile(id, &file)) return Error(404, "no such entry");
+        HttpResponse res;
+        res.headers.emplace_back("Content-Disposition",
+                                 "attachment; filename=\"zelm-board-" + std::to_string(id) + ".rpy\"");
+        res.contentType = kReplayMimeType;
+        res.body.assign(file.begin(), file.end());
+        return res;
+    }
+
+    HttpResponse Page() {
+        const int64_t today = UtcDayOf(NowSeconds());
+        const ScorePage top = store.List(ScoreQuery{100, 0, ""});
+        const ScorePage daily = store.List(ScoreQuery{100, 0, FormatUtcDay(today)});
+        HttpResponse res;
+        res.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+        res.contentType = "text/html; charset=utf-8";
+        res.body = BoardPageHtml(top, daily, FormatUtcDay(today), !options.gameDir.empty());
+        return res;
+    }
+
+    HttpResponse Healthz() {
+        const bool ok = store.Healthy();
+        return Json(ok ? 200 : 503, {{"status", ok ? "ok" : "database not answering"}});
+    }
+
+    // The browser version's files: nothing outside its folder, and no name
+    // that climbs (a ".." part) is looked up at all.
+    HttpResponse GameFile(const std::string& sub) {
+        std::string rest = sub.empty() || sub.back() == '/' ? sub + "index.html" : sub;
+        if (rest.find('\0') != std::string::npos || rest.find('\\') != std::string::npos)
+            return Error(404, "not found");
+        std::filesystem::path relative;
+        for (size_t at = 0; at <= rest.size();) {
+            size_t end = rest.find('/', at);
+            if (end == std::string::npos) end = rest.size();
+            const std::string part = rest.substr(at, end - at);
+            if (part == "..") return Error(404, "not found");
+            if (!part.empty() && part != ".") relative /= part;
+            at = end + 1;
+        }
+        std::error_code ec;
+        std::filesystem::path file = std::filesystem::path(options.gameDir) / relative;
+        if (std::filesystem::is_directory(file, ec)) file /= "index.html";
+        if (!std::filesystem::is_regular_file(file, ec)) return Error(404, "not found");
+        HttpResponse res;
+        res.contentType = MimeTypeOf(file);
+        res.file = file.string();
+        return res;
+    }
+
+    HttpResponse Route(const HttpRequest& req) {
+        const bool get = req.method == "GET" || req.method == "HEAD";
+        const std::string& path = req.path;
+        std::string middle;
+        if (path == "/api/v1/replays") return req.method == "POST" ? Upload(req) : Error(404, "not found");
+        if (!get) return Error(404, "not found");
+        if (path == "/api/v1/scores") return Scores(req);
+        if (Between(path, "/api/v1/replays/", "", &middle)) return Replay(middle);
+        if (Between(path, "/replays/", ".rpy", &middle)) return ReplayFile(middle);
+        if (path == "/") return Page();
+        if (path == "/healthz") return Healthz();
+        if (!options.gameDir.empty() && (path == "/play" || path.rfind("/play/", 0) == 0))
+            return GameFile(path.size() > 6 ? path.substr(6) : std::string());
+        return Error(404, "not found");
+    }
+
+    BoardStore& store;
+    BoardOptions options;
+    int workers;
+    VerifyQueue queue;
+    RateLimiter limiter;
+};
+
+BoardHandlers::BoardHandlers(BoardStore& store, const BoardOptions& options)
+    : impl(std::make_unique<Impl>(store, options)) {
+    if (!options.gameDir.empty() && !std::filesystem::is_directory(options.gameDir))
+        std::fprintf(stderr, "zelm-board: %s is not a folder: /play/ answers 404\n", options.gameDir.c_str());
+}
+
+BoardHandlers::~BoardHandlers() = default;
+
+int BoardHandlers::Workers() const { return impl->workers; }
+
+HttpResponse BoardHandlers::Error(int status, const std::string& why) { return Json(status, {{"error", why}}); }
+
+HttpResponse BoardHandlers::Handle(const HttpRequest& request) {
+    HttpResponse res;
+    // A database that does not answer is a 503, not the server's end.
+    try {
+        res = impl->Route(request);
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "zelm-board: %s\n", e.what());
+        res = Error(503, "the board's database is not answering");
+        res.headers.emplace_back("Retry-After", "5");
+    }
+    res.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    res.headers.emplace_back("Cache-Control", "no-store");
+    return res;
+}
