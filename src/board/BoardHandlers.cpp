@@ -3,11 +3,15 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -94,6 +98,80 @@ int HexValue(char c) {
     return -1;
 }
 
+// Seconds in Prometheus buckets.
+class Histogram {
+public:
+    void Add(double seconds) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t i = 0; i < kBounds.size(); ++i)
+            if (seconds <= kBounds[i]) ++counts[i];
+        ++count;
+        sum += seconds;
+    }
+    void Write(std::string& out, const std::string& name, const std::string& help) {
+        std::lock_guard<std::mutex> lock(mutex);
+        out += "# HELP " + name + " " + help + "\n# TYPE " + name + " histogram\n";
+        for (size_t i = 0; i < kBounds.size(); ++i) {
+            char le[32];
+            std::snprintf(le, sizeof le, "%g", kBounds[i]);
+            out += name + "_bucket{le=\"" + le + "\"} " + std::to_string(counts[i]) + "\n";
+        }
+        out += name + "_bucket{le=\"+Inf\"} " + std::to_string(count) + "\n";
+        char total[64];
+        std::snprintf(total, sizeof total, "%.6f", sum);
+        out += name + "_sum " + total + "\n" + name + "_count " + std::to_string(count) + "\n";
+    }
+
+private:
+    static constexpr std::array<double, 11> kBounds = {0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5};
+    std::mutex mutex;
+    std::array<uint64_t, 11> counts{};
+    uint64_t count = 0;
+    double sum = 0;
+};
+
+// A database that fails fails for every request at once: its message is
+// printed at most once a second, with how many were not.
+class ThrottledLog {
+public:
+    void Print(const std::string& message) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (printed && now - last < std::chrono::seconds(1)) {
+            ++held;
+            return;
+        }
+        if (held > 0)
+            std::fprintf(stderr, "zelm-board: %s (and %llu more store errors in the last second)\n", message.c_str(),
+                         static_cast<unsigned long long>(held));
+        else
+            std::fprintf(stderr, "zelm-board: %s\n", message.c_str());
+        printed = true;
+        last = now;
+        held = 0;
+    }
+
+private:
+    std::mutex mutex;
+    bool printed = false;
+    std::chrono::steady_clock::time_point last;
+    uint64_t held = 0;
+};
+
+template <class Call>
+auto Timed(Histogram& histogram, Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    struct Stop {
+        Histogram& h;
+        std::chrono::steady_clock::time_point start;
+        ~Stop() { h.Add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()); }
+    } stop{histogram, start};
+    return call();
+}
+
+const char* const kVerdicts[] = {"accepted",     "known", "refused",     "too_large", "encoded",
+                                 "rate_limited", "busy",  "bad_request", "removed",   "store_error"};
+
 }  // namespace
 
 const std::string* HttpRequest::Header(const std::string& name) const {
@@ -146,8 +224,7 @@ struct BoardHandlers::Impl {
         : store(store),
           options(options),
           workers(options.workers > 0 ? options.workers : DefaultWorkers()),
-          queue(workers, options.queue > 0 ? options.queue : 4 * workers),
-          limiter(options.uploadsPerMinute, options.uploadBurst) {}
+          queue(workers, options.queue > 0 ? options.queue : 4 * workers) {}
 
     std::string ClientAddress(const HttpRequest& req) const {
         const std::string* chain = options.trustForwardedFor ? req.Header("X-Forwarded-For") : nullptr;
@@ -170,12 +247,20 @@ struct BoardHandlers::Impl {
         return out;
     }
 
+    std::optional<HttpResponse> Admit(const HttpRequest& req) {
+        if (req.path != "/api/v1/replays" || req.method != "POST" || options.uploadsPerMinute <= 0) return std::nullopt;
+        const double perSecond = options.uploadsPerMinute / 60.0;
+        const std::string key = RateLimiter::AddressKey(ClientAddress(req));
+        if (Timed(storeSeconds, [&] { return store.TakeUploadToken(key, perSecond, options.uploadBurst); }))
+            return std::nullopt;
+        HttpResponse res = Error(429, "too many uploads from this address; try again later");
+        res.headers.emplace_back("Retry-After",
+                                 std::to_string(std::max(1, static_cast<int>(std::ceil(1 / perSecond)))));
+        res.verdict = "rate_limited";
+        return res;
+    }
+
     HttpResponse Upload(const HttpRequest& req) {
-        if (!limiter.Allow(ClientAddress(req), std::chrono::steady_clock::now())) {
-            HttpResponse res = Error(429, "too many uploads from this address; try again later");
-            res.headers.emplace_back("Retry-After", std::to_string(limiter.RetryAfterSeconds()));
-            return res;
-        }
         std::string name;
         if (!SingleParam(req, "name", &name)) return Error(400, "give the name once");
         if (const std::string problem = PlayerNameProblem(name); !problem.empty()) return Error(400, problem);
@@ -185,8 +270,10 @@ struct BoardHandlers::Impl {
         std::future<UploadVerdict> judged = verdict->get_future();
         const std::string* body = &req.body;  // lives until this handler returns, which waits for the job
         const UploadLimits limits = options.limits;
-        if (!queue.TrySubmit([verdict, body, limits] {
-                verdict->set_value(JudgeUpload(reinterpret_cast<const uint8_t*>(body->data()), body->size(), limits));
+        if (!queue.TrySubmit([this, verdict, body, limits] {
+                verdict->set_value(Timed(verifySeconds, [&] {
+                    return JudgeUpload(reinterpret_cast<const uint8_t*>(body->data()), body->size(), limits);
+                }));
             })) {
             HttpResponse res = Error(503, "the board is busy checking other replays; try again shortly");
             res.headers.emplace_back("Retry-After", "2");
@@ -194,7 +281,11 @@ struct BoardHandlers::Impl {
         }
         const UploadVerdict v = judged.get();
         if (v.kind == UploadVerdict::TooLarge) return Error(413, v.error);
-        if (v.kind == UploadVerdict::Refused) return Error(422, v.error);
+        if (v.kind == UploadVerdict::Refused) {
+            HttpResponse res = Error(422, v.error);
+            res.verdict = "refused";
+            return res;
+        }
 
         BoardEntry entry;
         entry.name = name;
@@ -206,15 +297,22 @@ struct BoardHandlers::Impl {
         entry.daily = DailyDayOf(v.result.seed);
         entry.digest = v.gameDigest;
         const std::vector<uint8_t> file(req.body.begin(), req.body.end());
-        switch (store.Add(entry, file)) {
+        HttpResponse res;
+        switch (Timed(storeSeconds, [&] { return store.Add(entry, file); })) {
             case BoardStore::AddResult::Added:
-                return Json(201, Described(entry));
+                res = Json(201, Timed(storeSeconds, [&] { return Described(entry); }));
+                res.verdict = "accepted";
+                return res;
             case BoardStore::AddResult::Known:
-                return Json(200, Described(entry));
+                res = Json(200, Timed(storeSeconds, [&] { return Described(entry); }));
+                res.verdict = "known";
+                return res;
             case BoardStore::AddResult::Removed:
                 break;
         }
-        return Error(422, "this replay was taken off the board by its moderators");
+        res = Error(422, "this replay was taken off the board by its moderators");
+        res.verdict = "removed";
+        return res;
     }
 
     // A daily game counts on its own day, and on the next (a game begun
@@ -246,23 +344,25 @@ struct BoardHandlers::Impl {
             if (!ParseUtcDay(daily, &day)) return Error(400, "daily is a date YYYY-MM-DD");
             query.daily = daily;
         }
-        const ScorePage page = store.List(query);
+        const ScorePage page = Timed(storeSeconds, [&] { return store.List(query); });
         return Json(200, PageJson(page, query.offset));
     }
 
     HttpResponse Replay(const std::string& idText) {
         int64_t id = 0;
         if (!ParseId(idText, &id)) return Error(400, "an entry's id is a positive whole number");
-        const std::optional<BoardEntry> entry = store.Find(id);
-        if (!entry) return Error(404, "no such entry");
-        return Json(200, Described(*entry));
+        return Timed(storeSeconds, [&] {
+            const std::optional<BoardEntry> entry = store.Find(id);
+            if (!entry) return Error(404, "no such entry");
+            return Json(200, Described(*entry));
+        });
     }
 
     HttpResponse ReplayFile(const std::string& idText) {
         int64_t id = 0;
         if (!ParseId(idText, &id)) return Error(400, "an entry's id is a positive whole number");
         std::vector<uint8_t> file;
-        if (!store.ReplayFile(id, &file)) return Error(404, "no such entry");
+        if (!Timed(storeSeconds, [&] { return store.ReplayFile(id, &file); })) return Error(404, "no such entry");
         HttpResponse res;
         res.headers.emplace_back("Content-Disposition",
                                  "attachment; filename=\"zelm-board-" + std::to_string(id) + ".rpy\"");
@@ -273,8 +373,10 @@ struct BoardHandlers::Impl {
 
     HttpResponse Page() {
         const int64_t today = UtcDayOf(NowSeconds());
-        const ScorePage top = store.List(ScoreQuery{100, 0, ""});
-        const ScorePage daily = store.List(ScoreQuery{100, 0, FormatUtcDay(today)});
+        const ScorePage top = Timed(storeSeconds, [&] { return store.List(ScoreQuery{100, 0, ""}); });
+        const ScorePage daily = Timed(storeSeconds, [&] {
+            return store.List(ScoreQuery{100, 0, FormatUtcDay(today)});
+        });
         HttpResponse res;
         res.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
         res.contentType = "text/html; charset=utf-8";
@@ -285,6 +387,46 @@ struct BoardHandlers::Impl {
     HttpResponse Healthz() {
         const bool ok = store.Healthy();
         return Json(ok ? 200 : 503, {{"status", ok ? "ok" : "database not answering"}});
+    }
+
+    // Ready: an upload now would be kept (a full disk answers 503 here).
+    HttpResponse Readyz() {
+        const bool ok = Timed(storeSeconds, [&] { return store.Writable(); });
+        return Json(ok ? 200 : 503, {{"status", ok ? "ok" : "the database takes no writes"}});
+    }
+
+    HttpResponse Metrics() {
+        std::string out;
+        out +=
+            "# HELP zelm_board_uploads_total Uploads answered, by verdict.\n# TYPE zelm_board_uploads_total counter\n";
+        for (size_t i = 0; i < std::size(kVerdicts); ++i)
+            out += std::string("zelm_board_uploads_total{verdict=\"") + kVerdicts[i] + "\"} " +
+                   std::to_string(uploads[i].load()) + "\n";
+        verifySeconds.Write(out, "zelm_board_verify_seconds", "Re-play time of one upload.");
+        storeSeconds.Write(out, "zelm_board_store_seconds", "Time of one call to the store.");
+        out += "# HELP zelm_board_queue_depth Uploads waiting for a worker.\n# TYPE zelm_board_queue_depth gauge\n";
+        out += "zelm_board_queue_depth " + std::to_string(queue.Waiting()) + "\n";
+        out +=
+            "# HELP zelm_board_open_connections Connections open now.\n"
+            "# TYPE zelm_board_open_connections gauge\n";
+        out += "zelm_board_open_connections " + std::to_string(stats.openConnections.load()) + "\n";
+        HttpResponse res;
+        res.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        res.body = std::move(out);
+        return res;
+    }
+
+    void Note(const HttpRequest& req, HttpResponse& res) {
+        if (req.path != "/api/v1/replays" || req.method != "POST") return;
+        if (res.verdict.empty()) {
+            res.verdict = res.status == 413   ? "too_large"
+                          : res.status == 415 ? "encoded"
+                          : res.status == 429 ? "rate_limited"
+                          : res.status == 503 ? "busy"
+                                              : "bad_request";
+        }
+        for (size_t i = 0; i < std::size(kVerdicts); ++i)
+            if (res.verdict == kVerdicts[i]) ++uploads[i];
     }
 
     // The browser version's files: nothing outside its folder, and no name
@@ -323,6 +465,8 @@ struct BoardHandlers::Impl {
         if (Between(path, "/replays/", ".rpy", &middle)) return ReplayFile(middle);
         if (path == "/") return Page();
         if (path == "/healthz") return Healthz();
+        if (path == "/readyz") return Readyz();
+        if (path == "/metrics") return Metrics();
         if (!options.gameDir.empty() && (path == "/play" || path.rfind("/play/", 0) == 0))
             return GameFile(path.size() > 6 ? path.substr(6) : std::string());
         return Error(404, "not found");
@@ -332,7 +476,10 @@ struct BoardHandlers::Impl {
     BoardOptions options;
     int workers;
     VerifyQueue queue;
-    RateLimiter limiter;
+    BoardStats stats;
+    Histogram verifySeconds, storeSeconds;
+    std::array<std::atomic<uint64_t>, std::size(kVerdicts)> uploads{};
+    ThrottledLog storeErrors;
 };
 
 BoardHandlers::BoardHandlers(BoardStore& store, const BoardOptions& options)
@@ -347,15 +494,34 @@ int BoardHandlers::Workers() const { return impl->workers; }
 
 HttpResponse BoardHandlers::Error(int status, const std::string& why) { return Json(status, {{"error", why}}); }
 
+std::optional<HttpResponse> BoardHandlers::Admit(const HttpRequest& head) {
+    try {
+        return impl->Admit(head);
+    } catch (const StoreError& e) {
+        impl->storeErrors.Print(e.what());
+        HttpResponse res = Error(503, "the board's database is not answering");
+        res.headers.emplace_back("Retry-After", "5");
+        res.verdict = "store_error";
+        return res;
+    }
+}
+
+std::string BoardHandlers::ClientAddress(const HttpRequest& request) const { return impl->ClientAddress(request); }
+
+BoardStats& BoardHandlers::Stats() { return impl->stats; }
+
+void BoardHandlers::Note(const HttpRequest& request, HttpResponse& response) { impl->Note(request, response); }
+
 HttpResponse BoardHandlers::Handle(const HttpRequest& request) {
     HttpResponse res;
     // A database that does not answer is a 503, not the server's end.
     try {
         res = impl->Route(request);
     } catch (const StoreError& e) {
-        std::fprintf(stderr, "zelm-board: %s\n", e.what());
+        impl->storeErrors.Print(e.what());
         res = Error(503, "the board's database is not answering");
         res.headers.emplace_back("Retry-After", "5");
+        res.verdict = "store_error";
     }
     res.headers.emplace_back("X-Content-Type-Options", "nosniff");
     res.headers.emplace_back("Cache-Control", "no-store");

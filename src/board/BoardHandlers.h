@@ -3,6 +3,7 @@
 // transport (BoardServer) parses, frames and bounds; this decides.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ bool ParseQuery(const std::string& query, HttpFields* out);
 // %XX escapes decoded ('+' kept when plusIsSpace is false); false when malformed.
 bool PercentDecode(const std::string& text, bool plusIsSpace, std::string* out);
 
+// The figures /metrics gives, kept as the handlers and the transport go.
+struct BoardStats {
+    std::atomic<int> openConnections{0};
+};
+
 class BoardHandlers {
 public:
     BoardHandlers(BoardStore& store, const BoardOptions& options);
@@ -48,8 +54,16 @@ public:
     BoardHandlers(const BoardHandlers&) = delete;
     BoardHandlers& operator=(const BoardHandlers&) = delete;
 
+    // What the head alone decides, before the body is read: an upload over
+    // its address's rate is refused here. nullopt: read the body, then Handle.
+    std::optional<HttpResponse> Admit(const HttpRequest& head);
     // The answer to a request whose body is whole.
     HttpResponse Handle(const HttpRequest& request);
+    // The client the request counts for (X-Forwarded-For behind a trusted proxy).
+    std::string ClientAddress(const HttpRequest& request) const;
+    BoardStats& Stats();
+    // Every answer once, as sent: an upload's verdict is set and counted.
+    void Note(const HttpRequest& request, HttpResponse& response);
     // A JSON error answer of the board's own shape.
     static HttpResponse Error(int status, const std::string& why);
     // The worker threads that re-play uploads.

@@ -79,6 +79,11 @@ public:
     // Every entry on the board with its file, in id order.
     virtual void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) = 0;
     virtual bool Healthy() = 0;
+    // The store takes a write now (a full disk, a read-only database: no).
+    virtual bool Writable() = 0;
+    // The upload rate's token bucket of one client key, shared by every
+    // server of the board: true, and a token taken, when the key may upload.
+    virtual bool TakeUploadToken(const std::string& key, double perSecond, double burst) = 0;
 };
 
 // "sqlite:PATH" (or a plain path) or "postgresql://..." / "postgres://...".

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -17,7 +18,8 @@ const char* const kSqliteSchema =
     " removed INTEGER NOT NULL DEFAULT 0,"
     " replay BLOB NOT NULL);"
     "CREATE INDEX IF NOT EXISTS entries_rank ON entries(removed, score DESC, uploaded_at, id);"
-    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);";
+    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);"
+    "CREATE TABLE IF NOT EXISTS ready_probe (id INTEGER PRIMARY KEY, at INTEGER NOT NULL);";
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -220,4 +222,19 @@ bool SqliteStore::Healthy() {
     } catch (const StoreError&) {
         return false;
     }
+}
+
+bool SqliteStore::Writable() {
+    std::lock_guard<std::mutex> lock(mutex);
+    try {
+        Statement probe(db, "INSERT OR REPLACE INTO ready_probe (id, at) VALUES (1, ?)");
+        probe.Bind(1, NowMs()).Step();
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+bool SqliteStore::TakeUploadToken(const std::string& key, double perSecond, double burst) {
+    return rates.Allow(key, perSecond, burst, std::chrono::steady_clock::now());
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/BoardStore.h"
+#include "board/RateLimiter.h"
 
 struct sqlite3;
 
@@ -24,8 +25,12 @@ public:
     bool Remove(int64_t id) override;
     void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) override;
     bool Healthy() override;
+    bool Writable() override;
+    bool TakeUploadToken(const std::string& key, double perSecond, double burst) override;
 
 private:
     std::mutex mutex;
     sqlite3* db = nullptr;
+    // One file has one server: its rates need not be written down.
+    RateLimiter rates;
 };
