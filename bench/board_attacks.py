@@ -111,12 +111,13 @@ def send_body(port, head, body, results, key):
 
 
 def attack_slow(binary, folder, args):
-    """Connections that send a request's head one byte a second."""
+    """Connections that send a request's head, or a body, one byte a second."""
     server = Server(binary, folder)
     socks = []
     stop = threading.Event()
     opened = 0
     reopened = [0]
+    sent = [0] * args.slow
     try:
         def open_slow(i):
             s = socket.socket()
@@ -133,19 +134,24 @@ def attack_slow(binary, folder, args):
                 opened += 1
             except OSError:
                 break
-        payload = b"POST /api/v1/replays?name=slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + b"a" * 100000
+        # Every fourth sends a 4 MB body a byte a second; the others a head.
+        heads = [b"POST /api/v1/replays?name=slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ",
+                 upload_head(4000000)]
 
         def drip():
             at = 0
-            while not stop.is_set() and at < len(payload):
+            while not stop.is_set() and at < 100000:
                 for i, s in enumerate(socks):
                     try:
-                        s.send(payload[at:at + 1])
+                        # The head whole at first, then a byte a second.
+                        s.send(heads[i % 4 == 0] if at == 0 or sent[i] == 0 else b"a")
+                        sent[i] += 1
                     except OSError:
                         # Dropped by the server: the attacker comes back.
                         s.close()
                         try:
                             socks[i] = open_slow(i)
+                            sent[i] = 0
                             reopened[0] += 1
                         except OSError:
                             pass

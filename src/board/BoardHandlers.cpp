@@ -503,6 +503,9 @@ std::optional<HttpResponse> BoardHandlers::Admit(const HttpRequest& head) {
         res.headers.emplace_back("Retry-After", "5");
         res.verdict = "store_error";
         return res;
+    } catch (const std::exception& e) {
+        impl->storeErrors.Print(std::string("internal error: ") + e.what());
+        return Error(500, "the board failed to answer");
     }
 }
 
@@ -522,6 +525,10 @@ HttpResponse BoardHandlers::Handle(const HttpRequest& request) {
         res = Error(503, "the board's database is not answering");
         res.headers.emplace_back("Retry-After", "5");
         res.verdict = "store_error";
+    } catch (const std::exception& e) {
+        // Nothing may end the server: a fault of ours is this request's 500.
+        impl->storeErrors.Print(std::string("internal error: ") + e.what());
+        res = Error(500, "the board failed to answer");
     }
     res.headers.emplace_back("X-Content-Type-Options", "nosniff");
     res.headers.emplace_back("Cache-Control", "no-store");

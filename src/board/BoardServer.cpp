@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -36,8 +37,8 @@ constexpr size_t kMaxHeadBytes = 16 * 1024;
 constexpr size_t kMaxHeaderCount = 100;
 // Open connections in all, below the descriptors a process may hold.
 constexpr int kMaxConnections = 10000;
-// Bodies held at once, counted twice (read, then kept by the store): many
-// 4 MiB uploads wait with 503 rather than fill the memory.
+// Bytes of bodies held at once, counted twice (read, then copied for the
+// store): many 4 MiB uploads at once get 503 rather than fill the memory.
 constexpr size_t kBodyBudget = 96u << 20;
 constexpr auto kHeadTime = std::chrono::seconds(10);     // idle keep-alive included
 constexpr auto kRequestTime = std::chrono::seconds(60);  // head and body, from its first byte on
@@ -45,7 +46,39 @@ constexpr auto kAnswerTime = std::chrono::seconds(30);
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr size_t kLingerBytes = 16u << 20;
 
-using Parser = http::request_parser<http::string_body>;
+// A body kept as it comes, each piece taken from the server's budget first
+// (nothing reserved for what is only announced): a slow body holds no more
+// than it has sent.
+struct CountedBody {
+    struct value_type {
+        std::string text;
+        std::function<bool(size_t)> take;  // false: over the budget
+    };
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& body) : body(body) {}
+        void init(const boost::optional<std::uint64_t>&, beast::error_code& ec) { ec = {}; }
+        template <class Buffers>
+        size_t put(const Buffers& buffers, beast::error_code& ec) {
+            const size_t n = beast::buffer_bytes(buffers);
+            if (body.take && !body.take(n)) {
+                ec = asio::error::no_buffer_space;
+                return 0;
+            }
+            const size_t at = body.text.size();
+            body.text.resize(at + n);
+            ec = {};
+            return asio::buffer_copy(asio::buffer(&body.text[at], n), buffers);
+        }
+        void finish(beast::error_code& ec) { ec = {}; }
+
+    private:
+        value_type& body;
+    };
+};
+
+using Parser = http::request_parser<CountedBody>;
 
 bool SameText(beast::string_view a, const char* b) {
     return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
@@ -86,6 +119,11 @@ std::optional<HttpResponse> CheckHead(const Parser& parser) {
 std::optional<HttpResponse> ReadFailure(beast::error_code ec) {
     if (ec == http::error::header_limit) return BoardHandlers::Error(431, "the request's head is too large");
     if (ec == http::error::body_limit) return BoardHandlers::Error(413, "the file is larger than the board takes");
+    if (ec == asio::error::no_buffer_space) {
+        HttpResponse busy = BoardHandlers::Error(503, "the board is taking many uploads at once; try again shortly");
+        busy.headers.emplace_back("Retry-After", "2");
+        return busy;
+    }
     if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == asio::error::eof ||
         ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
         ec == http::error::partial_message)
@@ -171,7 +209,7 @@ std::string AnswerRawRequests(BoardHandlers& handlers, const std::string& bytes,
         if (refusal) {
             answer = std::move(*refusal);
         } else {
-            req.body = std::move(parser.get().body());
+            req.body = std::move(parser.get().body().text);
             answer = handlers.Handle(req);
         }
         handlers.Note(req, answer);
@@ -278,17 +316,12 @@ struct BoardServer::Impl::Session : std::enable_shared_from_this<Session> {
         if (ec) return Refuse(ReadFailure(ec));
         if (std::optional<HttpResponse> refusal = CheckHead(*parser)) return Refuse(std::move(refusal));
         if (!ToRequest(*parser, address, &request)) return Refuse(BoardHandlers::Error(400, "bad request target"));
-        const auto& head = parser->get();
-        const bool chunked = head.chunked();
-        const size_t declared = head.has_content_length() ? static_cast<size_t>(*parser->content_length()) : 0;
-        const size_t need = 2 * (chunked ? server.options.limits.maxBytes : declared);
-        if (need > 0 && !server.TakeBody(need)) {
-            HttpResponse busy =
-                BoardHandlers::Error(503, "the board is taking many uploads at once; try again shortly");
-            busy.headers.emplace_back("Retry-After", "2");
-            return Refuse(std::move(busy));
-        }
-        heldBody = need;
+        // Counted twice: read here, then copied for the store.
+        parser->get().body().take = [this](size_t n) {
+            if (!server.TakeBody(2 * n)) return false;
+            heldBody += 2 * n;
+            return true;
+        };
         // The rate check may ask the database: on the handlers' threads.
         asio::post(server.pool, [self = shared_from_this()] {
             std::optional<HttpResponse> refusal = self->server.handlers.Admit(self->request);
@@ -317,7 +350,7 @@ struct BoardServer::Impl::Session : std::enable_shared_from_this<Session> {
     void ReadWholeBody() {
         http::async_read(stream, buffer, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec) return self->Refuse(ReadFailure(ec));
-            self->request.body = std::move(self->parser->get().body());
+            self->request.body = std::move(self->parser->get().body().text);
             const bool keepAlive = self->parser->get().keep_alive();
             asio::post(self->server.pool, [self, keepAlive] {
                 HttpResponse answer = self->server.handlers.Handle(self->request);
@@ -338,6 +371,12 @@ struct BoardServer::Impl::Session : std::enable_shared_from_this<Session> {
     }
 
     void Answer(HttpResponse answer, bool keepAlive) {
+        // The body is done with: its bytes go back to the budget now, not
+        // when the connection ends.
+        request.body = std::string();
+        if (parser) parser->get().body().text = std::string();
+        server.DropBody(heldBody);
+        heldBody = 0;
         server.handlers.Note(request, answer);
         const bool head = request.method == "HEAD";
         size_t bytes = answer.body.size();

@@ -263,15 +263,18 @@ TEST(BoardHttp, HeaderCountAndSizeAreCapped) {
     }
 }
 
-// Connections that send a head a byte at a time cost the board no thread:
-// while hundreds are held open, /healthz and an upload are still answered.
+// Connections that send a head or a body a byte at a time cost the board no
+// thread, and a body announced is not memory held: while hundreds are held
+// open, some in the middle of 4 MB bodies, /healthz and an upload are answered.
 TEST(BoardHttp, SlowClientsHoldingConnectionsStopNobodyElse) {
     TestBoard board(Quiet());
     std::vector<std::unique_ptr<Raw>> slow;
     for (int i = 0; i < 400; ++i) {
         const std::string from = "127.0.1." + std::to_string(1 + i / 100);  // under the cap per address
         slow.push_back(std::make_unique<Raw>(board.port, from.c_str()));
-        ASSERT_TRUE(slow.back()->Send("POST /api/v1/replays?name=slow HTTP/1.1\r\nX-Slow: a")) << i;
+        const std::string start = i % 8 == 0 ? Upload("Content-Length: 4000000\r\n") + std::string(1000, 'z')
+                                             : "POST /api/v1/replays?name=slow HTTP/1.1\r\nX-Slow: a";
+        ASSERT_TRUE(slow.back()->Send(start)) << i;
     }
     for (int round = 0; round < 3; ++round) {
         Raw raw(board.port);
@@ -279,7 +282,9 @@ TEST(BoardHttp, SlowClientsHoldingConnectionsStopNobodyElse) {
         EXPECT_EQ(raw.Status(), 200);
         for (auto& s : slow) ASSERT_TRUE(s->Send("a"));
     }
-    EXPECT_EQ(board.Upload(FixtureBytes("before-idle-404.rpy"), "fast")->status, 201);
+    const httplib::Result upload = board.Upload(FixtureBytes("before-idle-404.rpy"), "fast");
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->status, 201) << upload->body;
 }
 
 // One address holds at most its cap of connections; the next is closed at

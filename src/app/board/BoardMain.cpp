@@ -2,7 +2,7 @@
 //
 //   zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]
 //                    [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]
-//                    [--game DIR]
+//                    [--game DIR] [--connections-per-address N] [--no-access-log]
 //   zelm-board remove ID [--database URL]
 //   zelm-board rescore [--database URL] [-j N]
 //
@@ -33,7 +33,7 @@ namespace {
 const char* const kUsage =
     "Usage: zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]\n"
     "                        [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]\n"
-    "                        [--game DIR]\n"
+    "                        [--game DIR] [--connections-per-address N] [--no-access-log]\n"
     "       zelm-board remove ID [--database URL]\n"
     "       zelm-board rescore [--database URL] [-j N]\n"
     "\n"
@@ -44,6 +44,11 @@ const char* const kUsage =
     "          behind a reverse proxy, the client is the last address of X-Forwarded-For.\n"
     "          --game DIR: the browser version (make web's build-web) at /play/, and a \"watch\"\n"
     "          link beside each replay that plays it there.\n"
+    "          --connections-per-address: open connections one address (an IPv6 /64) may hold (128;\n"
+    "          0 no cap; not counted with --trust-forwarded-for). Each request is one JSON line on\n"
+    "          standard output (time, address, method, path, status, bytes, ms, an upload's verdict)\n"
+    "          unless --no-access-log. /healthz: alive; /readyz: the database takes writes;\n"
+    "          /metrics: Prometheus.\n"
     "remove    takes the entry off the board (it stays in the database, and the same file is not\n"
     "          taken again).\n"
     "rescore   re-plays every replay on the board and names any whose result differs from the\n"
@@ -105,6 +110,10 @@ int Serve(int argc, char** argv) {
             options.trustForwardedFor = true;
             continue;
         }
+        if (arg == "--no-access-log") {
+            options.accessLog = false;
+            continue;
+        }
         if (!value) return Usage(("missing value after " + arg).c_str());
         ++i;
         if (arg == "--listen") {
@@ -128,6 +137,9 @@ int Serve(int argc, char** argv) {
         } else if (arg == "--burst") {
             if (!ParseInt(value, 1, 1000000, &n)) return Usage("--burst takes 1 to 1000000");
             options.uploadBurst = static_cast<int>(n);
+        } else if (arg == "--connections-per-address") {
+            if (!ParseInt(value, 0, 100000, &n)) return Usage("--connections-per-address takes 0 to 100000");
+            options.maxConnectionsPerAddress = static_cast<int>(n);
         } else if (arg == "--max-cpu") {
             char* end = nullptr;
             const double s = std::strtod(value, &end);
