@@ -8,6 +8,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -33,7 +34,7 @@ namespace {
 // the kernel rather than dropped.
 constexpr int kListenBacklog = 1024;
 // A browser's request head is a kilobyte or two.
-constexpr size_t kMaxHeadBytes = 16 * 1024;
+constexpr size_t kMaxHeadBytes = 16u << 10;
 constexpr size_t kMaxHeaderCount = 100;
 // Open connections in all, below the descriptors a process may hold.
 constexpr int kMaxConnections = 10000;
@@ -49,6 +50,7 @@ constexpr size_t kLingerBytes = 16u << 20;
 // A body kept as it comes, each piece taken from the server's budget first
 // (nothing reserved for what is only announced): a slow body holds no more
 // than it has sent.
+// NOLINTBEGIN(readability-identifier-naming): the names Beast's Body asks for
 struct CountedBody {
     struct value_type {
         std::string text;
@@ -77,6 +79,7 @@ struct CountedBody {
         value_type& body;
     };
 };
+// NOLINTEND(readability-identifier-naming)
 
 using Parser = http::request_parser<CountedBody>;
 
@@ -162,13 +165,9 @@ http::response<http::string_body> ToWire(HttpResponse& answer, bool head, bool k
 
 std::string LogLine(const HttpRequest& req, const std::string& client, const HttpResponse& res, size_t bytes,
                     double ms) {
-    nlohmann::json line = {{"time", UtcTimeText(NowMs())},
-                           {"address", client},
-                           {"method", req.method},
-                           {"path", req.path},
-                           {"status", res.status},
-                           {"bytes", bytes},
-                           {"ms", static_cast<int64_t>(ms * 10 + 0.5) / 10.0}};
+    nlohmann::json line = {
+        {"time", UtcTimeText(NowMs())}, {"address", client}, {"method", req.method},          {"path", req.path},
+        {"status", res.status},         {"bytes", bytes},    {"ms", std::round(ms * 10) / 10}};
     if (!res.verdict.empty()) line["verdict"] = res.verdict;
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
