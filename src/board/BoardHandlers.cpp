@@ -142,7 +142,7 @@ public:
             return;
         }
         if (held > 0)
-            std::fprintf(stderr, "zelm-board: %s (and %llu more store errors in the last second)\n", message.c_str(),
+            std::fprintf(stderr, "zelm-board: %s (and %llu more errors since the last one printed)\n", message.c_str(),
                          static_cast<unsigned long long>(held));
         else
             std::fprintf(stderr, "zelm-board: %s\n", message.c_str());

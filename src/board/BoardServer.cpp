@@ -240,10 +240,7 @@ struct BoardServer::Impl {
         if (openConnections >= kMaxConnections) return false;
         if (!options.trustForwardedFor && options.maxConnectionsPerAddress > 0) {
             int& n = perAddress[key];
-            if (n >= options.maxConnectionsPerAddress) {
-                if (n == 0) perAddress.erase(key);
-                return false;
-            }
+            if (n >= options.maxConnectionsPerAddress) return false;
             ++n;
         }
         ++openConnections;
