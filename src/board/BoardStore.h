@@ -100,6 +100,12 @@ public:
     virtual int64_t RenameEntries(const std::vector<std::string>& names, const std::string& to) = 0;
     // Takes every entry under one of names off the board; the count taken.
     virtual int64_t RemoveEntriesNamed(const std::vector<std::string>& names) = 0;
+
+    // The store takes a write now (a full disk, a read-only database: no).
+    virtual bool Writable() = 0;
+    // The upload rate's token bucket of one client key, shared by every
+    // server of the board: true, and a token taken, when the key may upload.
+    virtual bool TakeUploadToken(const std::string& key, double perSecond, double burst) = 0;
 };
 
 // "sqlite:PATH" (or a plain path) or "postgresql://..." / "postgres://...".

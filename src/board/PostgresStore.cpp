@@ -1,5 +1,7 @@
 #include "board/PostgresStore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <pqxx/pqxx>
 
 namespace {
@@ -20,7 +22,11 @@ const char* const kPostgresSchema =
     "CREATE TABLE IF NOT EXISTS names ("
     " skeleton TEXT PRIMARY KEY, key_hash TEXT, banned BOOLEAN NOT NULL DEFAULT FALSE, since BIGINT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS banned_addresses (block TEXT PRIMARY KEY, since BIGINT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);";
+    "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);"
+    "CREATE TABLE IF NOT EXISTS ready_probe (id INTEGER PRIMARY KEY, at BIGINT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS upload_tokens (address TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL,"
+    " last_ms BIGINT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS upload_tokens_age ON upload_tokens(last_ms);";
 
 // Any number: servers starting together make the tables one at a time.
 constexpr int64_t kSchemaLock = 0x5a656c6d;  // "Zelm"
@@ -62,6 +68,16 @@ struct PostgresStore::Connection {
             "add",
             "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, replay)"
             " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (digest) DO NOTHING RETURNING id");
+        // One round trip: the bucket refilled for the time since it was last
+        // seen, a token taken only when one is there (no row back: refused).
+        db.prepare(
+            "token",
+            "INSERT INTO upload_tokens AS t (address, tokens, last_ms) VALUES ($1, $3::float8 - 1, $4::bigint)"
+            " ON CONFLICT (address) DO UPDATE SET"
+            " tokens = LEAST($3::float8, t.tokens + GREATEST(0, $4::bigint - t.last_ms) * $2::float8 / 1000.0) - 1,"
+            " last_ms = $4::bigint"
+            " WHERE LEAST($3::float8, t.tokens + GREATEST(0, $4::bigint - t.last_ms) * $2::float8 / 1000.0) >= 1"
+            " RETURNING tokens");
         db.prepare("known", std::string("SELECT ") + kEntryColumns + ", removed FROM entries WHERE digest = $1");
         db.prepare("standing",
                    "SELECT COUNT(*) FILTER (WHERE ahead), COUNT(*), COUNT(*) FILTER (WHERE ahead AND daily = $1)"
@@ -373,5 +389,36 @@ int64_t PostgresStore::RemoveEntriesNamed(const std::vector<std::string>& names)
                     .affected_rows());
         work.commit();
         return removed;
+    });
+}
+
+bool PostgresStore::Writable() {
+    try {
+        return Guard([&] {
+            Lease lease(*this);
+            pqxx::nontransaction work(*lease);
+            work.exec_params(
+                "INSERT INTO ready_probe (id, at) VALUES (1, $1) ON CONFLICT (id) DO UPDATE SET at = EXCLUDED.at",
+                NowMs());
+            return true;
+        });
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+bool PostgresStore::TakeUploadToken(const std::string& key, double perSecond, double burst) {
+    if (perSecond <= 0) return true;
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        const int64_t now = NowMs();
+        const bool allowed = !work.exec_prepared("token", key, perSecond, std::max(1.0, burst), now).empty();
+        // Now and then the buckets that have filled up again go: they are the
+        // same as none, and the oldest addresses are the first of them.
+        if (++tokensTaken % 1024 == 0)
+            work.exec_params("DELETE FROM upload_tokens WHERE last_ms < $1",
+                             now - static_cast<int64_t>(1000.0 * std::max(1.0, burst) / perSecond) - 1000);
+        return allowed;
     });
 }

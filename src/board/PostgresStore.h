@@ -6,6 +6,7 @@
 // returns. Every statement takes its values as bound parameters.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,8 @@ public:
     bool Remove(int64_t id) override;
     void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) override;
     bool Healthy() override;
+    bool Writable() override;
+    bool TakeUploadToken(const std::string& key, double perSecond, double burst) override;
 
     NameClaim ClaimName(const std::string& skeleton, const std::string& keyHash) override;
     bool ResetName(const std::string& skeleton) override;
@@ -49,4 +52,5 @@ private:
     std::vector<std::unique_ptr<Connection>> idle;
     int outstanding = 0;  // connections made and not closed
     int poolSize;
+    std::atomic<uint64_t> tokensTaken{0};
 };

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -22,7 +23,8 @@ const char* const kSqliteSchema =
     "CREATE TABLE IF NOT EXISTS names ("
     " skeleton TEXT PRIMARY KEY, key_hash TEXT, banned INTEGER NOT NULL DEFAULT 0, since INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS banned_addresses (block TEXT PRIMARY KEY, since INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);";
+    "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);"
+    "CREATE TABLE IF NOT EXISTS ready_probe (id INTEGER PRIMARY KEY, at INTEGER NOT NULL);";
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -343,4 +345,19 @@ int64_t SqliteStore::RemoveEntriesNamed(const std::vector<std::string>& names) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+bool SqliteStore::Writable() {
+    std::lock_guard<std::mutex> lock(mutex);
+    try {
+        Statement probe(db, "INSERT OR REPLACE INTO ready_probe (id, at) VALUES (1, ?)");
+        probe.Bind(1, NowMs()).Step();
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+bool SqliteStore::TakeUploadToken(const std::string& key, double perSecond, double burst) {
+    return rates.Allow(key, perSecond, burst, std::chrono::steady_clock::now());
 }

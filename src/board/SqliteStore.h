@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/BoardStore.h"
+#include "board/RateLimiter.h"
 
 struct sqlite3;
 
@@ -24,6 +25,8 @@ public:
     bool Remove(int64_t id) override;
     void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) override;
     bool Healthy() override;
+    bool Writable() override;
+    bool TakeUploadToken(const std::string& key, double perSecond, double burst) override;
 
     NameClaim ClaimName(const std::string& skeleton, const std::string& keyHash) override;
     bool ResetName(const std::string& skeleton) override;
@@ -38,4 +41,6 @@ public:
 private:
     std::mutex mutex;
     sqlite3* db = nullptr;
+    // One file has one server: its rates need not be written down.
+    RateLimiter rates;
 };

@@ -3,6 +3,7 @@
 //   zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]
 //                    [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]
 //                    [--game DIR] [--daily-secret FILE] [--config FILE]
+//                    [--connections-per-address N] [--no-access-log]
 //   zelm-board remove ID [--database URL]
 //   zelm-board remove --name NAME [--database URL]
 //   zelm-board rescore [--database URL] [-j N]
@@ -40,6 +41,7 @@ const char* const kUsage =
     "Usage: zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]\n"
     "                        [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]\n"
     "                        [--game DIR] [--daily-secret FILE] [--config FILE]\n"
+    "                        [--connections-per-address N] [--no-access-log]\n"
     "       zelm-board remove ID [--database URL]\n"
     "       zelm-board remove --name NAME [--database URL]\n"
     "       zelm-board rescore [--database URL] [-j N]\n"
@@ -57,6 +59,11 @@ const char* const kUsage =
     "          when missing; $STATE_DIRECTORY/daily.secret, else zelm-board.secret). Every server of\n"
     "          one board needs the same file. --config FILE: settings read before the flags, which\n"
     "          win ([serve] with each flag's name as key; ./zelm-board.ini when there is one).\n"
+    "          --connections-per-address: open connections one address (an IPv6 /64) may hold (128;\n"
+    "          0 no cap; not counted with --trust-forwarded-for). Each request is one JSON line on\n"
+    "          standard output (time, address, method, path, status, bytes, ms, an upload's verdict)\n"
+    "          unless --no-access-log. /healthz: alive; /readyz: the database takes writes;\n"
+    "          /metrics: Prometheus.\n"
     "remove    takes the entry off the board (it stays in the database, and the same file is not\n"
     "          taken again). --name NAME: every entry of that player (the name and its look-alikes).\n"
     "rescore   re-plays every replay on the board and names any whose result differs from the\n"

@@ -36,7 +36,7 @@ bool ParseListen(const std::string& text, std::string* host, int* port) {
 }
 
 // Flags that take no value on the command line; in the file "true" or "false".
-bool IsSwitch(const std::string& key) { return key == "trust-forwarded-for"; }
+bool IsSwitch(const std::string& key) { return key == "trust-forwarded-for" || key == "no-access-log"; }
 
 std::string ReadSettingsFile(const std::string& path, ServeSettings* settings) {
     CSimpleIniA ini(false, true, false);
@@ -86,6 +86,11 @@ std::string ApplyServeSetting(const std::string& key, const std::string& value, 
     long long n = 0;
     if (key == "trust-forwarded-for") {
         options.trustForwardedFor = true;
+    } else if (key == "no-access-log") {
+        options.accessLog = false;
+    } else if (key == "connections-per-address") {
+        if (!ParseInt(value, 0, 100000, &n)) return "connections-per-address takes 0 to 100000";
+        options.maxConnectionsPerAddress = static_cast<int>(n);
     } else if (key == "listen") {
         if (!ParseListen(value, &options.host, &options.port)) return "listen takes HOST:PORT";
     } else if (key == "game") {
