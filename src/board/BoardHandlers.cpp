@@ -345,10 +345,10 @@ struct BoardHandlers::Impl {
             case BoardStore::NameClaim::Banned:
                 return Refusal(403, "name-banned", "this name may not be used on the board");
             case BoardStore::NameClaim::Taken:
-                return keyHash.empty() ? Refusal(403, "key-required",
-                                                 "this name belongs to a player's key; update the game to upload with one")
-                                       : Refusal(403, "name-taken",
-                                                 "this name (or one that looks like it) is another player's");
+                return keyHash.empty()
+                           ? Refusal(403, "key-required",
+                                     "this name belongs to a player's key; update the game to upload with one")
+                           : Refusal(403, "name-taken", "this name (or one that looks like it) is another player's");
         }
 
         BoardEntry entry;

@@ -29,7 +29,7 @@ from window_test import check, parse_args, run_case, wait_for  # noqa: E402
 from cycle_test import Game, Screen  # noqa: E402
 from lifecycle_test import save_bytes  # noqa: E402
 
-SEEDED = save_bytes(1)   # ranking 9100, 5200, 300; three games played
+SEEDED = save_bytes()   # ranking 9100, 5200, 300; three games played
 GAMES_BEFORE = 3
 
 
@@ -83,7 +83,8 @@ def check_kept(s, args, what):
 
     replays = folder_files(s.game, "Replay")
     kept = [name for name in replays if name.startswith("zelm") and name.endswith(".rpy")]
-    check(len(kept) == 1 and sorted(replays) == sorted(kept + ["Upload"]),
+    # board.key: the player's key for the board, made at the first upload.
+    check(len(kept) == 1 and sorted(replays) == sorted(kept + ["Upload", "board.key"]),
           "%s: the Replay folder holds %r, not one replay and the queue" % (what, replays))
     done = subprocess.run([args.replay_tool, "verify", os.path.join(s.game, "Replay", kept[0])],
                           capture_output=True, text=True, timeout=60)
