@@ -15,6 +15,7 @@
 #include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
+#include "objects/Obj_Notice.h"
 #include "objects/Obj_Ranking.h"
 #include "platform/Keys.h"
 #include "platform/Language.h"
@@ -36,7 +37,7 @@ constexpr int kRankingRowX = 155;
 constexpr int kRankingTopY = 180;
 constexpr int kRankingRowStep = 40;
 
-// A refused replay, in one line the player can act on: which file, and why.
+// A refused replay, in words the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
     if (fault == ReplayFault::None) return;
     // TRANSLATORS: a dropped file is refused, after its name; one line over the title, fits in 628 pixels
@@ -214,10 +215,7 @@ void TitleScene::Render() const {
     DrawImage(0, 0, backgroundImage, 0);
     ForEachSprite([](Sprite& sprite) { sprite.Render(); });
     if (howToPlay) howToPlay->Render();
-    if (noticeShown) {
-        DrawRectangle(0, 0, 640, 20, MakeColor(0, 0, 0), 1);
-        DrawPlainText(6, 2, noticeShownText.c_str(), MakeColor(255, 230, 120), 0);
-    }
+    if (notice) notice->Render();
 }
 
 // The menu where it rests (it slides back after the ranking) and the music
@@ -261,8 +259,8 @@ int TitleScene::Update() {
     backgroundImage = run.cache->Get("back_title.dat", kImage);
     ForEachSprite([](Sprite& sprite) { sprite.Update(); });
     TitleMemory& memory = run.Memory<TitleMemory>();
-    noticeShown = memory.noticeFrames > 0;
-    if (noticeShown && noticeShownText != memory.noticeText) noticeShownText = memory.noticeText;
+    if (memory.noticeFrames > 0 && !notice) notice = std::make_unique<TitleNotice>();
+    if (notice) notice->Update(memory.noticeText, memory.noticeFrames);
     if (memory.noticeFrames > 0) --memory.noticeFrames;
 
     if (howToPlay) {

@@ -1,5 +1,6 @@
-// The notice line across the top of the title: a refused replay says why, and
-// a notice lasts its frames, also into the next title scene.
+// The notice at the top of the title: a refused replay says why, a notice
+// lasts its frames, also into the next title scene, a long one takes two
+// lines, and it stays clear of the menu, the music, the faces and the ranking.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,11 +11,11 @@ namespace {
 
 class TitleNoticeTest : public SceneFixture {
 protected:
-    // The notice text drawn in the last frame, or "" when none.
+    // The notice text drawn in the last frame, its lines joined, or "" when none.
     static std::string NoticeDrawn() {
         std::string text;
         for (const DrawCall& call : headless::DrawLog())
-            if (call.op == "DrawPlainText") text = Cp932ToUtf8(call.text);
+            if (call.op == "DrawFormattedText") text += Cp932ToUtf8(call.text);
         return text;
     }
     std::string StepAndRead(Scene& scene) {
