@@ -431,7 +431,7 @@ def case_damaged_save_is_told_once(s):
         game = s.start_zelm("debug")
         window = wait_game_window(s)
         if shot:
-            wait_for("the notice across the top of the title", lambda: notice_on_title(s, window))
+            wait_for("the notice at the top of the title", lambda: notice_on_title(s, window))
             if s.args.screenshots:
                 os.makedirs(s.args.screenshots, exist_ok=True)
                 s.run("import", "-window", str(window),
