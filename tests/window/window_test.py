@@ -372,9 +372,13 @@ def caption(s, window):
 
 
 def notice_on_title(s, window):
-    """The notice line across the top of the title (light yellow on black)."""
+    """The notice's framed label at the top of the title: its cream paper (#fff8ea) above the ranking's
+    headers, with dark words on it."""
     x, y, _, _ = s.geometry(window)
-    return sum(1 for r, g, b in s.pixels(x, y, 640, 20) if r > 200 and g > 190 and b < 160) > 50
+    pixels = s.pixels(x, y, 640, 64)
+    paper = sum(1 for r, g, b in pixels if r > 250 and 243 <= g <= 252 and 228 <= b <= 240)
+    words = sum(1 for r, g, b in pixels if r < 140 and g < 90 and b < 60)
+    return paper > 3000 and words > 100
 
 
 def case_replay_on_the_command_line_skips_the_question(s):
@@ -427,7 +431,7 @@ def case_damaged_save_is_told_once(s):
         game = s.start_zelm("debug")
         window = wait_game_window(s)
         if shot:
-            wait_for("the notice across the top of the title", lambda: notice_on_title(s, window))
+            wait_for("the notice at the top of the title", lambda: notice_on_title(s, window))
             if s.args.screenshots:
                 os.makedirs(s.args.screenshots, exist_ok=True)
                 s.run("import", "-window", str(window),
