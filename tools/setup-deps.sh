@@ -3,14 +3,15 @@
 # (`make run`); with the word "test", also the tools only the tests use
 # (`make test`). Does nothing when everything is there already.
 #
-#   tools/setup-deps.sh         compilers, libraries (the score board's HTTP, SQLite, PostgreSQL client
-#                               and OpenSSL among them), the data build's tools (gettext's msgfmt among them,
+#   tools/setup-deps.sh         compilers, libraries (the score board's HTTP (cpp-httplib, Boost.Beast), SQLite,
+#                               PostgreSQL client, OpenSSL and ICU among them), the data build's tools (gettext's msgfmt among them,
 #                               po4a for the manual pages), fonts, soundfont
 #   tools/setup-deps.sh test    and clang (fuzzing), valgrind, Xvfb, xdotool, ImageMagick,
 #                               the desktop-file, AppStream, MIME, manual page and package checkers,
 #                               FFmpeg (zelm-replay render's encoder, needed by nothing else),
 #                               polib and fontTools (the translation catalogues' checks),
-#                               PostgreSQL (a throw-away cluster for the score board's tests) and
+#                               PostgreSQL (a throw-away cluster for the score board's tests), brotli (its
+#                               attack tests' bombs) and
 #                               Chromium (the board's page, read back headless)
 set -euo pipefail
 
@@ -18,7 +19,7 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libasound2-dev
   libfontconfig-dev zlib1g-dev libsimpleini-dev libstb-dev nlohmann-json3-dev
-  libcpp-httplib-dev libssl-dev libsqlite3-dev libpqxx-dev
+  libcpp-httplib-dev libboost-dev libssl-dev libsqlite3-dev libpqxx-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-vlgothic fonts-dejavu-core fluid-soundfont-gm fluidsynth
   librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip gettext po4a
@@ -44,6 +45,7 @@ if [ "${1:-}" = test ]; then
     ffmpeg
     python3-polib python3-fonttools
     postgresql chromium
+    libbrotli-dev python3-brotli
   )
 fi
 

@@ -27,6 +27,7 @@ def all_pictures():
     p["field_frame"] = ui.field_frame()
     p["gauge_frame"] = ui.gauge_frame()
     p["score_frame"] = ui.score_frame()
+    p["notice_frame"] = ui.notice_frame()
     p["font_number"] = ui.digits(15, 30, 24, True)
     p["font_number2"] = ui.digits(50, 60, 56, False)
     # TRANSLATORS: the ranking's column headers (score, longest chain, level) on small tags
@@ -42,6 +43,10 @@ def all_pictures():
     # TRANSLATORS: the small button that ends the game
     p["menu_exit"] = ui.menu(_("おわり"), False, 92, 44, 18)
     p["menu_exit_on"] = ui.menu(_("おわり"), True, 92, 44, 18)
+    # TRANSLATORS: the pause's buttons: go on playing, back to the title, end the program
+    for name, lab in (("resume", _("つづける")), ("title", _("タイトルへ")), ("quit", _("おわる"))):
+        p["pause_" + name] = ui.menu(lab, False, 160, 50, 20)
+        p["pause_" + name + "_on"] = ui.menu(lab, True, 160, 50, 20)
     p["gameover"] = ui.gameover()
     p["icon"] = icons.app_icon()  # the window's icon
     p["howto"] = guide.howto_page()

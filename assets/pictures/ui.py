@@ -200,6 +200,18 @@ def score_frame():
     return svg(150, 125, body, defs)
 
 
+def notice_frame():
+    """A wooden rim round cream paper, cut 3 x 3 into 16-pixel cells: the game stretches the edges and the middle
+    to fit the notice, so every ring is concentric (each edge the same along its length) and the middle is plain."""
+    sh = uid("nf")
+    defs = blur(sh, 1.2)
+    body = ('<rect x="2" y="3" width="45" height="44" rx="12" fill="#2a1206" opacity="0.45" filter="url(#%s)"/>'
+            '<rect x="1" y="1" width="45" height="45" rx="12" fill="#b07840" stroke="#3a1e08" stroke-width="2"/>'
+            '<rect x="3.5" y="3.5" width="40" height="40" rx="9.5" fill="none" stroke="#f6deb0" stroke-width="1.5"/>'
+            '<rect x="6" y="6" width="35" height="35" rx="7" fill="#fff8ea" stroke="#6a3a14" stroke-width="1.5"/>' % sh)
+    return svg(48, 48, body, defs)
+
+
 def digits(cell_w, cell_h, size, small):
     g = uid("dg")
     if small:

@@ -55,7 +55,10 @@ ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
         if (&scene != play) return;
         result.frames = input.FrameNumber();
         TakeResult(*play, &result.score, &result.maxChain, &result.level);
-        if (play->state == kStateGameOver && result.gameOverFrame < 0) result.gameOverFrame = static_cast<int>(frame);
+        if (play->state == kStateGameOver && result.gameOverFrame < 0) {
+            result.gameOverFrame = static_cast<int>(frame);
+            result.events = play->events;
+        }
     };
     runner.Continue(play);
     // The game over hands over to the title in the same frame. Nothing is
@@ -75,13 +78,14 @@ ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
     return result;
 }
 
-BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap) {
+BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap, int replaySeed) {
     BotGame game;
     InputState& input = *run.input;
     SeedRandom(seed);
     input.StopRecording();
     input.CloseReplay();
-    auto* play = dynamic_cast<PlayScene*>(StartGame(run, nullptr, nullptr));
+    auto* play = dynamic_cast<PlayScene*>(replaySeed >= 0 ? StartSeededGame(run, nullptr, replaySeed)
+                                                          : StartGame(run, nullptr, nullptr));
     if (!play) return game;
     game.seed = DecodeReplayHeader(input.RecordingHeader()).seed;
 

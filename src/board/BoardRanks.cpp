@@ -79,6 +79,25 @@ const char* const kOnePlacePerPlayer =
     "INSERT INTO rank_counts SELECT board, 7, score, uploaded_at >> 8, COUNT(*) FROM best"
     " GROUP BY board, score, uploaded_at >> 8;";
 
+// Names owned by keys, the operator's banned address blocks, the readiness
+// probe's row, and (PostgreSQL) the upload rate's buckets shared by every
+// server. Boards made before versions may have them already. entries_player
+// serves lookups by name, so entries_name is not kept.
+#define ZELM_NAMES_STEP(BOOL, FALSE_, BIGINT)                                            \
+    "CREATE TABLE IF NOT EXISTS names (skeleton TEXT PRIMARY KEY, key_hash TEXT,"        \
+    " banned " BOOL " NOT NULL DEFAULT " FALSE_ ", since " BIGINT                        \
+    " NOT NULL);"                                                                        \
+    "CREATE TABLE IF NOT EXISTS banned_addresses (block TEXT PRIMARY KEY, since " BIGINT \
+    " NOT NULL);"                                                                        \
+    "DROP INDEX IF EXISTS entries_name;"                                                 \
+    "CREATE TABLE IF NOT EXISTS ready_probe (id INTEGER PRIMARY KEY, at " BIGINT " NOT NULL);"
+const char* const kNamesSqlite = ZELM_NAMES_STEP("INTEGER", "0", "INTEGER");
+const char* const kNamesPostgres = ZELM_NAMES_STEP("BOOLEAN", "FALSE", "BIGINT")
+    "CREATE TABLE IF NOT EXISTS upload_tokens (address TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL,"
+    " last_ms BIGINT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS upload_tokens_age ON upload_tokens(last_ms);";
+#undef ZELM_NAMES_STEP
+
 // A large board's first plans need statistics: without them PostgreSQL
 // sorted all of best to skip an offset. Its autovacuum keeps them after;
 // SQLite plans well without any, and would keep a small board's for ever.
@@ -129,6 +148,7 @@ const std::vector<SchemaStep>& SchemaSteps() {
     static const std::vector<SchemaStep> steps = {
         {kFirstSqlite, kFirstPostgres},
         {kOnePlacePerPlayer, std::string(kOnePlacePerPlayer) + kAnalyzePostgres},
+        {kNamesSqlite, kNamesPostgres},
     };
     return steps;
 }

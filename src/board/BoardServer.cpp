@@ -1,305 +1,532 @@
 #include "board/BoardServer.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <strings.h>
 
-#include <algorithm>
-#include <charconv>
+#include <array>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <future>
+#include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #include <thread>
+#include <unordered_map>
 
+#include "board/BoardHandlers.h"
 #include "board/BoardJson.h"
-#include "board/BoardPage.h"
 #include "board/BoardStore.h"
-#include "board/PlayerName.h"
 #include "board/RateLimiter.h"
-#include "board/VerifyQueue.h"
-#include "core/DailySeed.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr int kMaxListLimit = 100;
-// Connections waiting for accept. Debian's cpp-httplib is a built library that
-// listens with a backlog of 5 whatever we define; a burst of clients beyond
-// that has its handshakes dropped and retried a second later, or lost.
+// Connections waiting for accept: a burst of players' uploads is queued by
+// the kernel rather than dropped.
 constexpr int kListenBacklog = 1024;
-// Deeper pages go by after=, which costs the same at any depth.
-constexpr int64_t kMaxListOffset = 10000;
+// A browser's request head is a kilobyte or two.
+constexpr size_t kMaxHeadBytes = 16u << 10;
+constexpr size_t kMaxHeaderCount = 100;
+// Open connections in all, below the descriptors a process may hold.
+constexpr int kMaxConnections = 10000;
+// Bytes of bodies held at once, counted twice (read, then copied for the
+// store): many 4 MiB uploads at once get 503 rather than fill the memory.
+constexpr size_t kBodyBudget = 96u << 20;
+constexpr auto kHeadTime = std::chrono::seconds(10);     // idle keep-alive included
+constexpr auto kRequestTime = std::chrono::seconds(60);  // head and body, from its first byte on
+constexpr auto kAnswerTime = std::chrono::seconds(30);
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr size_t kLingerBytes = 16u << 20;
 
-int DefaultWorkers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+// A body kept as it comes, each piece taken from the server's budget first
+// (nothing reserved for what is only announced): a slow body holds no more
+// than it has sent.
+// NOLINTBEGIN(readability-identifier-naming): the names Beast's Body asks for
+struct CountedBody {
+    struct value_type {
+        std::string text;
+        std::function<bool(size_t)> take;  // false: over the budget
+    };
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& body) : body(body) {}
+        void init(const boost::optional<std::uint64_t>&, beast::error_code& ec) { ec = {}; }
+        template <class Buffers>
+        size_t put(const Buffers& buffers, beast::error_code& ec) {
+            const size_t n = beast::buffer_bytes(buffers);
+            if (body.take && !body.take(n)) {
+                ec = asio::error::no_buffer_space;
+                return 0;
+            }
+            const size_t at = body.text.size();
+            body.text.resize(at + n);
+            ec = {};
+            return asio::buffer_copy(asio::buffer(&body.text[at], n), buffers);
+        }
+        void finish(beast::error_code& ec) { ec = {}; }
 
-int64_t NowSeconds() {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    private:
+        value_type& body;
+    };
+};
+// NOLINTEND(readability-identifier-naming)
+
+using Parser = http::request_parser<CountedBody>;
+
+bool SameText(beast::string_view a, const char* b) {
+    return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
 }
 
-void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
-    res.status = status;
-    res.set_content(body.dump(), "application/json; charset=utf-8");
+beast::string_view Trimmed(beast::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
 }
 
-void SendError(httplib::Response& res, int status, const std::string& why) { SendJson(res, status, {{"error", why}}); }
-
-// A whole number of at most 18 digits, nothing else (no sign, no blank, no
-// leading zero unless the number is 0).
-bool ParseCount(const std::string& text, int64_t* out) {
-    if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) return false;
-    if (text[0] < '0' || text[0] > '9') return false;  // from_chars would take a minus
-    const char* end = text.data() + text.size();
-    auto [at, ec] = std::from_chars(text.data(), end, *out);
-    return ec == std::errc() && at == end;
+// What the head alone decides: a refusal before any byte of the body.
+std::optional<HttpResponse> CheckHead(const Parser& parser) {
+    const auto& head = parser.get();
+    size_t count = 0, lengths = 0, codings = 0;
+    for (const auto& field : head) {
+        ++count;
+        if (field.name() == http::field::content_length) ++lengths;
+        if (field.name() == http::field::transfer_encoding) {
+            ++codings;
+            // Only plain "chunked": a list or an unknown coding is read one
+            // way here and another by a proxy in front.
+            if (!SameText(Trimmed(field.value()), "chunked"))
+                return BoardHandlers::Error(400, "only Transfer-Encoding: chunked is taken");
+        }
+    }
+    if (count > kMaxHeaderCount) return BoardHandlers::Error(431, "too many header fields");
+    if (lengths > 1) return BoardHandlers::Error(400, "give Content-Length once");
+    if (codings > 1 || (codings == 1 && lengths == 1))
+        return BoardHandlers::Error(400, "give either Content-Length or Transfer-Encoding: chunked");
+    if (codings == 1 && head.version() < 11) return BoardHandlers::Error(400, "chunked needs HTTP/1.1");
+    const auto coding = head.find(http::field::content_encoding);
+    if (coding != head.end() && !SameText(Trimmed(coding->value()), "identity"))
+        return BoardHandlers::Error(415, "send the replay file as it is, without a Content-Encoding");
+    return std::nullopt;
 }
 
-bool ParseId(const std::string& text, int64_t* id) { return ParseCount(text, id) && *id > 0; }
+std::optional<HttpResponse> ReadFailure(beast::error_code ec) {
+    if (ec == http::error::header_limit) return BoardHandlers::Error(431, "the request's head is too large");
+    if (ec == http::error::body_limit) return BoardHandlers::Error(413, "the file is larger than the board takes");
+    if (ec == asio::error::no_buffer_space) {
+        HttpResponse busy = BoardHandlers::Error(503, "the board is taking many uploads at once; try again shortly");
+        busy.headers.emplace_back("Retry-After", "2");
+        return busy;
+    }
+    if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == asio::error::eof ||
+        ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
+        ec == http::error::partial_message)
+        return std::nullopt;  // gone or too slow: no one to answer
+    return BoardHandlers::Error(400, "bad request");
+}
 
-// The value of a parameter given at most once; false when given twice.
-bool SingleParam(const httplib::Request& req, const char* key, std::string* value) {
-    const size_t n = req.get_param_value_count(key);
-    if (n > 1) return false;
-    *value = n == 1 ? req.get_param_value(key) : std::string();
+// The head as the handlers see it; false when its target cannot be decoded.
+bool ToRequest(const Parser& parser, const std::string& address, HttpRequest* out) {
+    const auto& head = parser.get();
+    out->method = std::string(head.method_string());
+    const beast::string_view target = head.target();
+    const size_t mark = target.find('?');
+    const std::string path(target.substr(0, mark));
+    if (path.empty() || path[0] != '/') return false;
+    if (!PercentDecode(path, false, &out->path)) return false;
+    if (mark != beast::string_view::npos && !ParseQuery(std::string(target.substr(mark + 1)), &out->params))
+        return false;
+    out->headers.clear();
+    for (const auto& field : head) out->headers.emplace_back(field.name_string(), field.value());
+    out->remoteAddress = address;
     return true;
+}
+
+http::response<http::string_body> ToWire(HttpResponse& answer, bool head, bool keepAlive) {
+    http::response<http::string_body> res;
+    res.result(static_cast<unsigned>(answer.status));
+    res.keep_alive(keepAlive);
+    if (!answer.contentType.empty()) res.set(http::field::content_type, answer.contentType);
+    for (const auto& [name, value] : answer.headers) res.insert(name, value);
+    const size_t size = answer.body.size();
+    if (!head) res.body() = std::move(answer.body);
+    res.content_length(size);
+    return res;
+}
+
+std::string LogLine(const HttpRequest& req, const std::string& client, const HttpResponse& res, size_t bytes,
+                    double ms) {
+    nlohmann::json line = {
+        {"time", UtcTimeText(NowMs())}, {"address", client}, {"method", req.method},          {"path", req.path},
+        {"status", res.status},         {"bytes", bytes},    {"ms", std::round(ms * 10) / 10}};
+    if (!res.verdict.empty()) line["verdict"] = res.verdict;
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
 
+std::string AnswerRawRequests(BoardHandlers& handlers, const std::string& bytes, size_t maxBody) {
+    std::string out;
+    asio::const_buffer rest(bytes.data(), bytes.size());
+    while (rest.size() > 0) {
+        Parser parser;
+        parser.header_limit(kMaxHeadBytes);
+        parser.body_limit(maxBody);
+        parser.eager(true);
+        beast::error_code ec;
+        bool headChecked = false;
+        std::optional<HttpResponse> refusal;
+        HttpRequest req;
+        while (!ec && !parser.is_done() && rest.size() > 0) {
+            const size_t used = parser.put(rest, ec);
+            rest += used;
+            if (ec == http::error::need_more) {
+                ec = {};
+                if (used == 0) break;
+            }
+            if (!ec && parser.is_header_done() && !headChecked) {
+                headChecked = true;
+                refusal = CheckHead(parser);
+                if (!refusal && !ToRequest(parser, "127.0.0.1", &req))
+                    refusal = BoardHandlers::Error(400, "bad target");
+                if (!refusal) refusal = handlers.Admit(req);
+                if (refusal) break;
+            }
+        }
+        if (!refusal && ec) refusal = ReadFailure(ec);
+        if (!refusal && !parser.is_done()) break;  // cut short: nothing to answer
+        HttpResponse answer;
+        if (refusal) {
+            answer = std::move(*refusal);
+        } else {
+            req.body = std::move(parser.get().body().text);
+            answer = handlers.Handle(req);
+        }
+        handlers.Note(req, answer);
+        const bool more = !refusal && parser.get().keep_alive();
+        auto wire = ToWire(answer, req.method == "HEAD", more);
+        std::ostringstream text;
+        text << wire;
+        out += text.str();
+        if (!more) break;
+    }
+    return out;
+}
+
 struct BoardServer::Impl {
     Impl(BoardStore& store, const BoardOptions& options)
-        : store(store),
-          options(options),
-          workers(options.workers > 0 ? options.workers : DefaultWorkers()),
-          queue(workers, options.queue > 0 ? options.queue : 4 * workers),
-          limiter(options.uploadsPerMinute, options.uploadBurst) {}
+        : options(options),
+          handlers(store, options),
+          pool(static_cast<size_t>(handlers.Workers() + (options.queue > 0 ? options.queue : 4 * handlers.Workers()) +
+                                   16)),
+          acceptor(io) {}
 
-    std::string ClientAddress(const httplib::Request& req) const {
-        if (options.trustForwardedFor && req.has_header("X-Forwarded-For")) {
-            const std::string chain = req.get_header_value("X-Forwarded-For");
-            const size_t comma = chain.rfind(',');
-            std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
-            last.erase(0, last.find_first_not_of(' '));
-            if (!last.empty() && last.size() <= 64) return last;
+    struct Session;
+
+    // Open connections per address (an IPv6 /64 as one): a client that opens
+    // many is refused beyond the cap. Behind a trusted proxy every connection
+    // is the proxy's, so none is counted.
+    bool TakeConnection(const std::string& key) {
+        std::lock_guard<std::mutex> lock(connectionsMutex);
+        if (openConnections >= kMaxConnections) return false;
+        if (!options.trustForwardedFor && options.maxConnectionsPerAddress > 0) {
+            int& n = perAddress[key];
+            if (n >= options.maxConnectionsPerAddress) return false;
+            ++n;
         }
-        return req.remote_addr;
+        ++openConnections;
+        handlers.Stats().openConnections = openConnections;
+        return true;
     }
-
-    // The entry as the API gives it, with its place on the board.
-    nlohmann::json Described(const BoardEntry& entry) {
-        nlohmann::json out = EntryJson(entry);
-        const Standing standing = store.StandingOf(entry);
-        out["rank"] = standing.rank;
-        out["total"] = standing.total;
-        out["ranked"] = standing.ranked;
-        if (!entry.daily.empty()) out["dailyRank"] = standing.dailyRank;
-        return out;
-    }
-
-    void Upload(const httplib::Request& req, httplib::Response& res) {
-        if (!limiter.Allow(ClientAddress(req), std::chrono::steady_clock::now())) {
-            res.set_header("Retry-After", std::to_string(limiter.RetryAfterSeconds()));
-            return SendError(res, 429, "too many uploads from this address; try again later");
-        }
-        std::string name;
-        if (!SingleParam(req, "name", &name)) return SendError(res, 400, "give the name once");
-        if (const std::string problem = PlayerNameProblem(name); !problem.empty()) return SendError(res, 400, problem);
-        if (req.body.size() > options.limits.maxBytes)
-            return SendError(res, 413, "the file is larger than the board takes");
-
-        auto verdict = std::make_shared<std::promise<UploadVerdict>>();
-        std::future<UploadVerdict> judged = verdict->get_future();
-        const std::string* body = &req.body;  // lives until this handler returns, which waits for the job
-        const UploadLimits limits = options.limits;
-        if (!queue.TrySubmit([verdict, body, limits] {
-                verdict->set_value(JudgeUpload(reinterpret_cast<const uint8_t*>(body->data()), body->size(), limits));
-            })) {
-            res.set_header("Retry-After", "2");
-            return SendError(res, 503, "the board is busy checking other replays; try again shortly");
-        }
-        const UploadVerdict v = judged.get();
-        if (v.kind == UploadVerdict::TooLarge) return SendError(res, 413, v.error);
-        if (v.kind == UploadVerdict::Refused) return SendError(res, 422, v.error);
-
-        BoardEntry entry;
-        entry.name = name;
-        entry.score = v.result.score;
-        entry.maxChain = v.result.maxChain;
-        entry.level = v.result.level;
-        entry.frames = v.result.frames;
-        entry.seed = v.result.seed;
-        entry.daily = DailyDayOf(v.result.seed);
-        entry.digest = v.gameDigest;
-        const std::vector<uint8_t> file(req.body.begin(), req.body.end());
-        switch (store.Add(entry, file)) {
-            case BoardStore::AddResult::Added:
-                return SendJson(res, 201, Described(entry));
-            case BoardStore::AddResult::Known:
-                return SendJson(res, 200, Described(entry));
-            case BoardStore::AddResult::Removed:
-                return SendError(res, 422, "this replay was taken off the board by its moderators");
+    void DropConnection(const std::string& key) {
+        std::lock_guard<std::mutex> lock(connectionsMutex);
+        --openConnections;
+        handlers.Stats().openConnections = openConnections;
+        if (!options.trustForwardedFor && options.maxConnectionsPerAddress > 0) {
+            auto it = perAddress.find(key);
+            if (it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
         }
     }
+    bool TakeBody(size_t bytes) {
+        size_t held = bodyBytes.load();
+        do {
+            if (held + bytes > kBodyBudget) return false;
+        } while (!bodyBytes.compare_exchange_weak(held, held + bytes));
+        return true;
+    }
+    void DropBody(size_t bytes) { bodyBytes -= bytes; }
 
-    // A daily game counts on its own day, and on the next (a game begun
-    // before midnight ends after it).
-    static std::string DailyDayOf(int seed) {
-        const int64_t day = DayOfDailySeed(seed);
-        const int64_t today = UtcDayOf(NowSeconds());
-        return day == today || day == today - 1 ? FormatUtcDay(day) : std::string();
+    void Log(const std::string& line) {
+        std::lock_guard<std::mutex> lock(logMutex);
+        std::fprintf(stdout, "%s\n", line.c_str());
+        std::fflush(stdout);
     }
 
-    void Scores(const httplib::Request& req, httplib::Response& res) {
-        ScoreQuery query;
-        std::string limit, offset, daily, after;
-        if (!SingleParam(req, "limit", &limit) || !SingleParam(req, "offset", &offset) ||
-            !SingleParam(req, "daily", &daily) || !SingleParam(req, "after", &after))
-            return SendError(res, 400, "give each parameter once");
-        int64_t n = 0;
-        if (!limit.empty()) {
-            if (!ParseCount(limit, &n) || n < 1 || n > kMaxListLimit)
-                return SendError(res, 400, "limit is a number from 1 to 100");
-            query.limit = static_cast<int>(n);
-        }
-        if (!offset.empty()) {
-            if (!ParseCount(offset, &n) || n > kMaxListOffset)
-                return SendError(res, 400, "offset is a number from 0 to 10000; page further with after=ID");
-            query.offset = n;
-        }
-        if (!after.empty()) {
-            if (!offset.empty()) return SendError(res, 400, "give after or offset, not both");
-            if (!ParseId(after, &n)) return SendError(res, 400, "after is an entry's id");
-            query.after = store.Find(n);
-            if (!query.after) return SendError(res, 400, "after names no entry on the board");
-        }
-        if (!daily.empty()) {
-            int64_t day = 0;
-            if (!ParseUtcDay(daily, &day)) return SendError(res, 400, "daily is a date YYYY-MM-DD");
-            query.daily = daily;
-        }
-        const ScorePage page = store.List(query);
-        SendJson(res, 200, PageJson(page, page.ahead));
-    }
+    void Accept();
 
-    void Replay(const httplib::Request& req, httplib::Response& res) {
-        int64_t id = 0;
-        if (!ParseId(req.matches[1], &id)) return SendError(res, 400, "an entry's id is a positive whole number");
-        const std::optional<BoardEntry> entry = store.Find(id);
-        if (!entry) return SendError(res, 404, "no such entry");
-        SendJson(res, 200, Described(*entry));
-    }
-
-    void ReplayFile(const httplib::Request& req, httplib::Response& res) {
-        int64_t id = 0;
-        if (!ParseId(req.matches[1], &id)) return SendError(res, 400, "an entry's id is a positive whole number");
-        std::vector<uint8_t> file;
-        if (!store.ReplayFile(id, &file)) return SendError(res, 404, "no such entry");
-        res.set_header("Content-Disposition", "attachment; filename=\"zelm-board-" + std::to_string(id) + ".rpy\"");
-        res.set_content(std::string(file.begin(), file.end()), kReplayMimeType);
-    }
-
-    void Page(httplib::Response& res) {
-        const int64_t today = UtcDayOf(NowSeconds());
-        ScoreQuery query;
-        query.limit = 100;
-        const ScorePage top = store.List(query);
-        query.daily = FormatUtcDay(today);
-        const ScorePage daily = store.List(query);
-        res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-        res.set_content(BoardPageHtml(top, daily, FormatUtcDay(today), !options.gameDir.empty()),
-                        "text/html; charset=utf-8");
-    }
-
-    // Every handler: a database that does not answer is a 503, not a crash.
-    template <class Handler>
-    httplib::Server::Handler Guarded(Handler handler) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
-            try {
-                handler(req, res);
-            } catch (const StoreError& e) {
-                std::fprintf(stderr, "zelm-board: %s\n", e.what());
-                res.set_header("Retry-After", "5");
-                SendError(res, 503, "the board's database is not answering");
-            }
-        };
-    }
-
-    void Route() {
-        server.new_task_queue = [n = workers + static_cast<int>(options.queue > 0 ? options.queue : 4 * workers) + 16] {
-            return new httplib::ThreadPool(static_cast<size_t>(n));
-        };
-        // Remember the listening socket to deepen its backlog after the bind.
-        // SO_REUSEADDR alone: a second board on the same port fails to start
-        // rather than taking half of the first one's connections.
-        server.set_socket_options([this](socket_t sock) {
-            int yes = 1;
-            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            listening = sock;
-        });
-        server.set_payload_max_length(options.limits.maxBytes);
-        server.set_keep_alive_max_count(1000);
-        server.set_read_timeout(10);
-        server.set_write_timeout(10);
-        server.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
-        server.Post("/api/v1/replays", Guarded([this](auto& req, auto& res) { Upload(req, res); }));
-        server.Get("/api/v1/scores", Guarded([this](auto& req, auto& res) { Scores(req, res); }));
-        server.Get(R"(/api/v1/replays/([^/]*))", Guarded([this](auto& req, auto& res) { Replay(req, res); }));
-        server.Get(R"(/replays/([^/]*)\.rpy)", Guarded([this](auto& req, auto& res) { ReplayFile(req, res); }));
-        server.Get("/", Guarded([this](auto&, auto& res) { Page(res); }));
-        // The browser version, as files: the library keeps requests inside
-        // the folder. The page fetches its replays from /replays/ here.
-        if (!options.gameDir.empty()) {
-            server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-            server.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
-            if (!server.set_mount_point("/play", options.gameDir))
-                std::fprintf(stderr, "zelm-board: %s is not a folder: /play/ answers 404\n", options.gameDir.c_str());
-        }
-        server.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
-            const bool ok = store.Healthy();
-            SendJson(res, ok ? 200 : 503, {{"status", ok ? "ok" : "database not answering"}});
-        });
-        // Answers the library makes itself (404, 413, ...) say why in JSON too.
-        server.set_error_handler(
-            httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-                if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-                const char* why = res.status == 404   ? "not found"
-                                  : res.status == 413 ? "the file is larger than the board takes"
-                                  : res.status == 405 ? "method not allowed"
-                                                      : "bad request";
-                SendError(res, res.status, why);
-                return httplib::Server::HandlerResponse::Handled;
-            }));
-    }
-
-    BoardStore& store;
     BoardOptions options;
-    int workers;
-    VerifyQueue queue;
-    RateLimiter limiter;
-    httplib::Server server;
-    socket_t listening = INVALID_SOCKET;
+    BoardHandlers handlers;
+    asio::thread_pool pool;  // the handlers: they wait on the store and the re-play
+    std::mutex connectionsMutex;
+    std::unordered_map<std::string, int> perAddress;
+    int openConnections = 0;
+    std::atomic<size_t> bodyBytes{0};
+    std::mutex logMutex;
+    std::atomic<bool> stopped{false};
+    // Last: the sessions it still holds at its end use the members above.
+    asio::io_context io;
+    tcp::acceptor acceptor;
 };
 
-BoardServer::BoardServer(BoardStore& store, const BoardOptions& options)
-    : impl(std::make_unique<Impl>(store, options)) {
-    impl->Route();
+struct BoardServer::Impl::Session : std::enable_shared_from_this<Session> {
+    Session(Impl& server, tcp::socket socket, std::string address, std::string key)
+        : server(server), stream(std::move(socket)), address(std::move(address)), key(std::move(key)) {}
+    ~Session() {
+        server.DropBody(heldBody);
+        server.DropConnection(key);
+    }
+
+    void ReadHead() {
+        server.DropBody(heldBody);
+        heldBody = 0;
+        parser.emplace();
+        parser->header_limit(kMaxHeadBytes);
+        parser->body_limit(server.options.limits.maxBytes);
+        stream.expires_after(kHeadTime);
+        started = std::chrono::steady_clock::now();
+        http::async_read_header(stream, buffer, *parser,
+                                [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHead(ec); });
+    }
+
+    void OnHead(beast::error_code ec) {
+        request = HttpRequest();
+        if (ec) return Refuse(ReadFailure(ec));
+        if (std::optional<HttpResponse> refusal = CheckHead(*parser)) return Refuse(std::move(refusal));
+        if (!ToRequest(*parser, address, &request)) return Refuse(BoardHandlers::Error(400, "bad request target"));
+        // Counted twice: read here, then copied for the store.
+        parser->get().body().take = [this](size_t n) {
+            if (!server.TakeBody(2 * n)) return false;
+            heldBody += 2 * n;
+            return true;
+        };
+        // The rate check may ask the database: on the handlers' threads.
+        asio::post(server.pool, [self = shared_from_this()] {
+            std::optional<HttpResponse> refusal = self->server.handlers.Admit(self->request);
+            asio::post(self->stream.get_executor(), [self, refusal = std::move(refusal)]() mutable {
+                if (refusal) return self->Refuse(std::move(refusal));
+                self->ReadBody();
+            });
+        });
+    }
+
+    void ReadBody() {
+        stream.expires_at(started + kRequestTime);
+        const auto& head = parser->get();
+        const auto expect = head.find(http::field::expect);
+        if (expect != head.end() && SameText(expect->value(), "100-continue")) {
+            auto proceed = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            return http::async_write(stream, *proceed,
+                                     [self = shared_from_this(), proceed](beast::error_code ec, size_t) {
+                                         if (ec) return;
+                                         self->ReadWholeBody();
+                                     });
+        }
+        ReadWholeBody();
+    }
+
+    void ReadWholeBody() {
+        http::async_read(stream, buffer, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec) return self->Refuse(ReadFailure(ec));
+            self->request.body = std::move(self->parser->get().body().text);
+            const bool keepAlive = self->parser->get().keep_alive();
+            asio::post(self->server.pool, [self, keepAlive] {
+                HttpResponse answer = self->server.handlers.Handle(self->request);
+                asio::post(self->stream.get_executor(), [self, keepAlive, answer = std::move(answer)]() mutable {
+                    self->Answer(std::move(answer), keepAlive);
+                });
+            });
+        });
+    }
+
+    // An answer before the body was read: the connection ends after it.
+    void Refuse(std::optional<HttpResponse> refusal) {
+        if (!refusal) return;  // nothing to say: the connection just ends
+        refusal->headers.emplace_back("X-Content-Type-Options", "nosniff");
+        refusal->headers.emplace_back("Cache-Control", "no-store");
+        if (request.method.empty() && parser && parser->is_header_done()) ToRequest(*parser, address, &request);
+        Answer(std::move(*refusal), false);
+    }
+
+    void Answer(HttpResponse answer, bool keepAlive) {
+        // The body is done with: its bytes go back to the budget now, not
+        // when the connection ends.
+        request.body = std::string();
+        if (parser) parser->get().body().text = std::string();
+        server.DropBody(heldBody);
+        heldBody = 0;
+        server.handlers.Note(request, answer);
+        const bool head = request.method == "HEAD";
+        size_t bytes = answer.body.size();
+        auto done = [self = shared_from_this(), keepAlive](beast::error_code ec, size_t) {
+            if (ec) return;
+            if (!keepAlive || self->server.stopped) return self->Linger();
+            self->ReadHead();
+        };
+        stream.expires_after(kAnswerTime);
+        if (!answer.file.empty()) {
+            http::response<http::file_body> res;
+            beast::error_code ec;
+            res.body().open(answer.file.c_str(), beast::file_mode::scan, ec);
+            if (!ec) {
+                res.result(static_cast<unsigned>(answer.status));
+                res.keep_alive(keepAlive);
+                res.set(http::field::content_type, answer.contentType);
+                for (const auto& [name, value] : answer.headers) res.insert(name, value);
+                res.prepare_payload();
+                bytes = static_cast<size_t>(res.body().size());
+                Logged(answer, bytes);
+                auto held = std::make_shared<http::response<http::file_body>>(std::move(res));
+                if (head) {
+                    auto serializer = std::make_shared<http::response_serializer<http::file_body>>(*held);
+                    return http::async_write_header(
+                        stream, *serializer, [held, serializer, done](beast::error_code e, size_t n) { done(e, n); });
+                }
+                return http::async_write(stream, *held, [held, done](beast::error_code e, size_t n) { done(e, n); });
+            }
+            answer = BoardHandlers::Error(404, "not found");
+            bytes = answer.body.size();
+        }
+        Logged(answer, head ? 0 : bytes);
+        auto held = std::make_shared<http::response<http::string_body>>(ToWire(answer, head, keepAlive));
+        if (head) {
+            auto serializer = std::make_shared<http::response_serializer<http::string_body>>(*held);
+            return http::async_write_header(stream, *serializer,
+                                            [held, serializer, done](beast::error_code e, size_t n) { done(e, n); });
+        }
+        http::async_write(stream, *held, [held, done](beast::error_code e, size_t n) { done(e, n); });
+    }
+
+    // After an answer that ends the connection, what the client still sends
+    // is read and dropped for a while: closing at once would reset the
+    // connection, and the client could lose the answer (a 413 in the middle
+    // of its body). Bounded in time and bytes; nothing is kept.
+    void Linger() {
+        beast::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        if (lingered == 0) stream.expires_after(kLingerTime);
+        if (lingered > kLingerBytes) return;
+        stream.async_read_some(asio::buffer(drop), [self = shared_from_this()](beast::error_code ec, size_t n) {
+            if (ec) return;
+            self->lingered += n + 1;
+            self->Linger();
+        });
+    }
+
+    void Logged(const HttpResponse& answer, size_t bytes) {
+        if (!server.options.accessLog) return;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        HttpRequest& r = request;
+        if (r.method.empty()) r.remoteAddress = address;
+        server.Log(LogLine(r, server.handlers.ClientAddress(r), answer, bytes, ms));
+    }
+
+    Impl& server;
+    beast::tcp_stream stream;
+    beast::flat_buffer buffer{kMaxHeadBytes};
+    std::optional<Parser> parser;
+    HttpRequest request;
+    std::string address, key;
+    size_t heldBody = 0;
+    std::chrono::steady_clock::time_point started;
+    size_t lingered = 0;
+    std::array<char, 4096> drop;
+};
+
+void BoardServer::Impl::Accept() {
+    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+        if (!ec) {
+            beast::error_code e;
+            const tcp::endpoint peer = socket.remote_endpoint(e);
+            if (!e) {
+                std::string address = peer.address().is_v6() && peer.address().to_v6().is_v4_mapped()
+                                          ? peer.address().to_v6().to_v4().to_string()
+                                          : peer.address().to_string();
+                std::string key = RateLimiter::AddressKey(address);
+                if (TakeConnection(key)) {
+                    std::make_shared<Session>(*this, std::move(socket), std::move(address), std::move(key))->ReadHead();
+                } else {
+                    socket.close(e);  // over the cap: closed at once, costing nothing
+                }
+            }
+        } else if (ec == asio::error::no_descriptors) {
+            // Out of descriptors: wait for connections to end rather than spin.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Accept();
+    });
 }
 
-BoardServer::~BoardServer() { Stop(); }
+BoardServer::BoardServer(BoardStore& store, const BoardOptions& options)
+    : impl(std::make_unique<Impl>(store, options)) {}
+
+BoardServer::~BoardServer() {
+    Stop();
+    impl->pool.join();
+}
 
 int BoardServer::Bind() {
-    int port = impl->options.port;
-    if (port == 0)
-        port = impl->server.bind_to_any_port(impl->options.host);
-    else if (!impl->server.bind_to_port(impl->options.host, port))
-        port = -1;
-    // listen() again on a listening socket only sets its backlog.
-    if (port > 0 && ::listen(impl->listening, kListenBacklog) != 0) {
-        std::perror("zelm-board: listen");
+    beast::error_code ec;
+    const asio::ip::address host = asio::ip::make_address(impl->options.host, ec);
+    tcp::endpoint at;
+    if (ec) {
+        // A name: its first address.
+        tcp::resolver resolver(impl->io);
+        auto found = resolver.resolve(impl->options.host, std::to_string(impl->options.port), ec);
+        if (ec || found.empty()) return -1;
+        at = found.begin()->endpoint();
+    } else {
+        at = tcp::endpoint(host, static_cast<uint16_t>(impl->options.port));
+    }
+    tcp::acceptor& acceptor = impl->acceptor;
+    acceptor.open(at.protocol(), ec);
+    // SO_REUSEADDR alone: a second board on the same port fails to start
+    // rather than taking half of the first one's connections.
+    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(at, ec);
+    if (!ec) acceptor.listen(kListenBacklog, ec);
+    if (ec) {
+        acceptor.close(ec);
         return -1;
     }
-    return port;
+    return acceptor.local_endpoint().port();
 }
 
-bool BoardServer::Run() { return impl->server.listen_after_bind(); }
+bool BoardServer::Run() {
+    if (!impl->acceptor.is_open()) return false;
+    impl->Accept();
+    const int threads = std::max(2, std::min(4, static_cast<int>(std::thread::hardware_concurrency()) / 2));
+    std::vector<std::thread> more;
+    for (int i = 1; i < threads; ++i) more.emplace_back([this] { impl->io.run(); });
+    impl->io.run();
+    for (std::thread& t : more) t.join();
+    return true;
+}
 
-void BoardServer::Stop() { impl->server.stop(); }
+void BoardServer::Stop() {
+    impl->stopped = true;
+    asio::post(impl->io, [this] {
+        beast::error_code ec;
+        impl->acceptor.close(ec);
+    });
+    impl->io.stop();
+}

@@ -1,5 +1,7 @@
 #include "board/PostgresStore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <pqxx/pqxx>
 
 #include "board/BoardRanks.h"
@@ -47,6 +49,16 @@ struct PostgresStore::Connection {
             "add",
             "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, replay)"
             " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) ON CONFLICT (digest) DO NOTHING RETURNING id");
+        // One round trip: the bucket refilled for the time since it was last
+        // seen, a token taken only when one is there (no row back: refused).
+        db.prepare(
+            "token",
+            "INSERT INTO upload_tokens AS t (address, tokens, last_ms) VALUES ($1, $3::float8 - 1, $4::bigint)"
+            " ON CONFLICT (address) DO UPDATE SET"
+            " tokens = LEAST($3::float8, t.tokens + GREATEST(0, $4::bigint - t.last_ms) * $2::float8 / 1000.0) - 1,"
+            " last_ms = $4::bigint"
+            " WHERE LEAST($3::float8, t.tokens + GREATEST(0, $4::bigint - t.last_ms) * $2::float8 / 1000.0) >= 1"
+            " RETURNING tokens");
         db.prepare("known", std::string("SELECT ") + kEntryColumns + ", removed FROM entries WHERE digest = $1");
         db.prepare("best", RankSql::kBest);
         db.prepare("best_lock", std::string(RankSql::kBest) + " FOR UPDATE");
@@ -111,6 +123,19 @@ public:
 private:
     pqxx::transaction_base& work;
 };
+
+// Takes the name's entries on the board off it, and so the name off its
+// places; the entries taken.
+std::vector<BoardEntry> UnplaceNamed(pqxx::work& work, PostgresRanks& ranks, const std::string& name) {
+    std::vector<BoardEntry> entries;
+    for (const pqxx::row& row :
+         work.exec_params(std::string("UPDATE entries SET removed = TRUE WHERE name = $1 AND NOT removed RETURNING ") +
+                              kEntryColumns,
+                          name))
+        entries.push_back(EntryOf(row));
+    for (const BoardEntry& entry : entries) UnplaceGame(ranks, entry);
+    return entries;
+}
 
 }  // namespace
 
@@ -330,4 +355,151 @@ bool PostgresStore::Healthy() {
     } catch (const StoreError&) {
         return false;
     }
+}
+
+BoardStore::NameClaim PostgresStore::ClaimName(const std::string& skeleton, const std::string& keyHash) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        if (!keyHash.empty())
+            work.exec_params(
+                "INSERT INTO names (skeleton, key_hash, since) VALUES ($1, $2, $3) ON CONFLICT (skeleton)"
+                " DO UPDATE SET key_hash = excluded.key_hash WHERE names.key_hash IS NULL AND NOT names.banned",
+                skeleton, keyHash, NowMs());
+        // Committed by whoever claimed it first: this statement sees it.
+        const pqxx::result holder =
+            work.exec_params("SELECT key_hash, banned FROM names WHERE skeleton = $1", skeleton);
+        if (holder.empty()) return NameClaim::Free;
+        if (holder[0][1].as<bool>()) return NameClaim::Banned;
+        if (holder[0][0].is_null()) return NameClaim::Free;
+        return holder[0][0].as<std::string>() == keyHash ? NameClaim::Owner : NameClaim::Taken;
+    });
+}
+
+bool PostgresStore::ResetName(const std::string& skeleton) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        return work.exec_params("DELETE FROM names WHERE skeleton = $1", skeleton).affected_rows() == 1;
+    });
+}
+
+void PostgresStore::BanName(const std::string& skeleton) {
+    Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        work.exec_params(
+            "INSERT INTO names (skeleton, banned, since) VALUES ($1, TRUE, $2)"
+            " ON CONFLICT (skeleton) DO UPDATE SET banned = TRUE",
+            skeleton, NowMs());
+    });
+}
+
+bool PostgresStore::MoveName(const std::string& from, const std::string& to) {
+    if (from == to) return true;
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::work work(*lease);
+        const pqxx::result moved = work.exec_params(
+            "UPDATE names SET skeleton = $2 WHERE skeleton = $1"
+            " AND NOT EXISTS (SELECT 1 FROM names WHERE skeleton = $2)",
+            from, to);
+        const bool free =
+            moved.affected_rows() == 1 || work.exec_params("SELECT 1 FROM names WHERE skeleton = $1", to).empty();
+        work.commit();
+        return free;
+    });
+}
+
+void PostgresStore::BanAddress(const std::string& block) {
+    Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        work.exec_params("INSERT INTO banned_addresses (block, since) VALUES ($1, $2) ON CONFLICT (block) DO NOTHING",
+                         block, NowMs());
+    });
+}
+
+bool PostgresStore::AddressBanned(const std::string& block) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        return !work.exec_params("SELECT 1 FROM banned_addresses WHERE block = $1", block).empty();
+    });
+}
+
+std::vector<std::string> PostgresStore::EntryNames() {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::read_transaction work(*lease);
+        std::vector<std::string> out;
+        for (const pqxx::row& row : work.exec("SELECT DISTINCT name FROM entries ORDER BY name"))
+            out.push_back(row[0].as<std::string>());
+        return out;
+    });
+}
+
+int64_t PostgresStore::RenameEntries(const std::vector<std::string>& names, const std::string& to) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::work work(*lease);
+        PostgresRanks ranks(work);
+        int64_t changed = 0;
+        for (const std::string& name : names) {
+            // Off the old name's places, then placed again under the new one.
+            std::vector<BoardEntry> placed = UnplaceNamed(work, ranks, name);
+            changed += static_cast<int64_t>(
+                work.exec_params("UPDATE entries SET name = $2 WHERE name = $1", name, to).affected_rows());
+            for (BoardEntry& entry : placed) {
+                work.exec_params("UPDATE entries SET removed = FALSE WHERE id = $1", entry.id);
+                entry.name = to;
+                PlaceGame(ranks, entry);
+            }
+        }
+        work.commit();
+        return changed;
+    });
+}
+
+int64_t PostgresStore::RemoveEntriesNamed(const std::vector<std::string>& names) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::work work(*lease);
+        PostgresRanks ranks(work);
+        int64_t removed = 0;
+        for (const std::string& name : names) removed += static_cast<int64_t>(UnplaceNamed(work, ranks, name).size());
+        work.commit();
+        return removed;
+    });
+}
+
+bool PostgresStore::Writable() {
+    try {
+        return Guard([&] {
+            Lease lease(*this);
+            pqxx::nontransaction work(*lease);
+            work.exec_params(
+                "INSERT INTO ready_probe (id, at) VALUES (1, $1) ON CONFLICT (id) DO UPDATE SET at = EXCLUDED.at",
+                NowMs());
+            return true;
+        });
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+bool PostgresStore::TakeUploadToken(const std::string& key, double perSecond, double burst) {
+    if (perSecond <= 0) return true;
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        const int64_t now = NowMs();
+        const bool allowed = !work.exec_prepared("token", key, perSecond, std::max(1.0, burst), now).empty();
+        // Now and then the buckets that have filled up again go: they are the
+        // same as none, and the oldest addresses are the first of them.
+        if (++tokensTaken % 1024 == 0)
+            work.exec_params("DELETE FROM upload_tokens WHERE last_ms < $1",
+                             now - static_cast<int64_t>(1000.0 * std::max(1.0, burst) / perSecond) - 1000);
+        return allowed;
+    });
 }

@@ -6,6 +6,7 @@
 // returns. Every statement takes its values as bound parameters.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,18 @@ public:
     void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) override;
     bool Healthy() override;
     void Backup(const std::string& path) override;
+    bool Writable() override;
+    bool TakeUploadToken(const std::string& key, double perSecond, double burst) override;
+
+    NameClaim ClaimName(const std::string& skeleton, const std::string& keyHash) override;
+    bool ResetName(const std::string& skeleton) override;
+    void BanName(const std::string& skeleton) override;
+    bool MoveName(const std::string& from, const std::string& to) override;
+    void BanAddress(const std::string& block) override;
+    bool AddressBanned(const std::string& block) override;
+    std::vector<std::string> EntryNames() override;
+    int64_t RenameEntries(const std::vector<std::string>& names, const std::string& to) override;
+    int64_t RemoveEntriesNamed(const std::vector<std::string>& names) override;
 
 private:
     class Lease;
@@ -40,4 +53,5 @@ private:
     std::vector<std::unique_ptr<Connection>> idle;
     int outstanding = 0;  // connections made and not closed
     int poolSize;
+    std::atomic<uint64_t> tokensTaken{0};
 };

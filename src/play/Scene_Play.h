@@ -13,6 +13,7 @@
 #include "core/Scene.h"
 #include "objects/Obj_Vanish.h"
 #include "play/Field.h"
+#include "play/PlayEvent.h"
 
 class Sprite;
 class ImageButton;
@@ -28,7 +29,16 @@ enum PlayState {
 };
 
 constexpr int kRainBlockCount = 1000;
+// The pause's three buttons, in a row under its sign.
+constexpr int kPauseButtonLeft = 50;
+constexpr int kPauseButtonStep = 190;
+constexpr int kPauseButtonTop = 350;
 constexpr int kGaugeFull = 10000;
+// Far above any gauge a recorded game reaches (a wrapped stall from before the
+// recorder's clamp adds at most 32768, once per stall), and far enough below
+// INT_MAX that no step from it overflows: a file's stalls cannot run the
+// gauge out of its type.
+constexpr int kGaugeCeiling = 1 << 30;
 
 // Gauge drain per tick at a level.
 int MainDecay(int level);
@@ -38,6 +48,7 @@ int SubDecay(int level);
 struct PlaySceneMemory {
     int rKeyWasDown = 0;
     int pKeyWasDown = 0;
+    int escapeKeyWasDown = 0;
     int flashShown = 0;  // heroineA shows her bonus picture
     // Where the selection frame was last, so the tick sounds only when the
     // frame moves to another group.
@@ -78,12 +89,15 @@ public:
     int TickGauge();
     int RefillSubGauge();
     static int ColorCount();
+    // The result into the save, the replay kept or dropped, the upload
+    // queued; at the game over, once per game.
+    int KeepResult();
+    // The click that leaves the show: the ending follows.
     int FinishGame();
     int SpecialFinale();
-    // The frame's answer when the player ends the program (Escape, the close
-    // button, a signal): 0, with a finished game's result kept first.
-    int EndProgram() override;
-    // The game-over show takes the click that keeps the result.
+    // A game being played pauses on Escape, and ends the program on a second one.
+    bool HandlesEscape() const override;
+    // The game-over show takes the click that leaves it.
     bool ShowTakesClick() const;
 
     // Public like the sprites' fields: the bot, the replay tool and the tests
@@ -115,6 +129,7 @@ public:
     ChainCounter* chainCounter = nullptr;
     int selectedImage = -1;
     int windowWasActive = 1;
+    std::vector<PlayEvent> events;
     // 1: a replay plays on into its game-over show as the game played live
     // (a video of it) instead of going back to the title; the show is only
     // watched, its result never kept.
@@ -132,6 +147,9 @@ private:
     void RenderBlocks() const;
     void RenderGameOverShow() const;
     void RenderPause() const;
+    // The pause's buttons, made at the first pause; what they ask for.
+    enum class PauseChoice { None, Resume, Title, Quit };
+    PauseChoice UpdatePauseButtons();
 
     PlaySceneMemory& memory;
     ParticlePool& particlePool;
@@ -142,6 +160,8 @@ private:
     bool stepPending = false;  // the state step runs in LateUpdate
     int backgroundImage = -1;
     int pauseImage = -1;
+    std::vector<std::unique_ptr<ImageButton>> pauseButtons;  // resume, to the title, quit
+    const char* pausePicture = "back_pause01.dat";
     int selectionX = 0;
     int selectionY = 0;
     bool selectionShown = false;
@@ -149,6 +169,7 @@ private:
     int promptFrames = 0;                    // frames the prompt has shown
     std::unique_ptr<NextPrompt> nextPrompt;  // made when the show first takes the click, in shown runs
     bool finishedThisFrame = false;
+    bool resultSettled = false;  // kept, or a replay's, never to be kept
     unsigned int mainGaugeColor = 0;
     unsigned int subGaugeColor = 0;
     std::vector<VanishParticle::Pose> particlePoses;  // one per link of particles

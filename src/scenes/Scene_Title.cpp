@@ -15,6 +15,7 @@
 #include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
+#include "objects/Obj_Notice.h"
 #include "objects/Obj_Ranking.h"
 #include "platform/Keys.h"
 #include "platform/Language.h"
@@ -36,7 +37,11 @@ constexpr int kRankingRowX = 155;
 constexpr int kRankingTopY = 180;
 constexpr int kRankingRowStep = 40;
 
-// A refused replay, in one line the player can act on: which file, and why.
+// Under the story button, left of the heroine.
+constexpr int kDailyLineX = 50;
+constexpr int kDailyLineY = 388;
+
+// A refused replay, in words the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
     if (fault == ReplayFault::None) return;
     // TRANSLATORS: a dropped file is refused, after its name; one line over the title, fits in 628 pixels
@@ -62,6 +67,14 @@ void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& na
     }
     ShowTitleNotice(run, name + ": " + text, kTitleNoticeFrames);
 }
+
+// TRANSLATORS: under the title's menu: T starts today's daily game, which the score board ranks; fits in 250 pixels
+std::string DailyLineRanked() { return Tr("T：デイリー（ランキング対象）"); }
+// TRANSLATORS: under the title's menu: T starts today's daily game, which no board ranks (none set, or it did not
+// answer); fits in 250 pixels
+std::string DailyLineUnranked() { return Tr("T：デイリー（ランク外）"); }
+// TRANSLATORS: under the title's menu: the score board is being asked for today's daily game; fits in 250 pixels
+std::string DailyLineAsking() { return Tr("T：デイリー（問い合わせ中…）"); }
 
 }  // namespace
 
@@ -213,11 +226,11 @@ void TitleScene::Render() const {
     SetSamplingMode(0);
     DrawImage(0, 0, backgroundImage, 0);
     ForEachSprite([](Sprite& sprite) { sprite.Render(); });
+    // With the menu; the ranking's rows take its place.
+    if (rankingState == kRankingHidden && !dailyLine.empty())
+        DrawPlainText(kDailyLineX, kDailyLineY, dailyLine.c_str(), MakeColor(255, 243, 214), MakeColor(58, 30, 8));
     if (howToPlay) howToPlay->Render();
-    if (noticeShown) {
-        DrawRectangle(0, 0, 640, 20, MakeColor(0, 0, 0), 1);
-        DrawPlainText(6, 2, noticeShownText.c_str(), MakeColor(255, 230, 120), 0);
-    }
+    if (notice) notice->Render();
 }
 
 // The menu where it rests (it slides back after the ranking) and the music
@@ -241,15 +254,20 @@ int TitleScene::Update() {
     const bool helpPressed = helpKey && !helpKeyHeld;
     helpKeyHeld = helpKey;
 
-    // T, or --daily once: today's daily game, the same board for every player
+    // T, or --daily once: today's daily game, the same field for every player
     // (UTC); not under the how-to-play page, which takes the keys while open.
+    // With a board, its seed of the day once it has answered.
     const int dailyKey = IsKeyDown(kKeyT) == 1 && IsWindowActive() == 1;
     TitleMemory& titleMemory = run.Memory<TitleMemory>();
-    if (!howToPlay && ((dailyKey && !dailyKeyHeld) || titleMemory.startDaily)) {
-        titleMemory.startDaily = false;
-        StartSeededGame(run, this, TodaysDailySeed());
-    }
+    if (!howToPlay && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
     dailyKeyHeld = dailyKey;
+    if (!howToPlay && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
+        titleMemory.startDaily = false;
+        StartSeededGame(run, this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
+    }
+    dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked()
+                : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking()
+                                                        : DailyLineUnranked();
 
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
@@ -261,8 +279,8 @@ int TitleScene::Update() {
     backgroundImage = run.cache->Get("back_title.dat", kImage);
     ForEachSprite([](Sprite& sprite) { sprite.Update(); });
     TitleMemory& memory = run.Memory<TitleMemory>();
-    noticeShown = memory.noticeFrames > 0;
-    if (noticeShown && noticeShownText != memory.noticeText) noticeShownText = memory.noticeText;
+    if (memory.noticeFrames > 0 && !notice) notice = std::make_unique<TitleNotice>();
+    if (notice) notice->Update(memory.noticeText, memory.noticeFrames);
     if (memory.noticeFrames > 0) --memory.noticeFrames;
 
     if (howToPlay) {
@@ -286,6 +304,8 @@ int TitleScene::Update() {
             delete story;
         }
     }
+    // A daily game still waiting for the board gives way to what the player chose meanwhile.
+    if (GetNextScene()) titleMemory.startDaily = false;
     if (exitButton->pressed) return 0;
 
     if (rankingState == kRankingDropping && rankingEntries[kTitleRankingRows - 1]->IsInteractive()) {

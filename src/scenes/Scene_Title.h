@@ -13,6 +13,7 @@ class Sprite;
 class MusicSelector;
 class RankingEntry;
 class HowToPlayPage;
+class TitleNotice;
 
 constexpr int kTitleBlockIcons = 11;
 constexpr int kTitleRankingRows = 6;
@@ -54,6 +55,8 @@ public:
     int helpKeyHeld = 1;  // H or F1, the same way
     // The "how to play" page while it is open over the title; the menu waits.
     std::unique_ptr<HowToPlayPage> howToPlay;
+    // Made when the first notice comes, so a title without one loads nothing more.
+    std::unique_ptr<TitleNotice> notice;
 
 private:
     void OpenRanking();
@@ -61,12 +64,18 @@ private:
     void CloseRanking();
 
     int backgroundImage = -1;
-    bool noticeShown = false;
-    std::string noticeShownText;
+    std::string dailyLine;  // what T plays, under the menu (cp932)
+};
+
+// The daily game under T, as the app has it from the score board.
+enum DailyKind {
+    kDailyUnranked = 0,  // no board, or no answer: the formula's seed, ranked nowhere
+    kDailyAsking = 1,    // the board's answer is on its way: T waits for it
+    kDailyRanked = 2,    // the board's seed of today, ranked on its daily board
 };
 
 // What the title keeps from one title scene to the next: the counters of
-// PickTitleBlock, and a one-line notice across the top (a refused replay,
+// PickTitleBlock, and the notice at the top (a refused replay,
 // progress that cannot be saved) with the title frames it has left.
 struct TitleMemory {
     int blockRotor = 0;
@@ -74,7 +83,9 @@ struct TitleMemory {
     int specialBlockCounter = 0;
     std::string noticeText;  // cp932
     int noticeFrames = 0;
-    bool startDaily = false;      // the next title frame starts the daily game (zelm --daily)
+    bool startDaily = false;  // the daily game starts at the next title frame that can (zelm --daily, T)
+    int dailyKind = kDailyUnranked;
+    int dailySeed = 0;            // for kDailyRanked
     bool howToPlayAsked = false;  // the next title frame opens the "how to play" page
 };
 

@@ -347,8 +347,9 @@ struct FirstRow {
     std::string daily;
 };
 
-// The database made anew at the first schema, with rows of ids 1, 2, ...
-void WriteFirstSchema(const TestDatabase& database, const std::vector<FirstRow>& rows) {
+// The database made anew at the first schema, with rows of ids 1, 2, ...,
+// then the statements more (a later build's, before versions).
+void WriteFirstSchema(const TestDatabase& database, const std::vector<FirstRow>& rows, const std::string& more = "") {
     const char* insert =
         "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at, removed, replay)"
         " VALUES ($1, $2, $3, 1, 1, 100, 7, NULLIF($4, ''), $5, $6, $7)";
@@ -377,13 +378,15 @@ void WriteFirstSchema(const TestDatabase& database, const std::vector<FirstRow>&
             sqlite3_reset(stmt);
         }
         sqlite3_finalize(stmt);
-        ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, (more + "COMMIT").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         return;
     }
     pqxx::connection c(database.url);
     pqxx::work w(c);
-    w.exec("DROP TABLE IF EXISTS board_schema, best, rank_counts, entries");
+    w.exec(
+        "DROP TABLE IF EXISTS board_schema, best, rank_counts, entries, names, banned_addresses, ready_probe,"
+        " upload_tokens");
     w.exec(SchemaSteps()[0].postgres);
     int n = 0;
     for (const FirstRow& r : rows) {
@@ -391,6 +394,7 @@ void WriteFirstSchema(const TestDatabase& database, const std::vector<FirstRow>&
         w.exec_params(insert, "d" + std::to_string(n), r.name, r.score, r.daily, r.uploadedAt, r.removed,
                       pqxx::binarystring(std::string(10, static_cast<char>(n))));
     }
+    if (!more.empty()) w.exec(more);
     w.commit();
 }
 
@@ -480,6 +484,7 @@ TEST_P(BoardStoreTest, ABoardOfTheFirstSchemaIsMigratedWithItsEntries) {
     BoardEntry cy = Entry("Cy", 50000, "new");
     ASSERT_EQ(store->Add(cy, File(1)), BoardStore::AddResult::Added);
     EXPECT_EQ(store->StandingOf(cy).rank, 1);
+    EXPECT_EQ(store->ClaimName("cy", "hash-c"), BoardStore::NameClaim::Owner);  // the names' tables were made
     BoardEntry again;
     store->ForEach([&](const BoardEntry& e, const std::vector<uint8_t>&) {
         if (e.id == 3) again = e;
@@ -502,6 +507,60 @@ TEST_P(BoardStoreTest, ABoardOfTheFirstSchemaIsMigratedWithItsEntries) {
         pqxx::nontransaction(c).exec(later);
     }
     EXPECT_THROW(OpenBoardStore(database.url, 1), StoreError);
+}
+
+// Boards made before versions by the build that kept names, addresses, the
+// readiness probe and (PostgreSQL) upload tokens, with those tables' own
+// statements then: migrated with their rows, to this build's version.
+TEST_P(BoardStoreTest, ABoardWithNamesMadeBeforeVersionsIsMigrated) {
+    const bool sqlite = GetParam() == "sqlite";
+    const std::string names =
+        sqlite ? "CREATE TABLE IF NOT EXISTS names (skeleton TEXT PRIMARY KEY, key_hash TEXT,"
+                 " banned INTEGER NOT NULL DEFAULT 0, since INTEGER NOT NULL);"
+                 "CREATE TABLE IF NOT EXISTS banned_addresses (block TEXT PRIMARY KEY, since INTEGER NOT NULL);"
+                 "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);"
+                 "CREATE TABLE IF NOT EXISTS ready_probe (id INTEGER PRIMARY KEY, at INTEGER NOT NULL);"
+                 "INSERT INTO names VALUES ('nel', 'hash-a', 0, 1), ('orka', NULL, 1, 1);"
+               : "CREATE TABLE IF NOT EXISTS names (skeleton TEXT PRIMARY KEY, key_hash TEXT,"
+                 " banned BOOLEAN NOT NULL DEFAULT FALSE, since BIGINT NOT NULL);"
+                 "CREATE TABLE IF NOT EXISTS banned_addresses (block TEXT PRIMARY KEY, since BIGINT NOT NULL);"
+                 "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);"
+                 "CREATE TABLE IF NOT EXISTS ready_probe (id INTEGER PRIMARY KEY, at BIGINT NOT NULL);"
+                 "CREATE TABLE IF NOT EXISTS upload_tokens (address TEXT PRIMARY KEY,"
+                 " tokens DOUBLE PRECISION NOT NULL, last_ms BIGINT NOT NULL);"
+                 "CREATE INDEX IF NOT EXISTS upload_tokens_age ON upload_tokens(last_ms);"
+                 "INSERT INTO names VALUES ('nel', 'hash-a', FALSE, 1), ('orka', NULL, TRUE, 1);";
+    store.reset();
+    WriteFirstSchema(database,
+                     {{"Nel", 900, 1700000000001, false, ""},
+                      {"Nel", 950, 1700000000002, false, ""},
+                      {"Orka", 500, 1700000000003, false, ""}},
+                     names + "INSERT INTO banned_addresses VALUES ('192.0.2.7', 1);");
+    store = OpenBoardStore(database.url, 2);
+    EXPECT_EQ(Ids(store->List(ScoreQuery{}).entries), (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(store->ClaimName("nel", "hash-b"), BoardStore::NameClaim::Taken);
+    EXPECT_EQ(store->ClaimName("orka", "hash-b"), BoardStore::NameClaim::Banned);
+    EXPECT_TRUE(store->AddressBanned("192.0.2.7"));
+    EXPECT_TRUE(store->Writable());
+    EXPECT_TRUE(store->TakeUploadToken("192.0.2.8", 1, 1));
+    EXPECT_EQ(store->RemoveEntriesNamed({"Nel"}), 2);
+    EXPECT_EQ(Ids(store->List(ScoreQuery{}).entries), (std::vector<int64_t>{3}));
+    store.reset();
+    int64_t version = 0;
+    if (sqlite) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database.url.substr(7).c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT version FROM board_schema", -1, &stmt, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        version = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    } else {
+        pqxx::connection c(database.url);
+        version = pqxx::nontransaction(c).exec("SELECT version FROM board_schema")[0][0].as<int64_t>();
+    }
+    EXPECT_EQ(version, static_cast<int64_t>(SchemaSteps().size()));
 }
 
 // A copy made while the board serves holds every entry and place.

@@ -5,6 +5,7 @@ import os
 import re
 import signal
 import subprocess
+import threading
 import time
 import urllib.error
 import urllib.parse
@@ -23,6 +24,15 @@ class Board:
             raise RuntimeError("zelm-board did not start: " + line + self.proc.stderr.read())
         self.url = "http://127.0.0.1:%s" % match.group(1)
         self.first_line = line
+        # The access log follows, a line a request: read as it comes, so a
+        # full pipe never holds the server up.
+        self.log_lines = []
+        self.log_reader = threading.Thread(target=self._read_log, daemon=True)
+        self.log_reader.start()
+
+    def _read_log(self):
+        for line in self.proc.stdout:
+            self.log_lines.append(line)
 
     def request(self, path, body=None, timeout=60):
         """(status, bytes) of a GET, or of a POST when body is given."""

@@ -91,6 +91,8 @@ std::vector<PictureRule> PictureRules() {
     within("pointer", 8, 48, 8, 48);
     // The muted mark at (616, 1): inside the screen, above the title's block icons at y 25.
     within("mute", 12, 24, 12, 24);
+    // The title's notice cuts its frame into 3 x 3 cells of 16.
+    exact("notice_frame", 48, 48);
     exact("howto", 640, 480);
     // Bars at x 63-97, y 128-401 from a frame at (50, 114).
     within("gauge_frame", 48, 90, 288, 366);

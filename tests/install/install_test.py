@@ -202,7 +202,7 @@ def check_unwritable_notice(s):
         open(folder, "w").close()
         game = s.start_zelm("debug")
         window = wait_game_window(s)
-        wait_for("the notice across the top of the title", lambda: notice_on_title(s, window))
+        wait_for("the notice at the top of the title", lambda: notice_on_title(s, window))
         s.focus(window)
         s.run("xdotool", "key", "m")  # a change to remember: told at start, not again
         status = s.hold_key_until_exit("Escape", game)
