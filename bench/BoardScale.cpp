@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     options.host = "127.0.0.1";
     options.port = 0;
     options.uploadsPerMinute = 0;
+    options.accessLog = false;  // a line per call would be timed too
     {
         BoardServer server(*store, options);
         const int port = server.Bind();
