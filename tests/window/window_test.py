@@ -66,8 +66,9 @@ def write_png(path, width, height, rgba):
 class Session:
     """An X server, a working folder and the processes started in them."""
 
-    def __init__(self, args, with_data=True, with_display=True):
+    def __init__(self, args, with_data=True, with_display=True, screen=(SCREEN_W, SCREEN_H)):
         self.args = args
+        self.screen_size = screen
         self.procs = []
         self.xvfb = None
         self.dir = tempfile.mkdtemp(prefix="zelm-window-")
@@ -118,7 +119,7 @@ class Session:
     def start_xvfb(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen_size,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

@@ -209,6 +209,7 @@ private:
     bool OpenWindow();
     bool CreateRendererFor(bool software);
     bool CreateScreen();
+    void OutputSize(int* w, int* h);
     SDL_Rect ViewportRect();
     void HandleEvent(const SDL_Event& e);
     bool AnyKeyDown();

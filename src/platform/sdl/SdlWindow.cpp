@@ -254,12 +254,25 @@ int SdlBackend::PlatformEnd() {
     return 0;
 }
 
+// The window's size in output pixels. The renderer's own answer is the size
+// of its target while the game draws (the 640 x 480 picture), not the window's.
+void SdlBackend::OutputSize(int* w, int* h) {
+    if (window) {
+        SDL_GetWindowSizeInPixels(window.get(), w, h);
+    } else if (renderer) {
+        SDL_Texture* target = SDL_GetRenderTarget(renderer.get());
+        SDL_SetRenderTarget(renderer.get(), nullptr);
+        SDL_GetRendererOutputSize(renderer.get(), w, h);
+        SDL_SetRenderTarget(renderer.get(), target);
+    }
+}
+
 // Where the 640 x 480 picture lands in the window: the largest whole-number
 // scale that fits, centred; a window smaller than the picture shrinks it.
 // A smoothed fullscreen takes the largest 4:3 size instead.
 SDL_Rect SdlBackend::ViewportRect() {
     int w = kScreenWidth, h = kScreenHeight;
-    if (renderer) SDL_GetRendererOutputSize(renderer.get(), &w, &h);
+    OutputSize(&w, &h);
     SDL_Rect rect;
     int scale = SmoothPicture() ? 0 : std::min(w / kScreenWidth, h / kScreenHeight);
     if (scale >= 1) {
@@ -367,7 +380,7 @@ int SdlBackend::GetMousePosition(int* x, int* y) {
     // then to the 640 x 480 picture.
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window.get(), &ww, &wh);
-    SDL_GetRendererOutputSize(renderer.get(), &ow, &oh);
+    OutputSize(&ow, &oh);
     SDL_Rect view = ViewportRect();
     double px = ww > 0 ? mx * static_cast<double>(ow) / ww : mx;
     double py = wh > 0 ? my * static_cast<double>(oh) / wh : my;
