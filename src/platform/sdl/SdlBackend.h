@@ -89,9 +89,16 @@ struct TextEntry {
 void InstallLifecycleHandlers();
 void RemoveLifecycleHandlers();
 bool QuitSignalled();  // SIGTERM, SIGINT or SIGHUP came: end as the close button does
-// While SDL's modal question is open nothing would see the flag: a signal
-// then ends the program at once (AskYesNo in Platform.h).
+// While the question is open nothing is kept yet: a signal then ends the
+// program at once (AskYesNo in Platform.h).
 void SetQuestionOpen(bool open);
+
+// SDL_Init(VIDEO) took a driver that shows nothing (SdlWindow.cpp).
+bool NoScreen();
+
+// The game's font: the file fontconfig picks for a pattern (SdlDraw.cpp).
+constexpr char kGameFontPattern[] = "sans:lang=ja";
+std::string FindFontFile(const char* pattern);
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -185,7 +192,7 @@ public:
     int WaitMilliseconds(int ms) override;
     int WaitAnyKey() override;
 
-    int AskYesNo(const char* cp932Text, const char* cp932Caption) override;
+    int AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes, const char* cp932No) override;
 #ifdef __EMSCRIPTEN__
     int OfferFileDownload(const char* gamePath) override;  // web/WebFiles.cpp
 #endif

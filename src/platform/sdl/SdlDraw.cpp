@@ -21,6 +21,8 @@ SDL_Color ToSdlColor(unsigned int color) {
     return SDL_Color{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255};
 }
 
+}  // namespace
+
 #ifdef __EMSCRIPTEN__
 // In the browser the data package brings the one font, cut down to the
 // glyphs of the game's texts (tools/web/subset-font.py).
@@ -47,8 +49,6 @@ std::string FindFontFile(const char* pattern) {
     return path;
 }
 #endif
-
-}  // namespace
 
 int SdlBackend::ClearScreen() {
     if (!renderer) return -1;
@@ -159,7 +159,7 @@ std::shared_ptr<const std::string> SdlBackend::FontFile(const std::string& path)
 }
 
 bool SdlBackend::OpenDefaultFont() {
-    fontPath = FindFontFile("sans:lang=ja");
+    fontPath = FindFontFile(kGameFontPattern);
     if (fontPath.empty()) {
         SDL_Log("no font found through fontconfig");
         return false;
