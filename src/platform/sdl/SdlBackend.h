@@ -58,6 +58,8 @@ struct SdlFont {
     std::shared_ptr<const std::string> file;  // what both faces read from
     SdlPtr<TTF_Font> font;
     SdlPtr<TTF_Font> outline;  // null without an edge
+    int size = 0;
+    int style = 0;
     int edgeSize = 0;
 };
 
@@ -97,8 +99,12 @@ void SetQuestionOpen(bool open);
 bool NoScreen();
 
 // The game's font: the file fontconfig picks for a pattern (SdlDraw.cpp).
+// Every language but Japanese takes the same design with proportional
+// Latin letters (the Japanese face's are of one width, a typewriter's).
 constexpr char kGameFontPattern[] = "sans:lang=ja";
+constexpr char kLatinFontPattern[] = "VL PGothic";
 std::string FindFontFile(const char* pattern);
+std::string GameFontFile();  // for the language spoken now
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -240,6 +246,7 @@ private:
     SDL_Surface* LoadSurface(const std::string& nativePath);
     std::shared_ptr<const std::string> FontFile(const std::string& path);
     bool OpenDefaultFont();
+    bool OpenFaces(SdlFont* font, const std::string& path);
     void ReleaseDrawing();
     // SdlOffscreen.cpp
     int StartOffscreen();

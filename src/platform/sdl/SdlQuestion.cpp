@@ -64,7 +64,7 @@ public:
         : scale(scale), text(text), labels{yes, no}, focus(yesFocused ? 0 : 1) {}
 
     bool Open(const std::string& caption) {
-        const std::string fontFile = FindFontFile(kGameFontPattern);
+        const std::string fontFile = GameFontFile();
         if (fontFile.empty()) return false;
         font.reset(TTF_OpenFont(fontFile.c_str(), kTextSize * scale));
         edge.reset(TTF_OpenFont(fontFile.c_str(), kTextSize * scale));
