@@ -66,6 +66,8 @@ def write_png(path, width, height, rgba):
 class Session:
     """An X server, a working folder and the processes started in them."""
 
+    screen_size = (SCREEN_W, SCREEN_H)
+
     def __init__(self, args, with_data=True, with_display=True, screen=(SCREEN_W, SCREEN_H)):
         self.args = args
         self.screen_size = screen
