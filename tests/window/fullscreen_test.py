@@ -11,6 +11,7 @@ while paused.
     fullscreen_test.py CASE --zelm PATH --replay PATH --length-frames N --game-dir PATH [--screenshots DIR]
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -108,7 +109,15 @@ class Fullscreen:
                    "-draw", "circle %d,%d %d,%d" % (sx, sy, sx + 9, sy), path)
 
     def end(self):
-        check(self.s.hold_key_until_exit("Escape", self.proc) == 0, "Escape did not end the game cleanly")
+        """In a game the first Escape pauses and the second ends it; elsewhere the first ends it."""
+        self.s.run("xdotool", "key", "Escape")
+        try:
+            self.proc.wait(timeout=1.0)
+        except subprocess.TimeoutExpired:
+            pass
+        status = self.proc.returncode if self.proc.returncode is not None else \
+            self.s.hold_key_until_exit("Escape", self.proc)
+        check(status == 0, "Escape did not end the game cleanly")
 
 
 def start_fullscreen(s, args, *words):
