@@ -212,6 +212,10 @@ def notice_frame():
     return svg(48, 48, body, defs)
 
 
+# The advance of every digit of NUM in bold, in em (its figures are tabular).
+NUM_DIGIT_ADVANCE = 1425 / 2048.0
+
+
 def digits(cell_w, cell_h, size, small):
     g = uid("dg")
     if small:
@@ -220,10 +224,23 @@ def digits(cell_w, cell_h, size, small):
     else:
         defs = lin(g, [(0, "#fff7c8"), (0.45, "#ffc23a"), (1, "#e0601a")])
         sw = 7
+    if not small:
+        out = [text(cell_w * i + cell_w / 2.0, cell_h * 0.82, str(i), size, "url(#%s)" % g, font=NUM,
+                    stroke="#3a1606", sw=sw) for i in range(10)]
+        return svg(cell_w * 10, cell_h, "".join(out), defs)
+    # The small digits, outlined, are wider than their cells: narrowed to stay inside, each
+    # clipped to its own cell, so that no cell shows a sliver of its neighbour.
+    # Placed from the start of the glyph: rsvg misplaces a middle anchor under a narrowing.
+    squeeze = 0.76
     out = []
     for i in range(10):
-        out.append(text(cell_w * i + cell_w / 2.0, cell_h * 0.82, str(i), size, "url(#%s)" % g, font=NUM,
-                        stroke="#3a1606", sw=sw))
+        clip = uid("dc")
+        defs += '<clipPath id="%s"><rect x="%d" y="0" width="%d" height="%d"/></clipPath>' % (
+            clip, cell_w * i, cell_w, cell_h)
+        x = (cell_w * i + cell_w / 2.0) / squeeze - NUM_DIGIT_ADVANCE * size / 2.0
+        out.append('<g clip-path="url(#%s)"><g transform="scale(%s 1)">%s</g></g>' % (
+            clip, squeeze, text("%.3f" % x, cell_h * 0.82, str(i), size, "url(#%s)" % g, font=NUM,
+                                stroke="#3a1606", sw=sw, anchor="start")))
     return svg(cell_w * 10, cell_h, "".join(out), defs)
 
 

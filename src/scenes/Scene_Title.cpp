@@ -249,10 +249,14 @@ int TitleScene::Update() {
     const int languageKey = IsKeyDown(kKeyL) == 1 && IsWindowActive() == 1;
     if (languageKey && !languageKeyHeld) SwitchLanguage();
     languageKeyHeld = languageKey;
-    // H or F1 opens the page, and closes it again.
-    const int helpKey = (IsKeyDown(kKeyH) == 1 || IsKeyDown(kKeyF1) == 1) && IsWindowActive() == 1;
-    const bool helpPressed = helpKey && !helpKeyHeld;
-    helpKeyHeld = helpKey;
+    // H or F1 opens the page, and closes it again. Each key on its own: an H
+    // pressed while F1 is still held is a press too.
+    const int active = IsWindowActive() == 1;
+    const int hKey = active && IsKeyDown(kKeyH) == 1;
+    const int f1Key = active && IsKeyDown(kKeyF1) == 1;
+    const bool helpPressed = (hKey && !helpKeyHeld) || (f1Key && !f1KeyHeld);
+    helpKeyHeld = hKey;
+    f1KeyHeld = f1Key;
 
     // T, or --daily once: today's daily game, the same field for every player
     // (UTC); not under the how-to-play page, which takes the keys while open.

@@ -52,7 +52,8 @@ public:
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
     int keepKeyHeld = 1;      // likewise for the ranking's replay key
     int dailyKeyHeld = 1;
-    int helpKeyHeld = 1;  // H or F1, the same way
+    int helpKeyHeld = 1;  // H, the same way
+    int f1KeyHeld = 1;
     // The "how to play" page while it is open over the title; the menu waits.
     std::unique_ptr<HowToPlayPage> howToPlay;
     // Made when the first notice comes, so a title without one loads nothing more.

@@ -172,7 +172,7 @@ TEST_F(GameData, TransparencyWhereTheScreensNeedIt) {
     EXPECT_GT(CountAlpha(ptr.get(), 0, 0, 3, 3, 1, 255), 0);
 }
 
-TEST_F(GameData, DigitCellsEachHoldADigit) {
+TEST_F(GameData, DigitCellsEachHoldADigitAndNoMore) {
     struct Font {
         const char* name;
         int cellW, cellH;
@@ -180,9 +180,16 @@ TEST_F(GameData, DigitCellsEachHoldADigit) {
     for (Font f : {Font{"font_number.dat", 15, 30}, Font{"font_number2.dat", 50, 60}}) {
         Surface s = LoadPicture(f.name);
         ASSERT_TRUE(s);
-        for (int d = 0; d < 10; ++d)
-            EXPECT_GT(CountAlpha(s.get(), d * f.cellW, 0, (d + 1) * f.cellW, f.cellH, 128, 255), f.cellW * f.cellH / 10)
+        for (int d = 0; d < 10; ++d) {
+            const int x0 = d * f.cellW, x1 = (d + 1) * f.cellW - 1;
+            EXPECT_GT(CountAlpha(s.get(), x0, 0, x1 + 1, f.cellH, 128, 255), f.cellW * f.cellH / 10)
                 << f.name << " cell " << d;
+            // Nothing but a faint fringe at a cell's sides: ink there is a neighbour's sliver
+            // or the digit's own outline cut off.
+            for (int x : {x0, x1})
+                EXPECT_EQ(CountAlpha(s.get(), x, 0, x + 1, f.cellH, 64, 255), 0)
+                    << f.name << " cell " << d << " x " << x;
+        }
     }
 }
 
