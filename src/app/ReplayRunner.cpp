@@ -55,7 +55,10 @@ ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
         if (&scene != play) return;
         result.frames = input.FrameNumber();
         TakeResult(*play, &result.score, &result.maxChain, &result.level);
-        if (play->state == kStateGameOver && result.gameOverFrame < 0) result.gameOverFrame = static_cast<int>(frame);
+        if (play->state == kStateGameOver && result.gameOverFrame < 0) {
+            result.gameOverFrame = static_cast<int>(frame);
+            result.events = play->events;
+        }
     };
     runner.Continue(play);
     // The game over hands over to the title in the same frame. Nothing is

@@ -7,6 +7,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "play/PlayEvent.h"
 
 class Bot;
 class PlayScene;
@@ -26,9 +29,10 @@ struct ReplayRun {
     int headerScore = 0;
     int headerMaxChain = 0;
     int headerLevel = 0;
-    int endingOneSeen = 0;  // header byte 29, which the field follows
-    int match = 0;          // the game ended with the header's score, maxChain and level
-    int stoppedEarly = 0;   // the caller's stop ended the run before the game over
+    int endingOneSeen = 0;          // header byte 29, which the field follows
+    int match = 0;                  // the game ended with the header's score, maxChain and level
+    int stoppedEarly = 0;           // the caller's stop ended the run before the game over
+    std::vector<PlayEvent> events;  // the game's turns and stalls, up to the game over
 };
 
 // Plays the replay at nativePath to its game over, as a file dropped on the title.

@@ -1,10 +1,13 @@
 #include "app/Verify.h"
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "app/GameScenes.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
+#include "core/LiveRecording.h"
 #include "core/ReplayFormat.h"
 #include "core/RunState.h"
 #include "core/SceneRunner.h"
@@ -47,8 +50,23 @@ VerifyResult VerifyReplay(const uint8_t* bytes, size_t size, const VerifyLimits&
                 if (limits.maxCpuSeconds <= 0 || frame % kFramesPerClockLook != 1) return false;
                 return ThreadCpuSeconds() - start > limits.maxCpuSeconds;
             };
-            static_cast<ReplayRun&>(result) = PlayReplayScene(run, play, limits.maxFrames, outOfTime);
+            long long frameCap = limits.maxFrames;
+            long long records = 0;
+            if (limits.strict) {
+                const std::vector<uint8_t>& recorded = run.input->PlaybackRecordBytes();
+                records = static_cast<long long>(recorded.size() / kFrameRecordSize);
+                result.notLive = LiveRecordingProblem(run.input->PlaybackHeader(), recorded.data(), recorded.size());
+                // A live recording stops at the game over: no frame plays past its records.
+                frameCap = result.notLive.empty() ? std::min(frameCap, records) : 0;
+            }
+            static_cast<ReplayRun&>(result) = PlayReplayScene(run, play, frameCap, outOfTime);
             result.timedOut = result.gameOverFrame < 0 && result.stoppedEarly;
+            if (limits.strict && result.notLive.empty() && !result.timedOut) {
+                if (result.gameOverFrame < 0 && records < limits.maxFrames)
+                    result.notLive = "the records end before the game is over";
+                else if (result.gameOverFrame >= 0 && result.gameOverFrame + 1 != records)
+                    result.notLive = "the replay has records after its game over";
+            }
         }
         run.Close();
     }

@@ -13,12 +13,16 @@
 struct VerifyLimits {
     long long maxFrames = kReplayFrameCap;  // play-scene frames
     double maxCpuSeconds = 0;               // of the calling thread; 0 none
+    // Only what a live game can record is played (the board's rule): the
+    // records must pass LiveRecordingProblem and end with the game over.
+    bool strict = false;
 };
 
 struct VerifyResult : ReplayRun {
     // The header's own sum holds (checked apart from match, which compares the game's result).
     int checksumOk = 0;
-    int timedOut = 0;  // the CPU limit ended the run before the game over
+    int timedOut = 0;     // the CPU limit ended the run before the game over
+    std::string notLive;  // strict only: why no live game records this, "" if one can
 };
 
 // As the title plays a dropped file, with the save data at its defaults and

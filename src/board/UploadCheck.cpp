@@ -51,13 +51,20 @@ Inflated Gunzip(const uint8_t* bytes, size_t size, size_t cap, std::vector<uint8
     return outcome;
 }
 
-// What makes the game: its seed, the colours it was played with (header
-// byte 29) and its input. The time stamp and the slowdown rate say nothing
-// about the game, and the gzip packing nothing at all.
-std::string GameDigest(const std::vector<uint8_t>& unpacked) {
-    std::vector<uint8_t> game(unpacked.begin() + kHeaderSeed, unpacked.begin() + kHeaderSeed + 4);
-    game.push_back(unpacked[kHeaderEndingOneSeen]);
-    game.insert(game.end(), unpacked.begin() + kReplayHeaderSize, unpacked.end());
+// What makes the game: its seed and what its input did (the turns and the
+// stalls, frame by frame). A mouse moving between clicks, a press over
+// nothing, the colour flag (the same deal in other colours), the time stamp,
+// the slowdown rate and the gzip packing change none of it.
+std::string GameDigest(int seed, const std::vector<PlayEvent>& events) {
+    std::vector<uint8_t> game(4 + events.size() * 12);
+    StoreInt32(game.data(), seed);
+    uint8_t* at = game.data() + 4;
+    for (const PlayEvent& e : events) {
+        StoreInt32(at, e.frame);
+        StoreInt32(at + 4, e.kind);
+        StoreInt32(at + 8, e.value);
+        at += 12;
+    }
     return Sha256Hex(game.data(), game.size());
 }
 
@@ -100,10 +107,12 @@ UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits&
     VerifyLimits verify;
     verify.maxFrames = limits.maxFrames + 1;
     verify.maxCpuSeconds = limits.maxCpuSeconds;
+    verify.strict = true;
     const VerifyResult& r = verdict.result = VerifyReplay(bytes, size, verify);
     char why[200];
     if (!r.isReplay) return Refuse(K::Refused, "not a replay: " + r.reason);
     if (!r.checksumOk) return Refuse(K::Refused, "the replay's header checksum does not add up");
+    if (!r.notLive.empty()) return Refuse(K::Refused, "no live game records this replay: " + r.notLive);
     if (r.timedOut) return Refuse(K::Refused, "the replay took too long to play back");
     if (r.gameOverFrame < 0) return Refuse(K::Refused, "the game in the replay does not end");
     if (!r.match) {
@@ -115,7 +124,7 @@ UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits&
     if (r.frames != records || r.gameOverFrame + 1 != records)
         return Refuse(K::Refused, "the replay has records after its game over");
     verdict.kind = K::Accepted;
-    verdict.gameDigest = GameDigest(unpacked);
+    verdict.gameDigest = GameDigest(r.seed, r.events);
     return verdict;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/LiveRecording.h"
 #include "platform/Platform.h"
 
 // Tick differences are taken unsigned so the 32-bit wrap is harmless.
@@ -68,8 +69,10 @@ int InputState::Update() {
 
     if (recorder.IsRecording() && !recordingPaused) {
         FrameRecord r;
-        r.mouseX = static_cast<int16_t>(mouseX);
-        r.mouseY = static_cast<int16_t>(mouseY);
+        // Off the picture (a letterbox's bars, a captured drag) no group is
+        // named either way: the record keeps to the window, as the board expects.
+        r.mouseX = static_cast<int16_t>(std::clamp(mouseX, 0, kLiveMouseWidth - 1));
+        r.mouseY = static_cast<int16_t>(std::clamp(mouseY, 0, kLiveMouseHeight - 1));
         r.leftPressed = static_cast<uint8_t>(leftPressed);
         r.rightPressed = static_cast<uint8_t>(rightPressed);
         r.stallMs = stallMs;

@@ -31,6 +31,7 @@ public:
     int PlaybackEndingOneSeen() const { return player.EndingOneSeen(); }
     // Raw 77-byte headers, for the replay tool and tests.
     const uint8_t* PlaybackHeader() const { return player.Header(); }
+    const std::vector<uint8_t>& PlaybackRecordBytes() const { return player.RecordBytes(); }
     const uint8_t* RecordingHeader() const { return recorder.Header(); }
     // Frames recorded so far, or frames consumed while playing back.
     int FrameNumber() const { return frameNumber; }

@@ -24,6 +24,8 @@ public:
     const std::string& Path() const { return path; }
     const std::string& Failure() const { return failure; }
     ReplayFault Fault() const { return fault; }
+    // The encoded frame records, whole or not, as the file holds them.
+    const std::vector<uint8_t>& RecordBytes() const { return data.records; }
     // Whole frame records the replay holds.
     int64_t RecordCount() const { return static_cast<int64_t>(data.records.size()) / kFrameRecordSize; }
 

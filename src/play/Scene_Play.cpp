@@ -2,6 +2,9 @@
 // gauges and levels.
 #include "play/Scene_Play.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
@@ -130,8 +133,10 @@ int PlayScene::Initialize() {
 int PlayScene::Update() {
     // Live recording clamps the stall, so only replays from before the clamp
     // hold a negative (wrapped) value; they must play as they were recorded.
-    mainGauge -= run.input->stallMs;
-    if (mainGauge < 0) mainGauge = 0;
+    const int stall = run.input->stallMs;
+    if (stall != 0 && state != kStateGameOver)
+        events.push_back(PlayEvent{run.input->FrameNumber(), PlayEvent::kStall, stall});
+    mainGauge = static_cast<int>(std::clamp<int64_t>(int64_t{mainGauge} - stall, 0, kGaugeCeiling));
     if (level >= 100) mainGauge = 0;
 
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
@@ -325,6 +330,7 @@ int PlayScene::StateWaitInput() {
     int click = GetClick(column, row);
     if (click == 1 || click == 2) {
         ++movesSinceVanish;
+        events.push_back(PlayEvent{run.input->FrameNumber(), PlayEvent::kTurn, (column * 16 + row) * 4 + click});
         field->Rotate(column, row, click);
         state = kStateRotating;
         PlaySound("se05.wav");
@@ -383,7 +389,8 @@ int PlayScene::CheckVanish() {
     int meanRow = 0;
     vanishList.clear();
     int found = field->FindLines(gain, chain, level, meanColumn, meanRow, vanishList);
-    score += gain;
+    // No game reaches it, but a file must not be able to wrap the score.
+    score = static_cast<int>(std::min<int64_t>(int64_t{score} + gain, INT32_MAX));
     if (found == 0) return 0;
 
     vanishedCount += found;

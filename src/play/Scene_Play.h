@@ -13,6 +13,7 @@
 #include "core/Scene.h"
 #include "objects/Obj_Vanish.h"
 #include "play/Field.h"
+#include "play/PlayEvent.h"
 
 class Sprite;
 class ImageButton;
@@ -29,6 +30,11 @@ enum PlayState {
 
 constexpr int kRainBlockCount = 1000;
 constexpr int kGaugeFull = 10000;
+// Far above any gauge a recorded game reaches (a wrapped stall from before the
+// recorder's clamp adds at most 32768, once per stall), and far enough below
+// INT_MAX that no step from it overflows: a file's stalls cannot run the
+// gauge out of its type.
+constexpr int kGaugeCeiling = 1 << 30;
 
 // Gauge drain per tick at a level.
 int MainDecay(int level);
@@ -115,6 +121,7 @@ public:
     ChainCounter* chainCounter = nullptr;
     int selectedImage = -1;
     int windowWasActive = 1;
+    std::vector<PlayEvent> events;
     // 1: a replay plays on into its game-over show as the game played live
     // (a video of it) instead of going back to the title; the show is only
     // watched, its result never kept.

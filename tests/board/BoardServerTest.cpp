@@ -145,6 +145,82 @@ TEST(BoardServer, TakesWholeReplaysAndRefusesEverySpoiltOne) {
     EXPECT_TRUE(sawFixture);
 }
 
+// A record of no press, well before the game over.
+size_t QuietRecord(const std::vector<uint8_t>& unpacked) {
+    for (size_t at = kReplayHeaderSize + 100 * kFrameRecordSize; at + kFrameRecordSize <= unpacked.size();
+         at += kFrameRecordSize)
+        if (unpacked[at + 8] == 0 && unpacked[at + 9] == 0) return at;
+    ADD_FAILURE() << "no quiet record";
+    return kReplayHeaderSize;
+}
+
+// Bytes that change nothing of the game make no new entry; bytes no live game
+// writes are not judged at all, however the header is made good.
+TEST(BoardServer, OneGameIsOneEntryAndOnlyLiveRecordingsAreJudged) {
+    const std::vector<uint8_t> file = FixtureBytes("bot-greedy-12-60turns.rpy");
+    const std::vector<uint8_t> plain = Unpacked(file);
+    const size_t quiet = QuietRecord(plain);
+    auto altered = [&](auto change) {
+        std::vector<uint8_t> copy = plain;
+        change(copy);
+        FixChecksum(copy);
+        return Gzip(copy);
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> body;
+    } copies[] = {
+        {"the mouse moved on a frame without a click",
+         altered([&](auto& p) { StoreInt16(p.data() + quiet + 4, 600), StoreInt16(p.data() + quiet + 6, 20); })},
+        {"a right press over nothing", altered([&](auto& p) {
+             StoreInt16(p.data() + quiet + 4, 5), StoreInt16(p.data() + quiet + 6, 5), p[quiet + 9] = 1;
+         })},
+        {"the colour flag set", altered([](auto& p) { p[kHeaderEndingOneSeen] = 1; })},
+        {"another slowdown rate", altered([](auto& p) { StoreDouble(p.data() + kHeaderSlowdownRate, 12.5); })},
+        {"packed in two gzip members",
+         [&] {
+             std::vector<uint8_t> two = Gzip(std::vector<uint8_t>(plain.begin(), plain.begin() + 500));
+             const std::vector<uint8_t> rest = Gzip(std::vector<uint8_t>(plain.begin() + 500, plain.end()));
+             two.insert(two.end(), rest.begin(), rest.end());
+             return two;
+         }()},
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> body;
+        const char* problem;
+    } crafted[] = {
+        {"a frame number out of sequence", altered([&](auto& p) { StoreInt32(p.data() + quiet, 7); }),
+         "its frame number is out of sequence"},
+        {"a stall of 5", altered([&](auto& p) { StoreInt16(p.data() + quiet + 10, 5); }),
+         "its stall is one the game never records"},
+        {"a negative stall", altered([&](auto& p) { StoreInt16(p.data() + quiet + 10, -200); }),
+         "its stall is one the game never records"},
+        {"the mouse outside the window", altered([&](auto& p) { StoreInt16(p.data() + quiet + 4, -3); }),
+         "the mouse is outside"},
+        {"both buttons at once", altered([&](auto& p) { p[quiet + 8] = p[quiet + 9] = 1; }), "one press of one button"},
+    };
+
+    TestBoard board;
+    const httplib::Result first = board.Upload(file, "tester");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 201) << first->body;
+    const int64_t id = json::parse(first->body)["id"];
+    for (const auto& c : copies) {
+        const httplib::Result res = board.Upload(c.body, "tester");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, 200) << c.what << ": " << res->body;
+        EXPECT_EQ(json::parse(res->body, nullptr, false).value("id", int64_t{0}), id) << c.what;
+    }
+    for (const auto& c : crafted) {
+        const httplib::Result res = board.Upload(c.body, "tester");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, 422) << c.what << ": " << res->body;
+        EXPECT_NE(res->body.find(c.problem), std::string::npos) << c.what << ": " << res->body;
+    }
+    EXPECT_EQ(json::parse(board.client->Get("/api/v1/scores")->body)["total"], 1);
+}
+
 TEST(BoardServer, SizeLimitsAnswer413) {
     TestBoard board;
     EXPECT_EQ(board.Upload(std::vector<uint8_t>((4u << 20) + 1, 0x1f), "big")->status, 413);

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <cstdio>
+
 #include "core/InputState.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
@@ -186,6 +188,31 @@ TEST(InputStateStall, PlaybackIgnoresTheRealMouseAndClock) {
     EXPECT_EQ(TheRun().input->leftPressed, 0);
     EXPECT_EQ(TheRun().input->stallMs, 0);
     TheRun().input->playingBack = 0;
+}
+
+// Off the picture (a fullscreen letterbox, a drag past the edge) no group is
+// named either way, so the record keeps the mouse inside the window.
+TEST(InputStateRecording, KeepsTheMouseInsideTheWindow) {
+    TestServices services;
+    InputState& input = *TheRun().input;
+    input.StartRecording(0, 7);
+    const int points[][4] = {{-30, 900, 0, 479}, {700, -5, 639, 0}, {639, 479, 639, 479}, {12, 34, 12, 34}};
+    for (const auto& p : points) {
+        headless::SetMouse(p[0], p[1]);
+        input.Update();
+        EXPECT_EQ(input.mouseX, p[0]) << "the game itself still sees where the mouse is";
+    }
+    input.StopRecording();
+    std::FILE* in = OpenGameFile(kTempRecording, "rb");
+    ASSERT_NE(in, nullptr);
+    uint8_t bytes[4 * kFrameRecordSize] = {};
+    ASSERT_EQ(std::fread(bytes, kFrameRecordSize, 4, in), 4u);
+    std::fclose(in);
+    for (int i = 0; i < 4; ++i) {
+        const FrameRecord r = DecodeFrameRecord(bytes + i * kFrameRecordSize);
+        EXPECT_EQ(r.mouseX, points[i][2]) << "record " << i;
+        EXPECT_EQ(r.mouseY, points[i][3]) << "record " << i;
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ double ProcessCpuSeconds() {
 struct VerifyJob {
     const char* file = nullptr;
     VerifyResult result;
+    bool strict = false;
 };
 
 void Verify(VerifyJob& job) {
@@ -38,7 +39,9 @@ void Verify(VerifyJob& job) {
         job.result.reason = reason;
         return;
     }
-    job.result = VerifyReplay(bytes.data(), bytes.size());
+    VerifyLimits limits;
+    limits.strict = job.strict;
+    job.result = VerifyReplay(bytes.data(), bytes.size(), limits);
 }
 
 int DefaultThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
@@ -48,10 +51,13 @@ int DefaultThreads() { return std::max(1, static_cast<int>(std::thread::hardware
 int RunVerifyCommand(int argc, char** argv) {
     std::vector<const char*> files;
     bool stats = false;
+    bool strict = false;
     int threads = DefaultThreads();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--stats") == 0) {
             stats = true;
+        } else if (std::strcmp(argv[i], "--strict") == 0) {
+            strict = true;
         } else if (std::strcmp(argv[i], "-j") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
@@ -68,12 +74,15 @@ int RunVerifyCommand(int argc, char** argv) {
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "Usage: zelm-replay verify FILE... [-j N] [--stats]\n");
+        std::fprintf(stderr, "Usage: zelm-replay verify FILE... [-j N] [--stats] [--strict]\n");
         return 1;
     }
 
     std::vector<VerifyJob> jobs(files.size());
-    for (size_t i = 0; i < files.size(); ++i) jobs[i].file = files[i];
+    for (size_t i = 0; i < files.size(); ++i) {
+        jobs[i].file = files[i];
+        jobs[i].strict = strict;
+    }
     std::atomic<size_t> nextJob{0};
     auto work = [&] {
         for (size_t i; (i = nextJob.fetch_add(1)) < jobs.size();) Verify(jobs[i]);
@@ -104,9 +113,14 @@ int RunVerifyCommand(int argc, char** argv) {
             line["level"] = run.level;
             line["endingOneSeen"] = run.endingOneSeen;
             line["header"] = {{"score", run.headerScore}, {"maxChain", run.headerMaxChain}, {"level", run.headerLevel}};
-            line["match"] = run.match == 1;
+            const bool live = run.notLive.empty();
+            line["match"] = run.match == 1 && live;
+            if (strict) {
+                line["live"] = live;
+                if (!live) line["notLive"] = run.notLive;
+            }
             frames += run.gameOverFrame + 1;  // play-scene frames run
-            if (!run.match && status == 0) status = 1;
+            if ((!run.match || !live) && status == 0) status = 1;
         }
         std::printf("%s\n", line.dump().c_str());
     }
