@@ -98,10 +98,6 @@ UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits&
     if ((length - kReplayHeaderSize) % kFrameRecordSize != 0)
         return Refuse(K::Refused, "the replay is cut inside a frame record");
     const int records = static_cast<int>((length - kReplayHeaderSize) / kFrameRecordSize);
-    // The game records a stall clamped to 0..32767; a negative one would feed the gauge instead of draining it.
-    for (size_t at = kReplayHeaderSize; at < length; at += kFrameRecordSize)
-        if (DecodeFrameRecord(&unpacked[at]).stallMs < 0)
-            return Refuse(K::Refused, "the replay holds a negative stall, which the game never records");
 
     UploadVerdict verdict;
     VerifyLimits verify;

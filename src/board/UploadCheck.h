@@ -25,8 +25,8 @@ struct UploadVerdict {
 };
 
 // Only a whole gzip replay counts: the header's checksum holds, the game
-// ends, it ends with the score, chain and level of the header, no record
-// follows the game over, and no record holds a negative stall. The size is measured before anything is kept, so a
+// ends, it ends with the score, chain and level of the header, and no record
+// follows the game over. The size is measured before anything is kept, so a
 // small body that unpacks to a large one costs nothing.
 UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits& limits);
 

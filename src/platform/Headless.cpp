@@ -25,8 +25,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -128,10 +126,11 @@ const SizeMap* SizeTable() {
     auto it = tables.find(native);
     if (it == tables.end()) {
         std::unique_ptr<SizeMap> table;
-        if (std::ifstream in(native, std::ios::binary); in) {
+        if (std::string text; platform::ReadWholeFile("grp\\sizes.txt", &text)) {
             table = std::make_unique<SizeMap>();
+            std::istringstream lines(text);
             std::string line, path, width, height, more;
-            while (std::getline(in, line)) {
+            while (std::getline(lines, line)) {
                 std::istringstream fields(line);
                 int w = 0, h = 0;
                 if (fields >> path >> width >> height && !(fields >> more) && ReadSide(width, &w) &&
@@ -149,9 +148,11 @@ const SizeMap* SizeTable() {
 // the header read meets every table placed before the frame header. Walks the
 // markers up to that header as stb does and finds such a table first; every
 // other fault is left to stb, which refuses the file.
-bool JpegTablesFit(const std::vector<uint8_t>& file) {
+bool JpegTablesFit(const std::string& file) {
     size_t at = 0;
-    auto next = [&]() -> int { return at < file.size() ? file[at++] : 0; };  // stb reads zeros past the end
+    auto next = [&]() -> int {
+        return at < file.size() ? static_cast<uint8_t>(file[at++]) : 0;
+    };  // zeros past the end, as stb
     auto marker = [&]() -> int {
         int x = next();
         if (x != 0xFF) return -1;
@@ -200,16 +201,19 @@ bool SizeOfFile(const std::string& gamePath, int* w, int* h) {
     thread_local SizeMap known;
     auto it = known.find(gamePath);
     if (it == known.end()) {
-        std::ifstream in(NativePath(gamePath.c_str()), std::ios::binary);
-        if (!in) {
+        std::string file;
+        if (!platform::ReadWholeFile(gamePath.c_str(), &file)) {
+            // A folder opens but does not read: no picture. A file that does not open is missing.
+            std::error_code error;
+            if (std::filesystem::is_directory(NativePath(gamePath.c_str()), error)) return false;
             *w = *h = 0;
             return true;
         }
-        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         int width = 0, height = 0, channels = 0;
         if (!JpegTablesFit(file)) return false;
         const int size = static_cast<int>(std::min<size_t>(file.size(), INT32_MAX));
-        if (!stbi_info_from_memory(file.data(), size, &width, &height, &channels)) return false;
+        if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), size, &width, &height, &channels))
+            return false;
         // stb gives a bitmap stored top-down its height as stored, below zero.
         const long long tall = height < 0 ? -static_cast<long long>(height) : height;
         if (width <= 0 || tall == 0 || width > kMaxPictureSide || tall > kMaxPictureSide) return false;

@@ -240,6 +240,8 @@ TEST_F(HeadlessTest, PictureSizesComeFromRealFilesRegisteredSizesOrNothing) {
     EXPECT_EQ(h, 48);
     EXPECT_EQ(headless::PathOfHandle(real), "grp\\real.dat");
     EXPECT_EQ(LoadImageFile("grp\\junk.dat"), -1);
+    fs::create_directory("grp/folder.dat");
+    EXPECT_EQ(LoadImageFile("grp\\folder.dat"), -1);
     int missing = LoadImageFile("grp\\missing.dat");
     EXPECT_GT(missing, 0);
     EXPECT_EQ(GetImageSize(missing, &w, &h), 0);
