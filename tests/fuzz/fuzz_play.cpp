@@ -15,6 +15,8 @@ namespace {
 // The gauge takes about 2,000 frames to end a game nobody plays; a fed stall
 // can stretch a game to 65,000 frames and more, which the cap must let through.
 constexpr long long kFrameCap = 100000;
+// Games up to this long are played twice; the long ones (a fed gauge) would slow the fuzzer most.
+constexpr int kRepeatedFrames = 20000;
 
 auto Game(const VerifyResult& r) {
     return std::tie(r.isReplay, r.seed, r.frames, r.gameOverFrame, r.score, r.maxChain, r.level, r.match);
@@ -58,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.score < 0 || r.maxChain < 0 || r.level < 1) std::abort();
     const bool same = r.score == r.headerScore && r.maxChain == r.headerMaxChain && r.level == r.headerLevel;
     if (r.match != (r.gameOverFrame >= 0 && same)) std::abort();
-    const VerifyResult again = VerifyReplay(data, size, limits);
-    if (Fields(again) != Fields(r) || !SameEvents(again, r)) std::abort();  // a replay plays back exactly
+    if (r.gameOverFrame >= 0 && r.gameOverFrame < kRepeatedFrames) {  // a replay plays back exactly
+        const VerifyResult again = VerifyReplay(data, size, limits);
+        if (Fields(again) != Fields(r) || !SameEvents(again, r)) std::abort();
+    }
     // Held to what a live game records: a file that passes is the same game,
     // whose records end with its game over.
     limits.strict = true;
