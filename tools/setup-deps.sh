@@ -4,7 +4,7 @@
 # (`make test`). Does nothing when everything is there already.
 #
 #   tools/setup-deps.sh         compilers, libraries (the score board's HTTP, SQLite, PostgreSQL client
-#                               and OpenSSL among them), the data build's tools (gettext's msgfmt among them,
+#                               OpenSSL and ICU among them), the data build's tools (gettext's msgfmt among them,
 #                               po4a for the manual pages), fonts, soundfont
 #   tools/setup-deps.sh test    and clang (fuzzing), valgrind, Xvfb, xdotool, ImageMagick,
 #                               the desktop-file, AppStream, MIME, manual page and package checkers,
@@ -18,7 +18,7 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libasound2-dev
   libfontconfig-dev zlib1g-dev libsimpleini-dev libstb-dev nlohmann-json3-dev
-  libcpp-httplib-dev libssl-dev libsqlite3-dev libpqxx-dev
+  libcpp-httplib-dev libssl-dev libsqlite3-dev libpqxx-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-vlgothic fonts-dejavu-core fluid-soundfont-gm fluidsynth
   librsvg2-bin abcmidi lame sox libsox-fmt-mp3 python3 gzip gettext po4a

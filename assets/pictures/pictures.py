@@ -42,6 +42,10 @@ def all_pictures():
     # TRANSLATORS: the small button that ends the game
     p["menu_exit"] = ui.menu(_("おわり"), False, 92, 44, 18)
     p["menu_exit_on"] = ui.menu(_("おわり"), True, 92, 44, 18)
+    # TRANSLATORS: the pause's buttons: go on playing, back to the title, end the program
+    for name, lab in (("resume", _("つづける")), ("title", _("タイトルへ")), ("quit", _("おわる"))):
+        p["pause_" + name] = ui.menu(lab, False, 160, 50, 20)
+        p["pause_" + name + "_on"] = ui.menu(lab, True, 160, 50, 20)
     p["gameover"] = ui.gameover()
     p["icon"] = icons.app_icon()  # the window's icon
     p["howto"] = guide.howto_page()

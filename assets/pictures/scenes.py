@@ -224,12 +224,12 @@ def pictures():
     # TRANSLATORS: the pause screen: a heading and how to go on
     p["back_pause01"] = svg(640, 480, body_pause + text(320, 240, _("ひと休み"), 44, "#fff3d6", stroke="#3a0610", sw=6,
                                                         fit=320) +
-                            text(320, 285, _("P キーでつづける"), 20, "#ffd9a0", fit=320), defs)
+                            text(320, 285, _("クリックか P キーでつづける"), 20, "#ffd9a0", fit=320), defs)
     defs, body = landscape(640, 480, "void", 11)
     cd, cb = candle(320, 330, 1.2, lit=False)
     p["back_pause02"] = svg(640, 480, body + cb + text(320, 200, _("ひと休み"), 40, "#b8b0d0", stroke="#000000", sw=5,
                                                       fit=600) +
-                            text(320, 240, _("P キーでつづける"), 18, "#8a84a8", fit=600), defs + cd)
+                            text(320, 240, _("クリックか P キーでつづける"), 18, "#8a84a8", fit=600), defs + cd)
     # title
     defs, body = landscape(640, 480, "dusk", 21)
     logo = uid("logo")

@@ -18,7 +18,7 @@
 namespace fs = std::filesystem;
 
 std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, const char* botName, int turns,
-                                        const std::function<void(SaveData&)>& startingSave) {
+                                        const std::function<void(SaveData&)>& startingSave, int replaySeed) {
     std::vector<BotReplay> out;
     std::error_code error;
     const fs::path home = fs::current_path(error);
@@ -38,7 +38,7 @@ std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, cons
             if (startingSave) startingSave(*run.saveData);
             Bot bot(botName, turns);
             BotReplay replay;
-            replay.game = PlayBotGame(run, firstSeed + i * step, bot);
+            replay.game = PlayBotGame(run, firstSeed + i * step, bot, kReplayFrameCap, replaySeed);
             run.Close();
             if (replay.game.replayPath.empty()) continue;
             std::ifstream in(replay.game.replayPath, std::ios::binary);

@@ -21,5 +21,6 @@ class SaveData;
 // count games with bot seeds firstSeed, firstSeed + step, ...; a game whose
 // replay was not written is left out. startingSave, when given, sets up each
 // game's save data (games played, endings seen) before the game starts.
+// replaySeed >= 0: every game's replay has that seed (the daily game's).
 std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, const char* botName, int turns,
-                                        const std::function<void(SaveData&)>& startingSave = {});
+                                        const std::function<void(SaveData&)>& startingSave = {}, int replaySeed = -1);

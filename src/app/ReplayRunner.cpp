@@ -78,13 +78,14 @@ ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
     return result;
 }
 
-BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap) {
+BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap, int replaySeed) {
     BotGame game;
     InputState& input = *run.input;
     SeedRandom(seed);
     input.StopRecording();
     input.CloseReplay();
-    auto* play = dynamic_cast<PlayScene*>(StartGame(run, nullptr, nullptr));
+    auto* play = dynamic_cast<PlayScene*>(replaySeed >= 0 ? StartSeededGame(run, nullptr, replaySeed)
+                                                          : StartGame(run, nullptr, nullptr));
     if (!play) return game;
     game.seed = DecodeReplayHeader(input.RecordingHeader()).seed;
 

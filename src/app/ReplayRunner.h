@@ -60,4 +60,5 @@ struct BotGame {
 // played by the bot; the bot clicks through the game-over show, and the
 // finished game is kept by the play scene's own FinishGame (ranking, save,
 // and the replay by the settings' rule in the working folder's "zelm.ini").
-BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap = kReplayFrameCap);
+// replaySeed: the replay's seed given, as the daily game gives it (-1: drawn).
+BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap = kReplayFrameCap, int replaySeed = -1);

@@ -1,5 +1,6 @@
 // Entry point of the game.
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,11 @@
 #include <system_error>
 #include <vector>
 
+#include "app/online/BoardKey.h"
+#include "app/online/DailyFetch.h"
 #include "app/online/OnlineUploads.h"
 #include "app/start/CommandLine.h"
+#include "app/start/DamagedSave.h"
 #include "app/start/Places.h"
 #include "core/FinishedGame.h"
 #include "core/Game.h"
@@ -111,11 +115,35 @@ std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& co
     }
     std::string name = OnlineSetting("name");
     if (name.empty()) name = "player";
-    auto uploads = std::make_unique<OnlineUploads>(board, name, NativePath(kUploadFolder));
+    auto uploads = std::make_unique<OnlineUploads>(board, name, NativePath(kUploadFolder), NativePath(kBoardKeyFile));
     run.Memory<FinishedGameHook>().take = [u = uploads.get()](const std::vector<uint8_t>& replay) {
         u->Submit(replay);
     };
     return uploads;
+}
+
+// With a board set, T plays the board's seed of the day, asked for on a
+// thread of its own; the title says whether the game will be ranked.
+std::unique_ptr<DailyFetcher> StartDailyFetch(RunState& run, const std::string& commandLineBoard) {
+    const std::string url = commandLineBoard.empty() ? OnlineSetting("board") : commandLineBoard;
+    BoardAddress board;
+    std::string why;
+    if (url.empty() || !ParseBoardUrl(url, &board, &why)) return nullptr;  // StartUploads has said why
+    run.Memory<TitleMemory>().dailyKind = kDailyAsking;
+    return std::make_unique<DailyFetcher>(
+        [board](DailyAnswer* answer, std::string* error) { return FetchDaily(board, answer, error); });
+}
+
+void OfferDaily(RunState& run, DailyFetcher& daily) {
+    const DailyOffer offer = daily.Offer(std::chrono::steady_clock::now());
+    TitleMemory& memory = run.Memory<TitleMemory>();
+    memory.dailyKind = offer.kind == DailyOffer::Ranked   ? kDailyRanked
+                       : offer.kind == DailyOffer::Asking ? kDailyAsking
+                                                          : kDailyUnranked;
+    memory.dailySeed = offer.seed;
+    if (const std::string why = daily.TakeError(); !why.empty())
+        std::fprintf(stderr, "zelm: score board: no daily game from it (%s); T plays one that is not ranked\n",
+                     why.c_str());
 }
 
 void ShowUploadOutcomes(RunState& run, OnlineUploads& uploads) {
@@ -260,12 +288,22 @@ int main(int argc, char** argv) {
     std::unique_ptr<OnlineUploads> uploads = StartUploads(run, line.board);
     if (line.daily) run.Memory<TitleMemory>().startDaily = true;
     Game* game = new ViewerGame(run, SceneId::Title);
-    if (uploads) game->afterFrame = [&](Scene&, int) { ShowUploadOutcomes(run, *uploads); };
+    std::unique_ptr<DailyFetcher> daily = StartDailyFetch(run, line.board);
+    if (uploads || daily)
+        game->afterFrame = [&](Scene&, int) {
+            if (uploads) ShowUploadOutcomes(run, *uploads);
+            if (daily) OfferDaily(run, *daily);
+        };
     // A replay opened from outside plays at once: in the mode last chosen, or a window.
     const bool asked = !run.flags.debugMode && line.replayFile.empty();
     if (!line.replayFile.empty()) game->startFullscreen = HasRememberedAnswer() ? remembered.fullscreen : 0;
     int started = game->Initialize();
     if (started) {
+        const DamagedSaveNotice damaged = TellDamagedSave(run.saveData->lastRead);
+        if (!damaged.line.empty()) {
+            std::fprintf(stderr, "zelm: %s\n", damaged.line.c_str());
+            ShowTitleNotice(run, Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
+        }
         // The answer to the start question is the player's choice; debug's window is not.
         shownWindowed = IsWindowMode();
         if (asked) remembered.fullscreen = shownWindowed ? 0 : 1;
@@ -287,6 +325,7 @@ int main(int argc, char** argv) {
     delete game;
     run.Memory<FinishedGameHook>().take = nullptr;
     uploads.reset();
+    daily.reset();
     PlatformEnd();
     gameRun = nullptr;
     return failed ? 1 : 0;

@@ -8,11 +8,13 @@
 // same viewer and scene runner as the desktop window.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/GameScenes.h"
 #include "app/ReplayViewer.h"
+#include "app/start/DamagedSave.h"
 #include "app/start/Places.h"
 #include "core/RunState.h"
 #include "core/SaveData.h"
@@ -184,6 +186,11 @@ int main() {
         return 1;
     }
     EM_ASM(performance.mark('zelm title loaded'));
+    const DamagedSaveNotice damaged = TellDamagedSave(page->run.saveData->lastRead);
+    if (!damaged.line.empty()) {
+        std::fprintf(stderr, "zelm: %s\n", damaged.line.c_str());
+        ShowTitleNotice(page->run, Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
+    }
     // The very first visit explains the game, once, as the desktop's first
     // start does; not over a replay the link names.
     const bool linkedReplay = EM_ASM_INT(return new URLSearchParams(location.search).has('replay') ? 1 : 0);

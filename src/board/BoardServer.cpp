@@ -1,19 +1,25 @@
 #include "board/BoardServer.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "board/AddressBlock.h"
 #include "board/BoardJson.h"
 #include "board/BoardPage.h"
 #include "board/BoardStore.h"
+#include "board/DailyBoard.h"
 #include "board/PlayerName.h"
 #include "board/RateLimiter.h"
 #include "board/VerifyQueue.h"
@@ -41,6 +47,36 @@ void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
 }
 
 void SendError(httplib::Response& res, int status, const std::string& why) { SendJson(res, status, {{"error", why}}); }
+
+// reason: a word the game picks its own message by.
+void SendRefusal(httplib::Response& res, int status, const std::string& reason, const std::string& why) {
+    SendJson(res, status, {{"error", why}, {"reason", reason}});
+}
+
+// "Bearer KEY": the game's key is random, 32 to 128 characters of a token.
+// keyHash gets its SHA-256 in hex, "" when no key came; false when the
+// header is there but no such key.
+bool KeyHashOf(const httplib::Request& req, std::string* keyHash) {
+    keyHash->clear();
+    if (!req.has_header("Authorization")) return true;
+    if (req.get_header_value_count("Authorization") != 1) return false;
+    const std::string value = req.get_header_value("Authorization");
+    constexpr size_t kScheme = 7;  // "Bearer "
+    if (value.size() < kScheme || strncasecmp(value.c_str(), "Bearer ", kScheme) != 0) return false;
+    const std::string key = value.substr(kScheme);
+    if (key.size() < 32 || key.size() > 128) return false;
+    for (char c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("-._~+/=", c) == nullptr) return false;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(key.data(), key.size(), digest, &size, EVP_sha256(), nullptr) != 1) return false;
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned int i = 0; i < size; ++i) {
+        *keyHash += kHex[digest[i] >> 4];
+        *keyHash += kHex[digest[i] & 15];
+    }
+    return true;
+}
 
 // A whole number of at most 18 digits, nothing else (no sign, no blank, no
 // leading zero unless the number is 0).
@@ -70,7 +106,9 @@ struct BoardServer::Impl {
           options(options),
           workers(options.workers > 0 ? options.workers : DefaultWorkers()),
           queue(workers, options.queue > 0 ? options.queue : 4 * workers),
-          limiter(options.uploadsPerMinute, options.uploadBurst) {}
+          limiter(options.uploadsPerMinute, options.uploadBurst) {
+        if (this->options.dailySecret.empty()) this->options.dailySecret = RandomDailySecret();
+    }
 
     std::string ClientAddress(const httplib::Request& req) const {
         if (options.trustForwardedFor && req.has_header("X-Forwarded-For")) {
@@ -98,9 +136,19 @@ struct BoardServer::Impl {
             res.set_header("Retry-After", std::to_string(limiter.RetryAfterSeconds()));
             return SendError(res, 429, "too many uploads from this address; try again later");
         }
+        if (const std::string block = AddressBlock(ClientAddress(req)); !block.empty() && store.AddressBanned(block))
+            return SendRefusal(res, 403, "address-banned", "the board takes no uploads from this address");
         std::string name;
         if (!SingleParam(req, "name", &name)) return SendError(res, 400, "give the name once");
-        if (const std::string problem = PlayerNameProblem(name); !problem.empty()) return SendError(res, 400, problem);
+        if (const std::string problem = PlayerNameProblem(name); !problem.empty())
+            return SendRefusal(res, 400, "name-invalid", problem);
+        const std::string skeleton = NameSkeleton(name);
+        if (const std::string problem = NameSkeletonProblem(name, skeleton); !problem.empty())
+            return SendRefusal(res, 400, "name-invalid", problem);
+        std::string keyHash;
+        if (!KeyHashOf(req, &keyHash))
+            return SendRefusal(res, 400, "key-invalid",
+                               "Authorization is not \"Bearer\" and a key of 32 to 128 characters");
         if (req.body.size() > options.limits.maxBytes)
             return SendError(res, 413, "the file is larger than the board takes");
 
@@ -117,6 +165,20 @@ struct BoardServer::Impl {
         const UploadVerdict v = judged.get();
         if (v.kind == UploadVerdict::TooLarge) return SendError(res, 413, v.error);
         if (v.kind == UploadVerdict::Refused) return SendError(res, 422, v.error);
+        // Claimed only by a game the board has played back.
+        switch (store.ClaimName(skeleton, keyHash)) {
+            case BoardStore::NameClaim::Free:
+            case BoardStore::NameClaim::Owner:
+                break;
+            case BoardStore::NameClaim::Banned:
+                return SendRefusal(res, 403, "name-banned", "this name may not be used on the board");
+            case BoardStore::NameClaim::Taken:
+                return keyHash.empty()
+                           ? SendRefusal(res, 403, "key-required",
+                                         "this name belongs to a player's key; update the game to upload with one")
+                           : SendRefusal(res, 403, "name-taken",
+                                         "this name (or one that looks like it) is another player's");
+        }
 
         BoardEntry entry;
         entry.name = name;
@@ -125,7 +187,7 @@ struct BoardServer::Impl {
         entry.level = v.result.level;
         entry.frames = v.result.frames;
         entry.seed = v.result.seed;
-        entry.daily = DailyDayOf(v.result.seed);
+        entry.daily = DailyBoardOf(options.dailySecret, v.result.seed, NowSeconds());
         entry.digest = v.gameDigest;
         const std::vector<uint8_t> file(req.body.begin(), req.body.end());
         switch (store.Add(entry, file)) {
@@ -136,14 +198,6 @@ struct BoardServer::Impl {
             case BoardStore::AddResult::Removed:
                 return SendError(res, 422, "this replay was taken off the board by its moderators");
         }
-    }
-
-    // A daily game counts on its own day, and on the next (a game begun
-    // before midnight ends after it).
-    static std::string DailyDayOf(int seed) {
-        const int64_t day = DayOfDailySeed(seed);
-        const int64_t today = UtcDayOf(NowSeconds());
-        return day == today || day == today - 1 ? FormatUtcDay(day) : std::string();
     }
 
     void Scores(const httplib::Request& req, httplib::Response& res) {
@@ -232,6 +286,9 @@ struct BoardServer::Impl {
         server.Get("/api/v1/scores", Guarded([this](auto& req, auto& res) { Scores(req, res); }));
         server.Get(R"(/api/v1/replays/([^/]*))", Guarded([this](auto& req, auto& res) { Replay(req, res); }));
         server.Get(R"(/replays/([^/]*)\.rpy)", Guarded([this](auto& req, auto& res) { ReplayFile(req, res); }));
+        server.Get("/api/v1/daily", [this](const httplib::Request&, httplib::Response& res) {
+            SendJson(res, 200, DailyJson(options.dailySecret, NowSeconds()));
+        });
         server.Get("/", Guarded([this](auto&, auto& res) { Page(res); }));
         // The browser version, as files: the library keeps requests inside
         // the folder. The page fetches its replays from /replays/ here.

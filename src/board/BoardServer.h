@@ -7,6 +7,7 @@
 //        413 too large, 422 refused {"error"}, 429 too many, 503 busy
 //   GET  /api/v1/scores?limit=N&offset=M[&daily=YYYY-MM-DD]
 //   GET  /api/v1/replays/ID             the entry
+//   GET  /api/v1/daily                  today's daily seed {"day", "seed", "secondsLeft"}
 //   GET  /replays/ID.rpy                the file (application/x-zelm-replay)
 //   GET  /                              the board as a page; GET /healthz
 #pragma once
@@ -33,6 +34,9 @@ struct BoardOptions {
     // The browser version's folder (make web's build-web), served at /play/;
     // the page then links "watch" beside each replay. Empty: neither.
     std::string gameDir;
+    // The daily seeds' secret (the file's text, never logged). Empty: one
+    // made up for this process, for a board of one server.
+    std::string dailySecret;
 };
 
 class BoardServer {

@@ -79,6 +79,27 @@ public:
     // Every entry on the board with its file, in id order.
     virtual void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) = 0;
     virtual bool Healthy() = 0;
+
+    // Names belong to the key they were first uploaded with; a name is
+    // held by its skeleton (NameSkeleton), keys by their hash.
+    enum class NameClaim { Free, Owner, Taken, Banned };
+    // With a key: claims the name when nobody holds it (Owner), else says
+    // whose it is. Without one (keyHash ""), claims nothing: Free while no key holds it.
+    virtual NameClaim ClaimName(const std::string& skeleton, const std::string& keyHash) = 0;
+    // Frees the name (its key and any ban); false when nothing held it.
+    virtual bool ResetName(const std::string& skeleton) = 0;
+    virtual void BanName(const std::string& skeleton) = 0;
+    // Gives the holder of from's skeleton the skeleton to instead; false when another key holds to.
+    virtual bool MoveName(const std::string& from, const std::string& to) = 0;
+    // block: AddressBlock's form.
+    virtual void BanAddress(const std::string& block) = 0;
+    virtual bool AddressBanned(const std::string& block) = 0;
+    // The names entries are stored under, each once: operators find a player's spellings here.
+    virtual std::vector<std::string> EntryNames() = 0;
+    // Every entry under one of names gets the name to; the count changed.
+    virtual int64_t RenameEntries(const std::vector<std::string>& names, const std::string& to) = 0;
+    // Takes every entry under one of names off the board; the count taken.
+    virtual int64_t RemoveEntriesNamed(const std::vector<std::string>& names) = 0;
 };
 
 // "sqlite:PATH" (or a plain path) or "postgresql://..." / "postgres://...".

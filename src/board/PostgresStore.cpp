@@ -15,7 +15,12 @@ const char* const kPostgresSchema =
     " removed BOOLEAN NOT NULL DEFAULT FALSE,"
     " replay BYTEA NOT NULL);"
     "CREATE INDEX IF NOT EXISTS entries_rank ON entries(removed, score DESC, uploaded_at, id);"
-    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);";
+    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);"
+    // A name's key (its SHA-256), or only a ban; the operator's banned address blocks.
+    "CREATE TABLE IF NOT EXISTS names ("
+    " skeleton TEXT PRIMARY KEY, key_hash TEXT, banned BOOLEAN NOT NULL DEFAULT FALSE, since BIGINT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS banned_addresses (block TEXT PRIMARY KEY, since BIGINT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);";
 
 // Any number: servers starting together make the tables one at a time.
 constexpr int64_t kSchemaLock = 0x5a656c6d;  // "Zelm"
@@ -260,4 +265,113 @@ bool PostgresStore::Healthy() {
     } catch (const StoreError&) {
         return false;
     }
+}
+
+BoardStore::NameClaim PostgresStore::ClaimName(const std::string& skeleton, const std::string& keyHash) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        if (!keyHash.empty())
+            work.exec_params(
+                "INSERT INTO names (skeleton, key_hash, since) VALUES ($1, $2, $3) ON CONFLICT (skeleton)"
+                " DO UPDATE SET key_hash = excluded.key_hash WHERE names.key_hash IS NULL AND NOT names.banned",
+                skeleton, keyHash, NowMs());
+        // Committed by whoever claimed it first: this statement sees it.
+        const pqxx::result holder =
+            work.exec_params("SELECT key_hash, banned FROM names WHERE skeleton = $1", skeleton);
+        if (holder.empty()) return NameClaim::Free;
+        if (holder[0][1].as<bool>()) return NameClaim::Banned;
+        if (holder[0][0].is_null()) return NameClaim::Free;
+        return holder[0][0].as<std::string>() == keyHash ? NameClaim::Owner : NameClaim::Taken;
+    });
+}
+
+bool PostgresStore::ResetName(const std::string& skeleton) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        return work.exec_params("DELETE FROM names WHERE skeleton = $1", skeleton).affected_rows() == 1;
+    });
+}
+
+void PostgresStore::BanName(const std::string& skeleton) {
+    Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        work.exec_params(
+            "INSERT INTO names (skeleton, banned, since) VALUES ($1, TRUE, $2)"
+            " ON CONFLICT (skeleton) DO UPDATE SET banned = TRUE",
+            skeleton, NowMs());
+    });
+}
+
+bool PostgresStore::MoveName(const std::string& from, const std::string& to) {
+    if (from == to) return true;
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::work work(*lease);
+        const pqxx::result moved = work.exec_params(
+            "UPDATE names SET skeleton = $2 WHERE skeleton = $1"
+            " AND NOT EXISTS (SELECT 1 FROM names WHERE skeleton = $2)",
+            from, to);
+        const bool free =
+            moved.affected_rows() == 1 || work.exec_params("SELECT 1 FROM names WHERE skeleton = $1", to).empty();
+        work.commit();
+        return free;
+    });
+}
+
+void PostgresStore::BanAddress(const std::string& block) {
+    Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        work.exec_params("INSERT INTO banned_addresses (block, since) VALUES ($1, $2) ON CONFLICT (block) DO NOTHING",
+                         block, NowMs());
+    });
+}
+
+bool PostgresStore::AddressBanned(const std::string& block) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::nontransaction work(*lease);
+        return !work.exec_params("SELECT 1 FROM banned_addresses WHERE block = $1", block).empty();
+    });
+}
+
+std::vector<std::string> PostgresStore::EntryNames() {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::read_transaction work(*lease);
+        std::vector<std::string> out;
+        for (const pqxx::row& row : work.exec("SELECT DISTINCT name FROM entries ORDER BY name"))
+            out.push_back(row[0].as<std::string>());
+        return out;
+    });
+}
+
+int64_t PostgresStore::RenameEntries(const std::vector<std::string>& names, const std::string& to) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::work work(*lease);
+        int64_t changed = 0;
+        for (const std::string& name : names)
+            changed += static_cast<int64_t>(
+                work.exec_params("UPDATE entries SET name = $2 WHERE name = $1", name, to).affected_rows());
+        work.commit();
+        return changed;
+    });
+}
+
+int64_t PostgresStore::RemoveEntriesNamed(const std::vector<std::string>& names) {
+    return Guard([&] {
+        Lease lease(*this);
+        pqxx::work work(*lease);
+        int64_t removed = 0;
+        for (const std::string& name : names)
+            removed += static_cast<int64_t>(
+                work.exec_params("UPDATE entries SET removed = TRUE WHERE name = $1 AND NOT removed", name)
+                    .affected_rows());
+        work.commit();
+        return removed;
+    });
 }

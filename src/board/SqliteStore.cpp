@@ -17,7 +17,12 @@ const char* const kSqliteSchema =
     " removed INTEGER NOT NULL DEFAULT 0,"
     " replay BLOB NOT NULL);"
     "CREATE INDEX IF NOT EXISTS entries_rank ON entries(removed, score DESC, uploaded_at, id);"
-    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);";
+    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);"
+    // A name's key (its SHA-256), or only a ban; the operator's banned address blocks.
+    "CREATE TABLE IF NOT EXISTS names ("
+    " skeleton TEXT PRIMARY KEY, key_hash TEXT, banned INTEGER NOT NULL DEFAULT 0, since INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS banned_addresses (block TEXT PRIMARY KEY, since INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);";
 
 // One prepared statement, finalized when it goes.
 class Statement {
@@ -219,5 +224,123 @@ bool SqliteStore::Healthy() {
         return one.Step();
     } catch (const StoreError&) {
         return false;
+    }
+}
+
+BoardStore::NameClaim SqliteStore::ClaimName(const std::string& skeleton, const std::string& keyHash) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!keyHash.empty()) {
+        Statement claim(
+            db,
+            "INSERT INTO names (skeleton, key_hash, since) VALUES (?1, ?2, ?3) ON CONFLICT(skeleton)"
+            " DO UPDATE SET key_hash = excluded.key_hash WHERE names.key_hash IS NULL AND names.banned = 0");
+        claim.Bind(1, skeleton).Bind(2, keyHash).Bind(3, NowMs());
+        claim.Step();
+    }
+    Statement holder(db, "SELECT key_hash, banned FROM names WHERE skeleton = ?1");
+    holder.Bind(1, skeleton);
+    if (!holder.Step()) return NameClaim::Free;
+    if (holder.Int(1)) return NameClaim::Banned;
+    const std::string held = holder.Text(0);
+    if (held.empty()) return NameClaim::Free;
+    return held == keyHash ? NameClaim::Owner : NameClaim::Taken;
+}
+
+bool SqliteStore::ResetName(const std::string& skeleton) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Statement reset(db, "DELETE FROM names WHERE skeleton = ?1");
+    reset.Bind(1, skeleton);
+    reset.Step();
+    return sqlite3_changes(db) == 1;
+}
+
+void SqliteStore::BanName(const std::string& skeleton) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Statement ban(db,
+                  "INSERT INTO names (skeleton, banned, since) VALUES (?1, 1, ?2)"
+                  " ON CONFLICT(skeleton) DO UPDATE SET banned = 1");
+    ban.Bind(1, skeleton).Bind(2, NowMs());
+    ban.Step();
+}
+
+bool SqliteStore::MoveName(const std::string& from, const std::string& to) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (from == to) return true;
+    Exec(db, "BEGIN IMMEDIATE");
+    try {
+        Statement held(db, "SELECT 1 FROM names WHERE skeleton = ?1");
+        held.Bind(1, to);
+        if (held.Step()) {
+            Exec(db, "ROLLBACK");
+            return false;
+        }
+        Statement move(db, "UPDATE names SET skeleton = ?2 WHERE skeleton = ?1");
+        move.Bind(1, from).Bind(2, to);
+        move.Step();
+        Exec(db, "COMMIT");
+        return true;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SqliteStore::BanAddress(const std::string& block) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Statement ban(db, "INSERT INTO banned_addresses (block, since) VALUES (?1, ?2) ON CONFLICT(block) DO NOTHING");
+    ban.Bind(1, block).Bind(2, NowMs());
+    ban.Step();
+}
+
+bool SqliteStore::AddressBanned(const std::string& block) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Statement find(db, "SELECT 1 FROM banned_addresses WHERE block = ?1");
+    find.Bind(1, block);
+    return find.Step();
+}
+
+std::vector<std::string> SqliteStore::EntryNames() {
+    std::lock_guard<std::mutex> lock(mutex);
+    Statement names(db, "SELECT DISTINCT name FROM entries ORDER BY name");
+    std::vector<std::string> out;
+    while (names.Step()) out.push_back(names.Text(0));
+    return out;
+}
+
+int64_t SqliteStore::RenameEntries(const std::vector<std::string>& names, const std::string& to) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Exec(db, "BEGIN IMMEDIATE");
+    try {
+        int64_t changed = 0;
+        for (const std::string& name : names) {
+            Statement rename(db, "UPDATE entries SET name = ?2 WHERE name = ?1");
+            rename.Bind(1, name).Bind(2, to);
+            rename.Step();
+            changed += sqlite3_changes(db);
+        }
+        Exec(db, "COMMIT");
+        return changed;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+int64_t SqliteStore::RemoveEntriesNamed(const std::vector<std::string>& names) {
+    std::lock_guard<std::mutex> lock(mutex);
+    Exec(db, "BEGIN IMMEDIATE");
+    try {
+        int64_t removed = 0;
+        for (const std::string& name : names) {
+            Statement remove(db, "UPDATE entries SET removed = 1 WHERE name = ?1 AND removed = 0");
+            remove.Bind(1, name);
+            remove.Step();
+            removed += sqlite3_changes(db);
+        }
+        Exec(db, "COMMIT");
+        return removed;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
 }

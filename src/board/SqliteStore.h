@@ -25,6 +25,16 @@ public:
     void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) override;
     bool Healthy() override;
 
+    NameClaim ClaimName(const std::string& skeleton, const std::string& keyHash) override;
+    bool ResetName(const std::string& skeleton) override;
+    void BanName(const std::string& skeleton) override;
+    bool MoveName(const std::string& from, const std::string& to) override;
+    void BanAddress(const std::string& block) override;
+    bool AddressBanned(const std::string& block) override;
+    std::vector<std::string> EntryNames() override;
+    int64_t RenameEntries(const std::vector<std::string>& names, const std::string& to) override;
+    int64_t RemoveEntriesNamed(const std::vector<std::string>& names) override;
+
 private:
     std::mutex mutex;
     sqlite3* db = nullptr;

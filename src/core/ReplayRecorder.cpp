@@ -92,7 +92,9 @@ std::string ReplayRecorder::Save(int score, int maxChain, int level, int lagMs) 
 
     char name[260];
     std::snprintf(name, sizeof name, "Replay\\zelm%s_%08d.rpy", stamp, score);
-    gzFile out = gzopen(NativePath(name).c_str(), "wb");
+    // Written aside and renamed once whole, so no crash leaves half a replay.
+    const std::string part = std::string(name) + ".tmp";
+    gzFile out = gzopen(NativePath(part.c_str()).c_str(), "wb");
     if (out == nullptr) return "";  // the temporary recording stays
 
     bool complete = gzwrite(out, header, kReplayHeaderSize) == kReplayHeaderSize;
@@ -107,7 +109,12 @@ std::string ReplayRecorder::Save(int score, int maxChain, int level, int lagMs) 
         std::fclose(in);
     }
     if (gzclose(out) != Z_OK) complete = false;
+    if (!complete) {
+        RemoveGameFile(part.c_str());
+        return "";  // the temporary recording stays
+    }
+    if (PublishGameFile(part.c_str(), name) != 0) return "";
     // The recording is deleted only once it is safely in the replay file.
-    if (in && complete) RemoveGameFile(kTempRecording);
-    return complete ? name : "";
+    if (in) RemoveGameFile(kTempRecording);
+    return name;
 }

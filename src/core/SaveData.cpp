@@ -12,13 +12,13 @@
 
 #include <cstdio>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "core/ReplayFormat.h"  // StoreInt32, LoadInt32
 #include "platform/Platform.h"
 
-static constexpr const char* kSaveFile = "savedata.dat";
 static constexpr int kRecordBytes = 24;
 static constexpr int kReservedOffset = 144;
 static constexpr int kMusicOffset = 240;
@@ -65,20 +65,94 @@ static void SetDefaults(SaveData* s) {
     s->endingOneSeen = 0;
 }
 
+// False when there is no file or it cannot be read. Reads one byte past the
+// layout, so that a longer file shows.
+static bool ReadSaveBytes(const char* name, uint8_t (&out)[kSaveFileSize + 1], size_t* n) {
+    std::FILE* file = OpenGameFile(name, "rb");
+    if (file == nullptr) return false;
+    *n = std::fread(out, 1, sizeof out, file);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+// Every bound follows from how the play scene makes a result: a line of
+// length L at chain number c and level l scores (L - 3) * 10 * c * l, so at
+// least 10 points for every 4 of its cells; 25 cells raise the level by one;
+// each vanishing takes at least 4 cells and raises the chain by one. Every
+// build wrote exactly 256 bytes, so a longer file is not one of ours either.
+std::string FindSaveFault(const uint8_t* bytes, size_t size) {
+    if (size < static_cast<size_t>(kSaveFileSize)) return "cut short at " + std::to_string(size) + " bytes";
+    if (size > static_cast<size_t>(kSaveFileSize)) return "longer than " + std::to_string(kSaveFileSize) + " bytes";
+    SaveData s;
+    Decode(bytes, &s);
+    int entries = 0;
+    bool emptyAbove = false;
+    int64_t above = INT64_MAX;
+    for (int i = 0; i < kRankingSize; ++i) {
+        const RankingRecord& r = s.ranking[i];
+        const std::string at = "ranking entry " + std::to_string(i + 1) + ": ";
+        const int64_t score = r.score, chain = r.maxChain, level = r.level;
+        if (r.reserved[0] != 0 || r.reserved[1] != 0 || r.reserved[2] != 0) return at + "reserved fields not 0";
+        if (level == 0) {
+            // An empty place: all zero, and only below every played game.
+            if (score != 0 || chain != 0) return at + "score or chain without a level";
+            emptyAbove = true;
+            continue;
+        }
+        if (emptyAbove) return at + "a game below an empty place";
+        if (score < 0) return at + "negative score " + std::to_string(score);
+        if (score > above) return at + "scored above the entry before it";
+        if (level < 0) return at + "level " + std::to_string(level) + " out of range";
+        if (chain < 0) return at + "chain " + std::to_string(chain) + " out of range";
+        if (2 * score < 125 * (level - 1))
+            return at + "level " + std::to_string(level) + " out of reach of score " + std::to_string(score);
+        // Before the score's bound, which could not hold a chain of ten digits squared.
+        if (4 * chain > 25 * level - 1)
+            return at + "chain " + std::to_string(chain) + " out of reach of level " + std::to_string(level);
+        // A chain of m scored at least 10 + 20 + ... + 10m.
+        if (5 * chain * (chain + 1) > score || (score > 0 && chain == 0))
+            return at + "chain " + std::to_string(chain) + " does not fit score " + std::to_string(score);
+        above = score;
+        ++entries;
+    }
+    if (s.musicIndex < 0 || s.musicIndex > 4) return "music " + std::to_string(s.musicIndex) + " out of range";
+    if (s.gamesPlayed < entries)
+        return std::to_string(entries) + " ranked games but " + std::to_string(s.gamesPlayed) + " played";
+    if (s.specialGamePlayed != 0 && s.specialGamePlayed != 1)
+        return "special game flag " + std::to_string(s.specialGamePlayed);
+    if (s.endingOneSeen != 0 && s.endingOneSeen != 1) return "ending flag " + std::to_string(s.endingOneSeen);
+    // The special game starts after 12 finished games and counts as the 13th.
+    if (s.specialGamePlayed == 1 && s.gamesPlayed < 13)
+        return "special game played after " + std::to_string(s.gamesPlayed) + " games";
+    if (s.endingOneSeen == 1 && s.gamesPlayed < 1) return "ending seen with no game played";
+    return "";
+}
+
 int SaveData::Read() {
     SetDefaults(this);
-    std::FILE* file = OpenGameFile(kSaveFile, "rb");
-    if (file == nullptr) return 1;
-    uint8_t bytes[kSaveFileSize];
-    Encode(*this, bytes);  // the defaults, for whatever a short file lacks
-    uint8_t got[kSaveFileSize];
-    size_t n = std::fread(got, 1, sizeof got, file);
-    std::fclose(file);
-    // Only whole 4-byte fields count; a longer file is read as far as 256 bytes.
-    std::memcpy(bytes, got, n & ~size_t{3});
-    Decode(bytes, this);
-    // A damaged or hand-edited value would index past the five music pictures.
-    if (musicIndex < 0 || musicIndex > 4) musicIndex = kDefaultMusic;
+    lastRead = SaveReadOutcome{};
+    uint8_t got[kSaveFileSize + 1];
+    size_t n = 0;
+    if (!ReadSaveBytes(kSaveFile, got, &n)) return 1;  // the first start, or unreadable: the defaults
+    lastRead.fault = FindSaveFault(got, n);
+    if (lastRead.fault.empty()) {
+        lastRead.kind = SaveReadOutcome::Sound;
+        Decode(got, this);
+        return 1;
+    }
+    // The first damaged file found is the one kept: a later one is most
+    // likely the same loss again.
+    lastRead.keptAside = MoveGameFileIfAbsent(kSaveFile, kDamagedSaveFile) == 0;
+    size_t backupSize = 0;
+    if (ReadSaveBytes(kSaveBackupFile, got, &backupSize) && FindSaveFault(got, backupSize).empty()) {
+        lastRead.kind = SaveReadOutcome::DamagedRestored;
+        Decode(got, this);
+    } else {
+        lastRead.kind = SaveReadOutcome::DamagedStartedFresh;
+    }
+    // Replaced at once, so the next start finds a sound file and says nothing.
+    Write();
     return 1;
 }
 
@@ -86,6 +160,10 @@ int SaveData::Read() {
 int SaveData::Write() {
     uint8_t bytes[kSaveFileSize];
     Encode(*this, bytes);
+    uint8_t onDisk[kSaveFileSize + 1];
+    size_t n = 0;
+    if (ReadSaveBytes(kSaveFile, onDisk, &n) && FindSaveFault(onDisk, n).empty())
+        WriteGameFileAtomically(kSaveBackupFile, onDisk, n);
     WriteGameFileAtomically(kSaveFile, bytes, sizeof bytes);  // if not written, the game goes on
     return 1;
 }

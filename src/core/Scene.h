@@ -30,6 +30,9 @@ public:
     // The program ends instead of this frame (the window closed, a signal,
     // Escape): what the scene must keep, it keeps here. Returns 0.
     virtual int EndProgram() { return 0; }
+    // True while Escape is the scene's own key rather than the end of the
+    // program (a game being played asks first).
+    virtual bool HandlesEscape() const { return false; }
 
     // One whole frame, with its picture (shown) or without (verification,
     // seeking, skipped video frames): the same updates either way.

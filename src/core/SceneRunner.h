@@ -53,8 +53,8 @@ public:
 
     // The platform's events, once a frame (and while the viewer waits): true
     // when the program is asked to end (the window closed, a signal, or
-    // Escape in the active window).
-    static bool PumpEvents();
+    // Escape in the active window, unless the scene handles Escape itself).
+    static bool PumpEvents(const Scene* scene = nullptr);
 
     Scene* Current() const { return current; }
     long long Frames() const { return frames; }  // steps completed

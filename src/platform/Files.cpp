@@ -105,22 +105,61 @@ void SyncFolderOf(const std::string& nativePath) {
     }
 }
 
+// The finished temporary file takes the target's name.
+int Publish(const std::string& temp, const std::string& target) {
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        return -1;
+    }
+    SyncFolderOf(target);
+    return 0;
+}
+
 }  // namespace
 
-int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size) {
-    if (!gamePath) return -1;
-    std::string target = NativePath(gamePath);
-    std::string temp = target + ".tmp";
+int WriteFileAtomically(const std::string& nativePath, const void* bytes, size_t size) {
+    std::string temp = nativePath + ".tmp";
     std::FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) return -1;
     bool ok = std::fwrite(bytes, 1, size, file) == size && SyncFile(file);
     ok = std::fclose(file) == 0 && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, target, ec);
-    if (!ok || ec) {
+    if (!ok) {
         std::remove(temp.c_str());
         return -1;
     }
+    return Publish(temp, nativePath);
+}
+
+int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size) {
+    if (!gamePath) return -1;
+    return WriteFileAtomically(NativePath(gamePath), bytes, size);
+}
+
+int PublishGameFile(const char* tempGamePath, const char* gamePath) {
+    if (!tempGamePath || !gamePath) return -1;
+    const std::string temp = NativePath(tempGamePath);
+    std::FILE* file = std::fopen(temp.c_str(), "rb");
+    const bool synced = file && fsync(fileno(file)) == 0;
+    if (file) std::fclose(file);
+    if (!synced) {
+        std::remove(temp.c_str());
+        return -1;
+    }
+    return Publish(temp, NativePath(gamePath));
+}
+
+// A look, then the rename: only one copy of the game runs in a folder (the
+// single-instance guard), so nobody takes the name in between.
+int MoveGameFileIfAbsent(const char* gamePath, const char* newGamePath) {
+    if (!gamePath || !newGamePath) return -1;
+    const std::string target = NativePath(newGamePath);
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(target, ec);
+    if (status.type() != std::filesystem::file_type::not_found) return -1;
+    std::filesystem::rename(NativePath(gamePath), target, ec);
+    if (ec) return -1;
     SyncFolderOf(target);
     return 0;
 }

@@ -218,6 +218,15 @@ int RemoveGameFile(const char* gamePath);
 // over it, so a crash, power loss or full disk leaves the old file or the new
 // one, never a part. 0 when written, -1 when not (the old file stays).
 int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size);
+// The same for a native path (a folder of the player's the app names).
+int WriteFileAtomically(const std::string& nativePath, const void* bytes, size_t size);
+// A temporary file written whole by other means (a gzip stream) flushed to
+// the disk and renamed over gamePath in the same way. 0, or -1 with the
+// temporary file removed.
+int PublishGameFile(const char* tempGamePath, const char* gamePath);
+// Renames a file unless the new name is taken: 0 when moved, -1 when not
+// (nothing changes).
+int MoveGameFileIfAbsent(const char* gamePath, const char* newGamePath);
 std::string Cp932ToUtf8(const std::string& cp932);
 std::string Utf8ToCp932(const std::string& utf8);
 // Cuts a cp932 string to at most maxBytes bytes without splitting a

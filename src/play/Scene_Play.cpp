@@ -96,6 +96,8 @@ int PlayScene::Initialize() {
     heroineA->Init(490, (seen == 0 && special == 1) ? 1000 : 280, run.pictures.playNelImage, 0, 1.0);
     heroineB = new ImageButton(run);
     heroineB->Init(180, (seen == 1 || special == 1) ? 1000 : 150, run.pictures.playOrkaImage, 0, 1.0);
+    // Chosen now: the special game's own result sets its flag during the show.
+    pausePicture = special == 1 && seen == 0 ? "back_pause02.dat" : "back_pause01.dat";
 
     mainDecay = MainDecay(level);
     subDecay = SubDecay(level);
@@ -151,14 +153,18 @@ int PlayScene::Update() {
     int toggle = memory.pKeyWasDown && !pDown;
     memory.pKeyWasDown = pDown;
 
-    // Leaving the window pauses a game being played, as P does; only P resumes it.
+    // Leaving the window pauses a game being played, as P does.
     const int active = IsWindowActive() != 0 ? 1 : 0;
     const int focusLost = windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss();
     windowWasActive = active;
+    // Escape pauses too: one key press must not end a game in progress.
+    const int escapeDown = active && IsKeyDown(kKeyEscape) == 1 ? 1 : 0;
+    const int escape = escapeDown && !memory.escapeKeyWasDown && HandlesEscape();
+    memory.escapeKeyWasDown = escapeDown;
 
     stepPending = false;
     if (!paused) {
-        if ((toggle || focusLost) && !run.input->playingBack) {
+        if ((toggle || focusLost || escape) && !run.input->playingBack) {
             PlaySound("waterdrop2.mp3");
             paused = 1;
             run.input->recordingPaused = 1;
@@ -190,15 +196,23 @@ int PlayScene::Update() {
         return 1;
     }
 
-    if (toggle) {
+    if (escape) return 0;  // asked twice: the program ends
+    const PauseChoice choice = UpdatePauseButtons();
+    if (choice == PauseChoice::Quit) return 0;
+    if (choice == PauseChoice::Title) {
+        run.input->StopRecording();
+        RemoveGameFile(kTempRecording);
+        GoToTitle();
+    }
+    // The click that resumes is no press in the game: the button is still
+    // down on the next recorded frame.
+    if (toggle || choice == PauseChoice::Resume) {
         PlaySound("waterdrop2.mp3");
         paused = 0;
         run.input->recordingPaused = 0;
     }
     pauseShown = true;
-    const char* name = run.saveData->specialGamePlayed == 1 && run.saveData->endingOneSeen == 0 ? "back_pause02.dat"
-                                                                                                : "back_pause01.dat";
-    pauseImage = run.cache->Get(name, kImage);
+    pauseImage = run.cache->Get(pausePicture, kImage);
     return 1;
 }
 
@@ -282,12 +296,29 @@ void PlayScene::UpdateEffects() {
     particles.resize(kept);
 }
 
-// The program ends during the game-over show of a game being played: the
-// result is kept as the click would keep it, not thrown away.
-int PlayScene::EndProgram() {
-    if (state == kStateGameOver && gameOverSign && nextScene == nullptr && !run.input->playingBack && !showAfterReplay)
-        FinishGame();
-    return 0;
+bool PlayScene::HandlesEscape() const { return state != kStateGameOver && !(run.input && run.input->playingBack); }
+
+PlayScene::PauseChoice PlayScene::UpdatePauseButtons() {
+    if (pauseButtons.empty()) {
+        const char* const names[3][2] = {{"pause_resume.dat", "pause_resume_on.dat"},
+                                         {"pause_title.dat", "pause_title_on.dat"},
+                                         {"pause_quit.dat", "pause_quit_on.dat"}};
+        for (int i = 0; i < 3; ++i) {
+            pauseButtons.push_back(std::make_unique<ImageButton>(run));
+            pauseButtons.back()->Setup(kPauseButtonLeft + kPauseButtonStep * i, kPauseButtonTop, names[i][0],
+                                       names[i][1], 1.0);
+        }
+    }
+    bool overAny = false;
+    for (auto& button : pauseButtons) {
+        button->Update();
+        overAny = overAny || button->hovered;
+    }
+    if (pauseButtons[2]->pressed) return PauseChoice::Quit;
+    if (pauseButtons[1]->pressed) return PauseChoice::Title;
+    // A click anywhere else goes on too.
+    if (pauseButtons[0]->pressed || (run.input->leftPressed && !overAny)) return PauseChoice::Resume;
+    return PauseChoice::None;
 }
 
 int PlayScene::GetHoverGroup(int& column, int& row) const {
@@ -298,6 +329,10 @@ int PlayScene::GetHoverGroup(int& column, int& row) const {
 }
 
 void PlayScene::SteeringTargets(std::vector<SteeringTarget>& out) {
+    if (paused) {
+        for (const auto& b : pauseButtons) out.push_back({(int)b->homeX, (int)b->homeY, b->GetWidth(), b->GetHeight()});
+        return;
+    }
     if (!field) return;
     const int columns = field->Columns() - 1, rows = field->Rows() - 1;
     // Where GetHoverGroup names a group: a cell's square centred on the corner its four cells share.
@@ -459,7 +494,13 @@ int PlayScene::TickGauge() {
     state = kStateGameOver;
     PlayMusicFile(run.flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
     run.input->StopRecording();
-    if (run.input->CloseReplay() != 0 && !showAfterReplay) GoToTitle();
+    // A game played back only ends; one played here is kept now, unless R left it this frame.
+    if (run.input->CloseReplay() != 0) {
+        resultSettled = true;
+        if (!showAfterReplay) GoToTitle();
+    } else if (nextScene == nullptr) {
+        KeepResult();
+    }
     return 1;
 }
 

@@ -29,6 +29,10 @@ enum PlayState {
 };
 
 constexpr int kRainBlockCount = 1000;
+// The pause's three buttons, in a row under its sign.
+constexpr int kPauseButtonLeft = 50;
+constexpr int kPauseButtonStep = 190;
+constexpr int kPauseButtonTop = 350;
 constexpr int kGaugeFull = 10000;
 // Far above any gauge a recorded game reaches (a wrapped stall from before the
 // recorder's clamp adds at most 32768, once per stall), and far enough below
@@ -44,6 +48,7 @@ int SubDecay(int level);
 struct PlaySceneMemory {
     int rKeyWasDown = 0;
     int pKeyWasDown = 0;
+    int escapeKeyWasDown = 0;
     int flashShown = 0;  // heroineA shows her bonus picture
     // Where the selection frame was last, so the tick sounds only when the
     // frame moves to another group.
@@ -84,12 +89,15 @@ public:
     int TickGauge();
     int RefillSubGauge();
     static int ColorCount();
+    // The result into the save, the replay kept or dropped, the upload
+    // queued; at the game over, once per game.
+    int KeepResult();
+    // The click that leaves the show: the ending follows.
     int FinishGame();
     int SpecialFinale();
-    // The frame's answer when the player ends the program (Escape, the close
-    // button, a signal): 0, with a finished game's result kept first.
-    int EndProgram() override;
-    // The game-over show takes the click that keeps the result.
+    // A game being played pauses on Escape, and ends the program on a second one.
+    bool HandlesEscape() const override;
+    // The game-over show takes the click that leaves it.
     bool ShowTakesClick() const;
 
     // Public like the sprites' fields: the bot, the replay tool and the tests
@@ -139,6 +147,9 @@ private:
     void RenderBlocks() const;
     void RenderGameOverShow() const;
     void RenderPause() const;
+    // The pause's buttons, made at the first pause; what they ask for.
+    enum class PauseChoice { None, Resume, Title, Quit };
+    PauseChoice UpdatePauseButtons();
 
     PlaySceneMemory& memory;
     ParticlePool& particlePool;
@@ -149,6 +160,8 @@ private:
     bool stepPending = false;  // the state step runs in LateUpdate
     int backgroundImage = -1;
     int pauseImage = -1;
+    std::vector<std::unique_ptr<ImageButton>> pauseButtons;  // resume, to the title, quit
+    const char* pausePicture = "back_pause01.dat";
     int selectionX = 0;
     int selectionY = 0;
     bool selectionShown = false;
@@ -156,6 +169,7 @@ private:
     int promptFrames = 0;                    // frames the prompt has shown
     std::unique_ptr<NextPrompt> nextPrompt;  // made when the show first takes the click, in shown runs
     bool finishedThisFrame = false;
+    bool resultSettled = false;  // kept, or a replay's, never to be kept
     unsigned int mainGaugeColor = 0;
     unsigned int subGaugeColor = 0;
     std::vector<VanishParticle::Pose> particlePoses;  // one per link of particles

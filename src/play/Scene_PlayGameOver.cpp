@@ -1,5 +1,5 @@
 // The play scene's game-over show: the sign and the rain of blocks, the
-// special game's finale, and the click that keeps the finished game.
+// special game's finale, the finished game kept, and the click that leaves.
 #include <string>
 #include <vector>
 
@@ -112,7 +112,11 @@ int PlayScene::SpecialFinale() {
     return 1;
 }
 
-int PlayScene::FinishGame() {
+// Kept at the game over, not at the click that leaves the show, so that a
+// quit, a crash or a power cut during the show cannot lose the game.
+int PlayScene::KeepResult() {
+    if (resultSettled) return 1;
+    resultSettled = true;
     if (specialGame) run.saveData->specialGamePlayed = 1;
     run.saveData->gamesPlayed += 1;
     RankingRecord entry;
@@ -120,7 +124,6 @@ int PlayScene::FinishGame() {
     entry.maxChain = maxChain;
     entry.level = level;
     int ranked = run.saveData->InsertRanking(entry);
-    run.saveData->Write();
 
     // A board wants every finished game: the replay is written, handed over,
     // and then kept only as the settings say.
@@ -139,7 +142,13 @@ int PlayScene::FinishGame() {
     } else {
         RemoveGameFile(kTempRecording);
     }
+    // The save last: once it holds the game, the replay and the upload are on the disk too.
+    run.saveData->Write();
+    return 1;
+}
 
+int PlayScene::FinishGame() {
+    KeepResult();
     SceneArgs args;
     args.score = score;
     HandOver(run.MakeScene(SceneId::Ending, args));

@@ -109,4 +109,5 @@ void PlayScene::RenderBlocks() const {
 void PlayScene::RenderPause() const {
     SetBlendMode(0, 255);
     DrawImage(0, 0, pauseImage, 0);
+    for (const auto& button : pauseButtons) button->Render();
 }

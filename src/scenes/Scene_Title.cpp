@@ -36,6 +36,10 @@ constexpr int kRankingRowX = 155;
 constexpr int kRankingTopY = 180;
 constexpr int kRankingRowStep = 40;
 
+// Under the story button, left of the heroine.
+constexpr int kDailyLineX = 50;
+constexpr int kDailyLineY = 388;
+
 // A refused replay, in one line the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
     if (fault == ReplayFault::None) return;
@@ -62,6 +66,14 @@ void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& na
     }
     ShowTitleNotice(run, name + ": " + text, kTitleNoticeFrames);
 }
+
+// TRANSLATORS: under the title's menu: T starts today's daily game, which the score board ranks; fits in 250 pixels
+std::string DailyLineRanked() { return Tr("T：デイリー（ランキング対象）"); }
+// TRANSLATORS: under the title's menu: T starts today's daily game, which no board ranks (none set, or it did not
+// answer); fits in 250 pixels
+std::string DailyLineUnranked() { return Tr("T：デイリー（ランク外）"); }
+// TRANSLATORS: under the title's menu: the score board is being asked for today's daily game; fits in 250 pixels
+std::string DailyLineAsking() { return Tr("T：デイリー（問い合わせ中…）"); }
 
 }  // namespace
 
@@ -213,6 +225,9 @@ void TitleScene::Render() const {
     SetSamplingMode(0);
     DrawImage(0, 0, backgroundImage, 0);
     ForEachSprite([](Sprite& sprite) { sprite.Render(); });
+    // With the menu; the ranking's rows take its place.
+    if (rankingState == kRankingHidden && !dailyLine.empty())
+        DrawPlainText(kDailyLineX, kDailyLineY, dailyLine.c_str(), MakeColor(255, 243, 214), MakeColor(58, 30, 8));
     if (howToPlay) howToPlay->Render();
     if (noticeShown) {
         DrawRectangle(0, 0, 640, 20, MakeColor(0, 0, 0), 1);
@@ -241,15 +256,20 @@ int TitleScene::Update() {
     const bool helpPressed = helpKey && !helpKeyHeld;
     helpKeyHeld = helpKey;
 
-    // T, or --daily once: today's daily game, the same board for every player
+    // T, or --daily once: today's daily game, the same field for every player
     // (UTC); not under the how-to-play page, which takes the keys while open.
+    // With a board, its seed of the day once it has answered.
     const int dailyKey = IsKeyDown(kKeyT) == 1 && IsWindowActive() == 1;
     TitleMemory& titleMemory = run.Memory<TitleMemory>();
-    if (!howToPlay && ((dailyKey && !dailyKeyHeld) || titleMemory.startDaily)) {
-        titleMemory.startDaily = false;
-        StartSeededGame(run, this, TodaysDailySeed());
-    }
+    if (!howToPlay && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
     dailyKeyHeld = dailyKey;
+    if (!howToPlay && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
+        titleMemory.startDaily = false;
+        StartSeededGame(run, this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
+    }
+    dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked()
+                : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking()
+                                                        : DailyLineUnranked();
 
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
@@ -286,6 +306,8 @@ int TitleScene::Update() {
             delete story;
         }
     }
+    // A daily game still waiting for the board gives way to what the player chose meanwhile.
+    if (GetNextScene()) titleMemory.startDaily = false;
     if (exitButton->pressed) return 0;
 
     if (rankingState == kRankingDropping && rankingEntries[kTitleRankingRows - 1]->IsInteractive()) {

@@ -63,6 +63,14 @@ private:
     int backgroundImage = -1;
     bool noticeShown = false;
     std::string noticeShownText;
+    std::string dailyLine;  // what T plays, under the menu (cp932)
+};
+
+// The daily game under T, as the app has it from the score board.
+enum DailyKind {
+    kDailyUnranked = 0,  // no board, or no answer: the formula's seed, ranked nowhere
+    kDailyAsking = 1,    // the board's answer is on its way: T waits for it
+    kDailyRanked = 2,    // the board's seed of today, ranked on its daily board
 };
 
 // What the title keeps from one title scene to the next: the counters of
@@ -74,7 +82,9 @@ struct TitleMemory {
     int specialBlockCounter = 0;
     std::string noticeText;  // cp932
     int noticeFrames = 0;
-    bool startDaily = false;      // the next title frame starts the daily game (zelm --daily)
+    bool startDaily = false;  // the daily game starts at the next title frame that can (zelm --daily, T)
+    int dailyKind = kDailyUnranked;
+    int dailySeed = 0;            // for kDailyRanked
     bool howToPlayAsked = false;  // the next title frame opens the "how to play" page
 };
 

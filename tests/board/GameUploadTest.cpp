@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "BoardTestSupport.h"
+#include "UploadQueueSupport.h"
 #include "app/BotReplays.h"
 #include "app/online/OnlineUploads.h"
 #include "app/GameScenes.h"
@@ -23,21 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<UploadOutcome> WaitForOutcomes(OnlineUploads& uploads, size_t count) {
-    std::vector<UploadOutcome> all;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (all.size() < count && std::chrono::steady_clock::now() < deadline) {
-        for (UploadOutcome& o : uploads.TakeOutcomes()) all.push_back(std::move(o));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return all;
-}
-
-size_t Queued(const fs::path& folder) {
-    size_t n = 0;
-    for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".rpy";
-    return n;
-}
+// Beside the queue folder, as the game keeps it.
+std::string KeyFile(const fs::path& queue) { return (queue.parent_path() / "board.key").string(); }
 
 BoardAddress Loopback(int port) {
     BoardAddress a;
@@ -57,7 +45,7 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     int downPort = 0;
     {
         TestBoard board;
-        OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string());
+        OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string(), KeyFile(folder));
         uploads.Submit(good);
         uploads.Submit(Gzip(forged));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 2);
@@ -74,7 +62,7 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     }
     // The board is down now: the replay stays queued.
     {
-        OnlineUploads uploads(Loopback(downPort), "ゼルム", folder.string());
+        OnlineUploads uploads(Loopback(downPort), "ゼルム", folder.string(), KeyFile(folder));
         uploads.Submit(FixtureBytes("before-idle-404.rpy"));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
         ASSERT_EQ(outcomes.size(), 1u);
@@ -84,13 +72,47 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     }
     // The next start, with a board up: the queued replay goes by itself.
     TestBoard board;
-    OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string());
+    OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string(), KeyFile(folder));
     const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, UploadOutcome::Ranked) << outcomes[0].error;
     EXPECT_EQ(Queued(folder), 0u);
     const httplib::Result listed = board.client->Get("/api/v1/scores");
     EXPECT_NE(listed->body.find("ゼルム"), std::string::npos);
+}
+
+// Two players' games under one name: the first one's key holds it, the
+// second one's upload is refused for good and leaves its queue.
+TEST(BoardGameUpload, AnotherPlayersNameIsRefusedAndNotKeptForARetry) {
+    TestBoard board;
+    TestDatabase first("sqlite"), second("sqlite");
+    const fs::path nel = fs::path(first.url.substr(7)).parent_path() / "Upload";
+    const fs::path other = fs::path(second.url.substr(7)).parent_path() / "Upload";
+    {
+        OnlineUploads uploads(Loopback(board.port), "Nel", nel.string(), KeyFile(nel));
+        uploads.Submit(FixtureBytes("bot-greedy-11.rpy"));
+        const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, UploadOutcome::Ranked) << outcomes[0].error;
+    }
+    {
+        OnlineUploads uploads(Loopback(board.port), "NEL ", other.string(), KeyFile(other));
+        uploads.Submit(FixtureBytes("bot-greedy-12-60turns.rpy"));
+        const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, UploadOutcome::NameRefused) << outcomes[0].error;
+        EXPECT_EQ(outcomes[0].status, 403);
+        EXPECT_EQ(outcomes[0].reason, "name-taken");
+        EXPECT_NE(OutcomeNotice(outcomes[0]), OutcomeNotice(UploadOutcome{}));
+        EXPECT_EQ(Queued(other), 0u);
+    }
+    // The first player's next game, under a look-alike, is theirs.
+    OnlineUploads uploads(Loopback(board.port), "nel", nel.string(), KeyFile(nel));
+    uploads.Submit(FixtureBytes("bot-greedy-12-60turns.rpy"));
+    const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, UploadOutcome::Ranked) << outcomes[0].error;
+    EXPECT_EQ(board.store->List({100, 0, ""}).total, 2);
 }
 
 TEST(BoardGameUpload, OnlyLoopbackGoesInPlainHttp) {

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "core/SaveData.h"
 #include "support/LittleEndian.h"
@@ -42,92 +46,274 @@ TEST(SaveData, FirstStartTakesDefaultsAndWritesExactly256Bytes) {
 TEST(SaveData, WritesEveryFieldAtItsOffsetAndReadsItBack) {
     TestServices services;
     SaveData& s = *TheRun().saveData;
-    for (int i = 0; i < 6; ++i) s.ranking[i] = {1000 - i, 10 + i, 20 + i, {30 + i, -40 - i, 50 + i}};
+    for (int i = 0; i < 6; ++i) s.ranking[i] = {90000 - i, 10 + i, 20 + i, {}};
     for (int i = 0; i < 96; ++i) s.reservedBlock[i] = static_cast<uint8_t>(200 + i);
     s.musicIndex = 3;
     s.gamesPlayed = 0x01020304;
     s.specialGamePlayed = 1;
-    s.endingOneSeen = -2;
+    s.endingOneSeen = 1;
     s.Write();
 
     Bytes b = services.ReadFile("savedata.dat");
     ASSERT_EQ(b.size(), 256u);
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Le32(b, 24 * i + 0), 1000 - i);
+        EXPECT_EQ(Le32(b, 24 * i + 0), 90000 - i);
         EXPECT_EQ(Le32(b, 24 * i + 4), 10 + i);
         EXPECT_EQ(Le32(b, 24 * i + 8), 20 + i);
-        EXPECT_EQ(Le32(b, 24 * i + 12), 30 + i);
-        EXPECT_EQ(Le32(b, 24 * i + 16), -40 - i);
-        EXPECT_EQ(Le32(b, 24 * i + 20), 50 + i);
+        for (int k = 12; k < 24; k += 4) EXPECT_EQ(Le32(b, 24 * i + k), 0);
     }
     for (int i = 0; i < 96; ++i) EXPECT_EQ(b[144 + i], static_cast<uint8_t>(200 + i)) << i;
     EXPECT_EQ(Le32(b, 240), 3);  // musicIndex comes before gamesPlayed
     EXPECT_EQ(b[244], 0x04);
     EXPECT_EQ(b[247], 0x01);
     EXPECT_EQ(Le32(b, 248), 1);
-    EXPECT_EQ(Le32(b, 252), -2);
+    EXPECT_EQ(Le32(b, 252), 1);
 
     SaveData again;
     again.Read();
-    EXPECT_EQ(again.ranking[5].reserved[1], -45);
+    EXPECT_EQ(again.lastRead.kind, SaveReadOutcome::Sound);
+    EXPECT_EQ(again.ranking[5].score, 89995);
+    EXPECT_EQ(again.ranking[5].level, 25);
     EXPECT_EQ(again.reservedBlock[95], static_cast<uint8_t>(200 + 95));
     EXPECT_EQ(again.musicIndex, 3);
     EXPECT_EQ(again.gamesPlayed, 0x01020304);
-    EXPECT_EQ(again.endingOneSeen, -2);  // kept as read
+    EXPECT_EQ(again.specialGamePlayed, 1);
+    EXPECT_EQ(again.endingOneSeen, 1);
 }
 
-struct FileCase {
-    const char* name;
-    size_t length;
-    int score0, chain0, musicIndex, gamesPlayed, endingOneSeen;
-};
+// A save the game can write: three games, music 2, 20 games played, the
+// ending seen; the reserved block is anything (kept as read).
+Bytes SoundSave() {
+    Bytes b(256, 0);
+    const int games[3][3] = {{9100, 4, 3}, {5200, 2, 2}, {300, 1, 1}};
+    for (int i = 0; i < 3; ++i)
+        for (int f = 0; f < 3; ++f) Put32(b, 24 * i + 4 * f, games[i][f]);
+    for (int i = 144; i < 240; ++i) b[i] = static_cast<unsigned char>(i * 37 + 11);
+    Put32(b, 240, 2);
+    Put32(b, 244, 20);
+    Put32(b, 252, 1);
+    return b;
+}
 
-TEST(SaveData, ShortLongAndDamagedFiles) {
-    // The file holds score0 7, chain0 8, musicIndex at 240, gamesPlayed 5, endingOneSeen 1,
-    // cut or padded to the length.
-    const FileCase cases[] = {
-        {"empty", 0, 0, 0, 1, 0, 0},
-        {"one field and a half", 6, 7, 0, 1, 0, 0},
-        {"up to musicIndex", 244, 7, 8, 2, 0, 0},
-        {"up to gamesPlayed, half of the next", 250, 7, 8, 2, 5, 0},
-        {"exact", 256, 7, 8, 2, 5, 1},
-        {"longer", 400, 7, 8, 2, 5, 1},
+// Ranking entry i (from 0) set to {score, chain, level}.
+std::function<void(Bytes&)> Entry(int i, int score, int chain, int level) {
+    return [=](Bytes& b) {
+        Put32(b, 24 * i + 0, score);
+        Put32(b, 24 * i + 4, chain);
+        Put32(b, 24 * i + 8, level);
     };
-    for (const FileCase& c : cases) {
+}
+std::function<void(Bytes&)> At(size_t offset, int32_t value) {
+    return [=](Bytes& b) { Put32(b, offset, value); };
+}
+
+TEST(SaveData, TellsEverySaveTheGameCannotHaveWritten) {
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> change;
+        const char* fault;  // a part of the reason; empty: sound
+    } cases[] = {
+        {"as the game writes it", [](Bytes&) {}, ""},
+        {"all zero: no game, no music", [](Bytes& b) { b.assign(256, 0); }, ""},
+        {"a game without a line", [](Bytes& b) { b.assign(256, 0), Put32(b, 8, 1), Put32(b, 244, 1); }, ""},
+        {"cut short", [](Bytes& b) { b.resize(100); }, "cut short at 100 bytes"},
+        {"one byte short", [](Bytes& b) { b.resize(255); }, "cut short at 255 bytes"},
+        {"empty", [](Bytes& b) { b.clear(); }, "cut short at 0 bytes"},
+        {"longer", [](Bytes& b) { b.push_back(0); }, "longer than 256 bytes"},
+        {"negative score", Entry(2, -5, 4, 3), "ranking entry 3: negative score -5"},
+        {"the largest score", Entry(0, INT32_MAX, 1, 1), ""},
+        {"below the one after it", At(24 + 0, 9101), "ranking entry 2: scored above"},
+        {"two equal scores", At(24 + 0, 9100), ""},
+        {"a reserved field set", At(2 * 24 + 20, 1), "ranking entry 3: reserved"},
+        {"score in an empty place", At(5 * 24 + 0, 1), "ranking entry 6: score or chain without a level"},
+        {"chain in an empty place", At(5 * 24 + 4, 1), "ranking entry 6: score or chain"},
+        {"a game below an empty place",
+         [](Bytes& b) { Put32(b, 3 * 24 + 8, 1), Put32(b, 24 + 8, 0), Put32(b, 24, 0), Put32(b, 28, 0); },
+         "ranking entry 3: a game below an empty place"},
+        {"negative level", Entry(0, 9100, 4, -1), "level -1 out of range"},
+        {"the highest level 300 points reach", Entry(2, 300, 1, 5), ""},
+        {"a level 300 points cannot reach", Entry(2, 300, 1, 6), "ranking entry 3: level 6 out of reach of score 300"},
+        {"negative chain", Entry(0, 9100, -1, 3), "chain -1"},
+        {"chain 4 from 10 + 20 + 30 + 40", Entry(2, 100, 4, 1), ""},
+        {"chain 4 a point short", Entry(2, 99, 4, 1), "chain 4 does not fit score 99"},
+        {"points without a chain", Entry(2, 50, 0, 1), "chain 0 does not fit score 50"},
+        {"the longest chain of level 1", Entry(0, 100000, 6, 1), ""},
+        {"a chain longer than level 1 holds", Entry(0, 100000, 7, 1), "chain 7 out of reach of level 1"},
+        {"ten-digit garbage", Entry(0, 1987654321, 1987654321, 3), "chain 1987654321"},
+        {"no music", At(240, 0), ""},
+        {"the last music", At(240, 4), ""},
+        {"music 5", At(240, 5), "music 5 out of range"},
+        {"music -1", At(240, -1), "music -1 out of range"},
+        {"games played negative", At(244, -1), "3 ranked games but -1 played"},
+        {"fewer games than ranked", At(244, 2), "3 ranked games but 2 played"},
+        {"ending flag 2", At(252, 2), "ending flag 2"},
+        {"ending flag -1", At(252, -1), "ending flag -1"},
+        {"special game flag 2", At(248, 2), "special game flag 2"},
+        {"the special game as the 13th", [](Bytes& b) { Put32(b, 248, 1), Put32(b, 244, 13); }, ""},
+        {"the special game too early", [](Bytes& b) { Put32(b, 248, 1), Put32(b, 244, 12); },
+         "special game played after 12 games"},
+        {"an ending without a game", [](Bytes& b) { b.assign(256, 0), Put32(b, 252, 1); },
+         "ending seen with no game played"},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes b(std::max<size_t>(c.length, 256), 0);
-        Put32(b, 0, 7);
-        Put32(b, 4, 8);
-        Put32(b, 240, 2);
-        Put32(b, 244, 5);
-        Put32(b, 252, 1);
-        b.resize(c.length);
-        TestServices services;
-        services.WriteFile("savedata.dat", b);
-        TheRun().saveData->Read();
-        EXPECT_EQ(TheRun().saveData->ranking[0].score, c.score0);
-        EXPECT_EQ(TheRun().saveData->ranking[0].maxChain, c.chain0);
-        EXPECT_EQ(TheRun().saveData->musicIndex, c.musicIndex);
-        EXPECT_EQ(TheRun().saveData->gamesPlayed, c.gamesPlayed);
-        EXPECT_EQ(TheRun().saveData->endingOneSeen, c.endingOneSeen);
+        Bytes b = SoundSave();
+        c.change(b);
+        const std::string fault = FindSaveFault(b.data(), b.size());
+        if (*c.fault == 0)
+            EXPECT_EQ(fault, "");
+        else
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
     }
 }
 
-TEST(SaveData, MusicIndexOutsideTheFivePicturesReadsAsOne) {
-    const std::pair<int, int> cases[] = {{0, 0}, {4, 4}, {5, 1}, {-1, 1}, {1000, 1}, {INT32_MIN, 1}};
-    for (auto [stored, read] : cases) {
-        SCOPED_TRACE(stored);
-        Bytes b(256, 0);
-        Put32(b, 240, stored);
-        Put32(b, 244, 3);
-        TestServicesOptions options;
-        options.saveFile = b;
-        options.readSave = true;
-        TestServices services(options);
-        EXPECT_EQ(TheRun().saveData->musicIndex, read);
-        EXPECT_EQ(TheRun().saveData->gamesPlayed, 3);
+// Every kept game's result, as the play scene enters it, makes a sound save:
+// the bounds hold for real games (the idle one sits on the chain bound).
+TEST(SaveData, EveryRecordedGameIsASoundEntry) {
+    TestServices services;
+    std::ifstream in(ZELM_SOURCE_DIR "/tests/fixtures/replays/expected.txt");
+    std::string line;
+    int games = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string file;
+        long long seed = 0, frames = 0, gameOverFrame = 0;
+        int score = 0, chain = 0, level = 0;
+        ASSERT_TRUE(fields >> file >> seed >> frames >> gameOverFrame >> score >> chain >> level) << line;
+        SCOPED_TRACE(file);
+        SaveData& s = *TheRun().saveData;
+        s = SaveData();
+        s.gamesPlayed = 1;
+        s.InsertRanking({score, chain, level, {}});
+        s.Write();
+        const Bytes b = services.ReadFile("savedata.dat");
+        EXPECT_EQ(FindSaveFault(b.data(), b.size()), "");
+        ++games;
     }
+    EXPECT_EQ(games, 10);
+}
+
+Bytes RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes b(n);
+    for (unsigned char& c : b) c = static_cast<unsigned char>(random());
+    return b;
+}
+
+// What a start finds: the save, the backup and an older damaged file (empty:
+// none), against what Read makes of them and leaves on disk.
+TEST(SaveData, ADamagedSaveIsKeptAsideAndReplaced) {
+    Bytes older = SoundSave();
+    Put32(older, 244, 7);  // the backup: seven games
+    const Bytes earlierDamage = RandomBytes(256, 1);
+    Bytes cutShort = SoundSave();
+    cutShort.resize(100);
+    const struct {
+        const char* name;
+        Bytes save, backup, damaged;
+        SaveReadOutcome::Kind kind;
+        int gamesPlayed;  // as read
+        bool keptAside;
+    } cases[] = {
+        {"random bytes, no backup", RandomBytes(256, 7), {}, {}, SaveReadOutcome::DamagedStartedFresh, 0, true},
+        {"cut to 100 bytes, sound backup", cutShort, older, {}, SaveReadOutcome::DamagedRestored, 7, true},
+        {"random bytes, damaged backup",
+         RandomBytes(256, 8),
+         RandomBytes(256, 9),
+         {},
+         SaveReadOutcome::DamagedStartedFresh,
+         0,
+         true},
+        {"an earlier damaged save is kept", RandomBytes(256, 10), older, earlierDamage,
+         SaveReadOutcome::DamagedRestored, 7, false},
+        {"sound", SoundSave(), older, {}, SaveReadOutcome::Sound, 20, true},
+        {"missing, with a backup: a first start", {}, older, {}, SaveReadOutcome::Missing, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServices services;
+        const bool present = !c.save.empty();
+        if (present) services.WriteFile("savedata.dat", c.save);
+        if (!c.backup.empty()) services.WriteFile("savedata.dat.bak", c.backup);
+        if (!c.damaged.empty()) services.WriteFile("savedata.dat.damaged", c.damaged);
+        SaveData& s = *TheRun().saveData;
+        s.Read();
+        EXPECT_EQ(s.lastRead.kind, c.kind);
+        EXPECT_EQ(s.gamesPlayed, c.gamesPlayed);
+        EXPECT_EQ(s.lastRead.keptAside, c.keptAside);
+        const bool damaged =
+            c.kind == SaveReadOutcome::DamagedStartedFresh || c.kind == SaveReadOutcome::DamagedRestored;
+        EXPECT_EQ(s.lastRead.fault.empty(), !damaged);
+        if (c.kind == SaveReadOutcome::DamagedStartedFresh) ExpectDefaults(s);
+        // The first damaged file found stays as it was.
+        if (damaged) {
+            EXPECT_EQ(services.ReadFile("savedata.dat.damaged"), c.damaged.empty() ? c.save : c.damaged);
+        }
+        if (!damaged) {
+            EXPECT_FALSE(fs::exists("savedata.dat.damaged"));
+        }
+        // The backup is never used up; a damaged save is replaced on disk at once.
+        if (!c.backup.empty()) {
+            EXPECT_EQ(services.ReadFile("savedata.dat.bak"), c.backup);
+        }
+        if (c.kind == SaveReadOutcome::DamagedRestored) {
+            EXPECT_EQ(services.ReadFile("savedata.dat"), c.backup);
+        }
+        if (present) {
+            SaveData again;
+            again.Read();
+            EXPECT_EQ(again.lastRead.kind, SaveReadOutcome::Sound);
+            EXPECT_EQ(again.gamesPlayed, c.gamesPlayed);
+        } else {
+            EXPECT_FALSE(fs::exists("savedata.dat"));
+        }
+    }
+}
+
+TEST(SaveData, AFileThatCannotBeReadIsLeftWhereItIs) {
+    TestServices services;
+    fs::create_directory("savedata.dat");
+    TheRun().saveData->Read();
+    EXPECT_EQ(TheRun().saveData->lastRead.kind, SaveReadOutcome::Missing);
+    ExpectDefaults(*TheRun().saveData);
+    EXPECT_TRUE(fs::is_directory("savedata.dat"));
+    EXPECT_FALSE(fs::exists("savedata.dat.damaged"));
+}
+
+TEST(SaveData, EachWriteKeepsTheSaveBeforeItAsTheBackup) {
+    TestServices services;
+    SaveData& s = *TheRun().saveData;
+    auto writeGames = [&](int games) {
+        s.gamesPlayed = games;
+        s.Write();
+    };
+    auto gamesIn = [&](const char* file) {
+        const Bytes b = services.ReadFile(file);
+        return b.size() == 256 ? Le32(b, 244) : -1;
+    };
+    writeGames(1);
+    EXPECT_FALSE(fs::exists("savedata.dat.bak")) << "nothing to keep before the first save";
+    writeGames(2);
+    EXPECT_EQ(gamesIn("savedata.dat"), 2);
+    EXPECT_EQ(gamesIn("savedata.dat.bak"), 1);
+    writeGames(3);
+    EXPECT_EQ(gamesIn("savedata.dat.bak"), 2);
+
+    // A damaged file on disk never becomes the backup.
+    services.WriteFile("savedata.dat", RandomBytes(256, 3));
+    writeGames(4);
+    EXPECT_EQ(gamesIn("savedata.dat"), 4);
+    EXPECT_EQ(gamesIn("savedata.dat.bak"), 2);
+    EXPECT_FALSE(fs::exists("savedata.dat.bak.tmp"));
+
+    // After the save is damaged, the next start takes the backup.
+    services.WriteFile("savedata.dat", Bytes(100, 0));
+    SaveData next;
+    next.Read();
+    EXPECT_EQ(next.lastRead.kind, SaveReadOutcome::DamagedRestored);
+    EXPECT_EQ(next.gamesPlayed, 2);
 }
 
 std::vector<int> Scores(const SaveData& s) {

@@ -37,8 +37,9 @@ def check(condition, message):
 def old_save():
     """Ranking 900000, 800000, 1000 and three empty places; music 2; 3 games; no flags."""
     ranking = b""
-    for score in (900000, 800000, 1000, 0, 0, 0):
+    for score in (900000, 800000, 1000):
         ranking += struct.pack("<6i", score, 3, 2, 0, 0, 0)
+    ranking += bytes(3 * 24)
     return ranking + bytes(range(96)) + struct.pack("<4i", 2, 3, 0, 0)
 
 

@@ -1,7 +1,12 @@
-// Arbitrary bytes as "savedata.dat": Read, Write, Read again must give the
-// same fields, and the file written is always the 256 bytes of them.
+// Arbitrary bytes as "savedata.dat": a file the game could have written is
+// taken field by field; any other is kept aside unchanged and replaced by the
+// backup or the defaults. Write and Read again then give the same fields, and
+// the file written is always the 256 bytes of them.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "core/SaveData.h"
@@ -17,6 +22,15 @@ void SetUpOnce() {
     scratch = fuzz::MakeScratch("save");
 }
 
+int32_t Le32(const uint8_t* at) {
+    return static_cast<int32_t>(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
+}
+
+std::vector<uint8_t> ReadAll(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 bool SameFields(const SaveData& a, const SaveData& b) {
     for (int i = 0; i < kRankingSize; ++i) {
         const RankingRecord& x = a.ranking[i];
@@ -30,28 +44,52 @@ bool SameFields(const SaveData& a, const SaveData& b) {
            a.endingOneSeen == b.endingOneSeen;
 }
 
+constexpr int32_t kBackupGames = 7;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
     fuzz::InFolder inScratch(scratch);
-    fuzz::WriteInput("savedata.dat", data, size);
+    std::filesystem::remove(kDamagedSaveFile);
+    std::filesystem::remove(kSaveBackupFile);
+    fuzz::WriteInput(kSaveFile, data, size);
+    // Both replacements of a damaged file, chosen by the input: an odd length finds a sound backup.
+    const bool backup = size % 2 == 1;
+    if (backup) {
+        uint8_t sound[kSaveFileSize] = {};
+        sound[240] = 1;
+        sound[244] = kBackupGames;
+        fuzz::WriteInput(kSaveBackupFile, sound, sizeof sound);
+    }
 
     SaveData first;
     first.Read();
-    if (first.musicIndex < 0 || first.musicIndex > 4) std::abort();
-    // Whole fields of the file are taken as they are (musicIndex apart).
-    size_t whole = std::min<size_t>(size, kSaveFileSize) & ~size_t{3};
-    if (whole >= 4) {
-        int32_t score0 = static_cast<int32_t>(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                                              uint32_t(data[3]) << 24);
-        if (first.ranking[0].score != score0) std::abort();
+    const bool sound = FindSaveFault(data, size).empty();
+    if (sound) {
+        if (first.lastRead.kind != SaveReadOutcome::Sound || std::filesystem::exists(kDamagedSaveFile)) std::abort();
+        if (first.ranking[0].score != Le32(data) || first.musicIndex != Le32(data + 240) ||
+            first.gamesPlayed != Le32(data + 244) || first.endingOneSeen != Le32(data + 252))
+            std::abort();
+        // What the game relies on, checked apart from the verdict's own rules.
+        if (first.musicIndex < 0 || first.musicIndex > 4) std::abort();
+        if ((first.specialGamePlayed | first.endingOneSeen) & ~1) std::abort();
+        for (int i = 0; i < kRankingSize; ++i) {
+            if (first.ranking[i].score < 0 || first.ranking[i].maxChain < 0 || first.ranking[i].level < 0) std::abort();
+            if (i > 0 && first.ranking[i].score > first.ranking[i - 1].score) std::abort();
+        }
+    } else {
+        if (ReadAll(kDamagedSaveFile) != std::vector<uint8_t>(data, data + size)) std::abort();
+        const SaveReadOutcome::Kind expected =
+            backup ? SaveReadOutcome::DamagedRestored : SaveReadOutcome::DamagedStartedFresh;
+        if (first.lastRead.kind != expected || first.lastRead.fault.empty()) std::abort();
+        if (first.gamesPlayed != (backup ? kBackupGames : 0) || first.musicIndex != 1) std::abort();
     }
     first.Write();
-    if (std::filesystem::file_size("savedata.dat") != kSaveFileSize) std::abort();
-    if (std::filesystem::exists("savedata.dat.tmp")) std::abort();
+    if (std::filesystem::file_size(kSaveFile) != kSaveFileSize) std::abort();
+    if (std::filesystem::exists("savedata.dat.tmp") || std::filesystem::exists("savedata.dat.bak.tmp")) std::abort();
     SaveData second;
     second.Read();
-    if (!SameFields(first, second)) std::abort();
+    if (second.lastRead.kind != SaveReadOutcome::Sound || !SameFields(first, second)) std::abort();
     return 0;
 }

@@ -152,6 +152,8 @@ protected:
                 if (run.paused && !play->paused) run.resumed = true;
                 if (playFrames == 200 || playFrames == 260) {
                     device.Pause();
+                } else if (play->paused) {
+                    // A player waits: a tap here would press one of the pause's buttons.
                 } else if (play->state == kStateGameOver) {
                     if (sceneFrames % 10 == 0) device.Press(NavAction::Confirm, sceneFrames / 10);
                 } else if (playFrames % 3 == 0) {

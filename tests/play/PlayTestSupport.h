@@ -80,6 +80,16 @@ protected:
         Frame();
     }
 
+    // A special game (more than eleven games finished, neither flag set)
+    // started and ended; false if it did not come to its game over.
+    bool EndASpecialGame() {
+        TheRun().saveData->gamesPlayed = 12;
+        StartGame();
+        if (!scene || scene->specialGame != 1 || !RunToWaitInput()) return false;
+        EndTheGame();
+        return scene->state == kStateGameOver;
+    }
+
     // Mouse to (x, y) and one press of a button (1 left, 2 right), sampled
     // after the next frame; the frame after that sees it, and the button is
     // up again for the one after.

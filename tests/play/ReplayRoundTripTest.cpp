@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "PlayTestSupport.h"
+#include "core/FinishedGame.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
@@ -77,6 +78,8 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
     for (int showAfterReplay : {0, 1}) {
         SCOPED_TRACE(showAfterReplay);
         *TheRun().saveData = SaveData();
+        int uploads = 0;
+        TheRun().Memory<FinishedGameHook>().take = [&](const std::vector<uint8_t>&) { ++uploads; };
         runner = std::make_unique<SceneRunner>(pacer);
         scene = dynamic_cast<PlayScene*>(::StartGame(TheRun(), nullptr, replay.c_str()));
         ASSERT_NE(scene, nullptr);
@@ -95,11 +98,21 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
             EXPECT_EQ(runner->Current(), play);
             EXPECT_EQ(play->PendingScene(), nullptr);
             EXPECT_GT(play->rainCount, 30);  // the show runs, far enough to take the click
+            // A click through the watched show leaves it and keeps nothing either.
+            for (int i = 0; i < 4 && runner->Current() == play; ++i) {
+                headless::SetButtons(i % 2);
+                runner->Step();
+            }
+            headless::SetButtons(0);
+            EXPECT_NE(runner->Current(), play);
         } else {
             EXPECT_EQ(frame, 3461);  // back to the title in the game-over frame itself
         }
         EXPECT_EQ(TheRun().saveData->gamesPlayed, 0);
         EXPECT_TRUE(fs::is_empty(services->Dir() / "Replay"));
+        EXPECT_FALSE(fs::exists(services->Dir() / "savedata.dat"));
+        EXPECT_EQ(uploads, 0);
+        TheRun().Memory<FinishedGameHook>().take = nullptr;
         runner.reset();
         scene = nullptr;
     }

@@ -143,8 +143,11 @@ TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress) {
         scene->paused = 1;  // the next frame shows the pause screen
         scene->Update();
         scene->Render();
-        ASSERT_EQ(headless::DrawLog().size(), 1u);
+        // The pause picture, then its three buttons over it.
+        ASSERT_EQ(headless::DrawLog().size(), 4u);
         EXPECT_EQ(headless::PathOfHandle(headless::DrawLog()[0].image), c.pause);
+        EXPECT_EQ(headless::PathOfHandle(headless::DrawLog()[1].image), "grp\\pause_resume.dat");
+        EXPECT_EQ(headless::PathOfHandle(headless::DrawLog()[3].image), "grp\\pause_quit.dat");
     }
 }
 
@@ -195,12 +198,7 @@ TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial) {
 }
 
 TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
-    TheRun().saveData->gamesPlayed = 12;
-    StartGame();
-    ASSERT_EQ(scene->specialGame, 1);
-    ASSERT_TRUE(RunToWaitInput());
-    EndTheGame();
-    ASSERT_EQ(scene->state, kStateGameOver);
+    ASSERT_TRUE(EndASpecialGame());
     headless::SetLoggingEnabled(false);
     headless::ClearSoundLog();
 

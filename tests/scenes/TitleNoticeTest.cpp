@@ -10,11 +10,11 @@ namespace {
 
 class TitleNoticeTest : public SceneFixture {
 protected:
-    // The notice text drawn in the last frame, or "" when none.
+    // The notice text drawn across the top in the last frame, or "" when none.
     static std::string NoticeDrawn() {
         std::string text;
         for (const DrawCall& call : headless::DrawLog())
-            if (call.op == "DrawPlainText") text = Cp932ToUtf8(call.text);
+            if (call.op == "DrawPlainText" && call.y1 < 20) text = Cp932ToUtf8(call.text);
         return text;
     }
     std::string StepAndRead(Scene& scene) {

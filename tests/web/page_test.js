@@ -178,9 +178,9 @@ async function loadFigures(page) {
                 `${f.max.toFixed(1)} ms at most, over ${f.count} frames (of the 25 ms period)`);
     if (errors.length) fail('console errors while playing:\n' + errors.join('\n'));
 
-    // The save: written when the game-over show takes a click (the gauges
-    // run out within about a minute once the turns stop; a click beside the
-    // field turns nothing meanwhile), stored, and there after a reload.
+    // The save: written at the game over (the gauges run out within about a
+    // minute once the turns stop; a click beside the field turns nothing
+    // meanwhile), stored, and there after a reload.
     const saved = () => page.evaluate(() => { try { return FS.stat('/save/savedata.dat').size; } catch (e) { return 0; } });
     let size = 0;
     for (const end = Date.now() + 180000; !(size = await saved()) && Date.now() < end; await sleep(1000))

@@ -129,6 +129,15 @@ class Game:
         status = self.s.wait_exit(self.proc)
         check(status == 0, "Escape ended the game with status %d" % status)
 
+    def escape_from_game(self):
+        """In a game Escape pauses first; the second one ends the program."""
+        self.s.focus(self.window)
+        self.s.hold_key("Escape")
+        self.wait_screen("the pause after Escape", Screen.pause)
+        self.s.hold_key("Escape")
+        status = self.s.wait_exit(self.proc)
+        check(status == 0, "the second Escape ended the game with status %d" % status)
+
     def play_to_game_over(self):
         """A short idle game: the gauge alone ends it."""
         self.wait_screen("the title", Screen.title_menu)
@@ -279,7 +288,7 @@ def case_escape_from_ranking_and_play(s, args):
     again.click(155, 195)
     again.park_mouse()
     again.wait_screen("the play screen", Screen.play)
-    again.escape()
+    again.escape_from_game()
 
 
 def case_escape_from_ending(s, args):

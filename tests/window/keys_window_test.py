@@ -8,7 +8,8 @@ and a move of the mouse gives the pointer back to it.
 keyboard_game_kept: a game played with the keyboard alone to its game over,
 the show and the ending clicked through with Enter; the kept replay
 verifies with zelm-replay, and dropped on the title it plays to the same
-score and level on the screen.
+score and level on the screen, at the fastest speed that leaves its end in
+view for some seconds after the viewer's overlay hides.
 
     keys_window_test.py CASE --zelm PATH --game-dir PATH [--replay-tool PATH] [--xdnd-drop PATH]
                         [--screenshots DIR]
@@ -92,7 +93,7 @@ def enter_starts_and_x_turns(session, args):
     time.sleep(0.3)
     check(frame_at(game.screen(), turned[0], turned[1] - 2) < 10, "the frame stayed after the mouse moved")
     print("title lit by the keyboard; X turned group %r; the arrows and the mouse moved the frame" % (turned,))
-    game.escape()
+    game.escape_from_game()
 
 
 def keyboard_game_kept(session, args):
@@ -130,13 +131,16 @@ def keyboard_game_kept(session, args):
     game.shot("keys-title-again")
 
     # The replay in the window: the same score and level at its game over.
+    result = verify_kept(args.replay_tool, replays[0], "%d key presses" % presses)
     dropped = os.path.join(session.dir, "keyboard game.rpy")
     shutil.copy(replays[0], dropped)
     session.run(args.xdnd_drop, str(game.window), dropped)
     game.wait_screen("the replay playing", Screen.play)
-    game.fast_forward()
+    key, speed = viewer_speed_for(result["frames"])
+    game.s.focus(game.window)
+    game.s.hold_key(key, 0.1)
     # A replay goes back to the title at its game over: its last play screen shows how it ended
-    # (one without the viewer's overlay, which x16 shows for two seconds).
+    # (one without the viewer's overlay, which a speed key shows for two seconds).
     last = None
     deadline = time.monotonic() + 180
     while True:
@@ -146,9 +150,23 @@ def keyboard_game_kept(session, args):
         elif near(screen.at(20, 20), (55, 38, 84)):
             break
         check(time.monotonic() < deadline, "the replay did not end")
+    check(last is not None, "no play screen without the overlay was seen at x%g" % speed)
     check(score_and_level(last) == live, "the replay ended with another score or level on the screen")
+    print("played back at x%g, its end seen without the overlay" % speed)
     game.escape()
-    verify_kept(args.replay_tool, replays[0], "%d key presses" % presses)
+
+
+# The viewer's speed keys, fastest first.
+VIEWER_SPEEDS = (("7", 16), ("6", 8), ("5", 4), ("4", 2), ("3", 1), ("2", 0.5), ("1", 0.25))
+SHOWN_SECONDS = 8   # the overlay's two seconds, and the rest for the screen to be looked at
+
+
+def viewer_speed_for(frames):
+    """The fastest speed at which a replay of so many 25 ms frames still plays long after the overlay hides."""
+    for key, speed in VIEWER_SPEEDS:
+        if frames * 0.025 / speed >= SHOWN_SECONDS:
+            return key, speed
+    return VIEWER_SPEEDS[-1]
 
 
 CASES = {"enter_starts_and_x_turns": enter_starts_and_x_turns, "keyboard_game_kept": keyboard_game_kept}

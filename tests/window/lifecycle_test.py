@@ -5,9 +5,9 @@ signals that end it, and a start without a sound device.
 
     lifecycle_test.py CASE --zelm PATH --close-tool PATH --game-dir PATH [--screenshots DIR]
 
-The save file is seeded with known rankings, a known reserved block and a
-music choice out of range, which the game reads as its default: a save
-written at the end holds the default, every other byte as seeded.
+The save file is seeded with known rankings and a known reserved block; a
+save written at the end holds the same bytes and leaves the seeded one
+beside it as savedata.dat.bak.
 """
 import os
 import signal
@@ -22,17 +22,16 @@ from play_window_test import CELL, group_pixels, wait_field_at_rest  # noqa: E40
 END_DEADLINE = 10.0   # generous: a hang is what fails, not a slow machine
 
 
-def save_bytes(music):
+def save_bytes():
     data = bytearray(256)
     for i, (score, chain, level) in enumerate(((9100, 4, 3), (5200, 2, 2), (300, 1, 1))):
         data[24 * i:24 * i + 12] = b"".join(v.to_bytes(4, "little") for v in (score, chain, level))
     data[144:240] = bytes((i * 37 + 11) & 0xFF for i in range(96))
-    data[240:256] = b"".join(v.to_bytes(4, "little") for v in (music, 3, 0, 0))
+    data[240:256] = b"".join(v.to_bytes(4, "little") for v in (3, 3, 0, 0))
     return bytes(data)
 
 
-SEEDED = save_bytes(9)     # out of range: read as the default
-WRITTEN = save_bytes(1)    # the default, as a save written at the end holds it
+SEEDED = save_bytes()
 
 
 def seed_save(s):
@@ -40,12 +39,16 @@ def seed_save(s):
         f.write(SEEDED)
 
 
-def check_save(s, expected, what):
-    with open(os.path.join(s.game, "savedata.dat"), "rb") as f:
-        data = f.read()
-    check(len(data) == 256, "%s: savedata.dat holds %d bytes" % (what, len(data)))
-    check(data == expected, "%s: savedata.dat is not %s" % (what, "as seeded" if expected == SEEDED else "written"))
+def check_save(s, written, what):
+    """The save as seeded; written at the end, the seeded bytes are its backup too."""
+    for name in ("savedata.dat", "savedata.dat.bak") if written else ("savedata.dat",):
+        with open(os.path.join(s.game, name), "rb") as f:
+            data = f.read()
+        check(data == SEEDED, "%s: %s holds %d bytes, not the seeded ones" % (what, name, len(data)))
+    if not written:
+        check(not os.path.exists(os.path.join(s.game, "savedata.dat.bak")), "%s: the save was written" % what)
     check(not os.path.exists(os.path.join(s.game, "savedata.dat.tmp")), "%s: a half-written save was left" % what)
+    check(not os.path.exists(os.path.join(s.game, "savedata.dat.damaged")), "%s: the save was taken for damaged" % what)
 
 
 def timed_exit(s, proc):
@@ -92,7 +95,7 @@ def case_taps_start_turn_and_pause(s, args):
     game.shot("tap-paused")
     s.run("xdotool", "key", "p")
     game.wait_screen("the play screen after a second tap of P", Screen.play)
-    game.escape()
+    game.escape_from_game()
 
 
 def case_lost_display_ends_the_game(s, args):
@@ -106,7 +109,7 @@ def case_lost_display_ends_the_game(s, args):
     err = game.proc.stderr.read().decode(errors="replace")
     print("ended %.2f s after the X server was killed, status %d" % (seconds, status))
     check(status == 1, "a lost display ended the game with status %d" % status)
-    check_save(s, WRITTEN, "after the lost display")
+    check_save(s, True, "after the lost display")
     lines = [line for line in err.splitlines() if "display" in line]
     check(len(lines) == 1 and "lost" in lines[0], "standard error said: %r" % err)
 
@@ -128,7 +131,7 @@ def signal_in_a_game(number):
         status, seconds = timed_exit(s, game.proc)
         print("%s: ended %.2f s after the signal, status %d" % (signal.Signals(number).name, seconds, status))
         check(status == 0, "the signal ended the game with status %d" % status)
-        check_save(s, WRITTEN, "after the signal")
+        check_save(s, True, "after the signal")
     return case
 
 
@@ -148,7 +151,7 @@ def case_signal_during_the_question(s, args):
     check(status == 0, "the signal ended the question with status %d" % status)
     # SDL shows the box from a process of its own: it must not stay behind.
     wait_for("the question to go", lambda: not question(), timeout=END_DEADLINE)
-    check_save(s, SEEDED, "after the question")   # not read yet, so not written either
+    check_save(s, False, "after the question")   # not read yet, so not written either
 
 
 def case_signal_on_the_fatal_error_screen(s, args):

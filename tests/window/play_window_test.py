@@ -135,16 +135,67 @@ def run(session, args):
     game.escape()
 
 
+PAUSE_BUTTONS = {"resume": (130, 375), "title": (320, 375), "quit": (510, 375)}
+
+
+def pause_buttons_and_escape(session, args):
+    """Escape in a game pauses; the pause's buttons (and a click beside them)
+    go on, go back to the title or end the program, by mouse or keyboard."""
+    game = Game(session, args)
+    game.wait_screen("the title", Screen.title_menu)
+    game.click(155, 195)
+    game.park_mouse()
+    game.wait_screen("the play screen", Screen.play)
+
+    session.focus(game.window)
+    session.hold_key("Escape")
+    paused = game.wait_screen("the pause after Escape", Screen.pause)
+    game.shot("pause-buttons")
+    for name, (x, y) in PAUSE_BUTTONS.items():
+        check(paused.light_in(x - 60, y - 15, 120, 30) > 300, "no %s button on the pause screen" % name)
+    check(game.proc.poll() is None, "one Escape ended the game")
+
+    game.click(*PAUSE_BUTTONS["resume"])
+    game.park_mouse()
+    game.wait_screen("the play screen after Resume", Screen.play)
+    session.hold_key("p")
+    game.wait_screen("the pause after P", Screen.pause)
+    game.click(320, 120)  # beside the buttons: goes on too
+    game.park_mouse()
+    game.wait_screen("the play screen after a click", Screen.play)
+
+    session.hold_key("Escape")
+    game.wait_screen("the pause again", Screen.pause)
+    game.click(*PAUSE_BUTTONS["title"])
+    game.wait_screen("the title after the title button", Screen.title_menu)
+    check(not os.path.exists(os.path.join(session.game, "Replay", "ReplayData.tmp")),
+          "the title button left the recording behind")
+
+    # The keyboard reaches the buttons: its first arrow shows the highlight on Resume.
+    game.click(155, 195)
+    game.park_mouse()
+    game.wait_screen("the play screen", Screen.play)
+    session.focus(game.window)
+    session.hold_key("p")
+    game.wait_screen("the pause after P", Screen.pause)
+    for key in ("Right", "Right", "Right", "Return"):
+        session.hold_key(key, 0.1)
+        time.sleep(0.2)
+    status = session.wait_exit(game.proc)
+    check(status == 0, "Quit ended the game with status %d" % status)
+    print("Escape paused; Resume, a click, the title button and Quit by keys all did their part")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", nargs="?", default="turns_pause_and_restart",
-                        choices=("turns_pause_and_restart", "quick_clicks_kept"))
+                        choices=("turns_pause_and_restart", "quick_clicks_kept", "pause_buttons_and_escape"))
     parser.add_argument("--zelm", required=True)
     parser.add_argument("--replay-tool")
     parser.add_argument("--game-dir", required=True)
     parser.add_argument("--screenshots")
     args = parser.parse_args()
-    case = quick_clicks_kept if args.case == "quick_clicks_kept" else run
+    case = {"quick_clicks_kept": quick_clicks_kept, "pause_buttons_and_escape": pause_buttons_and_escape}.get(args.case, run)
     return run_case(args, lambda session: case(session, args))
 
 

@@ -10,6 +10,7 @@ sleeping fixed times, and ends every process it started.
 """
 import argparse
 import os
+import random
 import select
 import shutil
 import struct
@@ -412,6 +413,58 @@ def case_second_copy_hands_over_a_replay(s):
     check(s.wait_exit(first) == 0, "first copy did not end cleanly")
 
 
+def case_damaged_save_is_told_once(s):
+    """Random bytes as the save: kept aside, a fresh save, said once on the title and on standard
+    error. Then a save cut short beside a sound backup: the backup is taken, the first damaged
+    file stays. The start after that says nothing."""
+    save = os.path.join(s.game, "savedata.dat")
+    aside = save + ".damaged"
+    garbage = bytes(random.Random(256).randrange(256) for _ in range(256))
+    with open(save, "wb") as f:
+        f.write(garbage)
+
+    def start_and_end(shot):
+        game = s.start_zelm("debug")
+        window = wait_game_window(s)
+        if shot:
+            wait_for("the notice across the top of the title", lambda: notice_on_title(s, window))
+            if s.args.screenshots:
+                os.makedirs(s.args.screenshots, exist_ok=True)
+                s.run("import", "-window", str(window),
+                      os.path.join(s.args.screenshots, "%s-%s.png" % (shot, s.args.lang)))
+        s.focus(window)
+        status = s.hold_key_until_exit("Escape", game)
+        check(status == 0, "status %d" % status)
+        return game.stderr.read().decode(errors="replace")
+
+    err = start_and_end("damaged-save-fresh")
+    told = [line for line in err.splitlines() if "damaged" in line]
+    check(len(told) == 1 and told[0].startswith("zelm: " + save + " is damaged (") and
+          ("kept as " + aside) in told[0] and told[0].endswith("starting with a fresh save"), "stderr: %r" % err)
+    check(open(aside, "rb").read() == garbage, "the damaged save was not kept as it was")
+    fresh = open(save, "rb").read()
+    check(len(fresh) == 256 and fresh[:144] == bytes(144), "the save is not a fresh one: %r" % fresh[:24])
+
+    # Three games in the backup; the save cut short.
+    backup = bytearray(256)
+    backup[0:12] = struct.pack("<3i", 4200, 3, 2)
+    backup[240:248] = struct.pack("<2i", 2, 3)
+    with open(save + ".bak", "wb") as f:
+        f.write(backup)
+    with open(save, "wb") as f:
+        f.write(fresh[:100])
+    err = start_and_end("damaged-save-restored")
+    told = [line for line in err.splitlines() if "damaged" in line]
+    check(len(told) == 1 and "cut short at 100 bytes" in told[0] and
+          ("not kept, %s holds an earlier damaged save" % aside) in told[0] and
+          told[0].endswith("restored from " + save + ".bak"), "stderr: %r" % err)
+    check(open(aside, "rb").read() == garbage, "the first damaged save was overwritten")
+    check(open(save, "rb").read() == bytes(backup), "the backup was not taken")
+
+    err = start_and_end(None)
+    check("damaged" not in err, "a sound save was told about: %r" % err)
+
+
 def case_no_display_is_a_clear_error(s):
     game = s.start_zelm("debug")
     status = s.wait_exit(game)
@@ -433,6 +486,7 @@ CASES = {
     "second_copy_raises_the_first": (case_second_copy_raises_the_first, {}),
     "replay_on_the_command_line_skips_the_question": (case_replay_on_the_command_line_skips_the_question, {}),
     "second_copy_hands_over_a_replay": (case_second_copy_hands_over_a_replay, {}),
+    "damaged_save_is_told_once": (case_damaged_save_is_told_once, {}),
 }
 
 

@@ -2,9 +2,11 @@
 //
 //   zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]
 //                    [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]
-//                    [--game DIR]
+//                    [--game DIR] [--daily-secret FILE] [--config FILE]
 //   zelm-board remove ID [--database URL]
+//   zelm-board remove --name NAME [--database URL]
 //   zelm-board rescore [--database URL] [-j N]
+//   zelm-board reset-name NAME | ban-name NAME | ban-address ADDR | rename OLD NEW [--database URL]
 //
 // The database is "sqlite:PATH" (the default: sqlite:zelm-board.db) or a
 // PostgreSQL URL; without --database, $ZELM_BOARD_DATABASE names it, which
@@ -24,8 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/board/ServeSettings.h"
 #include "board/BoardServer.h"
+#include "board/AddressBlock.h"
+#include "board/DailyBoard.h"
 #include "board/BoardStore.h"
+#include "board/PlayerName.h"
 #include "board/UploadCheck.h"
 
 namespace {
@@ -33,9 +39,12 @@ namespace {
 const char* const kUsage =
     "Usage: zelm-board serve [--listen HOST:PORT] [--database URL] [--workers N] [--queue N]\n"
     "                        [--rate N] [--burst N] [--max-cpu SECONDS] [--trust-forwarded-for]\n"
-    "                        [--game DIR]\n"
+    "                        [--game DIR] [--daily-secret FILE] [--config FILE]\n"
     "       zelm-board remove ID [--database URL]\n"
+    "       zelm-board remove --name NAME [--database URL]\n"
     "       zelm-board rescore [--database URL] [-j N]\n"
+    "       zelm-board reset-name NAME | ban-name NAME | ban-address ADDR | rename OLD NEW\n"
+    "                  [--database URL]\n"
     "\n"
     "serve     answers the board's HTTP API and page (default 127.0.0.1:8080; port 0 takes a free\n"
     "          one). Uploads are re-played by N workers (one per core), with at most --queue waiting\n"
@@ -44,10 +53,18 @@ const char* const kUsage =
     "          behind a reverse proxy, the client is the last address of X-Forwarded-For.\n"
     "          --game DIR: the browser version (make web's build-web) at /play/, and a \"watch\"\n"
     "          link beside each replay that plays it there.\n"
+    "          --daily-secret FILE: the secret the daily seeds are made from (made at the first start\n"
+    "          when missing; $STATE_DIRECTORY/daily.secret, else zelm-board.secret). Every server of\n"
+    "          one board needs the same file. --config FILE: settings read before the flags, which\n"
+    "          win ([serve] with each flag's name as key; ./zelm-board.ini when there is one).\n"
     "remove    takes the entry off the board (it stays in the database, and the same file is not\n"
-    "          taken again).\n"
+    "          taken again). --name NAME: every entry of that player (the name and its look-alikes).\n"
     "rescore   re-plays every replay on the board and names any whose result differs from the\n"
     "          entry's; exit status 1 if one does.\n"
+    "reset-name frees a name from the key it belongs to (and from a ban): the next upload's key\n"
+    "          takes it. ban-name refuses uploads under the name and its look-alikes (403).\n"
+    "ban-address refuses uploads from an IPv4 address, or an IPv6 address's /64 (403).\n"
+    "rename    gives a player's entries and key the new name (refused when another key holds it).\n"
     "\n"
     "--database sqlite:PATH (default sqlite:zelm-board.db) or postgresql://USER@HOST:PORT/DB;\n"
     "$ZELM_BOARD_DATABASE when --database is not given. A password is better in ~/.pgpass or\n"
@@ -62,22 +79,6 @@ bool ParseInt(const char* text, long long low, long long high, long long* out) {
     const char* end = text + std::strlen(text);
     auto [at, ec] = std::from_chars(text, end, *out);
     return ec == std::errc() && at == end && *out >= low && *out <= high;
-}
-
-// "127.0.0.1:8080", "[::1]:8080", "localhost:0"
-bool ParseListen(const std::string& text, std::string* host, int* port) {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    std::string h = text.substr(0, colon);
-    if (h.front() == '[') {
-        if (h.back() != ']') return false;
-        h = h.substr(1, h.size() - 2);
-    }
-    long long p = 0;
-    if (h.empty() || !ParseInt(text.c_str() + colon + 1, 0, 65535, &p)) return false;
-    *host = h;
-    *port = static_cast<int>(p);
-    return true;
 }
 
 std::string DefaultDatabase() {
@@ -95,47 +96,14 @@ std::unique_ptr<BoardStore> Open(const std::string& url, int pool) {
 }
 
 int Serve(int argc, char** argv) {
-    BoardOptions options;
-    std::string database = DefaultDatabase();
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        long long n = 0;
-        if (arg == "--trust-forwarded-for") {
-            options.trustForwardedFor = true;
-            continue;
-        }
-        if (!value) return Usage(("missing value after " + arg).c_str());
-        ++i;
-        if (arg == "--listen") {
-            if (!ParseListen(value, &options.host, &options.port)) return Usage("--listen takes HOST:PORT");
-        } else if (arg == "--game") {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(std::filesystem::path(value) / "index.html", ec))
-                return Usage("--game takes the browser version's folder (make web's build-web)");
-            options.gameDir = std::filesystem::absolute(value, ec).string();
-        } else if (arg == "--database") {
-            database = value;
-        } else if (arg == "--workers") {
-            if (!ParseInt(value, 1, 256, &n)) return Usage("--workers takes 1 to 256");
-            options.workers = static_cast<int>(n);
-        } else if (arg == "--queue") {
-            if (!ParseInt(value, 1, 100000, &n)) return Usage("--queue takes 1 to 100000");
-            options.queue = static_cast<int>(n);
-        } else if (arg == "--rate") {
-            if (!ParseInt(value, 0, 1000000, &n)) return Usage("--rate takes 0 to 1000000 per minute");
-            options.uploadsPerMinute = static_cast<double>(n);
-        } else if (arg == "--burst") {
-            if (!ParseInt(value, 1, 1000000, &n)) return Usage("--burst takes 1 to 1000000");
-            options.uploadBurst = static_cast<int>(n);
-        } else if (arg == "--max-cpu") {
-            char* end = nullptr;
-            const double s = std::strtod(value, &end);
-            if (*end != '\0' || !(s > 0 && s <= 600)) return Usage("--max-cpu takes seconds, more than 0, to 600");
-            options.limits.maxCpuSeconds = s;
-        } else {
-            return Usage(("unknown option " + arg).c_str());
-        }
+    ServeSettings settings = DefaultServeSettings();
+    if (const std::string why = ParseServeArguments(argc, argv, &settings); !why.empty()) return Usage(why.c_str());
+    BoardOptions& options = settings.options;
+    const std::string& database = settings.database;
+    std::string error;
+    if (!LoadDailySecret(settings.dailySecret, &options.dailySecret, &error)) {
+        std::fprintf(stderr, "zelm-board: %s\n", error.c_str());
+        return 1;
     }
 
     // SIGINT and SIGTERM end the server through a thread of its own; every
@@ -158,8 +126,10 @@ int Serve(int argc, char** argv) {
         return 1;
     }
     const bool v6 = options.host.find(':') != std::string::npos;
-    std::printf("zelm-board: listening on http://%s%s%s:%d/ (database %s, %d workers)\n", v6 ? "[" : "",
-                options.host.c_str(), v6 ? "]" : "", port, RedactDatabaseUrl(database).c_str(), workers);
+    std::printf("zelm-board: listening on http://%s%s%s:%d/ (database %s, %d workers, daily seeds from %s%s%s)\n",
+                v6 ? "[" : "", options.host.c_str(), v6 ? "]" : "", port, RedactDatabaseUrl(database).c_str(), workers,
+                settings.dailySecret.c_str(), settings.settingsFile.empty() ? "" : ", settings ",
+                settings.settingsFile.c_str());
     std::fflush(stdout);
 
     std::thread stopper([&] {
@@ -174,20 +144,110 @@ int Serve(int argc, char** argv) {
     return ok ? 0 : 1;
 }
 
+// The spellings entries are stored under that compare as name does.
+std::vector<std::string> SpellingsOf(BoardStore& store, const std::string& skeleton) {
+    std::vector<std::string> same;
+    for (const std::string& stored : store.EntryNames())
+        if (NameSkeleton(stored) == skeleton) same.push_back(stored);
+    return same;
+}
+
+// The skeleton of a name given on the command line; "" (and why, printed) when the board would refuse it.
+std::string SkeletonArgument(const std::string& name) {
+    std::string problem = PlayerNameProblem(name);
+    const std::string skeleton = problem.empty() ? NameSkeleton(name) : "";
+    if (problem.empty()) problem = NameSkeletonProblem(name, skeleton);
+    if (!problem.empty()) std::fprintf(stderr, "zelm-board: %s: %s\n", name.c_str(), problem.c_str());
+    return problem.empty() ? skeleton : "";
+}
+
+// The operator's commands on names and addresses: the arguments, then --database.
+int NameCommand(const std::string& command, int argc, char** argv) {
+    std::string database = DefaultDatabase();
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--database") == 0 && i + 1 < argc)
+            database = argv[++i];
+        else
+            args.push_back(argv[i]);
+    }
+    const size_t wanted = command == "rename" ? 2 : 1;
+    if (args.size() != wanted)
+        return Usage(
+            (command + (wanted == 2 ? " takes OLD and NEW" : " takes one argument") + " and --database").c_str());
+    std::string block, skeleton, target;
+    if (command == "ban-address") {
+        block = AddressBlock(args[0]);
+        if (block.empty()) return Usage("ban-address takes an IPv4 address or an IPv6 address (or its /64)");
+    } else {
+        skeleton = SkeletonArgument(args[0]);
+        if (skeleton.empty()) return 2;
+        if (wanted == 2 && (target = SkeletonArgument(args[1])).empty()) return 2;
+    }
+    std::unique_ptr<BoardStore> store = Open(database, 1);
+    if (!store) return 1;
+    try {
+        if (command == "ban-address") {
+            store->BanAddress(block);
+            std::printf("zelm-board: uploads from %s are refused\n", block.c_str());
+        } else if (command == "ban-name") {
+            store->BanName(skeleton);
+            std::printf("zelm-board: uploads under %s (and its look-alikes) are refused\n", args[0].c_str());
+        } else if (command == "reset-name") {
+            if (!store->ResetName(skeleton)) {
+                std::fprintf(stderr, "zelm-board: %s belongs to no key and is not banned\n", args[0].c_str());
+                return 1;
+            }
+            std::printf("zelm-board: %s is free: the next upload's key takes it\n", args[0].c_str());
+        } else {
+            if (!store->MoveName(skeleton, target)) {
+                std::fprintf(stderr, "zelm-board: %s belongs to another key (reset-name it first)\n", args[1].c_str());
+                return 1;
+            }
+            const int64_t n = store->RenameEntries(SpellingsOf(*store, skeleton), args[1]);
+            std::printf("zelm-board: %lld entries of %s are now %s\n", static_cast<long long>(n), args[0].c_str(),
+                        args[1].c_str());
+        }
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "zelm-board: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+int RemoveNamed(const std::string& database, const std::string& name) {
+    const std::string skeleton = SkeletonArgument(name);
+    if (skeleton.empty()) return 2;
+    std::unique_ptr<BoardStore> store = Open(database, 1);
+    if (!store) return 1;
+    try {
+        const int64_t n = store->RemoveEntriesNamed(SpellingsOf(*store, skeleton));
+        std::printf("zelm-board: %lld entries of %s taken off the board\n", static_cast<long long>(n), name.c_str());
+        return n > 0 ? 0 : 1;
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "zelm-board: %s\n", e.what());
+        return 1;
+    }
+}
+
 int Remove(int argc, char** argv) {
     std::string database = DefaultDatabase();
     long long id = 0;
     bool haveId = false;
+    std::string name;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--database") == 0 && i + 1 < argc) {
             database = argv[++i];
-        } else if (!haveId && ParseInt(argv[i], 1, (1LL << 62), &id)) {
+        } else if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc && name.empty() && !haveId) {
+            name = argv[++i];
+        } else if (!haveId && name.empty() && ParseInt(argv[i], 1, (1LL << 62), &id)) {
             haveId = true;
         } else {
-            return Usage("remove takes one entry's ID and --database");
+            return Usage("remove takes one entry's ID (or --name NAME) and --database");
         }
     }
-    if (!haveId) return Usage("remove needs the entry's ID");
+    if (!name.empty()) return RemoveNamed(database, name);
+    if (!haveId) return Usage("remove needs the entry's ID or --name NAME");
     std::unique_ptr<BoardStore> store = Open(database, 1);
     if (!store) return 1;
     try {
@@ -280,5 +340,7 @@ int main(int argc, char** argv) {
     if (command == "serve") return Serve(argc - 2, argv + 2);
     if (command == "remove") return Remove(argc - 2, argv + 2);
     if (command == "rescore") return Rescore(argc - 2, argv + 2);
+    if (command == "reset-name" || command == "ban-name" || command == "ban-address" || command == "rename")
+        return NameCommand(command, argc - 2, argv + 2);
     return Usage(("unknown command " + command).c_str());
 }

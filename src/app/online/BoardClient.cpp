@@ -3,7 +3,11 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 
+#include <strings.h>
+
+#include <cctype>
 #include <charconv>
+#include <climits>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -73,8 +77,7 @@ bool ParseBoardUrl(const std::string& url, BoardAddress* out, std::string* error
     return true;
 }
 
-UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>& file, const std::string& name) {
-    UploadOutcome outcome;
+std::unique_ptr<httplib::Client> OpenBoardClient(const BoardAddress& board, int timeoutSeconds) {
     std::unique_ptr<httplib::Client> client;
     if (board.https) {
         client = std::make_unique<httplib::Client>(
@@ -85,35 +88,126 @@ UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>
         client = std::make_unique<httplib::Client>(board.host, board.port);
     }
     client->set_connection_timeout(5);
-    client->set_read_timeout(30);
-    client->set_write_timeout(30);
+    client->set_read_timeout(timeoutSeconds);
+    client->set_write_timeout(timeoutSeconds);
     client->set_follow_location(false);
+    return client;
+}
+
+UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>& file, const std::string& name,
+                           const std::string& key) {
+    UploadOutcome outcome;
+    const std::unique_ptr<httplib::Client> client = OpenBoardClient(board, 30);
+    httplib::Headers headers;
+    if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
     const std::string path = board.base + "/api/v1/replays?name=" + httplib::detail::encode_query_param(name);
     const httplib::Result res =
-        client->Post(path.c_str(), std::string(file.begin(), file.end()), "application/octet-stream");
+        client->Post(path.c_str(), headers, std::string(file.begin(), file.end()), "application/octet-stream");
     if (!res) {
         outcome.error = "no answer: " + httplib::to_string(res.error());
         if (board.https && client->get_openssl_verify_result() != 0)
             outcome.error += " (the board's certificate was not trusted)";
         return outcome;
     }
-    outcome.status = res->status;
-    const nlohmann::json body = nlohmann::json::parse(res->body, nullptr, false);
-    if (res->status == 200 || res->status == 201) {
-        if (!body.is_object() || !body.contains("rank")) {
-            outcome.error = "the board's answer could not be read";
-            return outcome;
+    return ReadBoardAnswer(res->status, {res->headers.begin(), res->headers.end()}, res->body);
+}
+
+namespace {
+
+constexpr size_t kMaxErrorBytes = 200;
+constexpr size_t kMaxAnswerBytes = size_t{64} * 1024;
+
+// At most kMaxErrorBytes, cut before a character rather than in one, and
+// with nothing that is not valid UTF-8 (the answer's bytes may be anything).
+std::string Shortened(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80         ? 1
+                              : (lead >> 5) == 6  ? 2
+                              : (lead >> 4) == 14 ? 3
+                              : (lead >> 3) == 30 ? 4
+                                                  : 0;
+        bool valid = length > 0 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!valid) {
+            ++i;
+            continue;
         }
-        outcome.kind = UploadOutcome::Ranked;
-        outcome.id = body.value("id", int64_t{0});
-        outcome.rank = body.value("rank", int64_t{0});
-        outcome.total = body.value("total", int64_t{0});
-        if (body.contains("daily") && body["daily"].is_string()) outcome.daily = body["daily"];
-        return outcome;
+        if (out.size() + length > kMaxErrorBytes) break;
+        out.append(text, i, length);
+        i += length;
     }
-    outcome.error = body.is_object() && body.contains("error") && body["error"].is_string()
-                        ? body["error"].get<std::string>()
-                        : "HTTP " + std::to_string(res->status);
-    if (res->status == 400 || res->status == 413 || res->status == 422) outcome.kind = UploadOutcome::Refused;
+    return out;
+}
+
+// A whole number from 1 up, or nothing.
+bool PositiveField(const nlohmann::json& body, const char* key, int64_t* out) {
+    const auto found = body.find(key);
+    if (found == body.end()) return false;
+    if (found->is_number_unsigned()) {
+        const auto n = found->get<uint64_t>();
+        if (n < 1 || n > static_cast<uint64_t>(INT64_MAX)) return false;
+        *out = static_cast<int64_t>(n);
+        return true;
+    }
+    if (!found->is_number_integer()) return false;
+    *out = found->get<int64_t>();
+    return *out >= 1;
+}
+
+std::string StringField(const nlohmann::json& body, const char* key) {
+    if (!body.is_object()) return "";
+    const auto found = body.find(key);
+    return found != body.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool IsJson(const std::vector<std::pair<std::string, std::string>>& headers) {
+    for (const auto& [name, value] : headers) {
+        if (name.size() != 12 || strncasecmp(name.c_str(), "Content-Type", 12) != 0) continue;
+        std::string type = value.substr(0, value.find(';'));
+        type.erase(0, type.find_first_not_of(" \t"));
+        type.erase(type.find_last_not_of(" \t") + 1);
+        return type.size() == 16 && strncasecmp(type.c_str(), "application/json", 16) == 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+UploadOutcome ReadBoardAnswer(int status, const std::vector<std::pair<std::string, std::string>>& headers,
+                              const std::string& body) {
+    UploadOutcome outcome;
+    outcome.status = status;
+    // An answer of the board's is a few hundred bytes; anything else is not read.
+    const nlohmann::json json = IsJson(headers) && body.size() <= kMaxAnswerBytes
+                                    ? nlohmann::json::parse(body, nullptr, false)
+                                    : nlohmann::json();
+    if (status == 200 || status == 201) {
+        outcome.kind = UploadOutcome::Unreadable;
+        outcome.error = "the board's answer could not be read";
+        if (!json.is_object()) return outcome;
+        UploadOutcome ranked = outcome;
+        ranked.kind = UploadOutcome::Ranked;
+        ranked.error.clear();
+        if (!PositiveField(json, "id", &ranked.id) || !PositiveField(json, "rank", &ranked.rank) ||
+            !PositiveField(json, "total", &ranked.total) || ranked.rank > ranked.total)
+            return outcome;
+        if (const auto daily = json.find("daily"); daily != json.end() && !daily->is_null()) {
+            if (!daily->is_string()) return outcome;
+            ranked.daily = daily->get<std::string>();
+            for (size_t i = 0; i < ranked.daily.size(); ++i)
+                if (ranked.daily.size() != 10 ||
+                    !(i == 4 || i == 7 ? ranked.daily[i] == '-'
+                                       : std::isdigit(static_cast<unsigned char>(ranked.daily[i]))))
+                    return outcome;  // YYYY-MM-DD
+        }
+        return ranked;
+    }
+    outcome.error = Shortened(StringField(json, "error"));
+    if (outcome.error.empty()) outcome.error = "HTTP " + std::to_string(status);
+    outcome.reason = Shortened(StringField(json, "reason"));
+    if (status == 400 || status == 413 || status == 415 || status == 422) outcome.kind = UploadOutcome::Refused;
+    if (status == 403) outcome.kind = UploadOutcome::NameRefused;
     return outcome;
 }

@@ -8,14 +8,40 @@
 #include <iterator>
 #include <system_error>
 
+#include "app/online/BoardKey.h"
 #include "platform/Language.h"
+#include "platform/Platform.h"
 
 namespace fs = std::filesystem;
 
 struct OnlineUploads::Shared {
+    // Whatever the libraries throw (no memory, a file system error) is a
+    // retry at the next start, never the end of the game.
+    UploadOutcome Send(const fs::path& file) {
+        UploadOutcome outcome;
+        try {
+            if (key.empty() && !LoadOrMakeBoardKey(keyFile, &key, &outcome.error)) return outcome;
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            if (in.bad()) {
+                outcome.error = "the queued replay " + file.string() + " cannot be read";
+                return outcome;
+            }
+            return UploadReplay(board, bytes, name, key);
+        } catch (const std::exception& e) {
+            outcome.error = std::string("the upload failed: ") + e.what();
+        } catch (...) {
+            outcome.error = "the upload failed";
+        }
+        outcome.kind = UploadOutcome::Retry;
+        return outcome;
+    }
+
     BoardAddress board;
     std::string name;
     fs::path folder;
+    std::string keyFile;
+    std::string key;  // read or made before the first upload
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<fs::path> queue;
@@ -35,10 +61,7 @@ struct OnlineUploads::Shared {
                 queue.pop_front();
                 busy = true;
             }
-            std::ifstream in(file, std::ios::binary);
-            const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-            in.close();
-            const UploadOutcome outcome = UploadReplay(board, bytes, name);
+            const UploadOutcome outcome = Send(file);
             std::error_code error;
             if (outcome.kind != UploadOutcome::Retry) fs::remove(file, error);
             std::lock_guard<std::mutex> lock(mutex);
@@ -49,11 +72,13 @@ struct OnlineUploads::Shared {
     }
 };
 
-OnlineUploads::OnlineUploads(const BoardAddress& board, const std::string& name, const std::string& folder)
+OnlineUploads::OnlineUploads(const BoardAddress& board, const std::string& name, const std::string& folder,
+                             const std::string& keyFile)
     : shared(std::make_shared<Shared>()) {
     shared->board = board;
     shared->name = name;
     shared->folder = folder;
+    shared->keyFile = keyFile;
     std::error_code error;
     fs::create_directories(shared->folder, error);
     // What an earlier run could not send, oldest first.
@@ -72,21 +97,13 @@ OnlineUploads::~OnlineUploads() {
 }
 
 void OnlineUploads::Submit(const std::vector<uint8_t>& replay) {
-    // Named by time, so the queue goes oldest first; written aside and renamed, never half there.
+    // Named by time, so the queue goes oldest first; on the disk before the game goes on, never half there.
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     char stem[64];
     std::snprintf(stem, sizeof stem, "%020lld",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
     const fs::path target = shared->folder / (std::string(stem) + ".rpy");
-    const fs::path part = shared->folder / (std::string(stem) + ".part");
-    {
-        std::ofstream out(part, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(replay.data()), static_cast<std::streamsize>(replay.size()));
-        if (!out) return;
-    }
-    std::error_code error;
-    fs::rename(part, target, error);
-    if (error) return;
+    if (WriteFileAtomically(target.string(), replay.data(), replay.size()) != 0) return;
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->queue.push_back(target);
     shared->wake.notify_all();
@@ -112,6 +129,22 @@ std::string OutcomeNotice(const UploadOutcome& outcome) {
                       static_cast<long long>(outcome.rank), static_cast<long long>(outcome.total));
         return line;
     }
+    if (outcome.kind == UploadOutcome::NameRefused) {
+        if (outcome.reason == "name-taken")
+            // TRANSLATORS: the score board refused the upload: another player's key holds this name (or one like it); fits in 628 pixels
+            return Tr("スコアボード：この名前は別のプレイヤーのものです");
+        if (outcome.reason == "address-banned")
+            // TRANSLATORS: the score board's operator takes no uploads from the player's address; fits in 628 pixels
+            return Tr("スコアボード：この場所からは受け付けられません");
+        // TRANSLATORS: the score board's operator has banned this player name; fits in 628 pixels
+        return Tr("スコアボード：この名前は使えません");
+    }
+    if (outcome.kind == UploadOutcome::Unreadable)
+        // TRANSLATORS: the score board answered, but not in a way the game can read; fits in 628 pixels
+        return Tr("スコアボード：答えが読めませんでした");
+    if (outcome.kind == UploadOutcome::Refused && outcome.reason == "name-invalid")
+        // TRANSLATORS: the player's name (name= in zelm.ini) is empty or invisible to the score board; fits in 628 pixels
+        return Tr("スコアボード：名前が受け付けられません（zelm.ini の name=）");
     if (outcome.kind == UploadOutcome::Refused)
         // TRANSLATORS: the score board did not take the replay (it did not play back as recorded); fits in 628 pixels
         return Tr("スコアボード：このリプレイは受け付けられませんでした");

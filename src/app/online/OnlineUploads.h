@@ -2,8 +2,9 @@
 // a queue folder of the player's (Replay/Upload/), then a thread of its own
 // sends it, so a frame never waits for the network. What the board answers
 // comes back as a line for the title; a replay the board could not take now
-// (no network, busy) stays queued and is sent at the next start. Nothing is
-// sent unless a board is set.
+// (no network, busy) stays queued and is sent at the next start; one it
+// refused, or whose name is another player's, is dropped. Nothing is sent
+// unless a board is set. Nothing on the thread can end the game.
 #pragma once
 
 #include <condition_variable>
@@ -22,8 +23,10 @@ constexpr const char* kUploadFolder = "Replay\\Upload";
 
 class OnlineUploads {
 public:
-    // folder: a native path. Starts the thread, which first sends what an earlier run left queued.
-    OnlineUploads(const BoardAddress& board, const std::string& name, const std::string& folder);
+    // folder, keyFile: native paths (the key is made at the first upload). Starts the thread, which
+    // first sends what an earlier run left queued.
+    OnlineUploads(const BoardAddress& board, const std::string& name, const std::string& folder,
+                  const std::string& keyFile);
     // The thread is told to stop; a send in flight is left to end with the process (the
     // file stays queued until the board has answered).
     ~OnlineUploads();

@@ -1,0 +1,40 @@
+#include "app/start/DamagedSave.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Language.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// Where the player can find it: a portable game names its files relative to its folder.
+std::string FullPath(const char* gamePath) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(NativePath(gamePath), ec);
+    return ec ? NativePath(gamePath) : path.lexically_normal().string();
+}
+
+}  // namespace
+
+DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome) {
+    DamagedSaveNotice notice;
+    const bool restored = outcome.kind == SaveReadOutcome::DamagedRestored;
+    if (!restored && outcome.kind != SaveReadOutcome::DamagedStartedFresh) return notice;
+    const std::string aside = FullPath(kDamagedSaveFile);
+    notice.line = FullPath(kSaveFile) + " is damaged (" + outcome.fault + "): ";
+    std::error_code ec;
+    if (outcome.keptAside)
+        notice.line += "kept as " + aside;
+    else if (std::filesystem::exists(aside, ec))
+        notice.line += "not kept, " + aside + " holds an earlier damaged save";
+    else
+        notice.line += "could not be kept as " + aside;
+    notice.line += restored ? "; restored from " + FullPath(kSaveBackupFile) : "; starting with a fresh save";
+    // TRANSLATORS: the notice on the title when the save was damaged and the one before it is taken; fits in 628 pixels
+    const std::string back = Tr("セーブデータが壊れていたため、ひとつ前のセーブに戻しました");
+    // TRANSLATORS: the notice on the title when the save was damaged and no sound one is left; fits in 628 pixels
+    const std::string fresh = Tr("セーブデータが壊れていたため、新しいセーブで始めます");
+    notice.title = Cp932ToUtf8(restored ? back : fresh);
+    return notice;
+}

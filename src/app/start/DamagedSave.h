@@ -1,0 +1,15 @@
+// What the player is told at the start when the save was found damaged.
+#pragma once
+
+#include <string>
+
+#include "core/SaveData.h"
+
+// A line for standard error (the fault, where the file went, what the game
+// starts with) and one line in UTF-8 for the title; both empty for a sound
+// or missing save.
+struct DamagedSaveNotice {
+    std::string line;
+    std::string title;
+};
+DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome);
