@@ -22,7 +22,7 @@ SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
 .PHONY: run test main-tests sanitizer-tests check deps deps-test build clean contact-sheet style asan-build asan-test \
-	tsan-build tsan-test soak memcheck web web-serve
+	tsan-build tsan-test soak memcheck web web-serve fuzz-deep
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -101,6 +101,19 @@ tsan-test: tsan-build
 # the bot clicking for SOAK_SECONDS: memory, descriptors, cache entries, frame cost.
 soak: build
 	tests/soak/run.sh soak $(BUILD) $(SOAK_GAMES) $(SOAK_SECONDS)
+
+# Every fuzz target (or those in FUZZ_TARGETS) to FUZZ_RUNS executions on
+# FUZZ_JOBS cores, at most FUZZ_SECONDS each, one target after another; a
+# table of executions, time, coverage and findings at the end. Not in make test.
+FUZZ_RUNS ?= 10000000
+FUZZ_JOBS ?= 8
+FUZZ_SECONDS ?= 3600
+FUZZ_TARGETS ?=
+fuzz-deep: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -UZELM_FUZZ_AVAILABLE
+	cmake --build $(BUILD) --target zelm_fuzzers
+	python3 tools/fuzz-deep.py $(BUILD)/fuzz-build/tests/fuzz tests/fuzz/corpus $(BUILD)/fuzz-deep \
+		--runs $(FUZZ_RUNS) --jobs $(FUZZ_JOBS) --seconds $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # One bot game through every scene under valgrind's memcheck.
 memcheck: build

@@ -21,14 +21,17 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/HeadlessObserver.h"
 #include "platform/PlatformImpl.h"
@@ -102,6 +105,17 @@ private:
 
 using SizeMap = std::map<std::string, std::pair<int, int>>;
 
+// The largest side stb reads from a picture's header. A table line with a
+// side beyond it, below zero or not a number is damage, left out like a line
+// that is not there.
+constexpr int kMaxPictureSide = 1 << 24;
+
+bool ReadSide(const std::string& text, int* side) {
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, *side);
+    return error == std::errc() && at == end && *side >= 0 && *side <= kMaxPictureSide;
+}
+
 // The data build's table of picture sizes, "grp/sizes.txt" ("<path> <w> <h>"
 // a line), read once per thread and folder: with it a headless run opens no
 // picture. nullptr when the folder has none (a test's own pictures).
@@ -112,16 +126,63 @@ const SizeMap* SizeTable() {
     auto it = tables.find(native);
     if (it == tables.end()) {
         std::unique_ptr<SizeMap> table;
-        if (std::FILE* f = std::fopen(native.c_str(), "r")) {
+        if (std::string text; platform::ReadWholeFile("grp\\sizes.txt", &text)) {
             table = std::make_unique<SizeMap>();
-            char path[512];
-            int w = 0, h = 0;
-            while (std::fscanf(f, "%511s %d %d", path, &w, &h) == 3) (*table)[path] = {w, h};
-            std::fclose(f);
+            std::istringstream lines(text);
+            std::string line, path, width, height, more;
+            while (std::getline(lines, line)) {
+                std::istringstream fields(line);
+                int w = 0, h = 0;
+                if (fields >> path >> width >> height && !(fields >> more) && ReadSide(width, &w) &&
+                    ReadSide(height, &h))
+                    (*table)[path] = {w, h};
+            }
         }
         it = tables.emplace(native, std::move(table)).first;
     }
     return it->second.get();
+}
+
+// Debian's stb (2022) builds a JPEG's Huffman table without checking that its
+// code counts add up to at most 256, and writes past the table when they do;
+// the header read meets every table placed before the frame header. Walks the
+// markers up to that header as stb does and finds such a table first; every
+// other fault is left to stb, which refuses the file.
+bool JpegTablesFit(const std::string& file) {
+    size_t at = 0;
+    auto next = [&]() -> int {
+        return at < file.size() ? static_cast<uint8_t>(file[at++]) : 0;
+    };  // zeros past the end, as stb
+    auto marker = [&]() -> int {
+        int x = next();
+        if (x != 0xFF) return -1;
+        while (x == 0xFF) x = next();
+        return x;
+    };
+    if (marker() != 0xD8) return true;
+    while (at < file.size()) {
+        const int m = marker();
+        if (m == -1) continue;  // stb steps over a byte between segments
+        if (m == 0xC0 || m == 0xC1 || m == 0xC2) return true;
+        const int length = next() << 8 | next();
+        if (m == 0xC4) {
+            for (int left = length - 2; left > 0;) {
+                const int q = next();
+                if (q >> 4 > 1 || (q & 15) > 3) return true;
+                int codes = 0;
+                for (int i = 0; i < 16; ++i) codes += next();
+                if (codes > 256) return false;
+                at += static_cast<size_t>(codes);
+                left -= 17 + codes;
+            }
+        } else if (m == 0xDB || m == 0xDD || (m >= 0xE0 && m <= 0xEF) || m == 0xFE) {
+            if (length < 2) return true;
+            at += static_cast<size_t>(length - 2);
+        } else {
+            return true;
+        }
+    }
+    return true;
 }
 
 // Size of a picture: from the size table, or else read from the file's
@@ -140,16 +201,23 @@ bool SizeOfFile(const std::string& gamePath, int* w, int* h) {
     thread_local SizeMap known;
     auto it = known.find(gamePath);
     if (it == known.end()) {
-        std::string native = NativePath(gamePath.c_str());
-        std::FILE* f = std::fopen(native.c_str(), "rb");
-        if (!f) {
+        std::string file;
+        if (!platform::ReadWholeFile(gamePath.c_str(), &file)) {
+            // A folder opens but does not read: no picture. A file that does not open is missing.
+            std::error_code error;
+            if (std::filesystem::is_directory(NativePath(gamePath.c_str()), error)) return false;
             *w = *h = 0;
             return true;
         }
         int width = 0, height = 0, channels = 0;
-        int ok = stbi_info_from_file(f, &width, &height, &channels);
-        std::fclose(f);
-        if (!ok) return false;
+        if (!JpegTablesFit(file)) return false;
+        const int size = static_cast<int>(std::min<size_t>(file.size(), INT32_MAX));
+        if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(file.data()), size, &width, &height, &channels))
+            return false;
+        // stb gives a bitmap stored top-down its height as stored, below zero.
+        const long long tall = height < 0 ? -static_cast<long long>(height) : height;
+        if (width <= 0 || tall == 0 || width > kMaxPictureSide || tall > kMaxPictureSide) return false;
+        height = static_cast<int>(tall);
         it = known.emplace(gamePath, std::make_pair(width, height)).first;
     }
     *w = it->second.first;

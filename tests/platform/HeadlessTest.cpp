@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "support/HeadlessSpy.h"
@@ -238,6 +240,8 @@ TEST_F(HeadlessTest, PictureSizesComeFromRealFilesRegisteredSizesOrNothing) {
     EXPECT_EQ(h, 48);
     EXPECT_EQ(headless::PathOfHandle(real), "grp\\real.dat");
     EXPECT_EQ(LoadImageFile("grp\\junk.dat"), -1);
+    fs::create_directory("grp/folder.dat");
+    EXPECT_EQ(LoadImageFile("grp\\folder.dat"), -1);
     int missing = LoadImageFile("grp\\missing.dat");
     EXPECT_GT(missing, 0);
     EXPECT_EQ(GetImageSize(missing, &w, &h), 0);
@@ -262,20 +266,126 @@ TEST_F(HeadlessTest, PictureSizesComeFromRealFilesRegisteredSizesOrNothing) {
     fs::remove_all(dir);
 }
 
+// A bitmap's height below zero means its rows run top-down; the picture is as tall either way.
+TEST_F(HeadlessTest, BitmapsStoredEitherWayUpMeasureAsTheWindowLoadsThem) {
+    fs::path dir = fs::temp_directory_path() / ("zelm-bmp-" + std::to_string(getpid()));
+    fs::create_directories(dir / "grp");
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    auto put32 = [](std::vector<uint8_t>& b, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    for (int32_t stored : {3, -3}) {
+        SCOPED_TRACE(stored);
+        std::vector<uint8_t> bmp = {'B', 'M'};
+        put32(bmp, 54 + 36);
+        put32(bmp, 0);
+        put32(bmp, 54);
+        put32(bmp, 40);
+        put32(bmp, 4);
+        put32(bmp, static_cast<uint32_t>(stored));
+        bmp.insert(bmp.end(), {1, 0, 24, 0});  // one plane, 24 bits
+        for (int i = 0; i < 6; ++i) put32(bmp, 0);
+        bmp.resize(54 + 36, 0x80);  // three rows of four pixels, 12 bytes each
+        const std::string name = "grp/b" + std::to_string(stored + 3) + ".dat";
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+        int w = 0, h = 0;
+        EXPECT_EQ(GetImageSize(LoadImageFile(("grp\\" + name.substr(4)).c_str()), &w, &h), 0);
+        SDL_Surface* shown = IMG_Load(name.c_str());
+        ASSERT_NE(shown, nullptr) << IMG_GetError();
+        EXPECT_EQ(w, shown->w);
+        EXPECT_EQ(h, shown->h);
+        EXPECT_EQ(h, 3);
+        SDL_FreeSurface(shown);
+    }
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+
+// A JPEG's Huffman table holds at most 256 codes; the header read must refuse
+// one with more before stb builds it (Debian's stb writes past its table then).
+TEST_F(HeadlessTest, JpegHeadersAreMeasuredAndOneWithAnOverfullTableIsNoPicture) {
+    using Bytes = std::vector<uint8_t>;
+    const Bytes start = {0xFF, 0xD8};
+    const Bytes frame = {0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x06, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00};  // 8 x 6
+    auto table = [](std::vector<int> counts) {
+        counts.resize(16, 0);
+        int codes = 0;
+        for (int c : counts) codes += c;
+        const int length = 2 + 17 + codes;
+        Bytes out = {0xFF, 0xC4, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF), 0x00};
+        for (int c : counts) out.push_back(static_cast<uint8_t>(c));
+        out.resize(out.size() + static_cast<size_t>(codes), 0);
+        return out;
+    };
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    std::vector<int> full(16, 0);
+    full[14] = 2;  // 257 codes, lengths that still fit in 16 bits
+    full[15] = 255;
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool picture;
+    } cases[] = {
+        {"frame header first", join({start, frame, table({1})}), true},
+        {"a table of one code before the frame header", join({start, table({1}), frame}), true},
+        {"a table of 256 codes before it",
+         join({start, table({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 255}), frame}), true},
+        {"a table of 257 codes before it", join({start, table(full), frame}), false},
+        {"a table of 4080 codes before it", join({start, table(std::vector<int>(16, 255)), frame}), false},
+        {"the same behind filler bytes", join({{0xFF, 0xFF}, start, {0x00, 0xFF, 0xFF}, table(full), frame}), false},
+    };
+    fs::path dir = fs::temp_directory_path() / ("zelm-jpeg-" + std::to_string(getpid()));
+    fs::create_directories(dir / "grp");
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "grp/j" + std::to_string(n++) + ".dat";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.file.data()), static_cast<std::streamsize>(c.file.size()));
+        std::string game = path;
+        std::replace(game.begin(), game.end(), '/', '\\');
+        const int image = LoadImageFile(game.c_str());
+        int w = 0, h = 0;
+        EXPECT_EQ(image != -1, c.picture);
+        if (c.picture) {
+            EXPECT_EQ(GetImageSize(image, &w, &h), 0);
+            EXPECT_EQ(w, 8);
+            EXPECT_EQ(h, 6);
+        }
+    }
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+
 // With the data build's size table a picture is never opened: the junk file
-// has a size, and the real picture has the table's.
+// has a size, and the real picture has the table's. A damaged line (a size
+// below zero, past any picture's, or no number) counts as no line, and the
+// lines after it are read.
 TEST_F(HeadlessTest, TheSizeTableIsReadInsteadOfThePictures) {
     fs::path dir = fs::temp_directory_path() / ("zelm-sizes-" + std::to_string(getpid()));
     fs::create_directories(dir / "grp" / "en");
     fs::path old = fs::current_path();
     fs::current_path(dir);
     std::ofstream("grp/junk.dat") << "not a picture";
-    std::ofstream("grp/sizes.txt") << "grp/en/menu.dat 200 60\ngrp/junk.dat 12 34\n";
+    std::ofstream("grp/sizes.txt") << "grp/en/menu.dat 200 60\ngrp/junk.dat 12 34\n"
+                                      "grp/negative.dat -5 10\ngrp/huge.dat 2147483647 2\n"
+                                      "grp/wider.dat 99999999999 1\ngrp/word.dat wide 3\n"
+                                      "grp/long.dat 4 5 6\ngrp/after.dat 7 8\r\n";
 
     struct Case {
         const char* path;
         int w, h;
-    } cases[] = {{"grp\\junk.dat", 12, 34}, {"grp\\en\\menu.dat", 200, 60}, {"grp\\absent.dat", 0, 0}};
+    } cases[] = {{"grp\\junk.dat", 12, 34},   {"grp\\en\\menu.dat", 200, 60}, {"grp\\absent.dat", 0, 0},
+                 {"grp\\negative.dat", 0, 0}, {"grp\\huge.dat", 0, 0},        {"grp\\wider.dat", 0, 0},
+                 {"grp\\word.dat", 0, 0},     {"grp\\long.dat", 0, 0},        {"grp\\after.dat", 7, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         int w = -1, h = -1;
