@@ -116,7 +116,11 @@ std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& co
     std::string name = OnlineSetting("name");
     if (name.empty()) name = "player";
     auto uploads = std::make_unique<OnlineUploads>(board, name, NativePath(kUploadFolder), NativePath(kBoardKeyFile));
-    run.Memory<FinishedGameHook>().take = [u = uploads.get()](const std::vector<uint8_t>& replay) {
+    run.Memory<FinishedGameHook>().take = [&run, u = uploads.get()](const std::vector<uint8_t>& replay) {
+        BoardAnswer& answer = run.Memory<BoardAnswer>();
+        answer = BoardAnswer{};
+        answer.ahead = u->Pending();
+        answer.state = BoardAnswer::Sending;
         u->Submit(replay);
     };
     return uploads;
@@ -154,6 +158,20 @@ void ShowUploadOutcomes(RunState& run, OnlineUploads& uploads) {
         else
             std::fprintf(stderr, "zelm: score board: %s\n", o.error.c_str());
         ShowTitleNotice(run, OutcomeNotice(o), 2 * kTitleNoticeFrames);
+        BoardAnswer& answer = run.Memory<BoardAnswer>();
+        if (answer.state != BoardAnswer::Sending) continue;
+        if (answer.ahead > 0) {
+            --answer.ahead;
+            continue;
+        }
+        answer.state = BoardAnswer::Answered;
+        answer.line = OutcomeNotice(o);
+    }
+    // Gone offline before its turn: it waits for the next start, as the title says then.
+    BoardAnswer& answer = run.Memory<BoardAnswer>();
+    if (answer.state == BoardAnswer::Sending && uploads.Idle()) {
+        answer.state = BoardAnswer::Answered;
+        answer.line = OutcomeNotice(UploadOutcome{});
     }
 }
 

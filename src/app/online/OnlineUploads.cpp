@@ -116,6 +116,11 @@ std::vector<UploadOutcome> OnlineUploads::TakeOutcomes() {
     return out;
 }
 
+int OnlineUploads::Pending() {
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    return shared->offline ? 0 : static_cast<int>(shared->queue.size()) + (shared->busy ? 1 : 0);
+}
+
 bool OnlineUploads::Idle() {
     std::lock_guard<std::mutex> lock(shared->mutex);
     return !shared->busy && (shared->queue.empty() || shared->offline);

@@ -37,6 +37,8 @@ public:
     void Submit(const std::vector<uint8_t>& replay);
     // The outcomes since the last call, oldest first.
     std::vector<UploadOutcome> TakeOutcomes();
+    // Files queued or being sent, whose answers are still to come this run.
+    int Pending();
     // True once every queued file has been answered or given up on for this run.
     bool Idle();
 
