@@ -117,10 +117,7 @@ std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& co
     if (name.empty()) name = "player";
     auto uploads = std::make_unique<OnlineUploads>(board, name, NativePath(kUploadFolder), NativePath(kBoardKeyFile));
     run.Memory<FinishedGameHook>().take = [&run, u = uploads.get()](const std::vector<uint8_t>& replay) {
-        BoardAnswer& answer = run.Memory<BoardAnswer>();
-        answer = BoardAnswer{};
-        answer.ahead = u->Pending();
-        answer.state = BoardAnswer::Sending;
+        AwaitBoardAnswer(u->Pending(), &run.Memory<BoardAnswer>());
         u->Submit(replay);
     };
     return uploads;
@@ -151,28 +148,16 @@ void OfferDaily(RunState& run, DailyFetcher& daily) {
 }
 
 void ShowUploadOutcomes(RunState& run, OnlineUploads& uploads) {
-    for (const UploadOutcome& o : uploads.TakeOutcomes()) {
+    const std::vector<UploadOutcome> outcomes = uploads.TakeOutcomes();
+    for (const UploadOutcome& o : outcomes) {
         if (o.kind == UploadOutcome::Ranked)
             std::fprintf(stderr, "zelm: score board: entry %lld, rank %lld of %lld\n", static_cast<long long>(o.id),
                          static_cast<long long>(o.rank), static_cast<long long>(o.total));
         else
             std::fprintf(stderr, "zelm: score board: %s\n", o.error.c_str());
         ShowTitleNotice(run, OutcomeNotice(o), 2 * kTitleNoticeFrames);
-        BoardAnswer& answer = run.Memory<BoardAnswer>();
-        if (answer.state != BoardAnswer::Sending) continue;
-        if (answer.ahead > 0) {
-            --answer.ahead;
-            continue;
-        }
-        answer.state = BoardAnswer::Answered;
-        answer.line = OutcomeNotice(o);
     }
-    // Gone offline before its turn: it waits for the next start, as the title says then.
-    BoardAnswer& answer = run.Memory<BoardAnswer>();
-    if (answer.state == BoardAnswer::Sending && uploads.Idle()) {
-        answer.state = BoardAnswer::Answered;
-        answer.line = OutcomeNotice(UploadOutcome{});
-    }
+    TellBoardAnswer(outcomes, uploads.Idle(), &run.Memory<BoardAnswer>());
 }
 
 // The title's language key: the language taken is the player's choice from now on.
