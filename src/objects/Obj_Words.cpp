@@ -2,7 +2,9 @@
 
 #include "platform/Platform.h"
 
-EdgedWords::EdgedWords(int size, int edge) { font = CreateFontToHandle(nullptr, size, 7, 0, -1, edge, 0, -1, -1); }
+EdgedWords::EdgedWords(int size, int edge, bool bold) {
+    font = CreateFontToHandle(nullptr, size, bold ? 7 : 5, 0, -1, edge, 0, -1, -1);
+}
 
 EdgedWords::~EdgedWords() { DeleteFont(font); }
 

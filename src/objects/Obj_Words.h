@@ -5,8 +5,10 @@
 
 class EdgedWords {
 public:
-    // Makes its font: only once the platform is up.
-    EdgedWords(int size, int edge);
+    // Makes its font: only once the platform is up. The emboldened face
+    // fills some glyphs of the Latin faces (w) at larger sizes: bold only
+    // where the words are known.
+    EdgedWords(int size, int edge, bool bold);
     ~EdgedWords();
     EdgedWords(const EdgedWords&) = delete;
     EdgedWords& operator=(const EdgedWords&) = delete;

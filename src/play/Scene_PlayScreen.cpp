@@ -142,11 +142,11 @@ void PlayScene::RenderPause() const {
 // Text is formatted here, when it changes, so that Render only draws.
 void PlayScene::UpdateWords() {
     if (!signWords) {
-        signWords = std::make_unique<EdgedWords>(44, 4);
-        headlineWords = std::make_unique<EdgedWords>(30, 3);
-        lineWords = std::make_unique<EdgedWords>(22, 3);
-        smallWords = std::make_unique<EdgedWords>(14, 2);
-        progressWords = std::make_unique<EdgedWords>(11, 1);
+        signWords = std::make_unique<EdgedWords>(44, 4, true);
+        headlineWords = std::make_unique<EdgedWords>(30, 3, false);
+        lineWords = std::make_unique<EdgedWords>(22, 3, false);
+        smallWords = std::make_unique<EdgedWords>(14, 2, false);
+        progressWords = std::make_unique<EdgedWords>(11, 1, true);
     }
     if (levelSignFrames > 0) ++levelSignFrames;
     if (levelSignFrames > kLevelSignFrames) levelSignFrames = 0;
@@ -191,6 +191,14 @@ void PlayScene::RenderLevelWords() const {
 void PlayScene::RenderShowWords() const {
     if (!keptHere || !lineWords || showFrames < kShowWordsFrom || finaleDone) return;
     const int alpha = WordsAlpha(showFrames - kShowWordsFrom, 0);
+    // A shade under the words, so that they read over the rain.
+    const int bottom =
+        304 + (newRecordText.empty() ? 0 : 38) + (placeText.empty() ? 0 : 30) + (boardText.empty() ? 0 : 22);
+    if (bottom > 304) {
+        SetBlendMode(1, alpha * 3 / 5);
+        DrawRectangle(120, 298, 520, bottom + 4, MakeColor(32, 8, 20), 1);
+        SetBlendMode(0, 255);
+    }
     int y = 304;
     if (!newRecordText.empty()) {
         headlineWords->DrawCentred(320, y, newRecordText.c_str(), kGoldColor, kGoldEdge, alpha);
