@@ -264,7 +264,7 @@ def fits_in(entry):
     return int(m.group(1)) if m else None
 
 
-def check_code_texts(template, languages, game_font, problems):
+def check_code_texts(template, languages, game_fonts, problems):
     """The code's and the scripts' texts: glyphs of the game's font, and the width each may take."""
     for e in template:
         if not e.msgid:
@@ -274,6 +274,7 @@ def check_code_texts(template, languages, game_font, problems):
             if not text:
                 continue
             where = "%s: %s" % (code, text)
+            game_font = game_fonts[code == "ja"]
             for c in game_font.missing(text):
                 problems.append("%s: the game's font (%s) has no glyph for %r (U+%04X)"
                                 % (where, os.path.basename(game_font.path), c, ord(c)))
@@ -301,7 +302,7 @@ def caption_sample(fmt):
     return re.sub(r"%(\.\d+)?[sdf]", lambda m: str(next(values)), fmt)
 
 
-def check_pictures(languages, picture_font, problems):
+def check_pictures(languages, picture_fonts, problems):
     """The words of every picture, in every language: glyphs of the picture font, and their boxes."""
     sys.path.insert(0, os.path.join(ROOT, "assets", "pictures"))
     import pictures
@@ -311,6 +312,7 @@ def check_pictures(languages, picture_font, problems):
         pictures.all_pictures()
         for text, font, size, weight, stroke, fit in svgkit.drawn_texts:
             where = "%s: picture word %s" % (code, text)
+            picture_font = picture_fonts(font)
             for c in picture_font.missing(text):
                 problems.append("%s: %s has no glyph for %r (U+%04X)" % (where, font, c, ord(c)))
             width = picture_font.width(text, size, weight == "bold", stroke)
@@ -374,8 +376,18 @@ def cmd_check(a):
         check_catalogue(template, po, problems)
         languages.append((os.path.basename(path)[:-3],
                           {key(e): e.msgstr for e in po if e.msgstr and not e.obsolete and "fuzzy" not in e.flags}))
-    check_code_texts(template, languages, Font(a.game_font or font_file("sans:lang=ja")), problems)
-    check_pictures(languages, Font(a.picture_font or font_file("VL Gothic")), problems)
+    # The game's face for Japanese, the same design with proportional Latin letters for the rest.
+    own = Font(a.game_font or font_file("sans:lang=ja"))
+    latin = Font(a.game_font or font_file("VL PGothic"))
+    check_code_texts(template, languages, {True: own, False: latin}, problems)
+    faces = {}
+
+    def picture_font(family):
+        if family not in faces:
+            faces[family] = Font(a.picture_font or font_file(family))
+        return faces[family]
+
+    check_pictures(languages, picture_font, problems)
     if a.game:
         check_scripts(languages, a.game, a.scriptcheck, problems)
     for p in problems:

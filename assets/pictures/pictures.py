@@ -27,6 +27,7 @@ def all_pictures():
     p["field_frame"] = ui.field_frame()
     p["gauge_frame"] = ui.gauge_frame()
     p["score_frame"] = ui.score_frame()
+    p["notice_frame"] = ui.notice_frame()
     p["font_number"] = ui.digits(15, 30, 24, True)
     p["font_number2"] = ui.digits(50, 60, 56, False)
     # TRANSLATORS: the ranking's column headers (score, longest chain, level) on small tags

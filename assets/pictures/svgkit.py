@@ -1,6 +1,9 @@
 """Small helpers for writing SVG by hand in Python."""
 
 JP = "VL Gothic"
+# The words of every other language: the same design, with proportional Latin
+# letters (JP's are all of one width, as a typewriter's).
+LATIN = "VL PGothic"
 NUM = "DejaVu Sans"
 
 _ids = [0]
@@ -8,11 +11,13 @@ _ids = [0]
 # Words drawn into pictures go through _(): the data build sets the language's
 # catalogue (tools/databuild.py), and records what each text must fit in.
 _translate = [lambda s: s]
+_latin = [False]  # a catalogue is set: the words are not Japanese
 drawn_texts = []  # (text, font, size, weight, stroke width, width it must fit in)
 
 
 def set_translation(fn):
     _translate[0] = fn if fn else (lambda s: s)
+    _latin[0] = fn is not None
     del drawn_texts[:]
 
 
@@ -74,6 +79,8 @@ def shadow(id_, dx=2, dy=3, sd=2, op=0.45):
 
 def text(x, y, s, size, fill, font=JP, anchor="middle", stroke=None, sw=0, weight="bold", extra="", fit=None):
     """fit: the width the text must stay within (its box), checked for every language."""
+    if font == JP and _latin[0]:
+        font = LATIN
     if fit:
         drawn_texts.append((s, font, size, weight, sw if stroke else 0, fit))
     s = s.replace("&", "&amp;").replace("<", "&lt;")

@@ -200,6 +200,22 @@ def score_frame():
     return svg(150, 125, body, defs)
 
 
+def notice_frame():
+    """A wooden rim round cream paper, cut 3 x 3 into 16-pixel cells: the game stretches the edges and the middle
+    to fit the notice, so every ring is concentric (each edge the same along its length) and the middle is plain."""
+    sh = uid("nf")
+    defs = blur(sh, 1.2)
+    body = ('<rect x="2" y="3" width="45" height="44" rx="12" fill="#2a1206" opacity="0.45" filter="url(#%s)"/>'
+            '<rect x="1" y="1" width="45" height="45" rx="12" fill="#b07840" stroke="#3a1e08" stroke-width="2"/>'
+            '<rect x="3.5" y="3.5" width="40" height="40" rx="9.5" fill="none" stroke="#f6deb0" stroke-width="1.5"/>'
+            '<rect x="6" y="6" width="35" height="35" rx="7" fill="#fff8ea" stroke="#6a3a14" stroke-width="1.5"/>' % sh)
+    return svg(48, 48, body, defs)
+
+
+# The advance of every digit of NUM in bold, in em (its figures are tabular).
+NUM_DIGIT_ADVANCE = 1425 / 2048.0
+
+
 def digits(cell_w, cell_h, size, small):
     g = uid("dg")
     if small:
@@ -208,10 +224,23 @@ def digits(cell_w, cell_h, size, small):
     else:
         defs = lin(g, [(0, "#fff7c8"), (0.45, "#ffc23a"), (1, "#e0601a")])
         sw = 7
+    if not small:
+        out = [text(cell_w * i + cell_w / 2.0, cell_h * 0.82, str(i), size, "url(#%s)" % g, font=NUM,
+                    stroke="#3a1606", sw=sw) for i in range(10)]
+        return svg(cell_w * 10, cell_h, "".join(out), defs)
+    # The small digits, outlined, are wider than their cells: narrowed to stay inside, each
+    # clipped to its own cell, so that no cell shows a sliver of its neighbour.
+    # Placed from the start of the glyph: rsvg misplaces a middle anchor under a narrowing.
+    squeeze = 0.76
     out = []
     for i in range(10):
-        out.append(text(cell_w * i + cell_w / 2.0, cell_h * 0.82, str(i), size, "url(#%s)" % g, font=NUM,
-                        stroke="#3a1606", sw=sw))
+        clip = uid("dc")
+        defs += '<clipPath id="%s"><rect x="%d" y="0" width="%d" height="%d"/></clipPath>' % (
+            clip, cell_w * i, cell_w, cell_h)
+        x = (cell_w * i + cell_w / 2.0) / squeeze - NUM_DIGIT_ADVANCE * size / 2.0
+        out.append('<g clip-path="url(#%s)"><g transform="scale(%s 1)">%s</g></g>' % (
+            clip, squeeze, text("%.3f" % x, cell_h * 0.82, str(i), size, "url(#%s)" % g, font=NUM,
+                                stroke="#3a1606", sw=sw, anchor="start")))
     return svg(cell_w * 10, cell_h, "".join(out), defs)
 
 

@@ -241,19 +241,26 @@ int ReplayViewer::Advance() {
             Show(played);
             return !programEnded;
         }
-        if (SceneRunner::PumpEvents()) programEnded = 1;
+        Idle();
         return !programEnded;
     }
     int steps = 1;
     if (speed > kViewerSpeedNormal) steps = 1 << (speed - kViewerSpeedNormal);
     if (speed < kViewerSpeedNormal) steps = ++slowCount % (1 << (kViewerSpeedNormal - speed)) == 0 ? 1 : 0;
     if (steps == 0) {
-        if (SceneRunner::PumpEvents()) programEnded = 1;
+        Idle();
         return !programEnded;
     }
     for (int i = 0; i < steps && play; ++i)
         if (!RunStep(i < steps - 1, silent)) return 0;
     return 1;
+}
+
+// A frame with no game frame in it still ends an input sample: a tap that
+// came and went meanwhile is latched for the next look, as in a game.
+void ReplayViewer::Idle() {
+    if (SceneRunner::PumpEvents()) programEnded = 1;
+    EndUnseenFrame();
 }
 
 bool ReplayViewer::Restart() {

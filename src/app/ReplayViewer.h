@@ -92,6 +92,7 @@ private:
     void Apply(const ViewerKey& key);
     int RunStep(bool hidden, bool silent);
     int Advance();
+    void Idle();
     bool Restart();
     static void DrawOverlayOf(void* viewer);
     void DrawOverlay();

@@ -253,9 +253,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!line.language.empty() && !IsLanguageInstalled(line.language)) {
-        std::fprintf(stderr, "zelm: no language %s here (there are: ", line.language.c_str());
-        for (const std::string& code : InstalledLanguages()) std::fprintf(stderr, "%s ", code.c_str());
-        std::fprintf(stderr, ")\n");
+        std::string codes;
+        for (const std::string& code : InstalledLanguages()) codes += (codes.empty() ? "" : ", ") + code;
+        std::fprintf(stderr, "zelm: no language %s here (there are: %s)\n", line.language.c_str(), codes.c_str());
         return 2;
     }
     SetLanguage(line.language.empty() ? LanguageSetting() : line.language);

@@ -31,7 +31,8 @@
 namespace {
 
 constexpr int kMaxListLimit = 100;
-constexpr int64_t kMaxListOffset = 1000000000;
+// Deeper pages go by after=, which costs the same at any depth.
+constexpr int64_t kMaxListOffset = 10000;
 
 int DefaultWorkers() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
@@ -278,6 +279,7 @@ struct BoardHandlers::Impl {
         const Standing standing = store.StandingOf(entry);
         out["rank"] = standing.rank;
         out["total"] = standing.total;
+        out["ranked"] = standing.ranked;
         if (!entry.daily.empty()) out["dailyRank"] = standing.dailyRank;
         return out;
     }
@@ -381,9 +383,9 @@ struct BoardHandlers::Impl {
 
     HttpResponse Scores(const HttpRequest& req) {
         ScoreQuery query;
-        std::string limit, offset, daily;
+        std::string limit, offset, daily, after;
         if (!SingleParam(req, "limit", &limit) || !SingleParam(req, "offset", &offset) ||
-            !SingleParam(req, "daily", &daily))
+            !SingleParam(req, "daily", &daily) || !SingleParam(req, "after", &after))
             return Error(400, "give each parameter once");
         int64_t n = 0;
         if (!limit.empty()) {
@@ -392,8 +394,15 @@ struct BoardHandlers::Impl {
             query.limit = static_cast<int>(n);
         }
         if (!offset.empty()) {
-            if (!ParseCount(offset, &n) || n > kMaxListOffset) return Error(400, "offset is a number from 0");
+            if (!ParseCount(offset, &n) || n > kMaxListOffset)
+                return Error(400, "offset is a number from 0 to 10000; page further with after=ID");
             query.offset = n;
+        }
+        if (!after.empty()) {
+            if (!offset.empty()) return Error(400, "give after or offset, not both");
+            if (!ParseId(after, &n)) return Error(400, "after is an entry's id");
+            query.after = Timed(storeSeconds, [&] { return store.Find(n); });
+            if (!query.after) return Error(400, "after names no entry on the board");
         }
         if (!daily.empty()) {
             int64_t day = 0;
@@ -401,7 +410,7 @@ struct BoardHandlers::Impl {
             query.daily = daily;
         }
         const ScorePage page = Timed(storeSeconds, [&] { return store.List(query); });
-        return Json(200, PageJson(page, query.offset));
+        return Json(200, PageJson(page, page.ahead));
     }
 
     HttpResponse Replay(const std::string& idText) {
@@ -429,10 +438,11 @@ struct BoardHandlers::Impl {
 
     HttpResponse Page() {
         const int64_t today = UtcDayOf(NowSeconds());
-        const ScorePage top = Timed(storeSeconds, [&] { return store.List(ScoreQuery{100, 0, ""}); });
-        const ScorePage daily = Timed(storeSeconds, [&] {
-            return store.List(ScoreQuery{100, 0, FormatUtcDay(today)});
-        });
+        ScoreQuery query;
+        query.limit = 100;
+        const ScorePage top = Timed(storeSeconds, [&] { return store.List(query); });
+        query.daily = FormatUtcDay(today);
+        const ScorePage daily = Timed(storeSeconds, [&] { return store.List(query); });
         HttpResponse res;
         res.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
         res.contentType = "text/html; charset=utf-8";

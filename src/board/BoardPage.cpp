@@ -60,7 +60,7 @@ std::string BoardPageHtml(const ScorePage& allTime, const ScorePage& daily, cons
     if (watchLinks) page += "<p><a href=\"/play/\">Play Zelm in the browser</a></p>\n";
     page += Table("daily", "Today's daily game (" + day + ", UTC)", daily, watchLinks);
     page += Table("all-time", "All-time top 100", allTime, watchLinks);
-    page += "<p class=\"note\">" + std::to_string(allTime.total) + (allTime.total == 1 ? " entry" : " entries") +
-            " in all. The API: <code>/api/v1/scores</code>.</p>\n</body>\n</html>\n";
+    page += "<p class=\"note\">" + std::to_string(allTime.total) + (allTime.total == 1 ? " player" : " players") +
+            " in all, each with their best game. The API: <code>/api/v1/scores</code>.</p>\n</body>\n</html>\n";
     return page;
 }

@@ -8,7 +8,10 @@
 //        413 too large, 415 a Content-Encoding, 422 refused {"error"},
 //        429 too many, 503 busy
 //   GET  /api/v1/scores?limit=N&offset=M[&daily=YYYY-MM-DD]
-//   GET  /api/v1/replays/ID             the entry
+//        each player once, with their best game; offset at most 10000;
+//        after=ID in its place: the page after that entry's place
+//   GET  /api/v1/replays/ID             the entry; rank and total count players,
+//                                       "ranked" whether it holds its player's place
 //   GET  /api/v1/daily                  today's daily seed {"day", "seed", "secondsLeft"}
 //   GET  /replays/ID.rpy                the file (application/x-zelm-replay)
 //   GET  /                              the board as a page

@@ -1,7 +1,6 @@
 #include "board/BoardStore.h"
 
 #include <chrono>
-#include <tuple>
 
 #include "board/PostgresStore.h"
 #include "board/SqliteStore.h"
@@ -36,9 +35,4 @@ std::string RedactDatabaseUrl(const std::string& url) {
         out = out.substr(0, p + 9) + "***" + (end == std::string::npos ? "" : out.substr(end));
     }
     return out;
-}
-
-bool RanksBefore(const BoardEntry& a, const BoardEntry& b) {
-    return std::make_tuple(-static_cast<int64_t>(a.score), a.uploadedAt, a.id) <
-           std::make_tuple(-static_cast<int64_t>(b.score), b.uploadedAt, b.id);
 }

@@ -36,22 +36,29 @@ struct BoardEntry {
     std::string digest;      // UploadVerdict::gameDigest: one entry per game
 };
 
+// A board lists each player (a name) once, with their best game; their
+// other games are kept, and found by id, but not ranked.
 struct ScoreQuery {
     int limit = 20;
     int64_t offset = 0;
     std::string daily;  // "" all time
+    // The page starts after this game's place (its score, uploadedAt and
+    // id), so deep pages cost no more than the first. offset is then 0.
+    std::optional<BoardEntry> after;
 };
 
-// Where an entry stands, as an upload's answer gives it.
+// Where an entry's player stands, as an upload's answer gives it.
 struct Standing {
-    int64_t rank = 0;       // 1 + the entries ahead of it on the board
-    int64_t total = 0;      // entries on the board
+    int64_t rank = 0;       // 1 + the players ahead of the player's best
+    int64_t total = 0;      // players on the board
     int64_t dailyRank = 0;  // the same on its day's board; 0 for no daily game
+    bool ranked = false;    // this game is the player's best of all time
 };
 
 struct ScorePage {
     std::vector<BoardEntry> entries;  // best first: score, then the earlier upload
-    int64_t total = 0;
+    int64_t total = 0;                // players on the board
+    int64_t ahead = 0;                // players before entries[0]
 };
 
 class StoreError : public std::runtime_error {
@@ -66,7 +73,8 @@ public:
     enum class AddResult { Added, Known, Removed };
     // Adds the entry with its file, unless an entry with the same digest
     // (the same game) is there: then entry becomes the one kept (Known), or Removed when a
-    // moderator took it off the board. Added fills id and uploadedAt.
+    // moderator took it off the board. Added fills id and uploadedAt; the
+    // game takes its player's place when it ranks before their best.
     virtual AddResult Add(BoardEntry& entry, const std::vector<uint8_t>& file) = 0;
     // An entry on the board (not removed).
     virtual std::optional<BoardEntry> Find(int64_t id) = 0;
@@ -74,11 +82,15 @@ public:
     // One look at the board: an upload's answer needs all three.
     virtual Standing StandingOf(const BoardEntry& entry) = 0;
     virtual ScorePage List(const ScoreQuery& query) = 0;
-    // Takes an entry off the board; false when there was none.
+    // Takes an entry off the board; false when there was none. The
+    // player's next best game takes their place.
     virtual bool Remove(int64_t id) = 0;
     // Every entry on the board with its file, in id order.
     virtual void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) = 0;
     virtual bool Healthy() = 0;
+    // A consistent copy of the whole board into a new file at path, while
+    // it serves. Throws StoreError (PostgreSQL: use pg_dump).
+    virtual void Backup(const std::string& path) = 0;
 
     // Names belong to the key they were first uploaded with; a name is
     // held by its skeleton (NameSkeleton), keys by their hash.
@@ -115,5 +127,8 @@ std::unique_ptr<BoardStore> OpenBoardStore(const std::string& url, int poolSize 
 // The URL as it may be printed: a password in it replaced by "***".
 std::string RedactDatabaseUrl(const std::string& url);
 
-// Orders two entries as the board does: true when a stands before b.
+// The board's order: true when a stands before b (the higher score; of
+// equal scores the earlier upload, then the lower id). Its SQL form is
+// written beside its definition (BoardRanks.cpp); the stores' tests hold
+// both stores to it.
 bool RanksBefore(const BoardEntry& a, const BoardEntry& b);

@@ -4,29 +4,9 @@
 #include <atomic>
 #include <pqxx/pqxx>
 
-namespace {
+#include "board/BoardRanks.h"
 
-const char* const kPostgresSchema =
-    "CREATE TABLE IF NOT EXISTS entries ("
-    " id BIGSERIAL PRIMARY KEY,"
-    " digest TEXT NOT NULL UNIQUE,"
-    " name TEXT NOT NULL,"
-    " score INTEGER NOT NULL, max_chain INTEGER NOT NULL, level INTEGER NOT NULL,"
-    " frames INTEGER NOT NULL, seed INTEGER NOT NULL,"
-    " daily TEXT, uploaded_at BIGINT NOT NULL,"
-    " removed BOOLEAN NOT NULL DEFAULT FALSE,"
-    " replay BYTEA NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_rank ON entries(removed, score DESC, uploaded_at, id);"
-    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);"
-    // A name's key (its SHA-256), or only a ban; the operator's banned address blocks.
-    "CREATE TABLE IF NOT EXISTS names ("
-    " skeleton TEXT PRIMARY KEY, key_hash TEXT, banned BOOLEAN NOT NULL DEFAULT FALSE, since BIGINT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS banned_addresses (block TEXT PRIMARY KEY, since BIGINT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);"
-    "CREATE TABLE IF NOT EXISTS ready_probe (id INTEGER PRIMARY KEY, at BIGINT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS upload_tokens (address TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL,"
-    " last_ms BIGINT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS upload_tokens_age ON upload_tokens(last_ms);";
+namespace {
 
 // Any number: servers starting together make the tables one at a time.
 constexpr int64_t kSchemaLock = 0x5a656c6d;  // "Zelm"
@@ -57,11 +37,12 @@ const char* OrNull(const std::string& text) { return text.empty() ? nullptr : te
 // The database's message without the connection string (which may hold a password).
 [[noreturn]] void Rethrow(const std::exception& e) { throw StoreError(std::string("postgresql: ") + e.what()); }
 
+BestGame BestOf(const pqxx::row& row) { return {row[0].as<int64_t>(), row[1].as<int>(), row[2].as<int64_t>()}; }
+
 }  // namespace
 
-// The statements of an upload, prepared once per connection: an upload is
-// one insert and one look at the board, each a single round trip that
-// commits on its own (a nontransaction), durable before it returns.
+// The statements of an upload and of the board's ranks, prepared once per
+// connection (pqxx prepares each on its first use).
 struct PostgresStore::Connection {
     explicit Connection(const std::string& url) : db(url) {
         db.prepare(
@@ -79,13 +60,84 @@ struct PostgresStore::Connection {
             " WHERE LEAST($3::float8, t.tokens + GREATEST(0, $4::bigint - t.last_ms) * $2::float8 / 1000.0) >= 1"
             " RETURNING tokens");
         db.prepare("known", std::string("SELECT ") + kEntryColumns + ", removed FROM entries WHERE digest = $1");
-        db.prepare("standing",
-                   "SELECT COUNT(*) FILTER (WHERE ahead), COUNT(*), COUNT(*) FILTER (WHERE ahead AND daily = $1)"
-                   " FROM (SELECT daily, (score > $2 OR (score = $2 AND (uploaded_at < $3 OR"
-                   " (uploaded_at = $3 AND id < $4)))) AS ahead FROM entries WHERE NOT removed) AS board");
+        db.prepare("best", RankSql::kBest);
+        db.prepare("best_lock", std::string(RankSql::kBest) + " FOR UPDATE");
+        db.prepare("insert_best", RankSql::kInsertBest);
+        db.prepare("update_best", RankSql::kUpdateBest);
+        db.prepare("delete_best", RankSql::kDeleteBest);
+        db.prepare("next_best", RankSql::kNextBest);
+        db.prepare("add_count", RankSql::kAddCount);
+        db.prepare("ahead", RankSql::kAhead);
+        db.prepare("total", RankSql::kTotal);
+        db.prepare("top", RankSql::kTop);
+        db.prepare("top_after", RankSql::kTopAfter);
     }
     pqxx::connection db;
 };
+
+namespace {
+
+class PostgresRanks : public RankRows {
+public:
+    explicit PostgresRanks(pqxx::transaction_base& work) : work(work) {}
+    std::optional<BestGame> Best(const std::string& board, const std::string& name, bool lock) override {
+        const pqxx::result best = work.exec_prepared(lock ? "best_lock" : "best", board, name);
+        if (best.empty()) return std::nullopt;
+        return BestOf(best[0]);
+    }
+    bool InsertBest(const std::string& board, const std::string& name, const BestGame& best) override {
+        return !work.exec_prepared("insert_best", board, name, best.id, best.score, best.uploadedAt).empty();
+    }
+    void UpdateBest(const std::string& board, const std::string& name, const BestGame& best) override {
+        work.exec_prepared("update_best", board, name, best.id, best.score, best.uploadedAt);
+    }
+    void DeleteBest(const std::string& board, const std::string& name) override {
+        work.exec_prepared("delete_best", board, name);
+    }
+    std::optional<BestGame> NextBest(const std::string& board, const std::string& name) override {
+        const pqxx::result next = work.exec_prepared("next_best", name, board);
+        if (next.empty()) return std::nullopt;
+        return BestOf(next[0]);
+    }
+    void AddCount(const std::string& board, int level, int64_t bucket, int64_t sub, int64_t delta) override {
+        work.exec_prepared("add_count", board, level, bucket, sub, delta);
+    }
+    int64_t Ahead(const std::string& board, const BestGame& game) override {
+        const std::vector<int64_t> p = AheadParams(game);
+        return work
+            .exec_prepared("ahead", board, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11],
+                           p[12], p[13], p[14], p[15])[0][0]
+            .as<int64_t>();
+    }
+    int64_t Total(const std::string& board) override { return work.exec_prepared("total", board)[0][0].as<int64_t>(); }
+    std::vector<BoardEntry> Top(const std::string& board, int limit, int64_t offset,
+                                const std::optional<BestGame>& after) override {
+        const pqxx::result rows =
+            after ? work.exec_prepared("top_after", board, limit, after->score, after->uploadedAt, after->id)
+                  : work.exec_prepared("top", board, limit, offset);
+        std::vector<BoardEntry> entries;
+        for (const pqxx::row& row : rows) entries.push_back(EntryOf(row));
+        return entries;
+    }
+
+private:
+    pqxx::transaction_base& work;
+};
+
+// Takes the name's entries on the board off it, and so the name off its
+// places; the entries taken.
+std::vector<BoardEntry> UnplaceNamed(pqxx::work& work, PostgresRanks& ranks, const std::string& name) {
+    std::vector<BoardEntry> entries;
+    for (const pqxx::row& row :
+         work.exec_params(std::string("UPDATE entries SET removed = TRUE WHERE name = $1 AND NOT removed RETURNING ") +
+                              kEntryColumns,
+                          name))
+        entries.push_back(EntryOf(row));
+    for (const BoardEntry& entry : entries) UnplaceGame(ranks, entry);
+    return entries;
+}
+
+}  // namespace
 
 // A connection borrowed from the pool for one call; one that broke is dropped.
 class PostgresStore::Lease {
@@ -146,12 +198,27 @@ auto Guard(Body body) {
     }
 }
 
+// Brings the database's schema to this build's, in one transaction.
 PostgresStore::PostgresStore(const std::string& url, int poolSize) : url(url), poolSize(poolSize < 1 ? 1 : poolSize) {
     Guard([&] {
         Lease lease(*this);
         pqxx::work work(*lease);
         work.exec_params("SELECT pg_advisory_xact_lock($1)", kSchemaLock);
-        work.exec(kPostgresSchema);
+        const pqxx::row tables =
+            work.exec("SELECT to_regclass('entries') IS NOT NULL, to_regclass('board_schema') IS NOT NULL")[0];
+        int64_t version = tables[0].as<bool>() ? 1 : 0;
+        if (tables[1].as<bool>()) {
+            const pqxx::result read = work.exec("SELECT version FROM board_schema");
+            if (!read.empty()) version = read[0][0].as<int64_t>();
+        }
+        const std::vector<SchemaStep>& steps = SchemaSteps();
+        if (version > static_cast<int64_t>(steps.size()))
+            throw StoreError("postgresql: the board's schema is version " + std::to_string(version) +
+                             ", newer than this build's " + std::to_string(steps.size()));
+        if (version == static_cast<int64_t>(steps.size())) return;
+        for (size_t step = static_cast<size_t>(version); step < steps.size(); ++step) work.exec(steps[step].postgres);
+        work.exec("CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL); DELETE FROM board_schema;");
+        work.exec_params("INSERT INTO board_schema (version) VALUES ($1)", static_cast<int64_t>(steps.size()));
         work.commit();
     });
 }
@@ -167,10 +234,12 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() {
     }
 }
 
+// One transaction: the entry and its player's place are committed
+// together, durable before it returns.
 BoardStore::AddResult PostgresStore::Add(BoardEntry& entry, const std::vector<uint8_t>& file) {
     return Guard([&] {
         Lease lease(*this);
-        pqxx::nontransaction work(*lease);
+        pqxx::work work(*lease);
         const int64_t now = NowMs();
         const pqxx::binarystring bytes(file.data(), file.size());
         const pqxx::result added =
@@ -179,9 +248,13 @@ BoardStore::AddResult PostgresStore::Add(BoardEntry& entry, const std::vector<ui
         if (!added.empty()) {
             entry.id = added[0][0].as<int64_t>();
             entry.uploadedAt = now;
+            PostgresRanks ranks(work);
+            PlaceGame(ranks, entry);
+            work.commit();
             return AddResult::Added;
         }
-        // Committed by whoever sent the game first: this statement sees it.
+        // Committed by whoever sent the game first: this statement sees it
+        // (each statement of a read-committed transaction looks anew).
         const pqxx::result known = work.exec_prepared("known", entry.digest);
         if (known.empty()) throw StoreError("postgresql: a known file vanished");
         entry = EntryOf(known[0]);
@@ -214,11 +287,9 @@ bool PostgresStore::ReplayFile(int64_t id, std::vector<uint8_t>* file) {
 Standing PostgresStore::StandingOf(const BoardEntry& entry) {
     return Guard([&] {
         Lease lease(*this);
-        pqxx::nontransaction work(*lease);
-        const pqxx::result count =
-            work.exec_prepared("standing", OrNull(entry.daily), entry.score, entry.uploadedAt, entry.id);
-        return Standing{count[0][0].as<int64_t>() + 1, count[0][1].as<int64_t>(),
-                        entry.daily.empty() ? 0 : count[0][2].as<int64_t>() + 1};
+        pqxx::read_transaction work(*lease);
+        PostgresRanks ranks(work);
+        return StandingIn(ranks, entry);
     });
 }
 
@@ -226,17 +297,8 @@ ScorePage PostgresStore::List(const ScoreQuery& query) {
     return Guard([&] {
         Lease lease(*this);
         pqxx::read_transaction work(*lease);
-        ScorePage page;
-        const pqxx::result rows =
-            work.exec_params(std::string("SELECT ") + kEntryColumns +
-                                 " FROM entries WHERE NOT removed AND ($1::text IS NULL OR daily = $1)"
-                                 " ORDER BY score DESC, uploaded_at, id LIMIT $2 OFFSET $3",
-                             OrNull(query.daily), query.limit, query.offset);
-        for (const pqxx::row& row : rows) page.entries.push_back(EntryOf(row));
-        const pqxx::result count = work.exec_params(
-            "SELECT COUNT(*) FROM entries WHERE NOT removed AND ($1::text IS NULL OR daily = $1)", OrNull(query.daily));
-        page.total = count[0][0].as<int64_t>();
-        return page;
+        PostgresRanks ranks(work);
+        return ListIn(ranks, query);
     });
 }
 
@@ -244,11 +306,23 @@ bool PostgresStore::Remove(int64_t id) {
     return Guard([&] {
         Lease lease(*this);
         pqxx::work work(*lease);
-        const pqxx::result removed =
-            work.exec_params("UPDATE entries SET removed = TRUE WHERE id = $1 AND NOT removed RETURNING id", id);
+        const pqxx::result removed = work.exec_params(std::string("UPDATE entries SET removed = TRUE WHERE id = $1") +
+                                                          " AND NOT removed RETURNING " + kEntryColumns,
+                                                      id);
+        if (removed.empty()) return false;
+        PostgresRanks ranks(work);
+        UnplaceGame(ranks, EntryOf(removed[0]));
         work.commit();
-        return !removed.empty();
+        return true;
     });
+}
+
+// A board on PostgreSQL is backed up by the database's own tools, e.g.
+//   pg_dump --format=custom --file=board.dump "postgresql://USER@HOST/DB"
+// (restored with pg_restore --dbname=...), which copies one moment while
+// the servers go on.
+void PostgresStore::Backup(const std::string&) {
+    throw StoreError("postgresql: back the board up with pg_dump --format=custom (see docs/board.md)");
 }
 
 void PostgresStore::ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) {
@@ -369,10 +443,19 @@ int64_t PostgresStore::RenameEntries(const std::vector<std::string>& names, cons
     return Guard([&] {
         Lease lease(*this);
         pqxx::work work(*lease);
+        PostgresRanks ranks(work);
         int64_t changed = 0;
-        for (const std::string& name : names)
+        for (const std::string& name : names) {
+            // Off the old name's places, then placed again under the new one.
+            std::vector<BoardEntry> placed = UnplaceNamed(work, ranks, name);
             changed += static_cast<int64_t>(
                 work.exec_params("UPDATE entries SET name = $2 WHERE name = $1", name, to).affected_rows());
+            for (BoardEntry& entry : placed) {
+                work.exec_params("UPDATE entries SET removed = FALSE WHERE id = $1", entry.id);
+                entry.name = to;
+                PlaceGame(ranks, entry);
+            }
+        }
         work.commit();
         return changed;
     });
@@ -382,11 +465,9 @@ int64_t PostgresStore::RemoveEntriesNamed(const std::vector<std::string>& names)
     return Guard([&] {
         Lease lease(*this);
         pqxx::work work(*lease);
+        PostgresRanks ranks(work);
         int64_t removed = 0;
-        for (const std::string& name : names)
-            removed += static_cast<int64_t>(
-                work.exec_params("UPDATE entries SET removed = TRUE WHERE name = $1 AND NOT removed", name)
-                    .affected_rows());
+        for (const std::string& name : names) removed += static_cast<int64_t>(UnplaceNamed(work, ranks, name).size());
         work.commit();
         return removed;
     });

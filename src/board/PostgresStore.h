@@ -28,6 +28,7 @@ public:
     bool Remove(int64_t id) override;
     void ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) override;
     bool Healthy() override;
+    void Backup(const std::string& path) override;
     bool Writable() override;
     bool TakeUploadToken(const std::string& key, double perSecond, double burst) override;
 

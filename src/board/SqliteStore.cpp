@@ -3,33 +3,21 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
-namespace {
+#include "board/BoardRanks.h"
 
-const char* const kSqliteSchema =
-    "CREATE TABLE IF NOT EXISTS entries ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " digest TEXT NOT NULL UNIQUE,"
-    " name TEXT NOT NULL,"
-    " score INTEGER NOT NULL, max_chain INTEGER NOT NULL, level INTEGER NOT NULL,"
-    " frames INTEGER NOT NULL, seed INTEGER NOT NULL,"
-    " daily TEXT, uploaded_at INTEGER NOT NULL,"
-    " removed INTEGER NOT NULL DEFAULT 0,"
-    " replay BLOB NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_rank ON entries(removed, score DESC, uploaded_at, id);"
-    "CREATE INDEX IF NOT EXISTS entries_daily ON entries(daily, removed, score DESC, uploaded_at, id);"
-    // A name's key (its SHA-256), or only a ban; the operator's banned address blocks.
-    "CREATE TABLE IF NOT EXISTS names ("
-    " skeleton TEXT PRIMARY KEY, key_hash TEXT, banned INTEGER NOT NULL DEFAULT 0, since INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS banned_addresses (block TEXT PRIMARY KEY, since INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS entries_name ON entries(name);"
-    "CREATE TABLE IF NOT EXISTS ready_probe (id INTEGER PRIMARY KEY, at INTEGER NOT NULL);";
+namespace {
 
 // One prepared statement, finalized when it goes.
 class Statement {
 public:
-    Statement(sqlite3* db, const std::string& sql) : db(db) {
+    // The shared SQL's $N are SQLite's ?N.
+    Statement(sqlite3* db, std::string sql) : db(db) {
+        for (char& c : sql)
+            if (c == '$') c = '?';
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) Fail();
     }
     ~Statement() { sqlite3_finalize(stmt); }
@@ -104,6 +92,137 @@ void Exec(sqlite3* db, const char* sql) {
     }
 }
 
+// A write transaction, rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db(db) { Exec(db, "BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (db) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit() {
+        Exec(db, "COMMIT");
+        db = nullptr;
+    }
+
+private:
+    sqlite3* db;
+};
+
+BestGame BestOf(const Statement& row) { return {row.Int(0), static_cast<int>(row.Int(1)), row.Int(2)}; }
+
+class SqliteRanks : public RankRows {
+public:
+    explicit SqliteRanks(sqlite3* db) : db(db) {}
+    std::optional<BestGame> Best(const std::string& board, const std::string& name, bool) override {
+        Statement best(db, RankSql::kBest);
+        best.Bind(1, board).Bind(2, name);
+        if (!best.Step()) return std::nullopt;
+        return BestOf(best);
+    }
+    bool InsertBest(const std::string& board, const std::string& name, const BestGame& best) override {
+        Statement insert(db, RankSql::kInsertBest);
+        insert.Bind(1, board).Bind(2, name).Bind(3, best.id).Bind(4, best.score).Bind(5, best.uploadedAt);
+        const bool inserted = insert.Step();
+        while (insert.Step()) {
+        }
+        return inserted;
+    }
+    void UpdateBest(const std::string& board, const std::string& name, const BestGame& best) override {
+        Statement update(db, RankSql::kUpdateBest);
+        update.Bind(1, board).Bind(2, name).Bind(3, best.id).Bind(4, best.score).Bind(5, best.uploadedAt);
+        update.Step();
+    }
+    void DeleteBest(const std::string& board, const std::string& name) override {
+        Statement remove(db, RankSql::kDeleteBest);
+        remove.Bind(1, board).Bind(2, name);
+        remove.Step();
+    }
+    std::optional<BestGame> NextBest(const std::string& board, const std::string& name) override {
+        Statement next(db, RankSql::kNextBest);
+        next.Bind(1, name).Bind(2, board);
+        if (!next.Step()) return std::nullopt;
+        return BestOf(next);
+    }
+    void AddCount(const std::string& board, int level, int64_t bucket, int64_t sub, int64_t delta) override {
+        Statement add(db, RankSql::kAddCount);
+        add.Bind(1, board).Bind(2, level).Bind(3, bucket).Bind(4, sub).Bind(5, delta);
+        add.Step();
+    }
+    int64_t Ahead(const std::string& board, const BestGame& game) override {
+        Statement ahead(db, RankSql::kAhead);
+        ahead.Bind(1, board);
+        const std::vector<int64_t> params = AheadParams(game);
+        for (size_t i = 0; i < params.size(); ++i) ahead.Bind(static_cast<int>(i) + 2, params[i]);
+        ahead.Step();
+        return ahead.Int(0);
+    }
+    int64_t Total(const std::string& board) override {
+        Statement total(db, RankSql::kTotal);
+        total.Bind(1, board);
+        total.Step();
+        return total.Int(0);
+    }
+    std::vector<BoardEntry> Top(const std::string& board, int limit, int64_t offset,
+                                const std::optional<BestGame>& after) override {
+        Statement top(db, after ? RankSql::kTopAfter : RankSql::kTop);
+        top.Bind(1, board).Bind(2, limit);
+        if (after)
+            top.Bind(3, after->score).Bind(4, after->uploadedAt).Bind(5, after->id);
+        else
+            top.Bind(3, offset);
+        std::vector<BoardEntry> entries;
+        while (top.Step()) entries.push_back(top.Entry());
+        return entries;
+    }
+
+private:
+    sqlite3* db;
+};
+
+bool HasTable(sqlite3* db, const char* name) {
+    Statement table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    table.Bind(1, std::string(name));
+    return table.Step();
+}
+
+// Brings the file's schema to this build's, in one transaction: a crash
+// in the middle leaves the board as it was.
+void Migrate(sqlite3* db) {
+    Transaction transaction(db);
+    int64_t version = HasTable(db, "entries") ? 1 : 0;
+    if (HasTable(db, "board_schema")) {
+        Statement read(db, "SELECT version FROM board_schema");
+        if (read.Step()) version = read.Int(0);
+    }
+    const std::vector<SchemaStep>& steps = SchemaSteps();
+    if (version > static_cast<int64_t>(steps.size()))
+        throw StoreError("sqlite: the board's schema is version " + std::to_string(version) + ", newer than this " +
+                         "build's " + std::to_string(steps.size()));
+    if (version == static_cast<int64_t>(steps.size())) return;
+    for (size_t step = static_cast<size_t>(version); step < steps.size(); ++step) Exec(db, steps[step].sqlite.c_str());
+    Exec(db, "CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL); DELETE FROM board_schema;");
+    Statement write(db, "INSERT INTO board_schema (version) VALUES (?1)");
+    write.Bind(1, static_cast<int64_t>(steps.size()));
+    write.Step();
+    transaction.Commit();
+}
+
+// Takes the name's entries on the board off it, and so the name off its
+// places; the entries taken.
+std::vector<BoardEntry> UnplaceNamed(sqlite3* db, SqliteRanks& ranks, const std::string& name) {
+    Statement find(db, std::string("SELECT ") + kEntryColumns + " FROM entries WHERE name = ?1 AND removed = 0");
+    find.Bind(1, name);
+    std::vector<BoardEntry> entries;
+    while (find.Step()) entries.push_back(find.Entry());
+    Statement remove(db, "UPDATE entries SET removed = 1 WHERE name = ?1 AND removed = 0");
+    remove.Bind(1, name);
+    remove.Step();
+    for (const BoardEntry& entry : entries) UnplaceGame(ranks, entry);
+    return entries;
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& path) {
@@ -118,7 +237,7 @@ SqliteStore::SqliteStore(const std::string& path) {
     try {
         // WAL with FULL: every commit syncs the log, so an answered upload is on disk.
         Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
-        Exec(db, kSqliteSchema);
+        Migrate(db);
     } catch (...) {
         sqlite3_close(db);
         db = nullptr;
@@ -130,6 +249,7 @@ SqliteStore::~SqliteStore() { sqlite3_close(db); }
 
 BoardStore::AddResult SqliteStore::Add(BoardEntry& entry, const std::vector<uint8_t>& file) {
     std::lock_guard<std::mutex> lock(mutex);
+    Transaction transaction(db);
     const int64_t now = NowMs();
     Statement insert(db,
                      "INSERT INTO entries (digest, name, score, max_chain, level, frames, seed, daily, uploaded_at,"
@@ -141,6 +261,9 @@ BoardStore::AddResult SqliteStore::Add(BoardEntry& entry, const std::vector<uint
     if (sqlite3_changes(db) == 1) {
         entry.id = sqlite3_last_insert_rowid(db);
         entry.uploadedAt = now;
+        SqliteRanks ranks(db);
+        PlaceGame(ranks, entry);
+        transaction.Commit();
         return AddResult::Added;
     }
     Statement known(db, std::string("SELECT ") + kEntryColumns + ", removed FROM entries WHERE digest = ?1");
@@ -169,36 +292,30 @@ bool SqliteStore::ReplayFile(int64_t id, std::vector<uint8_t>* file) {
 
 Standing SqliteStore::StandingOf(const BoardEntry& entry) {
     std::lock_guard<std::mutex> lock(mutex);
-    Statement count(db,
-                    "SELECT COUNT(*) FILTER (WHERE ahead), COUNT(*), COUNT(*) FILTER (WHERE ahead AND daily = ?1)"
-                    " FROM (SELECT daily, (score > ?2 OR (score = ?2 AND (uploaded_at < ?3 OR"
-                    " (uploaded_at = ?3 AND id < ?4)))) AS ahead FROM entries WHERE removed = 0) AS board");
-    count.BindOrNull(1, entry.daily).Bind(2, entry.score).Bind(3, entry.uploadedAt).Bind(4, entry.id);
-    count.Step();
-    return {count.Int(0) + 1, count.Int(1), entry.daily.empty() ? 0 : count.Int(2) + 1};
+    SqliteRanks ranks(db);
+    return StandingIn(ranks, entry);
 }
 
 ScorePage SqliteStore::List(const ScoreQuery& query) {
     std::lock_guard<std::mutex> lock(mutex);
-    ScorePage page;
-    Statement list(db, std::string("SELECT ") + kEntryColumns +
-                           " FROM entries WHERE removed = 0 AND (?1 IS NULL OR daily = ?1)"
-                           " ORDER BY score DESC, uploaded_at, id LIMIT ?2 OFFSET ?3");
-    list.BindOrNull(1, query.daily).Bind(2, query.limit).Bind(3, query.offset);
-    while (list.Step()) page.entries.push_back(list.Entry());
-    Statement count(db, "SELECT COUNT(*) FROM entries WHERE removed = 0 AND (?1 IS NULL OR daily = ?1)");
-    count.BindOrNull(1, query.daily);
-    count.Step();
-    page.total = count.Int(0);
-    return page;
+    SqliteRanks ranks(db);
+    return ListIn(ranks, query);
 }
 
 bool SqliteStore::Remove(int64_t id) {
     std::lock_guard<std::mutex> lock(mutex);
-    Statement remove(db, "UPDATE entries SET removed = 1 WHERE id = ?1 AND removed = 0");
+    Transaction transaction(db);
+    Statement find(db, std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id = ?1 AND removed = 0");
+    find.Bind(1, id);
+    if (!find.Step()) return false;
+    const BoardEntry entry = find.Entry();
+    Statement remove(db, "UPDATE entries SET removed = 1 WHERE id = ?1");
     remove.Bind(1, id);
     remove.Step();
-    return sqlite3_changes(db) == 1;
+    SqliteRanks ranks(db);
+    UnplaceGame(ranks, entry);
+    transaction.Commit();
+    return true;
 }
 
 void SqliteStore::ForEach(const std::function<void(const BoardEntry&, const std::vector<uint8_t>&)>& visit) {
@@ -216,6 +333,44 @@ void SqliteStore::ForEach(const std::function<void(const BoardEntry&, const std:
         if (batch.empty()) return;
         for (const auto& [entry, file] : batch) visit(entry, file);
         after = batch.back().first.id;
+    }
+}
+
+void SqliteStore::Backup(const std::string& path) {
+    // Into a file beside path, renamed when whole: a half-made copy never
+    // looks like a backup. One step over a read transaction: in WAL mode the
+    // copy is of one moment and uploads go on meanwhile.
+    if (path.empty()) throw StoreError("sqlite: no backup file named");
+    // Never over a file: it might be this very board.
+    if (std::filesystem::exists(path)) throw StoreError("sqlite: " + path + " is there already");
+    const std::string part = path + ".part";
+    std::remove(part.c_str());
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(part.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+                        nullptr) != SQLITE_OK) {
+        const std::string why = copy ? sqlite3_errmsg(copy) : "out of memory";
+        sqlite3_close(copy);
+        throw StoreError("sqlite: cannot make " + part + ": " + why);
+    }
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
+        if (!backup) {
+            failure = sqlite3_errmsg(copy);
+        } else {
+            const int rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE) failure = sqlite3_errstr(rc);
+        }
+    }
+    if (failure.empty() && sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failure = sqlite3_errmsg(copy);
+    sqlite3_close(copy);
+    if (failure.empty() && std::rename(part.c_str(), path.c_str()) != 0) failure = "cannot rename it to " + path;
+    if (!failure.empty()) {
+        std::remove(part.c_str());
+        throw StoreError("sqlite: backup: " + failure);
     }
 }
 
@@ -311,40 +466,36 @@ std::vector<std::string> SqliteStore::EntryNames() {
 
 int64_t SqliteStore::RenameEntries(const std::vector<std::string>& names, const std::string& to) {
     std::lock_guard<std::mutex> lock(mutex);
-    Exec(db, "BEGIN IMMEDIATE");
-    try {
-        int64_t changed = 0;
-        for (const std::string& name : names) {
-            Statement rename(db, "UPDATE entries SET name = ?2 WHERE name = ?1");
-            rename.Bind(1, name).Bind(2, to);
-            rename.Step();
-            changed += sqlite3_changes(db);
+    Transaction transaction(db);
+    SqliteRanks ranks(db);
+    int64_t changed = 0;
+    for (const std::string& name : names) {
+        // Off the old name's places, then placed again under the new one.
+        std::vector<BoardEntry> placed = UnplaceNamed(db, ranks, name);
+        Statement rename(db, "UPDATE entries SET name = ?2 WHERE name = ?1");
+        rename.Bind(1, name).Bind(2, to);
+        rename.Step();
+        changed += sqlite3_changes(db);
+        for (BoardEntry& entry : placed) {
+            Statement back(db, "UPDATE entries SET removed = 0 WHERE id = ?1");
+            back.Bind(1, entry.id);
+            back.Step();
+            entry.name = to;
+            PlaceGame(ranks, entry);
         }
-        Exec(db, "COMMIT");
-        return changed;
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
+    transaction.Commit();
+    return changed;
 }
 
 int64_t SqliteStore::RemoveEntriesNamed(const std::vector<std::string>& names) {
     std::lock_guard<std::mutex> lock(mutex);
-    Exec(db, "BEGIN IMMEDIATE");
-    try {
-        int64_t removed = 0;
-        for (const std::string& name : names) {
-            Statement remove(db, "UPDATE entries SET removed = 1 WHERE name = ?1 AND removed = 0");
-            remove.Bind(1, name);
-            remove.Step();
-            removed += sqlite3_changes(db);
-        }
-        Exec(db, "COMMIT");
-        return removed;
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    Transaction transaction(db);
+    SqliteRanks ranks(db);
+    int64_t removed = 0;
+    for (const std::string& name : names) removed += static_cast<int64_t>(UnplaceNamed(db, ranks, name).size());
+    transaction.Commit();
+    return removed;
 }
 
 bool SqliteStore::Writable() {

@@ -21,8 +21,12 @@ Game::~Game() {
 }
 
 int Game::Initialize() {
-    // TRANSLATORS: asked in a dialog at start; Yes plays fullscreen
+    // TRANSLATORS: asked in a dialog at start; Yes plays fullscreen; fits in 560 pixels
     const std::string question = Tr("フルスクリーンで起動しますか？");
+    // TRANSLATORS: the answers to the question above, on its buttons; fits in 100 pixels
+    const std::string yesLabel = Tr("はい");
+    // TRANSLATORS: fits in 100 pixels
+    const std::string noLabel = Tr("いいえ");
     // TRANSLATORS: start-up failures, shown in red; fits in 640 pixels
     const std::string titleFailed = Tr("タイトル変更に失敗しました。");
     // TRANSLATORS: fits in 640 pixels
@@ -31,7 +35,8 @@ int Game::Initialize() {
     const std::string drawScreenFailed = Tr("SetDrawScreenに失敗しました。");
 
     if (!run.flags.debugMode) {
-        const int yes = startFullscreen >= 0 ? startFullscreen : AskYesNo(question.c_str(), "Zelm");
+        const int yes = startFullscreen >= 0 ? startFullscreen
+                                             : AskYesNo(question.c_str(), "Zelm", yesLabel.c_str(), noLabel.c_str());
         if (yes != 1) ChangeWindowMode(1);
         SetLogFileEnabled(0);
     } else {

@@ -427,7 +427,7 @@ public:
         return 0;
     }
 
-    int AskYesNo(const char*, const char*) override { return yesNoAnswer; }
+    int AskYesNo(const char*, const char*, const char*, const char*) override { return yesNoAnswer; }
 
     // Control from Headless.h. A button or key going down is a press for the
     // latch, as an event is in the window backend.

@@ -236,6 +236,7 @@ int OfferFileDownload(const char* gamePath) { return Impl().OfferFileDownload(ga
 
 int ReadScreenPixels(std::vector<uint32_t>* pixels) { return Impl().ReadScreenPixels(pixels); }
 
-int AskYesNo(const char* cp932Text, const char* cp932Caption) {
-    return Impl().AskYesNo(cp932Text ? cp932Text : "", cp932Caption ? cp932Caption : "");
+int AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes, const char* cp932No) {
+    return Impl().AskYesNo(cp932Text ? cp932Text : "", cp932Caption ? cp932Caption : "", cp932Yes ? cp932Yes : "Yes",
+                           cp932No ? cp932No : "No");
 }

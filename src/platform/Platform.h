@@ -177,10 +177,12 @@ int OfferFileDownload(const char* gamePath);
 // absolute native path) hands it over: the holder queues it as if it had been
 // dropped onto its window (AddDroppedFile), also while drops are off.
 int AcquireSingleInstance(const char* name, const char* openFile = nullptr);
-// 1 only for Yes. SDL's question cannot be interrupted: SIGTERM, SIGINT or
-// SIGHUP while it is open end the program at once with status 0, so ask
-// before there is anything to keep.
-int AskYesNo(const char* cp932Text, const char* cp932Caption);  // see SetYesNoDefault
+// The question in a small window of its own, before the game's window opens,
+// with the two answers' labels: 1 only for Yes (no display counts as No).
+// Enter gives the focused answer, Escape No (see SetYesNoDefault). SIGTERM,
+// SIGINT or SIGHUP while it is open end the program at once with status 0,
+// so ask before there is anything to keep.
+int AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes = "Yes", const char* cp932No = "No");
 // The Windows profile read: case-insensitive section and key, the leading
 // integer of the value, def when the file, section or key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath);

@@ -137,7 +137,8 @@ public:
         return 0;
     }
 
-    virtual int AskYesNo(const char* cp932Text, const char* cp932Caption) = 0;
+    virtual int AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes,
+                         const char* cp932No) = 0;
     virtual int ReadScreenPixels(std::vector<uint32_t>* /*pixels*/) { return -1; }
 
     // Called with every PresentFrame: one frame is one input sample.

@@ -15,6 +15,7 @@
 #include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
+#include "objects/Obj_Notice.h"
 #include "objects/Obj_Ranking.h"
 #include "platform/Keys.h"
 #include "platform/Language.h"
@@ -40,7 +41,7 @@ constexpr int kRankingRowStep = 40;
 constexpr int kDailyLineX = 50;
 constexpr int kDailyLineY = 388;
 
-// A refused replay, in one line the player can act on: which file, and why.
+// A refused replay, in words the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
     if (fault == ReplayFault::None) return;
     // TRANSLATORS: a dropped file is refused, after its name; one line over the title, fits in 628 pixels
@@ -229,10 +230,7 @@ void TitleScene::Render() const {
     if (rankingState == kRankingHidden && !dailyLine.empty())
         DrawPlainText(kDailyLineX, kDailyLineY, dailyLine.c_str(), MakeColor(255, 243, 214), MakeColor(58, 30, 8));
     if (howToPlay) howToPlay->Render();
-    if (noticeShown) {
-        DrawRectangle(0, 0, 640, 20, MakeColor(0, 0, 0), 1);
-        DrawPlainText(6, 2, noticeShownText.c_str(), MakeColor(255, 230, 120), 0);
-    }
+    if (notice) notice->Render();
 }
 
 // The menu where it rests (it slides back after the ranking) and the music
@@ -251,10 +249,14 @@ int TitleScene::Update() {
     const int languageKey = IsKeyDown(kKeyL) == 1 && IsWindowActive() == 1;
     if (languageKey && !languageKeyHeld) SwitchLanguage();
     languageKeyHeld = languageKey;
-    // H or F1 opens the page, and closes it again.
-    const int helpKey = (IsKeyDown(kKeyH) == 1 || IsKeyDown(kKeyF1) == 1) && IsWindowActive() == 1;
-    const bool helpPressed = helpKey && !helpKeyHeld;
-    helpKeyHeld = helpKey;
+    // H or F1 opens the page, and closes it again. Each key on its own: an H
+    // pressed while F1 is still held is a press too.
+    const int active = IsWindowActive() == 1;
+    const int hKey = active && IsKeyDown(kKeyH) == 1;
+    const int f1Key = active && IsKeyDown(kKeyF1) == 1;
+    const bool helpPressed = (hKey && !helpKeyHeld) || (f1Key && !f1KeyHeld);
+    helpKeyHeld = hKey;
+    f1KeyHeld = f1Key;
 
     // T, or --daily once: today's daily game, the same field for every player
     // (UTC); not under the how-to-play page, which takes the keys while open.
@@ -281,8 +283,8 @@ int TitleScene::Update() {
     backgroundImage = run.cache->Get("back_title.dat", kImage);
     ForEachSprite([](Sprite& sprite) { sprite.Update(); });
     TitleMemory& memory = run.Memory<TitleMemory>();
-    noticeShown = memory.noticeFrames > 0;
-    if (noticeShown && noticeShownText != memory.noticeText) noticeShownText = memory.noticeText;
+    if (memory.noticeFrames > 0 && !notice) notice = std::make_unique<TitleNotice>();
+    if (notice) notice->Update(memory.noticeText, memory.noticeFrames);
     if (memory.noticeFrames > 0) --memory.noticeFrames;
 
     if (howToPlay) {

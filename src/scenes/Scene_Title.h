@@ -13,6 +13,7 @@ class Sprite;
 class MusicSelector;
 class RankingEntry;
 class HowToPlayPage;
+class TitleNotice;
 
 constexpr int kTitleBlockIcons = 11;
 constexpr int kTitleRankingRows = 6;
@@ -51,9 +52,12 @@ public:
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
     int keepKeyHeld = 1;      // likewise for the ranking's replay key
     int dailyKeyHeld = 1;
-    int helpKeyHeld = 1;  // H or F1, the same way
+    int helpKeyHeld = 1;  // H, the same way
+    int f1KeyHeld = 1;
     // The "how to play" page while it is open over the title; the menu waits.
     std::unique_ptr<HowToPlayPage> howToPlay;
+    // Made when the first notice comes, so a title without one loads nothing more.
+    std::unique_ptr<TitleNotice> notice;
 
 private:
     void OpenRanking();
@@ -61,8 +65,6 @@ private:
     void CloseRanking();
 
     int backgroundImage = -1;
-    bool noticeShown = false;
-    std::string noticeShownText;
     std::string dailyLine;  // what T plays, under the menu (cp932)
 };
 
@@ -74,7 +76,7 @@ enum DailyKind {
 };
 
 // What the title keeps from one title scene to the next: the counters of
-// PickTitleBlock, and a one-line notice across the top (a refused replay,
+// PickTitleBlock, and the notice at the top (a refused replay,
 // progress that cannot be saved) with the title frames it has left.
 struct TitleMemory {
     int blockRotor = 0;

@@ -447,6 +447,7 @@ public:
         inner.ForEach(visit);
     }
     bool Healthy() override { return inner.Healthy(); }
+    void Backup(const std::string& path) override { inner.Backup(path); }
     NameClaim ClaimName(const std::string& skeleton, const std::string& keyHash) override {
         return inner.ClaimName(skeleton, keyHash);
     }

@@ -128,21 +128,64 @@ TEST(BoardServer, TakesWholeReplaysAndRefusesEverySpoiltOne) {
             EXPECT_TRUE(body.contains(key)) << c.what << " lacks " << key;
         if (c.status == 201) firstId = body["id"];
         EXPECT_EQ(body["id"], firstId) << c.what;  // 200: the entry accepted before
+        EXPECT_EQ(body["total"], 1) << c.what;     // one player
     }
+    // Seven games of one player: one place, the best game's, ranked by the
+    // re-play's numbers (the fixture's are known).
     const json scores = json::parse(board.client->Get("/api/v1/scores?limit=100")->body);
-    EXPECT_EQ(scores["total"], 7);
-    // Ranked by the re-play's numbers: the fixtures' are known.
-    bool sawFixture = false;
-    for (const json& e : scores["entries"]) {
-        if (e["score"] == 103550) {
-            sawFixture = true;
-            EXPECT_EQ(e["maxChain"], 10);
-            EXPECT_EQ(e["level"], 26);
-            EXPECT_EQ(e["frames"], 8074);
-            EXPECT_EQ(e["rank"], 1);
-        }
-    }
-    EXPECT_TRUE(sawFixture);
+    EXPECT_EQ(scores["total"], 1);
+    ASSERT_EQ(scores["entries"].size(), 1u);
+    const json& best = scores["entries"][0];
+    EXPECT_EQ(best["score"], 103550);
+    EXPECT_EQ(best["maxChain"], 10);
+    EXPECT_EQ(best["level"], 26);
+    EXPECT_EQ(best["frames"], 8074);
+    EXPECT_EQ(best["rank"], 1);
+}
+
+// A player's worse games are kept and answered, not ranked; pages go on
+// from an entry's place.
+TEST(BoardServer, OnePlacePerPlayerAndPagesAfterAnEntry) {
+    TestBoard board;
+    auto upload = [&](const char* file, const char* name) {
+        const httplib::Result res = board.Upload(FixtureBytes(file), name);
+        EXPECT_TRUE(res && res->status == 201) << file << ": " << (res ? res->body : "no answer");
+        return res ? json::parse(res->body, nullptr, false) : json();
+    };
+    const json annBest = upload("bot-greedy-12-60turns.rpy", "Ann");  // 7710
+    const json bob = upload("before-greedy-505-30turns.rpy", "Bob");  // 5330
+    const json annWorse = upload("before-idle-404.rpy", "Ann");       // 30
+    EXPECT_EQ(annBest["ranked"], true);
+    EXPECT_EQ(annWorse["ranked"], false);
+    EXPECT_EQ(annWorse["rank"], 1);  // the player's place
+    EXPECT_EQ(annWorse["total"], 2);
+    EXPECT_EQ(bob["rank"], 2);
+
+    const std::string worseId = std::to_string(annWorse["id"].get<int64_t>());
+    const json found = json::parse(board.client->Get(("/api/v1/replays/" + worseId).c_str())->body);
+    EXPECT_EQ(found["score"], 30);
+    EXPECT_EQ(found["ranked"], false);
+    EXPECT_EQ(board.client->Get(("/replays/" + worseId + ".rpy").c_str())->status, 200);
+
+    const json all = json::parse(board.client->Get("/api/v1/scores")->body);
+    ASSERT_EQ(all["entries"].size(), 2u);
+    EXPECT_EQ(all["total"], 2);
+    EXPECT_EQ(all["entries"][0]["id"], annBest["id"]);
+    EXPECT_EQ(all["entries"][1]["id"], bob["id"]);
+    const std::string after = "/api/v1/scores?limit=1&after=" + std::to_string(annBest["id"].get<int64_t>());
+    const json second = json::parse(board.client->Get(after.c_str())->body);
+    ASSERT_EQ(second["entries"].size(), 1u);
+    EXPECT_EQ(second["entries"][0]["id"], bob["id"]);
+    EXPECT_EQ(second["entries"][0]["rank"], 2);
+    EXPECT_EQ(second["total"], 2);
+    // After a place below every best: nothing.
+    const json none = json::parse(board.client->Get(("/api/v1/scores?after=" + worseId).c_str())->body);
+    EXPECT_TRUE(none["entries"].empty());
+    // The page: each player once.
+    const std::string page = board.client->Get("/")->body;
+    EXPECT_NE(page.find("2 players in all"), std::string::npos);
+    EXPECT_NE(page.find("/replays/" + std::to_string(annBest["id"].get<int64_t>()) + ".rpy"), std::string::npos);
+    EXPECT_EQ(page.find("/replays/" + worseId + ".rpy"), std::string::npos);
 }
 
 // A record of no press, well before the game over.
@@ -295,6 +338,16 @@ TEST(BoardServer, ParametersAndIdsAreParsedStrictly) {
         {"/api/v1/scores?limit=1e2", 400},
         {"/api/v1/scores?limit=%2B5", 400},
         {"/api/v1/scores?offset=-1", 400},
+        {"/api/v1/scores?offset=10000", 200},
+        {"/api/v1/scores?offset=10001", 400},
+        {"/api/v1/scores?offset=1000000000", 400},
+        {"/api/v1/scores?after=" + id, 200},
+        {"/api/v1/scores?after=" + id + "&daily=2025-02-28", 200},
+        {"/api/v1/scores?after=424242", 400},
+        {"/api/v1/scores?after=0", 400},
+        {"/api/v1/scores?after=x", 400},
+        {"/api/v1/scores?after=" + id + "&offset=0", 400},
+        {"/api/v1/scores?after=" + id + "&after=2", 400},
         {"/api/v1/scores?limit=5&limit=6", 400},
         {"/api/v1/scores?daily=2025-02-30", 400},
         {"/api/v1/scores?daily=2025-2-28", 400},

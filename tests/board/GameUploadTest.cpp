@@ -68,6 +68,9 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_EQ(outcomes[0].kind, UploadOutcome::Retry);
         EXPECT_EQ(outcomes[0].status, 0);
+        // The whole reason, not the library's one word for it.
+        EXPECT_EQ(outcomes[0].error, "no answer: could not connect to 127.0.0.1:" + std::to_string(downPort) +
+                                         " (is the board running there?)");
         EXPECT_EQ(Queued(folder), 1u);
     }
     // The next start, with a board up: the queued replay goes by itself.
@@ -112,7 +115,7 @@ TEST(BoardGameUpload, AnotherPlayersNameIsRefusedAndNotKeptForARetry) {
     const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, UploadOutcome::Ranked) << outcomes[0].error;
-    EXPECT_EQ(board.store->List({100, 0, ""}).total, 2);
+    EXPECT_EQ(board.store->List({100, 0, "", {}}).total, 2);
 }
 
 TEST(BoardGameUpload, OnlyLoopbackGoesInPlainHttp) {

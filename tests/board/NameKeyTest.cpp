@@ -126,10 +126,15 @@ TEST_P(NameStoreTest, EntriesAreRenamedAndRemovedByTheirNames) {
     }
     EXPECT_EQ(store->EntryNames(), (std::vector<std::string>{"Nel", "Orka", "nel "}));
     EXPECT_EQ(store->RenameEntries({"Nel", "nel "}, "Nelly"), 3);
-    EXPECT_EQ(store->List({100, 0, ""}).total, 4);
+    // The three are one player now, placed by their best game.
+    const ScorePage renamed = store->List({100, 0, "", {}});
+    EXPECT_EQ(renamed.total, 2);
+    ASSERT_EQ(renamed.entries.size(), 2u);
+    EXPECT_EQ(renamed.entries[0].name, "Nelly");
+    EXPECT_EQ(renamed.entries[0].score, 103);
     EXPECT_EQ(store->RemoveEntriesNamed({"Nelly"}), 3);
     EXPECT_EQ(store->RemoveEntriesNamed({"Nelly"}), 0);
-    const ScorePage left = store->List({100, 0, ""});
+    const ScorePage left = store->List({100, 0, "", {}});
     ASSERT_EQ(left.entries.size(), 1u);
     EXPECT_EQ(left.entries[0].name, "Orka");
 
@@ -201,7 +206,7 @@ TEST(BoardNames, LookAlikesOfAHeldNameAreRefusedAndInvisibleNamesAreNoNames) {
     ASSERT_TRUE(keyless);
     EXPECT_EQ(keyless->status, 201) << keyless->body;
     EXPECT_EQ(board.store->ClaimName(NameSkeleton("Orka"), "x"), BoardStore::NameClaim::Owner);
-    EXPECT_EQ(board.store->List({100, 0, ""}).total, 2);
+    EXPECT_EQ(board.store->List({100, 0, "", {}}).total, 2);
 }
 
 TEST(BoardNames, BannedNamesAndAddressesAreRefused) {
@@ -218,7 +223,7 @@ TEST(BoardNames, BannedNamesAndAddressesAreRefused) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 403);
     EXPECT_EQ(ReasonOf(res), "address-banned");
-    EXPECT_EQ(board.store->List({100, 0, ""}).total, 0);
+    EXPECT_EQ(board.store->List({100, 0, "", {}}).total, 0);
 }
 
 }  // namespace

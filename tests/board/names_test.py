@@ -68,7 +68,7 @@ def main():
 
             code, out = operator("rename", "NEL", "Nelly")
             check(code == 0 and "2 entries" in out, "rename: %s %s" % (code, out))
-            check(names_on_board() == ["Nelly", "Nelly"], "renamed: %s" % names_on_board())
+            check(names_on_board() == ["Nelly"], "renamed, one player: %s" % names_on_board())
             code, line = submit(2, "Nelly", key_a)
             check(code == 0, "the key went along with the rename: %s %s" % (code, line))
             code, line = submit(3, "Nel", key_b)

@@ -91,6 +91,8 @@ std::vector<PictureRule> PictureRules() {
     within("pointer", 8, 48, 8, 48);
     // The muted mark at (616, 1): inside the screen, above the title's block icons at y 25.
     within("mute", 12, 24, 12, 24);
+    // The title's notice cuts its frame into 3 x 3 cells of 16.
+    exact("notice_frame", 48, 48);
     exact("howto", 640, 480);
     // Bars at x 63-97, y 128-401 from a frame at (50, 114).
     within("gauge_frame", 48, 90, 288, 366);
@@ -170,7 +172,7 @@ TEST_F(GameData, TransparencyWhereTheScreensNeedIt) {
     EXPECT_GT(CountAlpha(ptr.get(), 0, 0, 3, 3, 1, 255), 0);
 }
 
-TEST_F(GameData, DigitCellsEachHoldADigit) {
+TEST_F(GameData, DigitCellsEachHoldADigitAndNoMore) {
     struct Font {
         const char* name;
         int cellW, cellH;
@@ -178,9 +180,16 @@ TEST_F(GameData, DigitCellsEachHoldADigit) {
     for (Font f : {Font{"font_number.dat", 15, 30}, Font{"font_number2.dat", 50, 60}}) {
         Surface s = LoadPicture(f.name);
         ASSERT_TRUE(s);
-        for (int d = 0; d < 10; ++d)
-            EXPECT_GT(CountAlpha(s.get(), d * f.cellW, 0, (d + 1) * f.cellW, f.cellH, 128, 255), f.cellW * f.cellH / 10)
+        for (int d = 0; d < 10; ++d) {
+            const int x0 = d * f.cellW, x1 = (d + 1) * f.cellW - 1;
+            EXPECT_GT(CountAlpha(s.get(), x0, 0, x1 + 1, f.cellH, 128, 255), f.cellW * f.cellH / 10)
                 << f.name << " cell " << d;
+            // Nothing but a faint fringe at a cell's sides: ink there is a neighbour's sliver
+            // or the digit's own outline cut off.
+            for (int x : {x0, x1})
+                EXPECT_EQ(CountAlpha(s.get(), x, 0, x + 1, f.cellH, 64, 255), 0)
+                    << f.name << " cell " << d << " x " << x;
+        }
     }
 }
 

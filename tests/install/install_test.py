@@ -26,7 +26,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 from window_test import (SCREEN_H, SCREEN_W, Failure, Session, caption, check, notice_on_title,  # noqa: E402
-                         wait_for, wait_game_window, window_of)
+                         wait_for, wait_game_window, wait_question, window_of)
 
 REPLAY_TIMEOUT = 60   # the kept replay lasts 87 s at the game's pace, about 6 s at x16
 
@@ -101,13 +101,8 @@ def start_answering(s, key, size):
     """Starts the game, answers the fullscreen question with a key and returns the process and
     its window of that size."""
     game = s.start_zelm()
-
-    def question():
-        ids = s.run("xdotool", "search", "--class", ".*", check_status=False).split()
-        return [int(w) for w in ids if s.run("xdotool", "getwindowname", w, check_status=False).strip() == "Zelm"]
-
-    box = wait_for("the question", question)[0]
-    s.run("xdotool", "key", "--window", str(box), key)
+    wait_question(s, game)
+    s.run("xdotool", "key", key)
     return game, window_of(s, game, size)
 
 
@@ -202,7 +197,7 @@ def check_unwritable_notice(s):
         open(folder, "w").close()
         game = s.start_zelm("debug")
         window = wait_game_window(s)
-        wait_for("the notice across the top of the title", lambda: notice_on_title(s, window))
+        wait_for("the notice at the top of the title", lambda: notice_on_title(s, window))
         s.focus(window)
         s.run("xdotool", "key", "m")  # a change to remember: told at start, not again
         status = s.hold_key_until_exit("Escape", game)

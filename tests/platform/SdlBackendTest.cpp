@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Language.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "support/TempWorkDir.h"
@@ -221,6 +222,29 @@ TEST_F(SdlBackendTest, TextDrawsJapaneseInItsColour) {
     EXPECT_GT(green, 50);
     EXPECT_EQ(DeleteFont(font), 0);
     EXPECT_EQ(DrawFormattedTextWithFont(0, 100, 0, font, "x"), -1);
+}
+
+// Every language but Japanese is drawn in the proportional face, by the fonts
+// made before the switch as well (their handles stay).
+TEST_F(SdlBackendTest, OtherLanguagesTakeTheProportionalFace) {
+    // An empty catalogue is enough for the language to be there.
+    fs::create_directories(dir / "dat" / "en");
+    const uint32_t mo[7] = {0x950412deu, 0, 0, 28, 28, 0, 28};
+    std::ofstream(dir / "dat" / "en" / "zelm.mo", std::ios::binary).write(reinterpret_cast<const char*>(mo), sizeof mo);
+    const int made = CreateFontToHandle(nullptr, 20, 2, 0, -1, -1, 0, -1, -1);
+    ASSERT_GT(made, 0);
+    auto narrowOverWide = [made] {
+        return static_cast<double>(GetTextWidth("iiiiiiii", made)) / GetTextWidth("MMMMMMMM", made);
+    };
+    ASSERT_EQ(SetLanguage("en"), "en");
+    EXPECT_LT(narrowOverWide(), 0.6) << "English in a face of one width";
+    ClearScreen();
+    EXPECT_EQ(DrawTextWithFont(0, 0, "Play in fullscreen?", MakeColor(255, 255, 255), made, 0), 0);
+    EXPECT_EQ(DrawPlainText(0, 40, "Yes", MakeColor(255, 255, 255), 0), 0);
+    int lit = 0;
+    for (uint32_t p : Screen()) lit += (p & 0xffffffu) != 0;
+    EXPECT_GT(lit, 100) << "the English face draws";
+    SetLanguage("ja");
 }
 
 TEST_F(SdlBackendTest, SoundsOverlapUpToTheirBuffersAndMusicGoesByContent) {

@@ -238,6 +238,44 @@ TEST_F(ReplayViewerTest, PauseStepAndSeekEndInTheStraightRunState) {
     }
 }
 
+// A key that goes down and up between two looks still counts once, paused
+// (overlay hidden, so no frame is drawn) or playing.
+TEST_F(ReplayViewerTest, AQuickTapCountsPausedOrNot) {
+    headless::SetLoggingEnabled(false);
+    struct Case {
+        const char* name;
+        int key;
+        bool paused;
+        long long frame;   // where it stands after the tap and two frames
+        bool pausedAfter;  // playing: one frame after the tap, the seek, then one more
+    };
+    const Case cases[] = {
+        {"Space resumes", 0x39, true, 1001, false},
+        {"Right", 0xCD, true, 1200, true},
+        {"Left", 0xCB, true, 800, true},
+        {"Home", 0xC7, true, 1, true},
+        {"Space pauses", 0x39, false, 1001, true},
+        {"Right while playing", 0xCD, false, 1202, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        ASSERT_EQ(viewer->Frame(), 1);
+        viewer->SeekTo(1000);
+        if (c.paused) {
+            viewer->TogglePause();
+            for (int i = 0; i < 2 * kViewerOverlayMs / kFramePeriodMs; ++i) viewer->Frame();
+            ASSERT_EQ(viewer->Played(), 1000);
+        }
+        headless::SetKey(c.key, true);
+        headless::SetKey(c.key, false);
+        viewer->Frame();
+        viewer->Frame();
+        EXPECT_EQ(viewer->Paused(), c.pausedAfter);
+        EXPECT_EQ(viewer->Played(), c.frame);
+    }
+}
+
 std::vector<DrawCall> ShownFrame() {
     const auto& log = headless::DrawLog();
     return std::vector<DrawCall>(log.begin(), log.end());

@@ -39,7 +39,8 @@ FAULTS = [
      "'\u00ee' is not in code page 932"),
     ("glyph the pictures' font lacks", dict(msgid="ランキング", msgstr="Rank\u0f00"), "has no glyph for '\u0f00'"),
     ("notice too long for its box", dict(msgid="クリックで次へ", msgstr="Click anywhere at all on this screen to go on"),
-     "Click anywhere at all on this screen to go on: 360 pixels wide, more than the 200 it has"),
+     # Measured in the proportional face every language but Japanese is drawn in.
+     "Click anywhere at all on this screen to go on: 330 pixels wide, more than the 200 it has"),
     ("picture word too long for its box", dict(msgid="おわり", msgstr="Leave the game"), "more than the 62 of its box"),
     ("script line too long for the band", dict(msgctxt="e01.txt", msgid="オルカは、少しだけ笑った。",
                                               msgstr="Orka smiled just a little, and then a little more."),

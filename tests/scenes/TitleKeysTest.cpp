@@ -188,6 +188,24 @@ TEST_F(TitleKeysTest, HOrF1OpensHowToPlayAndAClickOrAKeyClosesIt) {
     EXPECT_NE(dynamic_cast<PlayScene*>(runner->Current()), nullptr);
 }
 
+// A quick F1 then H (as a script types them): the H comes while F1 is still
+// held, and is a press of its own that closes the page.
+TEST_F(TitleKeysTest, HPressedWhileF1IsStillHeldClosesThePage) {
+    TitleScene* title = StartTitle();
+    for (int i = 0; i < 10; ++i) runner->Step();
+    headless::SetKey(kF1, true);
+    runner->Step();
+    runner->Step();
+    ASSERT_NE(title->howToPlay, nullptr);
+    headless::SetKey(kH, true);
+    runner->Step();
+    headless::SetKey(kF1, false);
+    headless::SetKey(kH, false);
+    runner->Step();
+    runner->Step();
+    EXPECT_EQ(title->howToPlay, nullptr);
+}
+
 // The first start asks for the page: the next title frame opens it, once; a key
 // still held from before the title opens nothing.
 TEST_F(TitleKeysTest, TheFirstStartOpensHowToPlayOnce) {

@@ -33,7 +33,7 @@ protected:
         Step(title);
         std::string text;
         for (const DrawCall& call : headless::DrawLog())
-            if (call.op == "DrawPlainText") text = Cp932ToUtf8(call.text);
+            if (call.op == "DrawFormattedText") text += Cp932ToUtf8(call.text);  // the notice's lines
         return text;
     }
 };

@@ -29,9 +29,11 @@ std::string Slurp(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ToolRun RunTool(const std::string& arguments) {
+// Under a locale of the tool's own (C: the game's Japanese), whatever the caller's.
+ToolRun RunTool(const std::string& arguments, const std::string& locale = "C.UTF-8") {
     fs::path err = fs::temp_directory_path() / ("zelm-replay-err-" + std::to_string(getpid()));
-    std::string command = std::string("'") + ZELM_REPLAY_TOOL + "' " + arguments + " 2>'" + err.string() + "'";
+    std::string command =
+        "env -u LANGUAGE LC_ALL=" + locale + " '" + ZELM_REPLAY_TOOL + "' " + arguments + " 2>'" + err.string() + "'";
     ToolRun run;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -104,6 +106,15 @@ TEST(ReplayInfoTool, DescribesARecordedReplayAsTextAndJson) {
     EXPECT_NE(text.out.find("length:          1500 frames, 0:37.50 (m:ss)\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("checksum:        adds up"), std::string::npos);
     EXPECT_NE(text.out.find("ending one seen: yes\n"), std::string::npos);
+
+    // In English as the game's caption would be there: the same numbers, not a Japanese byte.
+    for (const std::string& arguments : {"info --json '" + replay.string() + "'", "info '" + replay.string() + "'"}) {
+        SCOPED_TRACE(arguments);
+        ToolRun english = RunTool(arguments, "en_US.UTF-8");
+        ASSERT_EQ(english.status, 0) << english.err;
+        EXPECT_NE(english.out.find("score 4321, chain 6, level 2, slowdown"), std::string::npos) << english.out;
+        EXPECT_EQ(english.out.find(caption), std::string::npos) << english.out;
+    }
 }
 
 // Minutes carry over at 60 s; a kept game of almost three minutes.

@@ -211,6 +211,12 @@ def case_l_switches_the_language_at_once_and_it_is_kept(s):
     close_game(s, game, window)
     check(ini(s) == PLAYERS_INI + b"\r\n[OPTION]\r\nlanguage=ja\r\n", "--lang changed zelm.ini: %r" % ini(s))
 
+    # A language that is not there is named with the ones that are, and nothing starts.
+    refused = s.start_zelm("--lang", "fr")
+    check(s.wait_exit(refused) == 2, "--lang fr did not end with status 2")
+    said = refused.stderr.read().decode(errors="replace")
+    check(said == "zelm: no language fr here (there are: ja, en)\n", "--lang fr said %r" % said)
+
 
 def page_shown(s, window):
     """The how-to-play page's cream card at both edges, where the title shows its dusk."""

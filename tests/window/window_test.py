@@ -67,8 +67,11 @@ def write_png(path, width, height, rgba):
 class Session:
     """An X server, a working folder and the processes started in them."""
 
-    def __init__(self, args, with_data=True, with_display=True):
+    screen_size = (SCREEN_W, SCREEN_H)
+
+    def __init__(self, args, with_data=True, with_display=True, screen=(SCREEN_W, SCREEN_H)):
         self.args = args
+        self.screen_size = screen
         self.procs = []
         self.xvfb = None
         self.dir = tempfile.mkdtemp(prefix="zelm-window-")
@@ -119,7 +122,7 @@ class Session:
     def start_xvfb(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen_size,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -257,35 +260,137 @@ def case_second_copy_exits_at_once(s):
     check(s.wait_exit(first) == 0, "first copy did not end cleanly")
 
 
-def answer_question(s, key, words=()):
-    game = s.start_zelm(*words)
-    # The question comes before the game window, captioned "Zelm". Its name is
-    # stored as UTF-8, which xdotool's --name search does not read: look by class.
-    def question():
-        ids = s.run("xdotool", "search", "--class", ".*", check_status=False).split()
-        return [int(w) for w in ids if s.run("xdotool", "getwindowname", w, check_status=False).strip() == "Zelm"]
+def questions(s):
+    """The question comes before the game window, captioned "Zelm". Its name is
+    stored as UTF-8, which xdotool's --name search does not read: look by class."""
+    ids = s.run("xdotool", "search", "--class", ".*", check_status=False).split()
+    return [int(w) for w in ids if s.run("xdotool", "getwindowname", w, check_status=False).strip() == "Zelm"]
 
-    box = wait_for("the question", question)[0]
+
+def wait_question(s, game):
+    """The question, drawn (its buttons show) and holding the keyboard."""
+    box = wait_for("the question", lambda: questions(s))[0]
     check(game.poll() is None, "the game ended instead of asking")
-    s.run("xdotool", "key", "--window", str(box), key)
-    check(wait_for("the question to go", lambda: box not in question(), timeout=10), "the question stayed")
+    wait_for("the question's buttons", lambda: all(question_buttons(s, box)))
+    wait_for("the question to take the keyboard",
+             lambda: s.run("xdotool", "getwindowfocus", check_status=False).strip() == str(box), timeout=10)
+    return box
+
+
+def question_buttons(s, box):
+    """Where the question's buttons are, left and right (their centres on the screen),
+    and which is focused (orange, the other cream): ((x, y, focused), (x, y, focused))."""
+    x, y, w, h = s.geometry(box)
+    pixels = s.pixels(x, y, w, h)
+    found = []
+    for half in (0, 1):
+        spots = {"orange": [], "cream": []}
+        for j in range(h // 2, h):
+            for i in range(half * w // 2, (half + 1) * w // 2):
+                r, g, b = pixels[j * w + i]
+                if r > 240 and 150 < g < 190 and b < 80:
+                    spots["orange"].append((i, j))
+                elif r > 240 and g > 225 and 200 < b < 230:
+                    spots["cream"].append((i, j))
+        kind = max(spots, key=lambda k: len(spots[k]))
+        points = spots[kind]
+        if len(points) < 200:
+            found.append(None)
+            continue
+        found.append((x + sum(p[0] for p in points) // len(points), y + sum(p[1] for p in points) // len(points),
+                      kind == "orange"))
+    return found
+
+
+def answer_question(s, key, words=()):
+    """Answered with a key as a player presses it: the question has the keyboard."""
+    game = s.start_zelm(*words)
+    box = wait_question(s, game)
+    place = s.geometry(box)
+    s.run("xdotool", "key", key)
+    wait_question_gone(s, place)
     return game, wait_game_window(s)
 
 
-def case_question_yes_gives_fullscreen(s):
-    game, _ = answer_question(s, "Return")
+def wait_question_gone(s, place):
+    """The game's window, made by a new connection to X, may take the question's id: the
+    question is gone when no window of its place and size is left."""
+    def gone():
+        for w in questions(s):
+            try:
+                if s.geometry(w) == place:
+                    return False
+            except Failure:
+                pass
+        return True
 
+    wait_for("the question to go", gone, timeout=10)
+
+
+def wait_fullscreen(s):
     def fullscreen_window():
         # The window may be made again while the renderer is chosen: look afresh each time.
         for w in s.windows():
             try:
-                if s.geometry(w)[2:] == (SCREEN_W, SCREEN_H):
+                if s.geometry(w)[2:] == s.screen_size:
                     return w
             except Failure:
                 pass
         return None
 
-    window = wait_for("a fullscreen game window", fullscreen_window)
+    return wait_for("a fullscreen game window", fullscreen_window)
+
+
+def case_question_yes_gives_fullscreen(s):
+    game, _ = answer_question(s, "Return")
+    window = wait_fullscreen(s)
+    s.run(s.args.close_tool, str(window))
+    check(s.wait_exit(game) == 0, "the game did not end cleanly")
+
+
+def case_question_reads_in_both_languages(s):
+    """The question's words are drawn (the light text over its buttons), and they are the language's."""
+    texts = {}
+    for lang in ("ja", "en"):
+        s.env["LC_ALL"] = LOCALES[lang]
+        game = s.start_zelm()
+        box = wait_question(s, game)
+        x, y, w, h = s.geometry(box)
+        text = s.pixels(x, y, w, h * 45 // 100)
+        light = sum(1 for r, g, b in text if min(r, g, b) > 200)
+        check(light > 150, "%s: the question shows no words (%d light pixels)" % (lang, light))
+        texts[lang] = text
+        if s.args.screenshots:
+            os.makedirs(s.args.screenshots, exist_ok=True)
+            s.run("import", "-window", str(box), os.path.join(s.args.screenshots, "question-%s.png" % lang))
+        s.run("xdotool", "key", "Escape")
+        window = wait_game_window(s)
+        s.run(s.args.close_tool, str(window))
+        check(s.wait_exit(game) == 0, "the game did not end cleanly")
+    check(texts["ja"] != texts["en"], "the question reads the same in Japanese and English")
+
+
+def case_question_by_arrows_and_by_mouse(s):
+    """Yes is focused at the first start; Right moves to No and Enter takes it. At the next start
+    No is focused (the answer is remembered), and a click on Yes gives fullscreen."""
+    game = s.start_zelm()
+    box = wait_question(s, game)
+    yes, no = question_buttons(s, box)
+    check(yes[2] and not no[2], "Yes is not the focused answer at the first start")
+    s.run("xdotool", "key", "Right")
+    wait_for("No to be focused", lambda: (lambda b: not b[0][2] and b[1][2])(question_buttons(s, box)), timeout=10)
+    s.run("xdotool", "key", "Return")
+    window = wait_game_window(s)
+    check(s.geometry(window)[2:] == (640, 480), "No did not give a window")
+    s.run(s.args.close_tool, str(window))
+    check(s.wait_exit(game) == 0, "the game did not end cleanly")
+
+    game = s.start_zelm()
+    box = wait_question(s, game)
+    yes, no = question_buttons(s, box)
+    check(no[2] and not yes[2], "the remembered answer No is not focused")
+    s.run("xdotool", "mousemove", str(yes[0]), str(yes[1]), "click", "1")
+    window = wait_fullscreen(s)
     s.run(s.args.close_tool, str(window))
     check(s.wait_exit(game) == 0, "the game did not end cleanly")
 
@@ -372,9 +477,13 @@ def caption(s, window):
 
 
 def notice_on_title(s, window):
-    """The notice line across the top of the title (light yellow on black)."""
+    """The notice's framed label at the top of the title: its cream paper (#fff8ea) above the ranking's
+    headers, with dark words on it."""
     x, y, _, _ = s.geometry(window)
-    return sum(1 for r, g, b in s.pixels(x, y, 640, 20) if r > 200 and g > 190 and b < 160) > 50
+    pixels = s.pixels(x, y, 640, 64)
+    paper = sum(1 for r, g, b in pixels if r > 250 and 243 <= g <= 252 and 228 <= b <= 240)
+    words = sum(1 for r, g, b in pixels if r < 140 and g < 90 and b < 60)
+    return paper > 3000 and words > 100
 
 
 def case_replay_on_the_command_line_skips_the_question(s):
@@ -427,7 +536,7 @@ def case_damaged_save_is_told_once(s):
         game = s.start_zelm("debug")
         window = wait_game_window(s)
         if shot:
-            wait_for("the notice across the top of the title", lambda: notice_on_title(s, window))
+            wait_for("the notice at the top of the title", lambda: notice_on_title(s, window))
             if s.args.screenshots:
                 os.makedirs(s.args.screenshots, exist_ok=True)
                 s.run("import", "-window", str(window),
@@ -479,6 +588,8 @@ CASES = {
     "second_copy_exits_at_once": (case_second_copy_exits_at_once, {}),
     "question_yes_gives_fullscreen": (case_question_yes_gives_fullscreen, {}),
     "question_no_gives_a_window": (case_question_no_gives_a_window, {}),
+    "question_reads_in_both_languages": (case_question_reads_in_both_languages, {}),
+    "question_by_arrows_and_by_mouse": (case_question_by_arrows_and_by_mouse, {}),
     "missing_data_shows_the_fatal_error": (case_missing_data_shows_the_fatal_error, {"with_data": False}),
     "no_display_is_a_clear_error": (case_no_display_is_a_clear_error, {"with_display": False}),
     "missing_data_names_the_folders_and_a_click_ends_it": (case_missing_data_names_the_folders_and_a_click_ends_it,

@@ -33,8 +33,8 @@ rm -rf "$out/node" && mkdir -p "$out/node"
 cp "$out/cmake/node/zelm-replay.js" "$out/cmake/node/zelm-replay.wasm" "$out/node/"
 
 # The data package: the game's folders as the data build made them, less the
-# MIDI tunes (the browser plays the MP3 ones), and the font cut down to the
-# game's glyphs. Two packages: the music last, so the title comes up before
+# MIDI tunes (the browser plays the MP3 ones), and the two faces cut down to
+# the game's glyphs. Two packages: the music last, so the title comes up before
 # the tunes are in (the title starts its tune once it is there).
 stage=$out/cmake/stage
 rm -rf "$stage" && mkdir -p "$stage/main/font" "$stage/music"
@@ -42,6 +42,10 @@ for d in grp sound dat; do cp -r "$native/game/$d" "$stage/main/"; done
 mkdir -p "$stage/music/bgm" && cp "$native/game/bgm/"*.mp3 "$stage/music/bgm/"
 font=$(fc-match -f '%{file}' 'sans:lang=ja')
 /usr/bin/python3 "$src/tools/web/subset-font.py" "$src" "$font" "$stage/main/font/sans-ja.ttf"
+# Every other language's face (kLatinFontPattern in the SDL backend), with the
+# same glyphs: a file or player name may still hold kana.
+font=$(fc-match -f '%{file}' 'VL PGothic')
+/usr/bin/python3 "$src/tools/web/subset-font.py" "$src" "$font" "$stage/main/font/sans-latin.ttf"
 packager=/usr/share/emscripten/tools/file_packager.py
 python3 "$packager" "$out/zelm.data" --preload "$stage/main@/data" --js-output="$out/zelm.data.js" >/dev/null 2>&1
 python3 "$packager" "$out/zelm-music.data" --preload "$stage/music@/data" --js-output="$out/zelm-music.data.js" >/dev/null 2>&1

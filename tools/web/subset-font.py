@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Cuts the game's Japanese font down to the glyphs its texts can draw, for
-the browser, where the whole font (about 4 MB) would be most of the download.
+"""Cuts one of the game's faces (the Japanese one, or the proportional one of
+the other languages) down to the glyphs its texts can draw, for the browser,
+where a whole font (about 4 MB) would be most of the download.
 
     subset-font.py SOURCE_ROOT FONT OUT
 

@@ -8,6 +8,7 @@
 //   zelm-board remove --name NAME [--database URL]
 //   zelm-board rescore [--database URL] [-j N]
 //   zelm-board reset-name NAME | ban-name NAME | ban-address ADDR | rename OLD NEW [--database URL]
+//   zelm-board backup PATH [--database URL]
 //
 // The database is "sqlite:PATH" (the default: sqlite:zelm-board.db) or a
 // PostgreSQL URL; without --database, $ZELM_BOARD_DATABASE names it, which
@@ -47,6 +48,7 @@ const char* const kUsage =
     "       zelm-board rescore [--database URL] [-j N]\n"
     "       zelm-board reset-name NAME | ban-name NAME | ban-address ADDR | rename OLD NEW\n"
     "                  [--database URL]\n"
+    "       zelm-board backup PATH [--database URL]\n"
     "\n"
     "serve     answers the board's HTTP API and page (default 127.0.0.1:8080; port 0 takes a free\n"
     "          one). Uploads are re-played by N workers (one per core), with at most --queue waiting\n"
@@ -72,6 +74,8 @@ const char* const kUsage =
     "          takes it. ban-name refuses uploads under the name and its look-alikes (403).\n"
     "ban-address refuses uploads from an IPv4 address, or an IPv6 address's /64 (403).\n"
     "rename    gives a player's entries and key the new name (refused when another key holds it).\n"
+    "backup    copies a SQLite board, while it serves, into a new file PATH (one moment of it, every\n"
+    "          entry and place). A PostgreSQL board is backed up with pg_dump (docs/board.md).\n"
     "\n"
     "--database sqlite:PATH (default sqlite:zelm-board.db) or postgresql://USER@HOST:PORT/DB;\n"
     "$ZELM_BOARD_DATABASE when --database is not given. A password is better in ~/.pgpass or\n"
@@ -335,6 +339,30 @@ int Rescore(int argc, char** argv) {
     return differ > 0 ? 1 : 0;
 }
 
+int Backup(int argc, char** argv) {
+    std::string database = DefaultDatabase();
+    std::string path;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--database") == 0 && i + 1 < argc)
+            database = argv[++i];
+        else if (path.empty() && argv[i][0] != '-')
+            path = argv[i];
+        else
+            return Usage("backup takes the copy's PATH and --database");
+    }
+    if (path.empty()) return Usage("backup needs the copy's PATH");
+    std::unique_ptr<BoardStore> store = Open(database, 1);
+    if (!store) return 1;
+    try {
+        store->Backup(path);
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "zelm-board: %s\n", e.what());
+        return 1;
+    }
+    std::printf("zelm-board: board copied to %s\n", path.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,5 +377,6 @@ int main(int argc, char** argv) {
     if (command == "rescore") return Rescore(argc - 2, argv + 2);
     if (command == "reset-name" || command == "ban-name" || command == "ban-address" || command == "rename")
         return NameCommand(command, argc - 2, argv + 2);
+    if (command == "backup") return Backup(argc - 2, argv + 2);
     return Usage(("unknown command " + command).c_str());
 }

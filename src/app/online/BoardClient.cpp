@@ -18,6 +18,39 @@ bool IsLoopback(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
+// The whole reason, for the player's terminal: the library's own names are
+// one word ("Connection") that reads as a cut-off line.
+std::string NoAnswerReason(httplib::Error error, const BoardAddress& board) {
+    const std::string where = (board.host.find(':') != std::string::npos ? "[" + board.host + "]" : board.host) + ":" +
+                              std::to_string(board.port);
+    switch (error) {
+        case httplib::Error::Connection:
+            return "could not connect to " + where + " (is the board running there?)";
+        case httplib::Error::ConnectionTimeout:
+            return "the connection to " + where + " timed out";
+        case httplib::Error::BindIPAddress:
+            return "no local address to connect to " + where + " from";
+        case httplib::Error::Read:
+            return "the connection to " + where + " broke before the answer came";
+        case httplib::Error::Write:
+            return "the connection to " + where + " broke while the replay was sent";
+        case httplib::Error::ExceedRedirectCount:
+            return where + " sent the upload elsewhere too many times";
+        case httplib::Error::Canceled:
+            return "the upload to " + where + " was cancelled";
+        case httplib::Error::SSLConnection:
+            return "no secure connection to " + where + " could be set up";
+        case httplib::Error::SSLLoadingCerts:
+            return "the system's certificates could not be loaded";
+        case httplib::Error::SSLServerVerification:
+            return "the certificate of " + where + " was not trusted";
+        case httplib::Error::Compression:
+            return "the answer of " + where + " could not be unpacked";
+        default:
+            return "the upload to " + where + " failed (" + httplib::to_string(error) + ")";
+    }
+}
+
 }  // namespace
 
 bool ParseBoardUrl(const std::string& url, BoardAddress* out, std::string* error) {
@@ -104,8 +137,9 @@ UploadOutcome UploadReplay(const BoardAddress& board, const std::vector<uint8_t>
     const httplib::Result res =
         client->Post(path.c_str(), headers, std::string(file.begin(), file.end()), "application/octet-stream");
     if (!res) {
-        outcome.error = "no answer: " + httplib::to_string(res.error());
-        if (board.https && client->get_openssl_verify_result() != 0)
+        outcome.error = "no answer: " + NoAnswerReason(res.error(), board);
+        if (board.https && client->get_openssl_verify_result() != 0 &&
+            res.error() != httplib::Error::SSLServerVerification)
             outcome.error += " (the board's certificate was not trusted)";
         return outcome;
     }

@@ -2,12 +2,15 @@
 // frames follow it.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/start/Places.h"
 #include "core/ReplayFormat.h"
 #include "core/SceneRunner.h"  // kFramePeriodMs
+#include "platform/Language.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -20,6 +23,16 @@ struct ReplayInfo {
     int64_t strayBytes = 0;  // bytes after the last whole record
     bool compressed = true;
 };
+
+// The description reads as the game's caption would here: in the locale's
+// language, from the catalogues of the game's data when it is found.
+void SpeakTheLocalesLanguage() {
+    const Places places =
+        FindPlaces(ProgramDir(), "", [](const char* name) -> const char* { return std::getenv(name); });
+    if (places.dataDir.empty()) return;
+    SetPathRoots({{"dat", places.dataDir.string()}}, "");
+    SetLanguage("auto");
+}
 
 // Reads the whole replay, as the game reads it before it plays.
 bool ReadInfo(const char* path, ReplayInfo* info, std::string* reason) {
@@ -114,6 +127,7 @@ int RunInfoCommand(int argc, char** argv) {
         std::fprintf(stderr, "zelm-replay info: no file given (see zelm-replay info --help)\n");
         return 1;
     }
+    SpeakTheLocalesLanguage();
     ReplayInfo info;
     std::string reason;
     if (!ReadInfo(path, &info, &reason)) {

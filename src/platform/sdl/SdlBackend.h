@@ -58,6 +58,8 @@ struct SdlFont {
     std::shared_ptr<const std::string> file;  // what both faces read from
     SdlPtr<TTF_Font> font;
     SdlPtr<TTF_Font> outline;  // null without an edge
+    int size = 0;
+    int style = 0;
     int edgeSize = 0;
 };
 
@@ -89,9 +91,20 @@ struct TextEntry {
 void InstallLifecycleHandlers();
 void RemoveLifecycleHandlers();
 bool QuitSignalled();  // SIGTERM, SIGINT or SIGHUP came: end as the close button does
-// While SDL's modal question is open nothing would see the flag: a signal
-// then ends the program at once (AskYesNo in Platform.h).
+// While the question is open nothing is kept yet: a signal then ends the
+// program at once (AskYesNo in Platform.h).
 void SetQuestionOpen(bool open);
+
+// SDL_Init(VIDEO) took a driver that shows nothing (SdlWindow.cpp).
+bool NoScreen();
+
+// The game's font: the file fontconfig picks for a pattern (SdlDraw.cpp).
+// Every language but Japanese takes the same design with proportional
+// Latin letters (the Japanese face's are of one width, a typewriter's).
+constexpr char kGameFontPattern[] = "sans:lang=ja";
+constexpr char kLatinFontPattern[] = "VL PGothic";
+std::string FindFontFile(const char* pattern);
+std::string GameFontFile();  // for the language spoken now
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -185,7 +198,7 @@ public:
     int WaitMilliseconds(int ms) override;
     int WaitAnyKey() override;
 
-    int AskYesNo(const char* cp932Text, const char* cp932Caption) override;
+    int AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes, const char* cp932No) override;
 #ifdef __EMSCRIPTEN__
     int OfferFileDownload(const char* gamePath) override;  // web/WebFiles.cpp
 #endif
@@ -209,6 +222,7 @@ private:
     bool OpenWindow();
     bool CreateRendererFor(bool software);
     bool CreateScreen();
+    void OutputSize(int* w, int* h);
     SDL_Rect ViewportRect();
     void HandleEvent(const SDL_Event& e);
     bool AnyKeyDown();
@@ -232,6 +246,7 @@ private:
     SDL_Surface* LoadSurface(const std::string& nativePath);
     std::shared_ptr<const std::string> FontFile(const std::string& path);
     bool OpenDefaultFont();
+    bool OpenFaces(SdlFont* font, const std::string& path);
     void ReleaseDrawing();
     // SdlOffscreen.cpp
     int StartOffscreen();

@@ -7,7 +7,9 @@
 #endif
 
 #include <cmath>
+#include <cstring>
 
+#include "platform/Language.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace platform {
@@ -21,11 +23,15 @@ SDL_Color ToSdlColor(unsigned int color) {
     return SDL_Color{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255};
 }
 
+}  // namespace
+
 #ifdef __EMSCRIPTEN__
-// In the browser the data package brings the one font, cut down to the
+// In the browser the data package brings the two faces, cut down to the
 // glyphs of the game's texts (tools/web/subset-font.py).
-// The page's data package puts it here (tools/web/build.sh).
-std::string FindFontFile(const char*) { return "/data/font/sans-ja.ttf"; }
+// The page's data package puts them here (tools/web/build.sh).
+std::string FindFontFile(const char* pattern) {
+    return std::strcmp(pattern, kLatinFontPattern) == 0 ? "/data/font/sans-latin.ttf" : "/data/font/sans-ja.ttf";
+}
 #else
 // The file fontconfig picks for a pattern such as "sans:lang=ja".
 std::string FindFontFile(const char* pattern) {
@@ -48,7 +54,13 @@ std::string FindFontFile(const char* pattern) {
 }
 #endif
 
-}  // namespace
+std::string GameFontFile() {
+    if (CurrentLanguage() != "ja") {
+        const std::string latin = FindFontFile(kLatinFontPattern);
+        if (!latin.empty()) return latin;
+    }
+    return FindFontFile(kGameFontPattern);
+}
 
 int SdlBackend::ClearScreen() {
     if (!renderer) return -1;
@@ -159,7 +171,7 @@ std::shared_ptr<const std::string> SdlBackend::FontFile(const std::string& path)
 }
 
 bool SdlBackend::OpenDefaultFont() {
-    fontPath = FindFontFile("sans:lang=ja");
+    fontPath = GameFontFile();
     if (fontPath.empty()) {
         SDL_Log("no font found through fontconfig");
         return false;
@@ -178,30 +190,39 @@ int SdlBackend::CreateFont(const char* face, int size, int thickness, int edgeSi
         if (!found.empty()) path = found;
     }
     if (path.empty()) return -1;
-    if (size <= 0) size = kDefaultFontSize;
     SdlFont font;
-    font.file = FontFile(path);
-    if (!font.file) return -1;
-    const auto open = [&] {
-        return TTF_OpenFontRW(SDL_RWFromConstMem(font.file->data(), static_cast<int>(font.file->size())), 1, size);
-    };
-    font.font.reset(open());
-    if (!font.font) return -1;
-    int style = TTF_STYLE_NORMAL;
-    if (thickness > 6) style |= TTF_STYLE_BOLD;
-    if (italic) style |= TTF_STYLE_ITALIC;
-    TTF_SetFontStyle(font.font.get(), style);
-    TTF_SetFontHinting(font.font.get(), TTF_HINTING_LIGHT);
+    font.size = size > 0 ? size : kDefaultFontSize;
+    font.style = TTF_STYLE_NORMAL;
+    if (thickness > 6) font.style |= TTF_STYLE_BOLD;
+    if (italic) font.style |= TTF_STYLE_ITALIC;
     font.edgeSize = edgeSize > 0 ? edgeSize : 1;
-    font.outline.reset(open());
-    if (font.outline) {
-        TTF_SetFontStyle(font.outline.get(), style);
-        TTF_SetFontHinting(font.outline.get(), TTF_HINTING_LIGHT);
-        TTF_SetFontOutline(font.outline.get(), font.edgeSize);
-    }
+    if (!OpenFaces(&font, path)) return -1;
     int handle = NextHandle();
     fonts.emplace(handle, std::move(font));
     return handle;
+}
+
+bool SdlBackend::OpenFaces(SdlFont* font, const std::string& path) {
+    std::shared_ptr<const std::string> file = FontFile(path);
+    if (!file) return false;
+    const auto open = [&] {
+        return TTF_OpenFontRW(SDL_RWFromConstMem(file->data(), static_cast<int>(file->size())), 1, font->size);
+    };
+    SdlPtr<TTF_Font> face(open());
+    if (!face) return false;
+    TTF_SetFontStyle(face.get(), font->style);
+    TTF_SetFontHinting(face.get(), TTF_HINTING_LIGHT);
+    SdlPtr<TTF_Font> outline(open());
+    if (outline) {
+        TTF_SetFontStyle(outline.get(), font->style);
+        TTF_SetFontHinting(outline.get(), TTF_HINTING_LIGHT);
+        TTF_SetFontOutline(outline.get(), font->edgeSize);
+    }
+    // The old faces go before the file they read from.
+    font->font = std::move(face);
+    font->outline = std::move(outline);
+    font->file = std::move(file);
+    return true;
 }
 
 int SdlBackend::DeleteFont(int font) {
@@ -329,8 +350,19 @@ int SdlBackend::LoadImageFile(const char* gamePath) {
     return handle;
 }
 
+// A language's pictures, and its face for every font (same handles).
 void SdlBackend::ReloadLanguagePictures() {
     if (!renderer) return;
+    if (ttfUp && !fontPath.empty()) {
+        const std::string path = GameFontFile();
+        if (!path.empty() && path != fontPath) {
+            fontPath = path;
+            SDL_Log("font: %s", fontPath.c_str());
+            for (auto& [handle, font] : fonts) OpenFaces(&font, fontPath);
+            textCache.clear();
+            textAge.clear();
+        }
+    }
     for (auto& [handle, image] : images) {
         if (image.gamePath.empty()) continue;
         std::string native = NativePath(image.gamePath.c_str());

@@ -7,7 +7,6 @@
 // with _exit, which also drops the single-instance lock.
 #include <SDL.h>
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -33,39 +32,11 @@ void WriteError(const char* line) {
     (void)written;
 }
 
-// SDL shows its question from a child process and waits for it without end,
-// so the program leaves from here, and takes the child with it: its box would
-// stay on the screen otherwise. Only system calls, as a signal handler must.
-void EndQuestion() {
-    char path[48] = "/proc/self/task/";
-    char digits[16];
-    int count = 0;
-    for (long pid = getpid(); pid > 0 && count < 15; pid /= 10) digits[count++] = static_cast<char>('0' + pid % 10);
-    size_t at = 16;
-    while (count > 0) path[at++] = digits[--count];
-    for (const char* tail = "/children"; *tail;) path[at++] = *tail++;
-    path[at] = '\0';
-    int fd = open(path, O_RDONLY);
-    if (fd >= 0) {
-        char list[256];
-        ssize_t length = read(fd, list, sizeof list);
-        close(fd);
-        long child = 0;
-        for (ssize_t i = 0; i <= length; i++) {  // the end counts as a separator
-            if (i < length && list[i] >= '0' && list[i] <= '9') {
-                child = child * 10 + (list[i] - '0');
-            } else {
-                if (child > 0) kill(static_cast<pid_t>(child), SIGKILL);
-                child = 0;
-            }
-        }
-    }
-    _exit(0);
-}
-
+// The question waits for its answer before anything of the game is kept:
+// the program leaves at once. _exit also drops the single-instance lock.
 void OnQuitSignal(int) {
     quitSignal = 1;
-    if (questionOpen) EndQuestion();
+    if (questionOpen) _exit(0);
 }
 
 int OnDisplayLost(Display*) {

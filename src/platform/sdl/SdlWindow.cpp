@@ -1,4 +1,4 @@
-// SDL backend: start and end, the window, events, input, time, the question.
+// SDL backend: start and end, the window, events, input, time.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_opengl.h>
@@ -96,6 +96,11 @@ bool IsSoftwareGl() {
 
 }  // namespace
 
+bool NoScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 // A program that never called PlatformEnd still closes in order.
 SdlBackend::~SdlBackend() { PlatformEnd(); }
 
@@ -137,10 +142,8 @@ int SdlBackend::PlatformInit() {
     }
     // SDL falls back to its offscreen driver when there is no display; a
     // player would get an invisible game. Only a test asks for it by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+    if (NoScreen() && !(requested && SDL_strcasecmp(requested, SDL_GetCurrentVideoDriver()) == 0)) {
         std::fprintf(stderr, "zelm: cannot open the game window: no display available (is DISPLAY set?)\n");
         SDL_Quit();
         return -1;
@@ -254,12 +257,25 @@ int SdlBackend::PlatformEnd() {
     return 0;
 }
 
+// The window's size in output pixels. The renderer's own answer is the size
+// of its target while the game draws (the 640 x 480 picture), not the window's.
+void SdlBackend::OutputSize(int* w, int* h) {
+    if (window) {
+        SDL_GetWindowSizeInPixels(window.get(), w, h);
+    } else if (renderer) {
+        SDL_Texture* target = SDL_GetRenderTarget(renderer.get());
+        SDL_SetRenderTarget(renderer.get(), nullptr);
+        SDL_GetRendererOutputSize(renderer.get(), w, h);
+        SDL_SetRenderTarget(renderer.get(), target);
+    }
+}
+
 // Where the 640 x 480 picture lands in the window: the largest whole-number
 // scale that fits, centred; a window smaller than the picture shrinks it.
 // A smoothed fullscreen takes the largest 4:3 size instead.
 SDL_Rect SdlBackend::ViewportRect() {
     int w = kScreenWidth, h = kScreenHeight;
-    if (renderer) SDL_GetRendererOutputSize(renderer.get(), &w, &h);
+    OutputSize(&w, &h);
     SDL_Rect rect;
     int scale = SmoothPicture() ? 0 : std::min(w / kScreenWidth, h / kScreenHeight);
     if (scale >= 1) {
@@ -367,7 +383,7 @@ int SdlBackend::GetMousePosition(int* x, int* y) {
     // then to the 640 x 480 picture.
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(window.get(), &ww, &wh);
-    SDL_GetRendererOutputSize(renderer.get(), &ow, &oh);
+    OutputSize(&ow, &oh);
     SDL_Rect view = ViewportRect();
     double px = ww > 0 ? mx * static_cast<double>(ow) / ww : mx;
     double py = wh > 0 ? my * static_cast<double>(oh) / wh : my;
@@ -422,33 +438,6 @@ int SdlBackend::WaitAnyKey() {
         }
     }
     return 0;
-}
-
-// The question before the window opens. No display (or any failure) counts
-// as No, so the game falls back to a window.
-int SdlBackend::AskYesNo(const char* cp932Text, const char* cp932Caption) {
-    std::string text = Cp932ToUtf8(cp932Text);
-    std::string caption = Cp932ToUtf8(cp932Caption);
-    // Escape is always No; Enter gives the preselected answer.
-    const Uint32 enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | (yesNoDefault ? 0 : enter), 0, "No"},
-        {yesNoDefault ? enter : 0, 1, "Yes"},
-    };
-    SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION;
-    data.window = window.get();
-    data.title = caption.c_str();
-    data.message = text.c_str();
-    data.numbuttons = 2;
-    data.buttons = buttons;
-    int pressed = -1;
-    // SDL's box cannot be interrupted: a signal while it is open ends the program (SetQuestionOpen).
-    SetQuestionOpen(true);
-    int shown = QuitSignalled() ? -1 : SDL_ShowMessageBox(&data, &pressed);
-    SetQuestionOpen(false);
-    if (shown != 0) return 0;
-    return pressed == 1 ? 1 : 0;
 }
 
 }  // namespace platform
