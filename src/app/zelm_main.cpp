@@ -116,7 +116,8 @@ std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& co
     std::string name = OnlineSetting("name");
     if (name.empty()) name = "player";
     auto uploads = std::make_unique<OnlineUploads>(board, name, NativePath(kUploadFolder), NativePath(kBoardKeyFile));
-    run.Memory<FinishedGameHook>().take = [u = uploads.get()](const std::vector<uint8_t>& replay) {
+    run.Memory<FinishedGameHook>().take = [&run, u = uploads.get()](const std::vector<uint8_t>& replay) {
+        AwaitBoardAnswer(u->Pending(), &run.Memory<BoardAnswer>());
         u->Submit(replay);
     };
     return uploads;
@@ -147,7 +148,8 @@ void OfferDaily(RunState& run, DailyFetcher& daily) {
 }
 
 void ShowUploadOutcomes(RunState& run, OnlineUploads& uploads) {
-    for (const UploadOutcome& o : uploads.TakeOutcomes()) {
+    const std::vector<UploadOutcome> outcomes = uploads.TakeOutcomes();
+    for (const UploadOutcome& o : outcomes) {
         if (o.kind == UploadOutcome::Ranked)
             std::fprintf(stderr, "zelm: score board: entry %lld, rank %lld of %lld\n", static_cast<long long>(o.id),
                          static_cast<long long>(o.rank), static_cast<long long>(o.total));
@@ -155,6 +157,7 @@ void ShowUploadOutcomes(RunState& run, OnlineUploads& uploads) {
             std::fprintf(stderr, "zelm: score board: %s\n", o.error.c_str());
         ShowTitleNotice(run, OutcomeNotice(o), 2 * kTitleNoticeFrames);
     }
+    TellBoardAnswer(outcomes, uploads.Idle(), &run.Memory<BoardAnswer>());
 }
 
 // The title's language key: the language taken is the player's choice from now on.

@@ -168,14 +168,17 @@ int SaveData::Write() {
     return 1;
 }
 
-int SaveData::InsertRanking(const RankingRecord& entry) {
-    for (int i = 0; i < kRankingSize; ++i) {
-        // Of two equal scores the newer game stands in front.
-        if (entry.score >= ranking[i].score) {
-            for (int k = kRankingSize - 1; k > i; --k) ranking[k] = ranking[k - 1];
-            ranking[i] = entry;
-            return 1;
-        }
-    }
+int SaveData::RankingPlaceFor(int score) const {
+    // Of two equal scores the newer game stands in front.
+    for (int i = 0; i < kRankingSize; ++i)
+        if (score >= ranking[i].score) return i + 1;
     return 0;
+}
+
+int SaveData::InsertRanking(const RankingRecord& entry) {
+    const int place = RankingPlaceFor(entry.score);
+    if (place == 0) return 0;
+    for (int k = kRankingSize - 1; k > place - 1; --k) ranking[k] = ranking[k - 1];
+    ranking[place - 1] = entry;
+    return 1;
 }

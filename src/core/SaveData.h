@@ -41,6 +41,8 @@ public:
     // The file on disk, when sound, becomes the backup first.
     int Write();
     int InsertRanking(const RankingRecord& entry);
+    // The place (1 to kRankingSize) a score would take in the ranking, 0 none.
+    int RankingPlaceFor(int score) const;
 
     RankingRecord ranking[kRankingSize];
     uint8_t reservedBlock[96] = {};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/FinishedGame.h"
 #include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
@@ -192,6 +193,7 @@ int PlayScene::Update() {
             UpdateEffects();
         }
         if (gameOverSign) UpdateGameOverShow();
+        if (run.flags.presentation) UpdateWords();
         stepPending = true;
         return 1;
     }
@@ -494,6 +496,8 @@ int PlayScene::TickGauge() {
     state = kStateGameOver;
     PlayMusicFile(run.flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
     run.input->StopRecording();
+    // An earlier game's answer is not this one's; the taker says when this game is on its way.
+    run.Memory<BoardAnswer>() = BoardAnswer{};
     // A game played back only ends; one played here is kept now, unless R left it this frame.
     if (run.input->CloseReplay() != 0) {
         resultSettled = true;

@@ -18,6 +18,7 @@
 class Sprite;
 class ImageButton;
 class NextPrompt;
+class EdgedWords;
 
 enum PlayState {
     kStateStart = 0,
@@ -147,6 +148,10 @@ private:
     void RenderBlocks() const;
     void RenderGameOverShow() const;
     void RenderPause() const;
+    // The level's sign and progress, and what the show tells of the game kept.
+    void UpdateWords();
+    void RenderLevelWords() const;
+    void RenderShowWords() const;
     // The pause's buttons, made at the first pause; what they ask for.
     enum class PauseChoice { None, Resume, Title, Quit };
     PauseChoice UpdatePauseButtons();
@@ -173,4 +178,24 @@ private:
     unsigned int mainGaugeColor = 0;
     unsigned int subGaugeColor = 0;
     std::vector<VanishParticle::Pose> particlePoses;  // one per link of particles
+
+    // The words over the screen, made at the first shown frame.
+    std::unique_ptr<EdgedWords> signWords;      // the level's sign
+    std::unique_ptr<EdgedWords> headlineWords;  // "new record"
+    std::unique_ptr<EdgedWords> lineWords;      // the place in the ranking
+    std::unique_ptr<EdgedWords> smallWords;     // the board's answer
+    std::unique_ptr<EdgedWords> progressWords;  // the cells to go
+    int levelSeen = 1;                          // the level the sign last showed, or the first
+    int levelSignFrames = 0;                    // frames the sign has shown; 0: none
+    std::string levelSignText;
+    int progressShown = -1;  // the count progressText says
+    std::string progressText;
+    // The game kept at the game over: its place in the ranking (1 to 6, 0
+    // when it did not enter), and frames since.
+    bool keptHere = false;
+    int rankingPlace = 0;
+    int showFrames = 0;
+    std::string newRecordText;
+    std::string placeText;
+    std::string boardText;  // the board's answer, "sending", or ""
 };

@@ -22,6 +22,7 @@ void PlayScene::UpdateGameOverShow() {
     for (int i = 0; i < rainCount; ++i) rainBlocks[i]->Update();
     if (!specialGame) gameOverSign->Update();
 
+    ++showFrames;
     promptShown = false;
     finishedThisFrame = false;
     if (!specialGame || finaleFrames > 500) {
@@ -42,6 +43,7 @@ void PlayScene::RenderGameOverShow() const {
     for (int i = 0; i < rainCount; ++i) rainBlocks[i]->Render();
     if (!specialGame) gameOverSign->Render();
 
+    RenderShowWords();
     if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
 
     // Over the rain and the sign, the last thing the show draws.
@@ -123,6 +125,8 @@ int PlayScene::KeepResult() {
     entry.score = score;
     entry.maxChain = maxChain;
     entry.level = level;
+    rankingPlace = run.saveData->RankingPlaceFor(score);
+    keptHere = true;
     int ranked = run.saveData->InsertRanking(entry);
 
     // A board wants every finished game: the replay is written, handed over,

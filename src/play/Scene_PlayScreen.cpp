@@ -1,12 +1,17 @@
 // What the play scene shows: the play screen and the pause screen, as the
 // frame's Update left them and before its state step.
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
+#include "core/FinishedGame.h"
 #include "core/RunState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 #include "objects/ImageButton.h"
 #include "objects/Obj_Vanish.h"
+#include "objects/Obj_Words.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 #include "play/FieldGeometry.h"
 #include "play/PlaySettings.h"
@@ -16,6 +21,27 @@ namespace {
 
 constexpr int kGaugeBottom = 401;
 constexpr int kGaugeHeight = 273;
+constexpr int kCellsPerLevel = 25;    // the level rises every 25 cleared cells
+constexpr int kLevelSignFrames = 40;  // about a second
+constexpr int kShowWordsFrom = 50;    // the game-over sign has landed by then
+constexpr int kWordsFade = 8;
+const unsigned int kWordsColor = MakeColor(255, 243, 214);
+const unsigned int kWordsEdge = MakeColor(58, 30, 8);
+const unsigned int kGoldColor = MakeColor(255, 214, 96);
+const unsigned int kGoldEdge = MakeColor(106, 20, 40);
+
+// In over kWordsFade frames, and out over as many before `frames` ends (0: never).
+int WordsAlpha(int frame, int frames) {
+    int alpha = frame < kWordsFade ? 255 * (frame + 1) / (kWordsFade + 1) : 255;
+    if (frames > 0 && frames - frame <= kWordsFade) alpha = std::min(alpha, 255 * (frames - frame) / (kWordsFade + 1));
+    return alpha;
+}
+
+std::string Formatted(const std::string& format, int value) {
+    char line[128];
+    std::snprintf(line, sizeof line, format.c_str(), value);
+    return line;
+}
 
 // "%0*d" without printf's cost, for the two numbers drawn every frame.
 void FormatNumber(char* out, int value, int width) {
@@ -76,6 +102,7 @@ void PlayScene::RenderPlayScreen() const {
     if (selectionShown) DrawImage(selectionX, selectionY, selectedImage, 1);
     for (const Sprite* s : effects) s->Render();
     for (const VanishParticle::Pose& pose : particlePoses) VanishParticle::Render(pose);
+    RenderLevelWords();
     if (gameOverSign) RenderGameOverShow();
 }
 
@@ -110,4 +137,76 @@ void PlayScene::RenderPause() const {
     SetBlendMode(0, 255);
     DrawImage(0, 0, pauseImage, 0);
     for (const auto& button : pauseButtons) button->Render();
+}
+
+// Text is formatted here, when it changes, so that Render only draws.
+void PlayScene::UpdateWords() {
+    if (!signWords) {
+        signWords = std::make_unique<EdgedWords>(44, 4, true);
+        headlineWords = std::make_unique<EdgedWords>(30, 3, false);
+        lineWords = std::make_unique<EdgedWords>(22, 3, false);
+        smallWords = std::make_unique<EdgedWords>(14, 2, false);
+        progressWords = std::make_unique<EdgedWords>(11, 1, true);
+    }
+    if (levelSignFrames > 0) ++levelSignFrames;
+    if (levelSignFrames > kLevelSignFrames) levelSignFrames = 0;
+    // A seek's far frames start no sign: it would be over by the frame shown.
+    if (level > levelSeen && !run.flags.farFromShown) {
+        // TRANSLATORS: the sign over the field as the level rises; fits in 100 pixels as measured (drawn at 44)
+        levelSignText = Formatted(Tr("レベル %d"), level);
+        levelSignFrames = 1;
+    }
+    levelSeen = level;
+
+    const int toGo = std::max(0, level * kCellsPerLevel - vanishedCount);
+    if (toGo != progressShown) {
+        progressShown = toGo;
+        // TRANSLATORS: beside the level on the play screen: cleared cells still needed for the next level; fits in 90 pixels as measured (drawn at 11, over the level's label)
+        progressText = Formatted(Tr("あと%d"), toGo);
+    }
+
+    if (!keptHere) return;
+    placeText.clear();
+    newRecordText.clear();
+    // TRANSLATORS: on the game-over show when the score takes the first place in the ranking; fits in 210 pixels as measured (drawn at 30)
+    if (rankingPlace == 1) newRecordText = Tr("新記録！");
+    // TRANSLATORS: on the game-over show, the place the game takes in the ranking (1 to 6); fits in 290 pixels as measured (drawn at 22)
+    if (rankingPlace > 0) placeText = Formatted(Tr("ランキング %d位"), rankingPlace);
+    const BoardAnswer& answer = run.Memory<BoardAnswer>();
+    // TRANSLATORS: on the game-over show and the ending, while the score board has not answered yet; fits in 450 pixels as measured (drawn at 14)
+    boardText = answer.state == BoardAnswer::Sending    ? Tr("スコアボードに送っています…")
+                : answer.state == BoardAnswer::Answered ? answer.line
+                                                        : std::string();
+}
+
+void PlayScene::RenderLevelWords() const {
+    if (progressText.empty()) return;
+    // Over the level's label: the level's digits leave no room beside them.
+    progressWords->DrawCentred(532, 29, progressText.c_str(), kWordsColor, kWordsEdge, 255);
+    if (levelSignFrames > 0)
+        signWords->DrawCentred(kFieldLeft + kCellSize * 7 / 2, kFieldTop + kCellSize * 3 - 22, levelSignText.c_str(),
+                               kGoldColor, kGoldEdge, WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
+}
+
+void PlayScene::RenderShowWords() const {
+    if (!keptHere || !lineWords || showFrames < kShowWordsFrom || finaleDone) return;
+    const int alpha = WordsAlpha(showFrames - kShowWordsFrom, 0);
+    // A shade under the words, so that they read over the rain.
+    const int bottom =
+        304 + (newRecordText.empty() ? 0 : 38) + (placeText.empty() ? 0 : 30) + (boardText.empty() ? 0 : 22);
+    if (bottom > 304) {
+        SetBlendMode(1, alpha * 3 / 5);
+        DrawRectangle(120, 298, 520, bottom + 4, MakeColor(32, 8, 20), 1);
+        SetBlendMode(0, 255);
+    }
+    int y = 304;
+    if (!newRecordText.empty()) {
+        headlineWords->DrawCentred(320, y, newRecordText.c_str(), kGoldColor, kGoldEdge, alpha);
+        y += 38;
+    }
+    if (!placeText.empty()) {
+        lineWords->DrawCentred(320, y, placeText.c_str(), kWordsColor, kWordsEdge, alpha);
+        y += 30;
+    }
+    if (!boardText.empty()) smallWords->DrawCentred(320, y, boardText.c_str(), kWordsColor, kWordsEdge, alpha);
 }

@@ -1,10 +1,12 @@
 #include "scenes/Scene_Ending.h"
 
+#include "core/FinishedGame.h"
 #include "core/RunState.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 #include "platform/Keys.h"
+#include "platform/Language.h"
 #include "platform/Platform.h"
 #include "core/SceneFactory.h"
 #include "objects/Obj_Prompt.h"
@@ -71,6 +73,8 @@ int EndingScene::ChooseEnding(int score) {
     DeleteFont(scoreFont);  // a second choice must not leak the first font
     scoreFont = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
     if (!prompt) prompt = std::make_unique<NextPrompt>();
+    // TRANSLATORS: the label before the final score under the ending picture; fits in 64 pixels as measured (drawn at 14)
+    scoreLabel = Tr("スコア");
 
     if (score < 10000) {
         endingKind = 4;
@@ -109,10 +113,18 @@ void EndingScene::Render() const {
     GetImageSize(endingPicture, &w, &h);
     DrawImage((640 - w) / 2, (480 - h) / 2, endingPicture, 0);
     DrawFormattedTextWithFont(460, 400, MakeColor(255, 255, 255), scoreFont, "%08d", finalScore);
+    const int labelWidth = GetTextWidth(scoreLabel.c_str(), scoreFont);
+    DrawTextWithFont(452 - labelWidth, 400, scoreLabel.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
+    if (!boardText.empty()) DrawTextWithFont(84, 400, boardText.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
     if (promptShown && prompt) prompt->Render(promptFrames - 1);
 }
 
 int EndingScene::Update() {
+    // The board's answer to the game just ended may come while this shows.
+    const BoardAnswer& answer = run.Memory<BoardAnswer>();
+    boardText = answer.state == BoardAnswer::Sending    ? Tr("スコアボードに送っています…")
+                : answer.state == BoardAnswer::Answered ? answer.line
+                                                        : std::string();
     const bool takesClick = nextScene == nullptr && firstEndingOne == 0 && frameCount > kClickAfterFrames;
     const bool leave = (takesClick && run.input->leftPressed) ||
                        (nextScene == nullptr && firstEndingOne == 1 && frameCount > kFirstEndingOneFrames);

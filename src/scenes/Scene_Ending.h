@@ -34,6 +34,9 @@ public:
     bool promptShown = false;
     int promptFrames = 0;
 
+    std::string scoreLabel;  // cp932, before the score
+    std::string boardText;   // the board's answer to the game, or "sending", or ""
+
 private:
     std::unique_ptr<NextPrompt> prompt;  // made with the score's font
 };

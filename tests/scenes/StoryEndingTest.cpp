@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "SceneFixture.h"
+#include "core/FinishedGame.h"
 #include "core/RunState.h"
 #include "scenes/Scene_Ending.h"
 
@@ -305,6 +306,40 @@ TEST_F(EndingTest, DrawsThePictureCentredAndTheScoreInEightDigits) {
         EXPECT_EQ(log[2].text, text);
         EXPECT_EQ(log[2].image, ending->scoreFont);
     }
+}
+
+// The label stands left of the score, clear of it; the board's answer to the
+// game comes while the ending shows, and replaces "sending".
+TEST_F(EndingTest, TheScoreIsLabelledAndTheBoardsAnswerShowsWhenItComes) {
+    auto ending = NewEnding(30000);
+    auto textsAt = [](int y) {
+        std::vector<const DrawCall*> texts;
+        for (const DrawCall& call : headless::DrawLog())
+            if (call.op == "DrawFormattedText" && call.y1 == y) texts.push_back(&call);
+        return texts;
+    };
+    headless::ClearDrawLog();
+    Step(*ending);
+    std::vector<const DrawCall*> texts = textsAt(400);
+    ASSERT_EQ(texts.size(), 2u);  // no board: the score and its label only
+    EXPECT_EQ(texts[1]->text, Utf8ToCp932("スコア"));
+    EXPECT_LT(texts[1]->x1 + GetTextWidth(texts[1]->text.c_str(), ending->scoreFont), texts[0]->x1);
+
+    BoardAnswer& answer = TheRun().Memory<BoardAnswer>();
+    answer.state = BoardAnswer::Sending;
+    headless::ClearDrawLog();
+    Step(*ending);
+    texts = textsAt(400);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2]->text, Utf8ToCp932("スコアボードに送っています…"));
+
+    answer.state = BoardAnswer::Answered;
+    answer.line = Utf8ToCp932("スコアボード：3位（40件中）");
+    headless::ClearDrawLog();
+    Step(*ending);
+    texts = textsAt(400);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2]->text, answer.line);
 }
 
 TEST_F(EndingTest, MidiPlaysTheMidFiles) {

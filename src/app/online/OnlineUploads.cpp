@@ -116,6 +116,13 @@ std::vector<UploadOutcome> OnlineUploads::TakeOutcomes() {
     return out;
 }
 
+int OnlineUploads::Pending() {
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    const int untaken = static_cast<int>(shared->outcomes.size());
+    if (shared->offline) return untaken;
+    return untaken + static_cast<int>(shared->queue.size()) + (shared->busy ? 1 : 0);
+}
+
 bool OnlineUploads::Idle() {
     std::lock_guard<std::mutex> lock(shared->mutex);
     return !shared->busy && (shared->queue.empty() || shared->offline);
@@ -150,4 +157,26 @@ std::string OutcomeNotice(const UploadOutcome& outcome) {
         return Tr("スコアボード：このリプレイは受け付けられませんでした");
     // TRANSLATORS: the score board could not be reached; the replay is kept and sent at the next start; fits in 628 pixels
     return Tr("スコアボードにつながりません（次の起動時に送ります）");
+}
+
+void AwaitBoardAnswer(int ahead, BoardAnswer* answer) {
+    *answer = BoardAnswer{};
+    answer->ahead = ahead;
+    answer->state = BoardAnswer::Sending;
+}
+
+void TellBoardAnswer(const std::vector<UploadOutcome>& outcomes, bool idle, BoardAnswer* answer) {
+    for (const UploadOutcome& o : outcomes) {
+        if (answer->state != BoardAnswer::Sending) return;
+        if (answer->ahead > 0) {
+            --answer->ahead;
+            continue;
+        }
+        answer->state = BoardAnswer::Answered;
+        answer->line = OutcomeNotice(o);
+    }
+    if (answer->state == BoardAnswer::Sending && idle) {
+        answer->state = BoardAnswer::Answered;
+        answer->line = OutcomeNotice(UploadOutcome{});
+    }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/online/BoardClient.h"
+#include "core/FinishedGame.h"
 
 // The queue folder's game path.
 constexpr const char* kUploadFolder = "Replay\\Upload";
@@ -37,6 +38,9 @@ public:
     void Submit(const std::vector<uint8_t>& replay);
     // The outcomes since the last call, oldest first.
     std::vector<UploadOutcome> TakeOutcomes();
+    // Answers still to come out of TakeOutcomes this run: those not yet
+    // taken, and those of files queued or being sent.
+    int Pending();
     // True once every queued file has been answered or given up on for this run.
     bool Idle();
 
@@ -47,3 +51,11 @@ private:
 
 // The line the title shows for an outcome, in the player's language (cp932).
 std::string OutcomeNotice(const UploadOutcome& outcome);
+
+// A game handed over with `ahead` files queued before it: its show waits for
+// the answer after theirs.
+void AwaitBoardAnswer(int ahead, BoardAnswer* answer);
+// The outcomes that came this frame, oldest first, told to the game waiting
+// for its answer; idle: the thread will send nothing more this run (offline),
+// so a game still waiting is told it goes at the next start.
+void TellBoardAnswer(const std::vector<UploadOutcome>& outcomes, bool idle, BoardAnswer* answer);
