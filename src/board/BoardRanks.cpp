@@ -153,7 +153,7 @@ const std::vector<SchemaStep>& SchemaSteps() {
     return steps;
 }
 
-namespace RankSql {
+namespace rank_sql {
 const char* const kBest = "SELECT id, score, uploaded_at FROM best WHERE board = $1 AND name = $2";
 const char* const kInsertBest =
     "INSERT INTO best (board, name, id, score, uploaded_at) VALUES ($1, $2, $3, $4, $5)"
@@ -199,7 +199,7 @@ const char* const kTopAfter =
     "   WHERE board = $1 AND score < $3 ORDER BY " ZELM_RANK_ORDER
     " LIMIT $2) AS below) AS b"
     " JOIN entries e ON e.id = b.id ORDER BY " ZELM_RANK_ORDER_OF_B " LIMIT $2";
-}  // namespace RankSql
+}  // namespace rank_sql
 
 std::vector<int64_t> AheadParams(const BestGame& game) {
     const int64_t s = game.score, u = game.uploadedAt;

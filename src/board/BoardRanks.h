@@ -35,7 +35,7 @@ struct BestGame {
     int64_t uploadedAt = 0;
 };
 
-namespace RankSql {
+namespace rank_sql {
 // $1 board, $2 name -> id, score, uploaded_at (a writer adds FOR UPDATE)
 extern const char* const kBest;
 // $1 board, $2 name, $3 id, $4 score, $5 uploaded_at; RETURNING a row when inserted
@@ -55,7 +55,7 @@ extern const char* const kTotal;
 extern const char* const kTop;
 // $1 board, $2 limit, $3 score, $4 uploaded_at, $5 id -> entry columns after that place
 extern const char* const kTopAfter;
-}  // namespace RankSql
+}  // namespace rank_sql
 
 // kAhead's $2..$17 for a place.
 std::vector<int64_t> AheadParams(const BestGame& game);

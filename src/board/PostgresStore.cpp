@@ -60,17 +60,17 @@ struct PostgresStore::Connection {
             " WHERE LEAST($3::float8, t.tokens + GREATEST(0, $4::bigint - t.last_ms) * $2::float8 / 1000.0) >= 1"
             " RETURNING tokens");
         db.prepare("known", std::string("SELECT ") + kEntryColumns + ", removed FROM entries WHERE digest = $1");
-        db.prepare("best", RankSql::kBest);
-        db.prepare("best_lock", std::string(RankSql::kBest) + " FOR UPDATE");
-        db.prepare("insert_best", RankSql::kInsertBest);
-        db.prepare("update_best", RankSql::kUpdateBest);
-        db.prepare("delete_best", RankSql::kDeleteBest);
-        db.prepare("next_best", RankSql::kNextBest);
-        db.prepare("add_count", RankSql::kAddCount);
-        db.prepare("ahead", RankSql::kAhead);
-        db.prepare("total", RankSql::kTotal);
-        db.prepare("top", RankSql::kTop);
-        db.prepare("top_after", RankSql::kTopAfter);
+        db.prepare("best", rank_sql::kBest);
+        db.prepare("best_lock", std::string(rank_sql::kBest) + " FOR UPDATE");
+        db.prepare("insert_best", rank_sql::kInsertBest);
+        db.prepare("update_best", rank_sql::kUpdateBest);
+        db.prepare("delete_best", rank_sql::kDeleteBest);
+        db.prepare("next_best", rank_sql::kNextBest);
+        db.prepare("add_count", rank_sql::kAddCount);
+        db.prepare("ahead", rank_sql::kAhead);
+        db.prepare("total", rank_sql::kTotal);
+        db.prepare("top", rank_sql::kTop);
+        db.prepare("top_after", rank_sql::kTopAfter);
     }
     pqxx::connection db;
 };

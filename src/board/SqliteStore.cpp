@@ -116,13 +116,13 @@ class SqliteRanks : public RankRows {
 public:
     explicit SqliteRanks(sqlite3* db) : db(db) {}
     std::optional<BestGame> Best(const std::string& board, const std::string& name, bool) override {
-        Statement best(db, RankSql::kBest);
+        Statement best(db, rank_sql::kBest);
         best.Bind(1, board).Bind(2, name);
         if (!best.Step()) return std::nullopt;
         return BestOf(best);
     }
     bool InsertBest(const std::string& board, const std::string& name, const BestGame& best) override {
-        Statement insert(db, RankSql::kInsertBest);
+        Statement insert(db, rank_sql::kInsertBest);
         insert.Bind(1, board).Bind(2, name).Bind(3, best.id).Bind(4, best.score).Bind(5, best.uploadedAt);
         const bool inserted = insert.Step();
         while (insert.Step()) {
@@ -130,28 +130,28 @@ public:
         return inserted;
     }
     void UpdateBest(const std::string& board, const std::string& name, const BestGame& best) override {
-        Statement update(db, RankSql::kUpdateBest);
+        Statement update(db, rank_sql::kUpdateBest);
         update.Bind(1, board).Bind(2, name).Bind(3, best.id).Bind(4, best.score).Bind(5, best.uploadedAt);
         update.Step();
     }
     void DeleteBest(const std::string& board, const std::string& name) override {
-        Statement remove(db, RankSql::kDeleteBest);
+        Statement remove(db, rank_sql::kDeleteBest);
         remove.Bind(1, board).Bind(2, name);
         remove.Step();
     }
     std::optional<BestGame> NextBest(const std::string& board, const std::string& name) override {
-        Statement next(db, RankSql::kNextBest);
+        Statement next(db, rank_sql::kNextBest);
         next.Bind(1, name).Bind(2, board);
         if (!next.Step()) return std::nullopt;
         return BestOf(next);
     }
     void AddCount(const std::string& board, int level, int64_t bucket, int64_t sub, int64_t delta) override {
-        Statement add(db, RankSql::kAddCount);
+        Statement add(db, rank_sql::kAddCount);
         add.Bind(1, board).Bind(2, level).Bind(3, bucket).Bind(4, sub).Bind(5, delta);
         add.Step();
     }
     int64_t Ahead(const std::string& board, const BestGame& game) override {
-        Statement ahead(db, RankSql::kAhead);
+        Statement ahead(db, rank_sql::kAhead);
         ahead.Bind(1, board);
         const std::vector<int64_t> params = AheadParams(game);
         for (size_t i = 0; i < params.size(); ++i) ahead.Bind(static_cast<int>(i) + 2, params[i]);
@@ -159,14 +159,14 @@ public:
         return ahead.Int(0);
     }
     int64_t Total(const std::string& board) override {
-        Statement total(db, RankSql::kTotal);
+        Statement total(db, rank_sql::kTotal);
         total.Bind(1, board);
         total.Step();
         return total.Int(0);
     }
     std::vector<BoardEntry> Top(const std::string& board, int limit, int64_t offset,
                                 const std::optional<BestGame>& after) override {
-        Statement top(db, after ? RankSql::kTopAfter : RankSql::kTop);
+        Statement top(db, after ? rank_sql::kTopAfter : rank_sql::kTop);
         top.Bind(1, board).Bind(2, limit);
         if (after)
             top.Bind(3, after->score).Bind(4, after->uploadedAt).Bind(5, after->id);

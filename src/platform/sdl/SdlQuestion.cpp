@@ -98,8 +98,14 @@ public:
         for (;;) {
             if (dirty) Draw();
             dirty = false;
+            // Polled, not waited for: a wait names this window for SDL's
+            // wake-up message, which X refuses once the window is gone, and
+            // Xlib then ends the game.
             SDL_Event e;
-            if (!SDL_WaitEventTimeout(&e, 100)) continue;
+            if (!SDL_PollEvent(&e)) {
+                SDL_Delay(10);
+                continue;
+            }
             switch (e.type) {
                 case SDL_QUIT:
                     return 0;
