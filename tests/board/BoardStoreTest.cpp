@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "BoardTestSupport.h"
 #include "StoreUrls.h"
 #include "board/BoardRanks.h"
 #include "board/BoardStore.h"
@@ -42,15 +43,7 @@ ScoreQuery Query(int limit, int64_t offset, const std::string& daily) {
 
 std::vector<uint8_t> File(int n) { return std::vector<uint8_t>(100 + n, static_cast<uint8_t>(n)); }
 
-class BoardStoreTest : public testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(database.Ready()) << "no PostgreSQL cluster: run through ctest (fixture board_pg)";
-        store = OpenBoardStore(database.url, 4);
-    }
-    TestDatabase database{GetParam()};
-    std::unique_ptr<BoardStore> store;
-};
+class BoardStoreTest : public StoreTest {};
 
 TEST_P(BoardStoreTest, RanksByScoreThenEarlierUploadAndListsInPages) {
     const int scores[] = {500, 900, 500, 100, 900, 700};

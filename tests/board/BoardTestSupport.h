@@ -37,6 +37,17 @@ inline void FixChecksum(std::vector<uint8_t>& unpacked) {
 }
 
 // The tests send many uploads from one address: no rate limit unless asked.
+// A fresh store of the parameter's kind ("sqlite" or "postgresql") for each test.
+class StoreTest : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(database.Ready()) << "no PostgreSQL cluster: run through ctest (fixture board_pg)";
+        store = OpenBoardStore(database.url, 4);
+    }
+    TestDatabase database{GetParam()};
+    std::unique_ptr<BoardStore> store;
+};
+
 inline BoardOptions Unlimited() {
     BoardOptions options;
     options.uploadsPerMinute = 0;

@@ -77,15 +77,7 @@ TEST(AddressBlock, IPv4AloneAndIPv6ByItsSlash64) {
     for (const auto& [in, out] : cases) EXPECT_EQ(AddressBlock(in), out) << in;
 }
 
-class NameStoreTest : public testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(database.Ready()) << "no PostgreSQL cluster: run through ctest (fixture board_pg)";
-        store = OpenBoardStore(database.url, 4);
-    }
-    TestDatabase database{GetParam()};
-    std::unique_ptr<BoardStore> store;
-};
+class NameStoreTest : public StoreTest {};
 
 using Claim = BoardStore::NameClaim;
 
