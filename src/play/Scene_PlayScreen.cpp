@@ -25,10 +25,12 @@ constexpr int kCellsPerLevel = 25;    // the level rises every 25 cleared cells
 constexpr int kLevelSignFrames = 40;  // about a second
 constexpr int kShowWordsFrom = 50;    // the game-over sign has landed by then
 constexpr int kWordsFade = 8;
-const unsigned int kWordsColor = MakeColor(255, 243, 214);
-const unsigned int kWordsEdge = MakeColor(58, 30, 8);
-const unsigned int kGoldColor = MakeColor(255, 214, 96);
-const unsigned int kGoldEdge = MakeColor(106, 20, 40);
+// Colours through the platform at each use: a table of them made at start-up
+// would be writable data.
+unsigned int WordsColor() { return MakeColor(255, 243, 214); }
+unsigned int WordsEdge() { return MakeColor(58, 30, 8); }
+unsigned int GoldColor() { return MakeColor(255, 214, 96); }
+unsigned int GoldEdge() { return MakeColor(106, 20, 40); }
 
 // In over kWordsFade frames, and out over as many before `frames` ends (0: never).
 int WordsAlpha(int frame, int frames) {
@@ -182,10 +184,10 @@ void PlayScene::UpdateWords() {
 void PlayScene::RenderLevelWords() const {
     if (progressText.empty()) return;
     // Over the level's label: the level's digits leave no room beside them.
-    progressWords->DrawCentred(532, 29, progressText.c_str(), kWordsColor, kWordsEdge, 255);
+    progressWords->DrawCentred(532, 29, progressText.c_str(), WordsColor(), WordsEdge(), 255);
     if (levelSignFrames > 0)
         signWords->DrawCentred(kFieldLeft + kCellSize * 7 / 2, kFieldTop + kCellSize * 3 - 22, levelSignText.c_str(),
-                               kGoldColor, kGoldEdge, WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
+                               GoldColor(), GoldEdge(), WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
 }
 
 void PlayScene::RenderShowWords() const {
@@ -201,12 +203,12 @@ void PlayScene::RenderShowWords() const {
     }
     int y = 304;
     if (!newRecordText.empty()) {
-        headlineWords->DrawCentred(320, y, newRecordText.c_str(), kGoldColor, kGoldEdge, alpha);
+        headlineWords->DrawCentred(320, y, newRecordText.c_str(), GoldColor(), GoldEdge(), alpha);
         y += 38;
     }
     if (!placeText.empty()) {
-        lineWords->DrawCentred(320, y, placeText.c_str(), kWordsColor, kWordsEdge, alpha);
+        lineWords->DrawCentred(320, y, placeText.c_str(), WordsColor(), WordsEdge(), alpha);
         y += 30;
     }
-    if (!boardText.empty()) smallWords->DrawCentred(320, y, boardText.c_str(), kWordsColor, kWordsEdge, alpha);
+    if (!boardText.empty()) smallWords->DrawCentred(320, y, boardText.c_str(), WordsColor(), WordsEdge(), alpha);
 }
