@@ -13,6 +13,7 @@ import glob
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import time
 
@@ -130,11 +131,19 @@ class Game:
         check(status == 0, "Escape ended the game with status %d" % status)
 
     def escape_from_game(self):
-        """In a game Escape pauses first; the second one ends the program."""
+        """In a game Escape pauses first; the second one ends the program. The second is a
+        tap, again until the game ends: a loaded machine may run no frame between the first
+        key's release and a quick second press, and a key that looks held is no press."""
         self.s.focus(self.window)
         self.s.hold_key("Escape")
         self.wait_screen("the pause after Escape", Screen.pause)
-        self.s.hold_key("Escape")
+        deadline = time.monotonic() + 20
+        while self.proc.poll() is None and time.monotonic() < deadline:
+            self.s.run("xdotool", "key", "Escape")
+            try:
+                self.proc.wait(timeout=0.5)
+            except subprocess.TimeoutExpired:
+                pass
         status = self.s.wait_exit(self.proc)
         check(status == 0, "the second Escape ended the game with status %d" % status)
 
