@@ -1,6 +1,5 @@
 #include "board/BoardHandlers.h"
 
-#include <openssl/evp.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "board/DailyBoard.h"
 #include "board/PlayerName.h"
 #include "board/RateLimiter.h"
+#include "board/UploadCheck.h"
 #include "board/VerifyQueue.h"
 #include "core/DailySeed.h"
 
@@ -66,14 +66,7 @@ bool KeyHashOf(const HttpRequest& req, std::string* keyHash) {
     if (key.size() < 32 || key.size() > 128) return false;
     for (char c : key)
         if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("-._~+/=", c) == nullptr) return false;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(key.data(), key.size(), digest, &size, EVP_sha256(), nullptr) != 1) return false;
-    static const char kHex[] = "0123456789abcdef";
-    for (unsigned int i = 0; i < size; ++i) {
-        *keyHash += kHex[digest[i] >> 4];
-        *keyHash += kHex[digest[i] & 15];
-    }
+    *keyHash = Sha256Hex(reinterpret_cast<const uint8_t*>(key.data()), key.size());
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "board/UploadCheck.h"
 #include "core/DailySeed.h"
 #include "core/ReplayFormat.h"
 
@@ -44,13 +45,7 @@ std::string DailyBoardOf(const std::string& secret, int32_t seed, int64_t nowSec
 std::string RandomDailySecret() {
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1) return "";
-    static const char* const kHex = "0123456789abcdef";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text += kHex[b >> 4];
-        text += kHex[b & 15];
-    }
-    return text;
+    return HexOf(bytes, sizeof bytes);
 }
 
 namespace {

@@ -97,7 +97,6 @@ UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits&
     if (length < static_cast<size_t>(kReplayHeaderSize)) return Refuse(K::Refused, "the replay is cut short");
     if ((length - kReplayHeaderSize) % kFrameRecordSize != 0)
         return Refuse(K::Refused, "the replay is cut inside a frame record");
-    const int records = static_cast<int>((length - kReplayHeaderSize) / kFrameRecordSize);
 
     UploadVerdict verdict;
     VerifyLimits verify;
@@ -117,22 +116,25 @@ UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits&
                       r.maxChain, r.level, r.headerScore, r.headerMaxChain, r.headerLevel);
         return Refuse(K::Refused, why);
     }
-    if (r.frames != records || r.gameOverFrame + 1 != records)
-        return Refuse(K::Refused, "the replay has records after its game over");
     verdict.kind = K::Accepted;
     verdict.gameDigest = GameDigest(r.seed, r.events);
     return verdict;
+}
+
+std::string HexOf(const uint8_t* bytes, size_t size) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * size);
+    for (size_t i = 0; i < size; ++i) {
+        out += kHex[bytes[i] >> 4];
+        out += kHex[bytes[i] & 15];
+    }
+    return out;
 }
 
 std::string Sha256Hex(const uint8_t* bytes, size_t size) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes, size, digest, &length, EVP_sha256(), nullptr);
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
-    return out;
+    return HexOf(digest, length);
 }

@@ -24,11 +24,13 @@ struct UploadVerdict {
     std::string gameDigest;
 };
 
-// Only a whole gzip replay counts: the header's checksum holds, the game
-// ends, it ends with the score, chain and level of the header, and no record
-// follows the game over. The size is measured before anything is kept, so a
+// Only a whole gzip replay counts: the header's checksum holds, a live game
+// could have recorded it (strict verification: its records end with the game
+// over), and it ends with the score, chain and level of the header. The size is measured before anything is kept, so a
 // small body that unpacks to a large one costs nothing.
 UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits& limits);
 
 // SHA-256 of the bytes, lower-case hex.
 std::string Sha256Hex(const uint8_t* bytes, size_t size);
+// The bytes as lower-case hex.
+std::string HexOf(const uint8_t* bytes, size_t size);
