@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zelm-scriptcheck SCRIPT\n");
         return 2;
     }
+    SystemServices system;
     Animation script;
-    if (!script.Open(argv[1])) {
+    if (!script.Open(system.files, argv[1])) {
         std::fprintf(stderr, "zelm-scriptcheck: cannot open %s\n", argv[1]);
         return 2;
     }

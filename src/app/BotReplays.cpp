@@ -12,6 +12,7 @@
 #include "core/SaveData.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
+#include "platform/OsServices.h"
 #include "play/Bot.h"
 #include "play/PlaySettings.h"
 
@@ -22,8 +23,9 @@ std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, cons
     std::vector<BotReplay> out;
     std::error_code error;
     const fs::path home = fs::current_path(error);
-    std::string pattern = (fs::temp_directory_path(error) / "zelm-bot-replays-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return out;
+    const std::string pattern =
+        MakeOsServices()->MakeTempFolder((fs::temp_directory_path(error) / "zelm-bot-replays-").string());
+    if (pattern.empty()) return out;
     const fs::path dir = pattern;
     fs::create_directory(dir / "Replay", error);
     fs::current_path(dir, error);

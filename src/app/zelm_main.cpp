@@ -37,7 +37,7 @@ RunState* gameRun = nullptr;
 
 // The display went away under the game: keep the save, as a normal end would.
 void WriteSaveOnDisplayLost() {
-    if (gameRun && gameRun->saveData) gameRun->saveData->Write();
+    if (gameRun && gameRun->saveData) gameRun->saveData->Write(gameRun->platform->files());
 }
 
 // The player's choices, kept in "zelm.ini" for the next start.
@@ -49,17 +49,20 @@ bool settingsLossTold = false;
 // Folders that cannot take the player's files: said once, on standard error
 // and on the title.
 void TellUnwritableOnce(const Places& places, const Writable& writable) {
-    const UnwritableNotice notice = TellUnwritable(places, writable, gameRun->flags.debugMode != 0);
+    const Platform& platform = *gameRun->platform;
+    const UnwritableNotice notice = TellUnwritable(places, writable, gameRun->flags.debugMode != 0, platform);
     for (const std::string& line : notice.lines) std::fprintf(stderr, "zelm: %s\n", line.c_str());
-    if (!notice.title.empty()) ShowTitleNotice(*gameRun, Utf8ToCp932(notice.title), kTitleNoticeFrames);
+    if (!notice.title.empty()) ShowTitleNotice(*gameRun, platform.os().Utf8ToCp932(notice.title), kTitleNoticeFrames);
     if (!writable.settings) settingsLossTold = true;
 }
 
 void WriteRemembered() {
-    if (WritePlayerSettings(inFile, remembered) || settingsLossTold) return;
+    const Files& files = gameRun->platform->files();
+    if (WritePlayerSettings(files, inFile, remembered) || settingsLossTold) return;
     Places configOnly;
     std::error_code ec;
-    configOnly.configDir = std::filesystem::absolute(NativePath(kSettingsFile), ec).lexically_normal().parent_path();
+    configOnly.configDir =
+        std::filesystem::absolute(files.NativePath(kSettingsFile), ec).lexically_normal().parent_path();
     Writable lost;
     lost.settings = false;
     TellUnwritableOnce(configOnly, lost);
@@ -76,21 +79,19 @@ void RememberPlayerChange() {
     WriteRemembered();
 }
 
-const char* GetEnv(const char* name) { return std::getenv(name); }
-
 // [OPTION] language: "auto" (the locale's), or a code such as "ja" or "en".
-std::string LanguageSetting() {
+std::string LanguageSetting(const Files& files) {
     std::string text;
-    if (ReadSettingText("OPTION", "language", &text, kSettingsFile) != 1) return "auto";
+    if (files.ReadSettingText("OPTION", "language", &text, kSettingsFile) != 1) return "auto";
     std::string word = text.substr(0, text.find_first_of(" \t;#"));
     for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return word.empty() ? "auto" : word;
 }
 
 // [ONLINE] board= and name=: text up to a comment (" ;"), blanks trimmed.
-std::string OnlineSetting(const char* key) {
+std::string OnlineSetting(const Files& files, const char* key) {
     std::string text;
-    if (ReadSettingText("ONLINE", key, &text, kSettingsFile) != 1) return "";
+    if (files.ReadSettingText("ONLINE", key, &text, kSettingsFile) != 1) return "";
     for (size_t at = text.find(';'); at != std::string::npos; at = text.find(';', at + 1)) {
         if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) {
             text.erase(at);
@@ -105,7 +106,8 @@ std::string OnlineSetting(const char* key) {
 // every finished game's replay is queued and sent in the background; the
 // answers show on the title. Without one, nothing is ever sent.
 std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& commandLineBoard) {
-    const std::string url = commandLineBoard.empty() ? OnlineSetting("board") : commandLineBoard;
+    const Files& files = run.platform->files();
+    const std::string url = commandLineBoard.empty() ? OnlineSetting(files, "board") : commandLineBoard;
     if (url.empty()) return nullptr;
     BoardAddress board;
     std::string why;
@@ -113,9 +115,10 @@ std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& co
         std::fprintf(stderr, "zelm: score board %s: %s; nothing is sent\n", url.c_str(), why.c_str());
         return nullptr;
     }
-    std::string name = OnlineSetting("name");
+    std::string name = OnlineSetting(files, "name");
     if (name.empty()) name = "player";
-    auto uploads = std::make_unique<OnlineUploads>(board, name, NativePath(kUploadFolder), NativePath(kBoardKeyFile));
+    auto uploads = std::make_unique<OnlineUploads>(board, name, files.NativePath(kUploadFolder),
+                                                   files.NativePath(kBoardKeyFile), files);
     run.Memory<FinishedGameHook>().take = [&run, u = uploads.get()](const std::vector<uint8_t>& replay) {
         AwaitBoardAnswer(u->Pending(), &run.Memory<BoardAnswer>());
         u->Submit(replay);
@@ -126,7 +129,7 @@ std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& co
 // With a board set, T plays the board's seed of the day, asked for on a
 // thread of its own; the title says whether the game will be ranked.
 std::unique_ptr<DailyFetcher> StartDailyFetch(RunState& run, const std::string& commandLineBoard) {
-    const std::string url = commandLineBoard.empty() ? OnlineSetting("board") : commandLineBoard;
+    const std::string url = commandLineBoard.empty() ? OnlineSetting(run.platform->files(), "board") : commandLineBoard;
     BoardAddress board;
     std::string why;
     if (url.empty() || !ParseBoardUrl(url, &board, &why)) return nullptr;  // StartUploads has said why
@@ -155,13 +158,15 @@ void ShowUploadOutcomes(RunState& run, OnlineUploads& uploads) {
                          static_cast<long long>(o.rank), static_cast<long long>(o.total));
         else
             std::fprintf(stderr, "zelm: score board: %s\n", o.error.c_str());
-        ShowTitleNotice(run, OutcomeNotice(o), 2 * kTitleNoticeFrames);
+        ShowTitleNotice(run, OutcomeNotice(o, run.platform->language()), 2 * kTitleNoticeFrames);
     }
-    TellBoardAnswer(outcomes, uploads.Idle(), &run.Memory<BoardAnswer>());
+    TellBoardAnswer(outcomes, uploads.Idle(), run.platform->language(), &run.Memory<BoardAnswer>());
 }
 
 // The title's language key: the language taken is the player's choice from now on.
-void RememberLanguage() { WriteSettings({{"OPTION", "language", CurrentLanguage()}}, kSettingsFile); }
+void RememberLanguage(const Platform& platform) {
+    platform.files().WriteSettings({{"OPTION", "language", platform.language().Code()}}, kSettingsFile);
+}
 
 // Cut to lines of at most width bytes, at spaces or slashes where possible.
 std::vector<std::string> Wrap(const std::string& text, size_t width) {
@@ -179,7 +184,7 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
 
 // No data: what is missing and every folder looked at, on standard error and
 // in a window that a key or a click closes. Exit status 1.
-int ShowDataMissing(const Places& places) {
+int ShowDataMissing(const Places& places, Platform& platform) {
     std::vector<std::string> text = {"The game's data was not found (the folders grp/, sound/, bgm/ and dat/).",
                                      "Looked in:"};
     for (const std::string& folder : places.searched) text.push_back("  " + folder);
@@ -187,14 +192,13 @@ int ShowDataMissing(const Places& places) {
     for (const std::string& line : text) std::fprintf(stderr, "zelm: %s\n", line.c_str());
 
     // TRANSLATORS: the first line of the window that says the data is missing; fits in 640 pixels
-    const std::string heading = Tr("ゲームのデータが見つかりません（クリックかキーで終わります）");
-    SdlPlatform sdl;
+    const std::string heading = platform.language().Tr("ゲームのデータが見つかりません（クリックかキーで終わります）");
     ChangeWindowMode(1);
     SetMainWindowTitle("Zelm");
     if (PlatformInit() == -1) return 1;
     std::vector<std::string> screen = {heading};
     for (const std::string& line : text)
-        for (const std::string& part : Wrap(line, 78)) screen.push_back(Utf8ToCp932(part));
+        for (const std::string& part : Wrap(line, 78)) screen.push_back(platform.os().Utf8ToCp932(part));
     // Drawn twice: the window may not be on the screen yet at the first present.
     for (int pass = 0; pass < 2; pass++) {
         ClearScreen();
@@ -229,10 +233,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Owned here and ended explicitly: nothing of SDL or X runs in static destruction.
+    SdlPlatform sdl;
+    Platform& platform = sdl.platform();
+    OsServices& os = platform.os();
     std::error_code ec;
     const std::filesystem::path startDir = std::filesystem::current_path(ec);
-    const Places places = FindPlaces(ProgramDir(), line.dataDir, GetEnv);
-    if (!ApplyPlaces(places)) {
+    const Places places = FindPlaces(os.ProgramDir(), line.dataDir, os);
+    if (!ApplyPlaces(places, platform.files())) {
         std::fprintf(stderr, "zelm: cannot work in the program's folder %s\n", places.programDir.c_str());
         return 1;
     }
@@ -244,7 +252,7 @@ int main(int argc, char** argv) {
         if (LoadReplayFile(line.replayFile.c_str(), &replay, &reason) != ReplayFault::None)
             std::fprintf(stderr, "zelm: %s: not a replay: %s\n", line.replayFile.c_str(), reason.c_str());
     }
-    if (!AcquireSingleInstance(LockName(places).c_str(), line.replayFile.c_str())) {
+    if (!os.AcquireSingleInstance(LockName(places).c_str(), line.replayFile.c_str())) {
         if (line.replayFile.empty())
             std::fprintf(stderr, "zelm: the game is already running\n");
         else
@@ -252,29 +260,29 @@ int main(int argc, char** argv) {
                          line.replayFile.c_str());
         return 0;
     }
-    if (!line.language.empty() && !IsLanguageInstalled(line.language)) {
+    if (!line.language.empty() && !IsLanguageInstalled(platform.files(), line.language)) {
         std::string codes;
-        for (const std::string& code : InstalledLanguages()) codes += (codes.empty() ? "" : ", ") + code;
+        for (const std::string& code : InstalledLanguages(platform.files()))
+            codes += (codes.empty() ? "" : ", ") + code;
         std::fprintf(stderr, "zelm: no language %s here (there are: %s)\n", line.language.c_str(), codes.c_str());
         return 2;
     }
-    SetLanguage(line.language.empty() ? LanguageSetting() : line.language);
-    SetLanguageHandler(RememberLanguage);
-    RunState run;
+    platform.SetLanguage(line.language.empty() ? LanguageSetting(platform.files()) : line.language);
+    platform.SetLanguageHandler([&platform] { RememberLanguage(platform); });
+    if (places.dataDir.empty()) return ShowDataMissing(places, platform);
+    RunState run(platform);
     gameRun = &run;
     run.flags.useMidi = line.word == "midi";
     run.flags.debugMode = line.word == "debug";
-    if (places.dataDir.empty()) return ShowDataMissing(places);
     if (!line.dataDir.empty() && places.searched.size() > 1) {
         std::fprintf(stderr, "zelm: no game data in %s\nzelm: playing with the data in %s\n",
                      places.searched.front().c_str(), places.dataDir.c_str());
     }
 
-    const Writable writable = PrepareUserDir(places);
+    const Writable writable = PrepareUserDir(places, os);
     const std::string copied = writable.save ? CopyOldFiles(places, startDir) : "";
 
     RegisterGameScenes(run);
-    SdlPlatform sdl;
     if (!copied.empty()) {
         std::fprintf(stderr, "zelm: %s\n", copied.c_str());
         WriteLog(copied.c_str());
@@ -283,8 +291,8 @@ int main(int argc, char** argv) {
     if (!line.replayFile.empty()) AddDroppedFile(line.replayFile.c_str());
     SetWindowIcon("grp\\icon.dat");
 
-    SetDisplayLostHook(WriteSaveOnDisplayLost);
-    remembered = inFile = ReadPlayerSettings();
+    platform.SetDisplayLostHook(WriteSaveOnDisplayLost);
+    remembered = inFile = ReadPlayerSettings(platform.files());
     SetPlayerOptions(remembered.options);
     SetYesNoDefault(remembered.fullscreen);
     SetPlayerOptionsHandler(RememberPlayerChange);
@@ -299,13 +307,14 @@ int main(int argc, char** argv) {
         };
     // A replay opened from outside plays at once: in the mode last chosen, or a window.
     const bool asked = !run.flags.debugMode && line.replayFile.empty();
-    if (!line.replayFile.empty()) game->startFullscreen = HasRememberedAnswer() ? remembered.fullscreen : 0;
+    if (!line.replayFile.empty())
+        game->startFullscreen = HasRememberedAnswer(platform.files()) ? remembered.fullscreen : 0;
     int started = game->Initialize();
     if (started) {
-        const DamagedSaveNotice damaged = TellDamagedSave(run.saveData->lastRead);
+        const DamagedSaveNotice damaged = TellDamagedSave(run.saveData->lastRead, platform);
         if (!damaged.line.empty()) {
             std::fprintf(stderr, "zelm: %s\n", damaged.line.c_str());
-            ShowTitleNotice(run, Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
+            ShowTitleNotice(run, os.Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
         }
         // The answer to the start question is the player's choice; debug's window is not.
         shownWindowed = IsWindowMode();
@@ -314,10 +323,10 @@ int main(int argc, char** argv) {
         // The very first start explains the game, once. Not over a replay opened from outside, not in
         // debug's developer window (which leaves the player's choices alone), and not to a player with
         // finished games behind them.
-        if (line.replayFile.empty() && !run.flags.debugMode && !HowToPlayShown() && run.saveData &&
+        if (line.replayFile.empty() && !run.flags.debugMode && !HowToPlayShown(platform.files()) && run.saveData &&
             run.saveData->gamesPlayed == 0) {
             AskHowToPlay(run);
-            RememberHowToPlayShown();
+            RememberHowToPlayShown(platform.files());
         }
         game->Run();
         // The window's size as the player left it: not written while it is dragged.

@@ -35,8 +35,8 @@ public:
 
 // Everything of the one game in this page; the callbacks take no context.
 struct Page {
-    RunState run;
     SdlPlatform sdl;
+    RunState run{sdl.platform()};
     ViewerGame game{run, SceneId::Title};
     BrowserClock clock;
     PlayerSettings inFile;
@@ -50,14 +50,17 @@ Page* page = nullptr;
 void RememberPlayerChange() {
     PlayerSettings now = page->inFile;
     now.options = GetPlayerOptions();
-    WritePlayerSettings(page->inFile, now);
+    WritePlayerSettings(page->run.platform->files(), page->inFile, now);
 }
 
-void RememberLanguage() { WriteSettings({{"OPTION", "language", CurrentLanguage()}}, kSettingsFile); }
+void RememberLanguage() {
+    const Platform& platform = *page->run.platform;
+    platform.files().WriteSettings({{"OPTION", "language", platform.language().Code()}}, kSettingsFile);
+}
 
-std::string LanguageSetting() {
+std::string LanguageSetting(const Files& files) {
     std::string text;
-    if (ReadSettingText("OPTION", "language", &text, kSettingsFile) != 1) return "auto";
+    if (files.ReadSettingText("OPTION", "language", &text, kSettingsFile) != 1) return "auto";
     const std::string word = text.substr(0, text.find_first_of(" \t;#"));
     return word.empty() ? "auto" : word;
 }
@@ -157,20 +160,21 @@ int main() {
     Places places;
     places.programDir = places.userDir = places.configDir = places.stateDir = "/save";
     places.dataDir = "/data";
-    if (!ApplyPlaces(places)) return 1;
-    PrepareUserDir(places);
+    page = new Page;
+    Platform& platform = page->sdl.platform();
+    if (!ApplyPlaces(places, platform.files())) return 1;
+    PrepareUserDir(places, platform.os());
 
-    SetLanguage(LanguageSetting());
-    SetLanguageHandler(RememberLanguage);
+    platform.SetLanguage(LanguageSetting(platform.files()));
+    platform.SetLanguageHandler(RememberLanguage);
     // SDL's own renderer, drawing into the canvas: a WebGL context takes
     // Chromium a tenth of a second to make and, without a GPU, every new
     // texture and shader weighs on the first frame, while this game's frame
     // costs a few milliseconds in software.
-    setenv("ZELM_RENDERER", "software", 0);
-    page = new Page;
+    platform.os().SetEnv("ZELM_RENDERER", "software", false);
     page->sdl.DeferSound();
     RegisterGameScenes(page->run);
-    page->inFile = ReadPlayerSettings();
+    page->inFile = ReadPlayerSettings(platform.files());
     SetPlayerOptions(page->inFile.options);
     SetPlayerOptionsHandler(RememberPlayerChange);
     // The page is the window: no start question, and fullscreen is the browser's.
@@ -186,17 +190,18 @@ int main() {
         return 1;
     }
     EM_ASM(performance.mark('zelm title loaded'));
-    const DamagedSaveNotice damaged = TellDamagedSave(page->run.saveData->lastRead);
+    const DamagedSaveNotice damaged = TellDamagedSave(page->run.saveData->lastRead, platform);
     if (!damaged.line.empty()) {
         std::fprintf(stderr, "zelm: %s\n", damaged.line.c_str());
-        ShowTitleNotice(page->run, Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
+        ShowTitleNotice(page->run, platform.os().Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
     }
     // The very first visit explains the game, once, as the desktop's first
     // start does; not over a replay the link names.
     const bool linkedReplay = EM_ASM_INT(return new URLSearchParams(location.search).has('replay') ? 1 : 0);
-    if (!linkedReplay && !HowToPlayShown() && page->run.saveData && page->run.saveData->gamesPlayed == 0) {
+    if (!linkedReplay && !HowToPlayShown(platform.files()) && page->run.saveData &&
+        page->run.saveData->gamesPlayed == 0) {
         AskHowToPlay(page->run);
-        RememberHowToPlayShown();
+        RememberHowToPlayShown(platform.files());
     }
     emscripten_set_main_loop(Tick, 0, 0);
     EM_ASM(if (Module.zelmReady) Module.zelmReady(););

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/Language.h"
-#include "platform/Platform.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ void CopyCp932(char* dst, size_t size, const char* src) {
 
 }  // namespace
 
-FatalError::FatalError() {
+FatalError::FatalError(const Language& language) {
     // TRANSLATORS: shown in red at the top left before the game ends; fits in 640 pixels
-    const std::string text = Tr("エラーが発生しました（なにかキーを押してください）");
+    const std::string text = language.Tr("エラーが発生しました（なにかキーを押してください）");
     CopyCp932(message, sizeof message, text.c_str());
 }
 

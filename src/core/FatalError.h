@@ -4,8 +4,11 @@
 
 constexpr int kFatalMessageSize = 200;
 
+class Language;
+
 struct FatalError {
-    FatalError();  // the default message, not raised
+    FatalError() = default;                         // no message, not raised
+    explicit FatalError(const Language& language);  // the default message, not raised
     // Overwrites the message with the cp932 text (cut to fit) and raises it.
     void Raise(const char* cp932Message);
 

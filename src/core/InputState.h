@@ -9,9 +9,12 @@
 #include "core/ReplayPlayer.h"
 #include "core/ReplayRecorder.h"
 
+class Platform;
+
 class InputState {
 public:
-    InputState();
+    // The recording goes through the platform's files.
+    explicit InputState(Platform& platform);
     ~InputState();
 
     int Reset();
@@ -57,6 +60,7 @@ private:
     int ReadRecordedFrame();
     int Opened(ReplayFault fault);
 
+    Platform& platform;
     ReplayRecorder recorder;
     ReplayPlayer player;
     int leftDown = 0;

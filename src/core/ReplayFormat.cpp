@@ -121,10 +121,10 @@ int32_t ReplayHeaderChecksum(const uint8_t* header) {
     return static_cast<int32_t>(sum);
 }
 
-std::string ReplayDescription(const uint8_t* header) {
+std::string ReplayDescription(const Language& language, const uint8_t* header) {
     // No cp932 trail byte is '%' (they start at 0x40), so a translated format is read as written.
     // TRANSLATORS: the window caption while a replay plays: time stamp, score, longest chain, level, slowdown rate, version; the filled line is cut at 199 bytes
-    const std::string format = Tr("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
+    const std::string format = language.Tr("%s %d点 %d連鎖 %dレベル 処理落ち率:%.2f 記録バージョン%s");
     ReplayHeaderFields f = DecodeReplayHeader(header);
     // A damaged rate can print hundreds of digits; the line is cut anyway.
     char line[512];

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class Language;
+
 // One frame of recorded input, as it is in memory.
 struct FrameRecord {
     int32_t frameNumber = 0;
@@ -74,7 +76,7 @@ int32_t ReplayHeaderChecksum(const uint8_t* header);
 // The description line shown as the window caption during playback, in cp932:
 // "<time stamp> <score>点 <chain>連鎖 <level>レベル 処理落ち率:<rate> 記録バージョン<version>",
 // at most 199 bytes, never ending in half a character.
-std::string ReplayDescription(const uint8_t* header);
+std::string ReplayDescription(const Language& language, const uint8_t* header);
 
 // Why a file was refused, as the title words it.
 enum class ReplayFault { None, NotAReplay, Damaged, CutShort, Missing, Unreadable };

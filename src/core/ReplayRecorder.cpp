@@ -23,7 +23,7 @@ void ReplayRecorder::Forget(int tick) {
 void ReplayRecorder::Start(int endingOneSeen, int givenSeed) {
     recording = 1;
     nothingRecorded = false;
-    tempFile = OpenGameFile(kTempRecording, "wb");
+    tempFile = files.OpenGameFile(kTempRecording, "wb");
     int seed = givenSeed >= 0 ? givenSeed : RandomInt(kReplaySeedMax);
     SeedRandom(seed);
     StoreInt32(header + kHeaderSeed, seed);
@@ -69,7 +69,7 @@ void ReplayRecorder::Stop() {
 
 std::string ReplayRecorder::Save(int score, int maxChain, int level, int lagMs) {
     if (nothingRecorded) {
-        RemoveGameFile(kTempRecording);
+        files.RemoveGameFile(kTempRecording);
         return "";
     }
     Flush();
@@ -94,11 +94,11 @@ std::string ReplayRecorder::Save(int score, int maxChain, int level, int lagMs) 
     std::snprintf(name, sizeof name, "Replay\\zelm%s_%08d.rpy", stamp, score);
     // Written aside and renamed once whole, so no crash leaves half a replay.
     const std::string part = std::string(name) + ".tmp";
-    gzFile out = gzopen(NativePath(part.c_str()).c_str(), "wb");
+    gzFile out = gzopen(files.NativePath(part.c_str()).c_str(), "wb");
     if (out == nullptr) return "";  // the temporary recording stays
 
     bool complete = gzwrite(out, header, kReplayHeaderSize) == kReplayHeaderSize;
-    std::FILE* in = OpenGameFile(kTempRecording, "rb");
+    std::FILE* in = files.OpenGameFile(kTempRecording, "rb");
     if (in) {
         uint8_t block[100 * kFrameRecordSize];
         size_t n;
@@ -110,11 +110,11 @@ std::string ReplayRecorder::Save(int score, int maxChain, int level, int lagMs) 
     }
     if (gzclose(out) != Z_OK) complete = false;
     if (!complete) {
-        RemoveGameFile(part.c_str());
+        files.RemoveGameFile(part.c_str());
         return "";  // the temporary recording stays
     }
-    if (PublishGameFile(part.c_str(), name) != 0) return "";
+    if (files.PublishGameFile(part.c_str(), name) != 0) return "";
     // The recording is deleted only once it is safely in the replay file.
-    if (in) RemoveGameFile(kTempRecording);
+    if (in) files.RemoveGameFile(kTempRecording);
     return name;
 }

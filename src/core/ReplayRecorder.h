@@ -11,9 +11,11 @@
 // The recording of the game being played, until it is kept as a replay.
 constexpr const char* kTempRecording = "Replay\\ReplayData.tmp";
 
+class Files;
+
 class ReplayRecorder {
 public:
-    ReplayRecorder() = default;
+    explicit ReplayRecorder(const Files& files) : files(files) {}
     ~ReplayRecorder();  // an unfinished recording stays on disk as the temporary file
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
@@ -41,6 +43,7 @@ public:
 private:
     void Flush();
 
+    const Files& files;
     int recording = 0;
     bool nothingRecorded = true;
     int frameNumber = 0;

@@ -43,9 +43,9 @@ CacheEntry ResourceCache::Load(const std::string& path, int kind) {
     entry.lastUse = GetTickMs();
     entry.kind = kind;
     entry.handle = kind == kSound ? LoadSound(path.c_str(), 3) : LoadImageFile(path.c_str());
-    if (entry.handle == -1 && fatal) {
+    if (entry.handle == -1 && fatal && language) {
         // TRANSLATORS: a picture or sound file could not be read (its path); shown in red, then the game ends
-        const std::string format = Tr("%sの読み込みに失敗しました。");
+        const std::string format = language->Tr("%sの読み込みに失敗しました。");
         char message[kFatalMessageSize + 512];
         std::snprintf(message, sizeof message, format.c_str(), path.c_str());
         fatal->Raise(message);  // cut to fit there

@@ -14,11 +14,14 @@ struct CacheEntry {
 };
 
 struct FatalError;
+class Language;
 
 class ResourceCache {
 public:
     // A picture or sound that cannot be loaded raises fatal (none: ignored).
-    explicit ResourceCache(FatalError* fatal = nullptr) : fatal(fatal) {}
+    // language words the message of a failed load (none: no message).
+    explicit ResourceCache(FatalError* fatal = nullptr, const Language* language = nullptr)
+        : fatal(fatal), language(language) {}
     ~ResourceCache();
     int Get(const char* name, int kind);
     // Get, and kept loaded until Unhold: a scene that is still drawn in the
@@ -35,5 +38,6 @@ public:
 
 private:
     FatalError* fatal;
+    const Language* language;
     std::map<std::string, CacheEntry> entries;  // keyed by the full game path, byte order
 };

@@ -4,7 +4,8 @@
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 
-RunState::RunState(Platform& platform) : platform(&platform), outerRandom(platform::BindRandom(&random)) {}
+RunState::RunState(Platform& platform)
+    : platform(&platform), fatal(platform.language()), outerRandom(platform::BindRandom(&random)) {}
 
 RunState::RunState() : RunState(CurrentPlatform()) {}
 
@@ -19,7 +20,7 @@ void RunState::Open(const RunStateParts& parts) {
     sharedImages = parts.sharedImages;
     if (parts.sharedImages) {
         saveData = std::make_unique<SaveData>();
-        saveData->Read();
+        saveData->Read(platform->files());
         if (parts.playPicturesLater) {
             pictures.LoadTitlePart();
         } else {
@@ -27,17 +28,17 @@ void RunState::Open(const RunStateParts& parts) {
         }
     } else if (parts.saveData) {
         saveData = std::make_unique<SaveData>();
-        if (parts.readSave) saveData->Read();
+        if (parts.readSave) saveData->Read(platform->files());
     }
-    if (parts.input) input = std::make_unique<InputState>();
-    if (parts.cache) cache = std::make_unique<ResourceCache>(&fatal);
+    if (parts.input) input = std::make_unique<InputState>(*platform);
+    if (parts.cache) cache = std::make_unique<ResourceCache>(&fatal, &platform->language());
 }
 
 void RunState::Close() {
     if (!open) return;
     open = false;
     if (sharedImages) {
-        if (saveData) saveData->Write();
+        if (saveData) saveData->Write(platform->files());
         saveData = nullptr;
         pictures.Release();
     }

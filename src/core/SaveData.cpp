@@ -67,8 +67,8 @@ static void SetDefaults(SaveData* s) {
 
 // False when there is no file or it cannot be read. Reads one byte past the
 // layout, so that a longer file shows.
-static bool ReadSaveBytes(const char* name, uint8_t (&out)[kSaveFileSize + 1], size_t* n) {
-    std::FILE* file = OpenGameFile(name, "rb");
+static bool ReadSaveBytes(const Files& files, const char* name, uint8_t (&out)[kSaveFileSize + 1], size_t* n) {
+    std::FILE* file = files.OpenGameFile(name, "rb");
     if (file == nullptr) return false;
     *n = std::fread(out, 1, sizeof out, file);
     const bool ok = std::ferror(file) == 0;
@@ -129,12 +129,12 @@ std::string FindSaveFault(const uint8_t* bytes, size_t size) {
     return "";
 }
 
-int SaveData::Read() {
+int SaveData::Read(const Files& files) {
     SetDefaults(this);
     lastRead = SaveReadOutcome{};
     uint8_t got[kSaveFileSize + 1];
     size_t n = 0;
-    if (!ReadSaveBytes(kSaveFile, got, &n)) return 1;  // the first start, or unreadable: the defaults
+    if (!ReadSaveBytes(files, kSaveFile, got, &n)) return 1;  // the first start, or unreadable: the defaults
     lastRead.fault = FindSaveFault(got, n);
     if (lastRead.fault.empty()) {
         lastRead.kind = SaveReadOutcome::Sound;
@@ -143,28 +143,28 @@ int SaveData::Read() {
     }
     // The first damaged file found is the one kept: a later one is most
     // likely the same loss again.
-    lastRead.keptAside = MoveGameFileIfAbsent(kSaveFile, kDamagedSaveFile) == 0;
+    lastRead.keptAside = files.MoveGameFileIfAbsent(kSaveFile, kDamagedSaveFile) == 0;
     size_t backupSize = 0;
-    if (ReadSaveBytes(kSaveBackupFile, got, &backupSize) && FindSaveFault(got, backupSize).empty()) {
+    if (ReadSaveBytes(files, kSaveBackupFile, got, &backupSize) && FindSaveFault(got, backupSize).empty()) {
         lastRead.kind = SaveReadOutcome::DamagedRestored;
         Decode(got, this);
     } else {
         lastRead.kind = SaveReadOutcome::DamagedStartedFresh;
     }
     // Replaced at once, so the next start finds a sound file and says nothing.
-    Write();
+    Write(files);
     return 1;
 }
 
 // Atomically, so a crash, power loss or full disk leaves the old save or the new one.
-int SaveData::Write() {
+int SaveData::Write(const Files& files) {
     uint8_t bytes[kSaveFileSize];
     Encode(*this, bytes);
     uint8_t onDisk[kSaveFileSize + 1];
     size_t n = 0;
-    if (ReadSaveBytes(kSaveFile, onDisk, &n) && FindSaveFault(onDisk, n).empty())
-        WriteGameFileAtomically(kSaveBackupFile, onDisk, n);
-    WriteGameFileAtomically(kSaveFile, bytes, sizeof bytes);  // if not written, the game goes on
+    if (ReadSaveBytes(files, kSaveFile, onDisk, &n) && FindSaveFault(onDisk, n).empty())
+        files.WriteGameFileAtomically(kSaveBackupFile, onDisk, n);
+    files.WriteGameFileAtomically(kSaveFile, bytes, sizeof bytes);  // if not written, the game goes on
     return 1;
 }
 

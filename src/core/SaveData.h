@@ -32,14 +32,16 @@ struct SaveReadOutcome {
 // Why these bytes cannot be a save the game wrote; empty when they can be.
 std::string FindSaveFault(const uint8_t* bytes, size_t size);
 
+class Files;
+
 class SaveData {
 public:
     SaveData() = default;
     // A damaged file is moved aside and replaced at once by the backup, when
     // that is sound, or by the defaults; lastRead says which.
-    int Read();
+    int Read(const Files& files);
     // The file on disk, when sound, becomes the backup first.
-    int Write();
+    int Write(const Files& files);
     int InsertRanking(const RankingRecord& entry);
     // The place (1 to kRankingSize) a score would take in the ranking, 0 none.
     int RankingPlaceFor(int score) const;

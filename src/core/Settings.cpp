@@ -11,9 +11,9 @@ constexpr int kLargestWindowSide = 16384;
 
 }  // namespace
 
-int ReadSettingInRange(const char* section, const char* key, int def, int lo, int hi) {
+int ReadSettingInRange(const Files& files, const char* section, const char* key, int def, int lo, int hi) {
     std::string text;
-    if (ReadSettingText(section, key, &text, kSettingsFile) != 1) return def;
+    if (files.ReadSettingText(section, key, &text, kSettingsFile) != 1) return def;
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -32,33 +32,33 @@ int ReadSettingInRange(const char* section, const char* key, int def, int lo, in
     return static_cast<int>(n);
 }
 
-PlayerSettings ReadPlayerSettings() {
+PlayerSettings ReadPlayerSettings(const Files& files) {
     PlayerSettings s;
-    s.fullscreen = ReadSettingInRange("DISPLAY", "fullscreen", 1, 0, 1);
+    s.fullscreen = ReadSettingInRange(files, "DISPLAY", "fullscreen", 1, 0, 1);
     PlayerOptions& o = s.options;
     // The size is one value in two keys: unless both sides are sizes the game
     // could have written, it is the automatic one (0 x 0), so a later change
     // of the window writes both or neither.
-    const int width = ReadSettingInRange("DISPLAY", "width", -1, INT_MIN, INT_MAX);
-    const int height = ReadSettingInRange("DISPLAY", "height", -1, INT_MIN, INT_MAX);
+    const int width = ReadSettingInRange(files, "DISPLAY", "width", -1, INT_MIN, INT_MAX);
+    const int height = ReadSettingInRange(files, "DISPLAY", "height", -1, INT_MIN, INT_MAX);
     if (width >= 1 && width <= kLargestWindowSide && height >= 1 && height <= kLargestWindowSide) {
         o.windowWidth = width;
         o.windowHeight = height;
     }
     std::string scaling;
-    if (ReadSettingText("DISPLAY", "scaling", &scaling, kSettingsFile) == 1) {
+    if (files.ReadSettingText("DISPLAY", "scaling", &scaling, kSettingsFile) == 1) {
         std::string word = scaling.substr(0, scaling.find_first_of(" \t;#"));
         for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         o.sharpFullscreen = word == "integer" ? 1 : 0;
     }
-    o.musicVolume = ReadSettingInRange("VOLUME", "music", 100, 0, 100);
-    o.effectsVolume = ReadSettingInRange("VOLUME", "effects", 100, 0, 100);
-    o.muted = ReadSettingInRange("VOLUME", "mute", 0, 0, 1);
+    o.musicVolume = ReadSettingInRange(files, "VOLUME", "music", 100, 0, 100);
+    o.effectsVolume = ReadSettingInRange(files, "VOLUME", "effects", 100, 0, 100);
+    o.muted = ReadSettingInRange(files, "VOLUME", "mute", 0, 0, 1);
     return s;
 }
 
 // Only what the player's keys and window change: the rest is the player's to edit.
-bool WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now) {
+bool WritePlayerSettings(const Files& files, PlayerSettings& inFile, const PlayerSettings& now) {
     std::vector<SettingChange> changes;
     auto note = [&](const char* section, const char* key, int was, int is) {
         if (was != is) changes.push_back({section, key, std::to_string(is)});
@@ -68,7 +68,7 @@ bool WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now) {
     note("DISPLAY", "height", inFile.options.windowHeight, now.options.windowHeight);
     note("VOLUME", "mute", inFile.options.muted, now.options.muted);
     if (changes.empty()) return true;
-    if (WriteSettings(changes, kSettingsFile) != 0) return false;
+    if (files.WriteSettings(changes, kSettingsFile) != 0) return false;
     inFile.fullscreen = now.fullscreen;
     inFile.options.windowWidth = now.options.windowWidth;
     inFile.options.windowHeight = now.options.windowHeight;
@@ -76,11 +76,13 @@ bool WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now) {
     return true;
 }
 
-bool HasRememberedAnswer() {
+bool HasRememberedAnswer(const Files& files) {
     std::string value;
-    return ReadSettingText("DISPLAY", "fullscreen", &value, kSettingsFile) == 1;
+    return files.ReadSettingText("DISPLAY", "fullscreen", &value, kSettingsFile) == 1;
 }
 
-bool HowToPlayShown() { return ReadSettingInRange("OPTION", "how_to_play", 0, 0, 1) == 1; }
+bool HowToPlayShown(const Files& files) { return ReadSettingInRange(files, "OPTION", "how_to_play", 0, 0, 1) == 1; }
 
-bool RememberHowToPlayShown() { return WriteSettings({{"OPTION", "how_to_play", "1"}}, kSettingsFile) == 0; }
+bool RememberHowToPlayShown(const Files& files) {
+    return files.WriteSettings({{"OPTION", "how_to_play", "1"}}, kSettingsFile) == 0;
+}

@@ -15,7 +15,7 @@ constexpr const char* kSettingsFile = ".\\zelm.ini";
 // A number within [lo, hi]: def when the key is missing or its value is no
 // number (a comment after a blank may follow it); out-of-range values are
 // held to the range.
-int ReadSettingInRange(const char* section, const char* key, int def, int lo, int hi);
+int ReadSettingInRange(const Files& files, const char* section, const char* key, int def, int lo, int hi);
 
 struct PlayerSettings {
     int fullscreen = 1;
@@ -24,15 +24,15 @@ struct PlayerSettings {
 };
 
 // Read from the file.
-PlayerSettings ReadPlayerSettings();
+PlayerSettings ReadPlayerSettings(const Files& files);
 // Writes the keys whose values differ from inFile, the file's values as read
 // or last written (one atomic write); inFile then holds what was written.
 // False when that write failed.
-bool WritePlayerSettings(PlayerSettings& inFile, const PlayerSettings& now);
+bool WritePlayerSettings(const Files& files, PlayerSettings& inFile, const PlayerSettings& now);
 // The file holds an answer to the start question (fullscreen=).
-bool HasRememberedAnswer();
+bool HasRememberedAnswer(const Files& files);
 // [OPTION] how_to_play=1: the "how to play" page has been shown (at the very
 // first start), so it is not shown by itself again.
-bool HowToPlayShown();
+bool HowToPlayShown(const Files& files);
 // Writes how_to_play=1; false when the file cannot be written.
-bool RememberHowToPlayShown();
+bool RememberHowToPlayShown(const Files& files);

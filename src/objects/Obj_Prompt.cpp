@@ -13,11 +13,11 @@ constexpr int kBreath = 64;     // a slow breath of 1.6 s, never below kLowest
 constexpr int kLowest = 200;
 }  // namespace
 
-NextPrompt::NextPrompt() {
+NextPrompt::NextPrompt(Platform& platform) {
     font = CreateFontToHandle(nullptr, kSize, 7, 0, -1, kEdge, 0, -1, -1);  // bold
     // TRANSLATORS: bottom right of the game-over show and of the endings, drawn with a dark edge;
     // fits in 200 pixels
-    text = Tr("クリックで次へ");
+    text = platform.language().Tr("クリックで次へ");
 }
 
 NextPrompt::~NextPrompt() { DeleteFont(font); }

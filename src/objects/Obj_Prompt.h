@@ -6,13 +6,14 @@
 #pragma once
 
 class Canvas;
+class Platform;
 
 #include <string>
 
 class NextPrompt {
 public:
     // Makes its font: only once the platform is up.
-    NextPrompt();
+    explicit NextPrompt(Platform& platform);
     ~NextPrompt();
     NextPrompt(const NextPrompt&) = delete;
     NextPrompt& operator=(const NextPrompt&) = delete;

@@ -119,14 +119,14 @@ bool ReadSide(const std::string& text, int* side) {
 // The data build's table of picture sizes, "grp/sizes.txt" ("<path> <w> <h>"
 // a line), read once per thread and folder: with it a headless run opens no
 // picture. nullptr when the folder has none (a test's own pictures).
-const SizeMap* SizeTable() {
+const SizeMap* SizeTable(const Files& files) {
     thread_local std::map<std::string, std::unique_ptr<SizeMap>> tables;
     std::error_code error;  // keyed by the absolute path: a relative one names another file after a chdir
-    const std::string native = std::filesystem::absolute(NativePath("grp\\sizes.txt"), error).string();
+    const std::string native = std::filesystem::absolute(files.NativePath("grp\\sizes.txt"), error).string();
     auto it = tables.find(native);
     if (it == tables.end()) {
         std::unique_ptr<SizeMap> table;
-        if (std::string text; platform::ReadWholeFile("grp\\sizes.txt", &text)) {
+        if (std::string text; files.ReadWholeFile("grp\\sizes.txt", &text)) {
             table = std::make_unique<SizeMap>();
             std::istringstream lines(text);
             std::string line, path, width, height, more;
@@ -188,9 +188,9 @@ bool JpegTablesFit(const std::string& file) {
 // Size of a picture: from the size table, or else read from the file's
 // header once per path; false when the file exists but is no picture. A
 // missing picture gives 0 x 0 and true.
-bool SizeOfFile(const std::string& gamePath, int* w, int* h) {
+bool SizeOfFile(const Files& files, const std::string& gamePath, int* w, int* h) {
     const bool relative = !gamePath.empty() && gamePath[0] != '/' && gamePath[0] != '\\';
-    if (const SizeMap* table = relative ? SizeTable() : nullptr) {
+    if (const SizeMap* table = relative ? SizeTable(files) : nullptr) {
         std::string key = gamePath;
         std::replace(key.begin(), key.end(), '\\', '/');
         auto it = table->find(key);
@@ -202,10 +202,10 @@ bool SizeOfFile(const std::string& gamePath, int* w, int* h) {
     auto it = known.find(gamePath);
     if (it == known.end()) {
         std::string file;
-        if (!platform::ReadWholeFile(gamePath.c_str(), &file)) {
+        if (!files.ReadWholeFile(gamePath.c_str(), &file)) {
             // A folder opens but does not read: no picture. A file that does not open is missing.
             std::error_code error;
-            if (std::filesystem::is_directory(NativePath(gamePath.c_str()), error)) return false;
+            if (std::filesystem::is_directory(files.NativePath(gamePath.c_str()), error)) return false;
             *w = *h = 0;
             return true;
         }
@@ -574,7 +574,7 @@ private:
             if (observer->FailsLoad(gamePath)) return false;
             if (observer->ImageSizeFor(gamePath, w, h)) return true;
         }
-        return SizeOfFile(gamePath, w, h);
+        return SizeOfFile(facade.files(), gamePath, w, h);
     }
 };
 

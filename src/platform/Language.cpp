@@ -1,34 +1,16 @@
-// The chosen language and its catalogue. Kept here, in the platform layer,
-// behind a lock: the game's code only asks Tr and names its files as always.
+// The language as a value, and where its catalogues lie among the files.
 #include "platform/Language.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <system_error>
 
-#include "platform/PlatformImpl.h"
+#include "platform/Files.h"
+#include "platform/OsServices.h"
 
 namespace {
-
-constexpr const char* kOwnLanguage = "ja";
-
-struct Spoken {
-    std::mutex lock;
-    std::string code = kOwnLanguage;
-    std::map<std::string, std::string> cp932;  // Japanese (UTF-8) -> translation (cp932)
-    void (*handler)() = nullptr;
-};
-
-Spoken& Current() {
-    static Spoken spoken;
-    return spoken;
-}
-
-std::string CatalogueGamePath(const std::string& code) { return "dat\\" + code + "\\zelm.mo"; }
 
 // Only letters and '_' make a code, so a setting cannot lead out of dat/.
 bool IsCodeWord(const std::string& code) {
@@ -39,7 +21,7 @@ bool IsCodeWord(const std::string& code) {
 }
 
 // "en_US.UTF-8@euro" -> "en"; "pt_BR" -> "pt_BR" only when that is installed.
-std::string CodeOf(const std::string& locale, bool (*installed)(const std::string&)) {
+std::string CodeOf(const std::string& locale, const std::function<bool(const std::string&)>& installed) {
     std::string name = locale.substr(0, locale.find_first_of(".@"));
     if (installed(name)) return name;
     return name.substr(0, name.find('_'));
@@ -53,8 +35,11 @@ uint32_t Word(const std::string& bytes, size_t at, bool swap) {
 
 }  // namespace
 
-std::string LanguageForLocale(const char* (*getEnv)(const char*), bool (*installed)(const std::string& code)) {
-    auto get = [getEnv](const char* name) {
+std::string CatalogueGamePath(const std::string& code) { return "dat\\" + code + "\\zelm.mo"; }
+
+std::string LanguageForLocale(const std::function<const char*(const char*)>& getEnv,
+                              const std::function<bool(const std::string& code)>& installed) {
+    auto get = [&getEnv](const char* name) {
         const char* v = getEnv(name);
         return std::string(v ? v : "");
     };
@@ -76,19 +61,19 @@ std::string LanguageForLocale(const char* (*getEnv)(const char*), bool (*install
     return IsCodeWord(code) && installed(code) ? code : kOwnLanguage;
 }
 
-bool IsLanguageInstalled(const std::string& code) {
+bool IsLanguageInstalled(const Files& files, const std::string& code) {
     if (code == kOwnLanguage) return true;
     if (!IsCodeWord(code)) return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(NativePath(CatalogueGamePath(code).c_str()), ec);
+    return std::filesystem::is_regular_file(files.NativePath(CatalogueGamePath(code).c_str()), ec);
 }
 
-std::vector<std::string> InstalledLanguages() {
+std::vector<std::string> InstalledLanguages(const Files& files) {
     std::vector<std::string> codes;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(NativePath("dat"), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(files.NativePath("dat"), ec)) {
         std::string code = entry.path().filename().string();
-        if (code != kOwnLanguage && IsLanguageInstalled(code)) codes.push_back(code);
+        if (code != kOwnLanguage && IsLanguageInstalled(files, code)) codes.push_back(code);
     }
     std::sort(codes.begin(), codes.end());
     codes.insert(codes.begin(), kOwnLanguage);
@@ -129,92 +114,30 @@ bool ReadMoCatalogue(const std::string& bytes, std::vector<std::pair<std::string
     return true;
 }
 
-std::string SetLanguage(const std::string& choice) {
-    std::string code = choice;
-    if (code.empty() || code == "auto") {
-        code =
-            LanguageForLocale([](const char* name) -> const char* { return std::getenv(name); }, IsLanguageInstalled);
-    }
-    std::map<std::string, std::string> table;
-    std::string bytes;
+std::string NextLanguage(const Files& files, const std::string& code) {
+    const std::vector<std::string> codes = InstalledLanguages(files);
+    auto at = std::find(codes.begin(), codes.end(), code);
+    return at == codes.end() || at + 1 == codes.end() ? codes.front() : *(at + 1);
+}
+
+std::string Language::Take(const std::string& wanted, const std::string& catalogue) {
     std::vector<std::pair<std::string, std::string>> pairs;
-    if (code == kOwnLanguage || !IsCodeWord(code) ||
-        !platform::ReadWholeFile(CatalogueGamePath(code).c_str(), &bytes) || !ReadMoCatalogue(bytes, &pairs)) {
+    std::map<std::string, std::string> table;
+    if (wanted == kOwnLanguage || !IsCodeWord(wanted) || !ReadMoCatalogue(catalogue, &pairs)) {
         code = kOwnLanguage;
-        pairs.clear();
+        cp932.clear();
+        return code;
     }
     for (const auto& [japanese, translated] : pairs)
-        if (!translated.empty()) table[japanese] = Utf8ToCp932(translated);
-    bool changed;
-    {
-        Spoken& s = Current();
-        std::lock_guard<std::mutex> hold(s.lock);
-        changed = s.code != code;
-        s.code = code;
-        s.cp932 = std::move(table);
-    }
-    if (changed) platform::ReloadLanguagePictures();
+        if (!translated.empty()) table[japanese] = os->Utf8ToCp932(translated);
+    code = wanted;
+    cp932 = std::move(table);
     return code;
 }
 
-std::string CurrentLanguage() {
-    Spoken& s = Current();
-    std::lock_guard<std::mutex> hold(s.lock);
-    return s.code;
-}
-
-std::string SwitchLanguage() {
-    const std::vector<std::string> codes = InstalledLanguages();
-    auto at = std::find(codes.begin(), codes.end(), CurrentLanguage());
-    const std::string next = at == codes.end() || at + 1 == codes.end() ? codes.front() : *(at + 1);
-    const std::string now = SetLanguage(next);
-    void (*handler)() = nullptr;
-    {
-        Spoken& s = Current();
-        std::lock_guard<std::mutex> hold(s.lock);
-        handler = s.handler;
-    }
-    if (handler) handler();
-    return now;
-}
-
-void SetLanguageHandler(void (*handler)()) {
-    Spoken& s = Current();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.handler = handler;
-}
-
-std::string Tr(const char* japanese) {
+std::string Language::Tr(const char* japanese) const {
     if (!japanese) return std::string();
-    {
-        Spoken& s = Current();
-        std::lock_guard<std::mutex> hold(s.lock);
-        auto it = s.cp932.find(japanese);
-        if (it != s.cp932.end()) return it->second;
-    }
-    // Untranslated: the Japanese itself, converted once.
-    std::string own = Utf8ToCp932(japanese);
-    Spoken& s = Current();
-    std::lock_guard<std::mutex> hold(s.lock);
-    return s.cp932.emplace(japanese, own).first->second;
+    auto it = cp932.find(japanese);
+    // Untranslated: the Japanese itself.
+    return it != cp932.end() ? it->second : os->Utf8ToCp932(japanese);
 }
-
-namespace platform {
-
-// "grp/NAME" or "dat/NAME" in the language's own folder, when it has one.
-std::string LanguageVariant(const std::string& relative, const std::string& root) {
-    const bool data = relative.compare(0, 4, "grp/") == 0 || relative.compare(0, 4, "dat/") == 0;
-    if (!data) return relative;
-    std::string code;
-    {
-        Spoken& s = Current();
-        std::lock_guard<std::mutex> hold(s.lock);
-        code = s.code;
-    }
-    if (code == kOwnLanguage) return relative;
-    std::string own = relative.substr(0, 4) + code + "/" + relative.substr(4);
-    std::error_code ec;
-    return std::filesystem::is_regular_file(root.empty() ? own : root + "/" + own, ec) ? own : relative;
-}
-
-}  // namespace platform

@@ -3,37 +3,65 @@
 // made by the data build from po/<code>.po) with, beside it, the scripts in
 // "dat\<code>\" and the pictures with words in "grp\<code>\". While such a
 // language is chosen, a game path "grp\NAME" or "dat\NAME" leads to its own
-// version when there is one (NativePath), and Tr gives the translated text.
+// version when there is one (Files), and Tr gives the translated text.
 // Nothing of the language reaches a replay or the save.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+class Files;
+class OsServices;
+
+constexpr char kOwnLanguage[] = "ja";
+
+// The language of a run: the code spoken and its catalogue. The platform
+// chooses and switches it (Platform::SetLanguage, SwitchLanguage); a render
+// reads it as const.
+class Language {
+public:
+    explicit Language(const OsServices& os) : os(&os) {}
+
+    const std::string& Code() const { return code; }
+    // Speaks code with the catalogue in bytes (a .mo file). Japanese, with no
+    // catalogue, for "ja", a code that is no code word, or bytes that are no
+    // catalogue. Returns the code now spoken.
+    std::string Take(const std::string& wanted, const std::string& catalogue);
+    // The text in this language, code page 932: the catalogue's translation of
+    // the Japanese (UTF-8) text, or the Japanese itself.
+    std::string Tr(const char* japanese) const;
+
+    // Told after the player switched the language (the app remembers it).
+    void SetHandler(std::function<void()> switched) { handler = std::move(switched); }
+    void TellSwitched() const {
+        if (handler) handler();
+    }
+
+private:
+    const OsServices* os;
+    std::string code = kOwnLanguage;
+    std::map<std::string, std::string> cp932;  // Japanese (UTF-8) -> translation (cp932)
+    std::function<void()> handler;
+};
 
 // The language code a locale asks for, gettext's way: the first of LANGUAGE
 // (a list "fr:en", taken in order), LC_ALL, LC_MESSAGES and LANG that is set,
 // LANGUAGE counting only when the locale is not C or POSIX. "en_US.UTF-8"
 // asks for "en"; nothing set, C and POSIX ask for "ja". Each entry of
 // LANGUAGE is taken when installed(code) says so, else the next one.
-std::string LanguageForLocale(const char* (*getEnv)(const char*), bool (*installed)(const std::string& code));
+std::string LanguageForLocale(const std::function<const char*(const char*)>& getEnv,
+                              const std::function<bool(const std::string& code)>& installed);
 
+// The game path of a language's catalogue.
+std::string CatalogueGamePath(const std::string& code);
 // "ja" and the codes with a catalogue in the data, in name order after "ja".
-std::vector<std::string> InstalledLanguages();
-bool IsLanguageInstalled(const std::string& code);
-
-// choice: a code ("ja", "en"), or "auto" (or empty) for the locale's. A code
-// without a catalogue falls back to Japanese. Returns the code now spoken.
-// Pictures loaded already are loaded again in the new language (same handles).
-std::string SetLanguage(const std::string& choice);
-std::string CurrentLanguage();
-// The next installed language after the current one, taken at once; the
-// handler (the app's, which remembers it) is told.
-std::string SwitchLanguage();
-void SetLanguageHandler(void (*handler)());
-
-// The text in the current language, code page 932: the catalogue's
-// translation of the Japanese (UTF-8) text, or the Japanese itself.
-std::string Tr(const char* japanese);
+std::vector<std::string> InstalledLanguages(const Files& files);
+bool IsLanguageInstalled(const Files& files, const std::string& code);
+// The installed language after code, the first again after the last.
+std::string NextLanguage(const Files& files, const std::string& code);
 
 // A compiled gettext catalogue (.mo) read into pairs of UTF-8 texts; false,
 // and no pairs, when the bytes are not one. The header entry (msgid "") is

@@ -153,66 +153,31 @@ int AddDroppedFile(const char* nativePath);
 // On a desktop the file is in the player's folder already: nothing happens.
 int OfferFileDownload(const char* gamePath);
 
-// --- operating-system services --------------------------------------------
-// 1 when this is the only running copy (or the guard could not be set up),
-// 0 when another copy holds it.
-// The copy that holds the guard brings its window to the front when a second
-// copy asks (where the desktop allows). A second copy given openFile (an
-// absolute native path) hands it over: the holder queues it as if it had been
-// dropped onto its window (AddDroppedFile), also while drops are off.
+// --- files, language and operating-system services (Files.h, Language.h,
+// OsServices.h), on the calling thread's platform's set ---------------------
 int AcquireSingleInstance(const char* name, const char* openFile = nullptr);
-// The question in a small window of its own, before the game's window opens,
-// with the two answers' labels: 1 only for Yes (no display counts as No).
-// Enter gives the focused answer, Escape No (see SetYesNoDefault). SIGTERM,
-// SIGINT or SIGHUP while it is open end the program at once with status 0,
-// so ask before there is anything to keep.
 int AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes = "Yes", const char* cp932No = "No");
-// The Windows profile read: case-insensitive section and key, the leading
-// integer of the value, def when the file, section or key is missing.
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath);
-// Run once when the window backend loses its display, just before the program
-// ends with status 1: no SDL or X call can follow, so nothing else of the
-// game runs. The hook writes what the game keeps; it may use files, but not
-// the window, drawing, sound or input.
 void SetDisplayLostHook(void (*hook)());
-// The value as SimpleIni gives it (trimmed); 1 when the key is there, else 0.
 int ReadSettingText(const char* section, const char* key, std::string* value, const char* gamePath);
-// Settings written back: each key's value replaced in place (a comment after
-// it kept), a missing key or section added; every other byte of the file
-// stays. Written to a temporary file and renamed over the old one. 0 or -1.
-
 int WriteSettings(const std::vector<SettingChange>& changes, const char* gamePath);
-std::string UpdateSettingText(const std::string& text, const std::string& section, const std::string& key,
-                              const std::string& value);
-
-// --- files and text ---------------------------------------------------------
-// Relative game paths lead to the current directory unless rules say
-// otherwise: a path whose first part is `first` ("grp", "zelm.ini") goes
-// under root, any other under otherRoot when that is not empty. Absolute
-// paths (a dropped file) stay as they are.
-
 void SetPathRoots(const std::vector<PathRule>& rules, const std::string& otherRoot);
 std::string NativePath(const char* gamePath);
 std::FILE* OpenGameFile(const char* gamePath, const char* mode);
 int RemoveGameFile(const char* gamePath);
-// Written whole to "<file>.tmp" beside it, flushed to the disk and renamed
-// over it, so a crash, power loss or full disk leaves the old file or the new
-// one, never a part. 0 when written, -1 when not (the old file stays).
 int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size);
-// The same for a native path (a folder of the player's the app names).
 int WriteFileAtomically(const std::string& nativePath, const void* bytes, size_t size);
-// A temporary file written whole by other means (a gzip stream) flushed to
-// the disk and renamed over gamePath in the same way. 0, or -1 with the
-// temporary file removed.
 int PublishGameFile(const char* tempGamePath, const char* gamePath);
-// Renames a file unless the new name is taken: 0 when moved, -1 when not
-// (nothing changes).
 int MoveGameFileIfAbsent(const char* gamePath, const char* newGamePath);
 std::string Cp932ToUtf8(const std::string& cp932);
 std::string Utf8ToCp932(const std::string& utf8);
-// Cuts a cp932 string to at most maxBytes bytes without splitting a
-// double-byte character.
-void CutCp932(std::string* text, size_t maxBytes);
+std::string SetLanguage(const std::string& choice);
+std::string CurrentLanguage();
+std::string SwitchLanguage();
+void SetLanguageHandler(void (*handler)());
+std::string Tr(const char* japanese);
+std::vector<std::string> InstalledLanguages();
+bool IsLanguageInstalled(const std::string& code);
 
 // --- diagnostics ------------------------------------------------------------
 // The 640 x 480 picture drawn so far, 0xAARRGGBB, row by row. SDL backend

@@ -19,6 +19,37 @@ int PlatformImpl::NextHandle() {
 
 }  // namespace platform
 
+Platform::Platform(platform::PlatformImpl& backend) : impl(backend), services(&platform::DefaultServices()) {}
+
+std::string SystemServices::SetLanguage(const std::string& choice) {
+    std::string code = choice;
+    if (code.empty() || code == "auto") {
+        const OsServices& system = *os;
+        code = LanguageForLocale([&system](const char* name) { return system.GetEnv(name); },
+                                 [this](const std::string& c) { return IsLanguageInstalled(files, c); });
+    }
+    std::string catalogue;
+    if (code != kOwnLanguage && !files.ReadWholeFile(CatalogueGamePath(code).c_str(), &catalogue)) catalogue.clear();
+    const std::string now = language.Take(code, catalogue);
+    files.SetLanguageOverlay(now);
+    return now;
+}
+
+std::string Platform::SetLanguage(const std::string& choice) {
+    const std::string before = services->language.Code();
+    const std::string now = services->SetLanguage(choice);
+    if (now != before) impl.ReloadLanguagePictures();
+    return now;
+}
+
+std::string Platform::SwitchLanguage() {
+    const std::string now = SetLanguage(NextLanguage(services->files, services->language.Code()));
+    services->language.TellSwitched();
+    return now;
+}
+
+void Platform::SetDisplayLostHook(void (*hook)()) { impl.SetDisplayLostHook(hook); }
+
 int Platform::ChangeWindowMode(int windowed) { return impl.ChangeWindowMode(windowed); }
 int Platform::SetLogFileEnabled(int enabled) { return impl.SetLogFileEnabled(enabled); }
 int Platform::SetMainWindowTitle(const char* cp932Title) { return impl.SetMainWindowTitle(cp932Title); }

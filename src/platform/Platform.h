@@ -8,8 +8,8 @@
 // - Handles are positive ints; 0 is never handed out; -1 means a failed load.
 //   Releasing, drawing or playing -1 or a released handle does nothing, also
 //   after PlatformEnd.
-// - Game paths use backslashes ("grp\\pointer.dat"); NativePath turns them
-//   into a path of this system. Every file access goes through it.
+// - Game paths use backslashes ("grp\\pointer.dat"); the run's Files turn
+//   them into paths of this system. Every file access goes through it.
 // - Text is code page 932 bytes; the platform converts where SDL needs UTF-8.
 // - Keys are PC scan codes (1 Escape, 0x13 R, 0x19 P).
 // - Input is sampled once a frame: every PresentFrame ends a sample. A button
@@ -24,11 +24,31 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <memory>
 #include <vector>
+
+#include "platform/Files.h"
+#include "platform/Language.h"
+#include "platform/OsServices.h"
 
 namespace platform {
 class PlatformImpl;
 }
+
+// What a run needs of the system beside its window: the operating system's
+// services, the path mapping and the language. The platform is given one
+// set; both read the system through os.
+struct SystemServices {
+    explicit SystemServices(std::unique_ptr<OsServices> system = MakeOsServices())
+        : os(std::move(system)), files(*os), language(*os) {}
+    // choice: a code ("ja", "en"), or "auto" (or empty) for the locale's. A
+    // code without a catalogue falls back to Japanese. The files' overlay
+    // follows. Returns the code now spoken.
+    std::string SetLanguage(const std::string& choice);
+    std::unique_ptr<OsServices> os;
+    Files files;
+    Language language;
+};
 
 // The player's window and sound options. The app reads them from its
 // settings and hands them in before PlatformInit. The window backend applies
@@ -56,20 +76,6 @@ enum class NavAction { Up, Down, Left, Right, TurnLeft, TurnRight, Confirm };
 // A pad's buttons count as keys: A as Z, B as X, Start as P, Back as R, the
 // d-pad as the arrows (IsKeyDown sees them held).
 enum class PadButton { A, B, Back, Start, Up, Down, Left, Right };
-
-// Settings written back: each key's value replaced in place.
-struct SettingChange {
-    std::string section, key, value;
-};
-
-// Relative game paths lead to the current directory unless rules say
-// otherwise: a path whose first part is `first` ("grp", "zelm.ini") goes
-// under root, any other under otherRoot when that is not empty. Absolute
-// paths (a dropped file) stay as they are.
-struct PathRule {
-    std::string first;
-    std::string root;
-};
 
 constexpr unsigned int MakeColor(int r, int g, int b) {
     return (static_cast<unsigned int>(r & 0xff) << 16) | (static_cast<unsigned int>(g & 0xff) << 8) |
@@ -166,9 +172,30 @@ protected:
 // The whole platform of a run, over one backend.
 class Platform final : public Canvas, public Audio, public Input, public Clock {
 public:
-    explicit Platform(platform::PlatformImpl& backend) : impl(backend) {}
+    explicit Platform(platform::PlatformImpl& backend);
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
+
+    // --- the system: files, language and the operating system's services ----
+    // Until given its own, a platform shares the process's first set.
+    void UseServices(SystemServices& given) { services = &given; }
+    Files& files() { return services->files; }
+    const Files& files() const { return services->files; }
+    const Language& language() const { return services->language; }
+    OsServices& os() { return *services->os; }
+    const OsServices& os() const { return *services->os; }
+    // SystemServices::SetLanguage, and pictures loaded already are loaded
+    // again in the new language (same handles).
+    std::string SetLanguage(const std::string& choice);
+    // The next installed language after the current one, taken at once; the
+    // language's handler is told.
+    std::string SwitchLanguage();
+    void SetLanguageHandler(std::function<void()> handler) { services->language.SetHandler(std::move(handler)); }
+    // Run once when the window backend loses its display, just before the
+    // program ends with status 1: no SDL or X call can follow, so nothing else
+    // of the game runs. The hook writes what the game keeps; it may use files,
+    // but not the window, drawing, sound or input.
+    void SetDisplayLostHook(void (*hook)());
 
     // --- lifecycle and window ----------------------------------------------
     int ChangeWindowMode(int windowed);  // 1 windowed, 0 fullscreen (default)
@@ -276,6 +303,7 @@ public:
 
 private:
     platform::PlatformImpl& impl;
+    SystemServices* services;
     int soundEffectsSuppressed = 0;
     void (*presentOverlay)(void*) = nullptr;
     void* presentOverlayContext = nullptr;

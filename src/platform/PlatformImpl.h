@@ -144,6 +144,9 @@ public:
         return 0;
     }
 
+    // Platform::SetDisplayLostHook; only a window backend loses a display.
+    virtual void SetDisplayLostHook(void (* /*hook*/)()) {}
+
     virtual int AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes,
                          const char* cp932No) = 0;
     virtual int ReadScreenPixels(std::vector<uint32_t>* /*pixels*/) { return -1; }
@@ -205,27 +208,13 @@ protected:
 };
 
 PlatformImpl& HeadlessImpl();
-// 1 when a second copy asked the running one to come to the front since the
-// last call (Files.cpp); the files it handed over to be opened go to files.
-int TakeRaiseRequest(std::vector<std::string>* files);
+// The system services every platform shares until it is given its own
+// (Legacy.cpp, while the free functions last).
+SystemServices& DefaultServices();
 // The window backend, installed by the program that links it (platform/sdl);
 // nullptr takes it out again. Tools never install one.
 void InstallSdlBackend(PlatformImpl* backend);
 // The calling thread's own backend (nullptr: the process's choice again).
 void SetThreadBackend(PlatformImpl* backend);
-
-// The hook of SetDisplayLostHook, if any; at most once per program.
-void RunDisplayLostHook();
-// The value of a key in the text of a settings file, as ReadSettingText reads it.
-bool FindSetting(std::string text, const char* section, const char* key, std::string* value);
-
-// Reads a whole game file; false when it cannot be opened.
-bool ReadWholeFile(const char* gamePath, std::string* bytes);
-
-// Language.cpp: a relative path ("grp/NAME") as the current language has it
-// under root; the path itself when the language has no file of its own.
-std::string LanguageVariant(const std::string& relative, const std::string& root);
-// The chosen backend's ReloadLanguagePictures (Legacy.cpp).
-void ReloadLanguagePictures();
 
 }  // namespace platform

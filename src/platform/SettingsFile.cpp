@@ -2,11 +2,12 @@
 // of the player's file kept. SimpleIni (the reader) would rewrite the whole
 // file in its own layout (spaces, blank lines, line ends), so this is a small
 // line-based editor that finds sections and keys the way SimpleIni does.
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "platform/PlatformImpl.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -153,10 +154,10 @@ std::string UpdateSettingText(const std::string& text, const std::string& sectio
 }
 
 // Written whole and renamed over the old file (WriteGameFileAtomically).
-int WriteSettings(const std::vector<SettingChange>& changes, const char* gamePath) {
+int Files::WriteSettings(const std::vector<SettingChange>& changes, const char* gamePath) const {
     if (!gamePath) return -1;
     std::string text;
-    platform::ReadWholeFile(gamePath, &text);  // a missing file starts empty
+    ReadWholeFile(gamePath, &text);  // a missing file starts empty
     std::string updated = text;
     for (const SettingChange& c : changes) updated = UpdateSettingText(updated, c.section, c.key, c.value);
     if (updated == text) return 0;

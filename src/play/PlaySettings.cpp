@@ -11,12 +11,13 @@ const GaugeColors& ReadGaugeColors(RunState& run) {
     if (colors.read) return colors;
     // Held to 0..255: a value past it would wrap round to some other colour,
     // perhaps one the gauge cannot be seen in.
-    int mr = ReadSettingInRange("GAUGE_COLOR", "main_r", 255, 0, 255);
-    int mg = ReadSettingInRange("GAUGE_COLOR", "main_g", 150, 0, 255);
-    int mb = ReadSettingInRange("GAUGE_COLOR", "main_b", 0, 0, 255);
-    int sr = ReadSettingInRange("GAUGE_COLOR", "sub_r", 20, 0, 255);
-    int sg = ReadSettingInRange("GAUGE_COLOR", "sub_g", 234, 0, 255);
-    int sb = ReadSettingInRange("GAUGE_COLOR", "sub_b", 239, 0, 255);
+    const Files& files = run.platform->files();
+    int mr = ReadSettingInRange(files, "GAUGE_COLOR", "main_r", 255, 0, 255);
+    int mg = ReadSettingInRange(files, "GAUGE_COLOR", "main_g", 150, 0, 255);
+    int mb = ReadSettingInRange(files, "GAUGE_COLOR", "main_b", 0, 0, 255);
+    int sr = ReadSettingInRange(files, "GAUGE_COLOR", "sub_r", 20, 0, 255);
+    int sg = ReadSettingInRange(files, "GAUGE_COLOR", "sub_g", 234, 0, 255);
+    int sb = ReadSettingInRange(files, "GAUGE_COLOR", "sub_b", 239, 0, 255);
     colors.main = MakeColor(mr, mg, mb);
     colors.sub = MakeColor(sr, sg, sb);
     colors.read = 1;
@@ -30,11 +31,13 @@ void UseDefaultGaugeColors(RunState& run) {
     colors.read = 1;
 }
 
-int ShouldSaveReplay(int ranked, int score) {
-    int rankinOnly = ReadSettingInRange("REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);
-    int minScore = ReadSettingInRange("REPLAY_SAVE", "min_score", 10000, INT_MIN, INT_MAX);
+int ShouldSaveReplay(const Files& files, int ranked, int score) {
+    int rankinOnly = ReadSettingInRange(files, "REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);
+    int minScore = ReadSettingInRange(files, "REPLAY_SAVE", "min_score", 10000, INT_MIN, INT_MAX);
     if (rankinOnly != 0) return ranked == 1 ? 1 : 0;
     return score >= minScore ? 1 : 0;
 }
 
-int PauseOnFocusLoss() { return ReadSettingInRange("OPTION", "pause_on_focus_loss", 1, INT_MIN, INT_MAX) != 0 ? 1 : 0; }
+int PauseOnFocusLoss(const Files& files) {
+    return ReadSettingInRange(files, "OPTION", "pause_on_focus_loss", 1, INT_MIN, INT_MAX) != 0 ? 1 : 0;
+}

@@ -19,8 +19,8 @@ const GaugeColors& ReadGaugeColors(RunState& run);
 void UseDefaultGaugeColors(RunState& run);
 
 // Whether a finished game's replay is kept: "REPLAY_SAVE" read afresh.
-int ShouldSaveReplay(int ranked, int score);
+int ShouldSaveReplay(const Files& files, int ranked, int score);
 
 // Whether leaving the window pauses a game: [OPTION] pause_on_focus_loss,
 // read afresh (on by default; 0 turns it off).
-int PauseOnFocusLoss();
+int PauseOnFocusLoss(const Files& files);

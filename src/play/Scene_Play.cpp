@@ -145,7 +145,7 @@ int PlayScene::Update() {
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
     if (memory.rKeyWasDown && !rDown && IsWindowActive() != 0) {
         run->input->StopRecording();
-        RemoveGameFile(kTempRecording);
+        run->platform->files().RemoveGameFile(kTempRecording);
         GoToTitle();
     }
     memory.rKeyWasDown = rDown;
@@ -156,7 +156,8 @@ int PlayScene::Update() {
 
     // Leaving the window pauses a game being played, as P does.
     const int active = IsWindowActive() != 0 ? 1 : 0;
-    const int focusLost = windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss();
+    const int focusLost =
+        windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss(run->platform->files());
     windowWasActive = active;
     // Escape pauses too: one key press must not end a game in progress.
     const int escapeDown = active && IsKeyDown(kKeyEscape) == 1 ? 1 : 0;
@@ -203,7 +204,7 @@ int PlayScene::Update() {
     if (choice == PauseChoice::Quit) return 0;
     if (choice == PauseChoice::Title) {
         run->input->StopRecording();
-        RemoveGameFile(kTempRecording);
+        run->platform->files().RemoveGameFile(kTempRecording);
         GoToTitle();
     }
     // The click that resumes is no press in the game: the button is still

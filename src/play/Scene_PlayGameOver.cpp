@@ -27,7 +27,8 @@ void PlayScene::UpdateGameOverShow() {
     finishedThisFrame = false;
     if (!specialGame || finaleFrames > 500) {
         promptShown = ShowTakesClick();
-        if (promptShown && !nextPrompt && run->flags.presentation) nextPrompt = std::make_unique<NextPrompt>();
+        if (promptShown && !nextPrompt && run->flags.presentation)
+            nextPrompt = std::make_unique<NextPrompt>(*run->platform);
         if (promptShown) ++promptFrames;
         if (run->input->leftPressed && ShowTakesClick()) {
             FinishGame();
@@ -131,7 +132,7 @@ int PlayScene::KeepResult() {
 
     // A board wants every finished game: the replay is written, handed over,
     // and then kept only as the settings say.
-    const int keep = ShouldSaveReplay(ranked, score);
+    const int keep = ShouldSaveReplay(run->platform->files(), ranked, score);
     const FinishedGameHook& hook = run->Memory<FinishedGameHook>();
     const bool handOver = hook.take && !run->input->playingBack;
     if (keep || handOver) {
@@ -140,14 +141,15 @@ int PlayScene::KeepResult() {
         std::vector<uint8_t> bytes;
         std::string reason;
         if (handOver && !saved.empty() &&
-            ReadReplayFileBytes(NativePath(saved.c_str()).c_str(), &bytes, &reason) == ReplayFault::None)
+            ReadReplayFileBytes(run->platform->files().NativePath(saved.c_str()).c_str(), &bytes, &reason) ==
+                ReplayFault::None)
             hook.take(bytes);
-        if (!keep && !saved.empty()) RemoveGameFile(saved.c_str());
+        if (!keep && !saved.empty()) run->platform->files().RemoveGameFile(saved.c_str());
     } else {
-        RemoveGameFile(kTempRecording);
+        run->platform->files().RemoveGameFile(kTempRecording);
     }
     // The save last: once it holds the game, the replay and the upload are on the disk too.
-    run->saveData->Write();
+    run->saveData->Write(run->platform->files());
     return 1;
 }
 

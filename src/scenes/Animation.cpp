@@ -175,13 +175,13 @@ Animation::~Animation() {
     if (cache != nullptr) cache->ReleaseIdle(1000);
 }
 
-int Animation::Open(const char* gamePath) {
+int Animation::Open(const Files& files, const char* gamePath) {
     if (scriptFile != nullptr) {
         std::fclose(scriptFile);
         scriptFile = nullptr;
     }
     // Binary, and ReadTextLine does the text-mode line ends, so CR LF scripts read the same everywhere.
-    scriptFile = OpenGameFile(gamePath, "rb");
+    scriptFile = files.OpenGameFile(gamePath, "rb");
     return scriptFile != nullptr ? 1 : 0;
 }
 

@@ -85,6 +85,8 @@ public:
     int visibleBytes = 0;
 };
 
+class Files;
+
 class Animation {
 public:
     // Pictures come from cache (none: scripts run without pictures).
@@ -93,7 +95,7 @@ public:
     Animation& operator=(const Animation&) = delete;
     ~Animation();
 
-    int Open(const char* gamePath);
+    int Open(const Files& files, const char* gamePath);
     // A frame in three steps: Advance moves the pictures and reads the next
     // command (1 while the script runs, 0 once it has ended), Render draws
     // them, Step carries out the command, which the frame's picture does not

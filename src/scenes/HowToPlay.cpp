@@ -32,7 +32,8 @@ HowToPlayPage::~HowToPlayPage() {
 // One call of Tr per line, so that each line is a message of its own with
 // the width it has. The rules are the play scene's: keep them true to it.
 void HowToPlayPage::MakeLines() {
-    language = CurrentLanguage();
+    const Language& spoken = run.platform->language();
+    language = spoken.Code();
     lines.clear();
     const auto row = [this](int index, std::initializer_list<std::string> texts) {
         int y = kRowTops[index] + kFirstLine;
@@ -43,62 +44,62 @@ void HowToPlayPage::MakeLines() {
     };
     row(0, {
                // TRANSLATORS: "how to play", the turn; one line, fits in 460 pixels
-               Tr("2×2のブロックをクリックすると、4つまとめて回ります。"),
+               spoken.Tr("2×2のブロックをクリックすると、4つまとめて回ります。"),
                // TRANSLATORS: "how to play", the turn; fits in 460 pixels
-               Tr("左ボタンで左回り、右ボタンで右回りに回ります。"),
+               spoken.Tr("左ボタンで左回り、右ボタンで右回りに回ります。"),
                // TRANSLATORS: "how to play": blocks turned into the empty row under the field drop out;
                // fits in 460 pixels
-               Tr("いちばん下の空いた段へ回したブロックは落ちていきます。"),
+               spoken.Tr("いちばん下の空いた段へ回したブロックは落ちていきます。"),
            });
     row(1, {
                // TRANSLATORS: "how to play", a line of four; fits in 460 pixels
-               Tr("同じ色のブロックが縦・横・斜めに4つ以上並ぶと消えます。"),
+               spoken.Tr("同じ色のブロックが縦・横・斜めに4つ以上並ぶと消えます。"),
                // TRANSLATORS: "how to play": the score grows with the line's length and the level;
                // fits in 460 pixels
-               Tr("長く並ぶほど、またレベルが高いほど得点が増えます。"),
+               spoken.Tr("長く並ぶほど、またレベルが高いほど得点が増えます。"),
            });
     row(2, {
                // TRANSLATORS: "how to play", the chain; fits in 460 pixels
-               Tr("消えた後に落ちてきたブロックがまた並ぶと、連鎖です。"),
+               spoken.Tr("消えた後に落ちてきたブロックがまた並ぶと、連鎖です。"),
                // TRANSLATORS: "how to play": a line at every turn keeps the chain, a turn without one ends
                // it; fits in 460 pixels
-               Tr("毎回消し続ければ連鎖は続き、消えない一手で途切れます。"),
+               spoken.Tr("毎回消し続ければ連鎖は続き、消えない一手で途切れます。"),
                // TRANSLATORS: "how to play"; fits in 460 pixels
-               Tr("連鎖が続くほど、1列の得点が大きくなります。"),
+               spoken.Tr("連鎖が続くほど、1列の得点が大きくなります。"),
            });
     row(3, {
                // TRANSLATORS: "how to play", the gauges: the small one is cyan; fits in 460 pixels
-               Tr("水色の小ゲージが空になると、メインゲージが減ります。"),
+               spoken.Tr("水色の小ゲージが空になると、メインゲージが減ります。"),
                // TRANSLATORS: "how to play", the gauges: the main one is orange; fits in 460 pixels
-               Tr("メイン（オレンジ）が空になるとゲームオーバーです。"),
+               spoken.Tr("メイン（オレンジ）が空になるとゲームオーバーです。"),
                // TRANSLATORS: "how to play", the gauges; fits in 460 pixels
-               Tr("ブロックを消すたびに、小ゲージは満タンに戻ります。"),
+               spoken.Tr("ブロックを消すたびに、小ゲージは満タンに戻ります。"),
                // TRANSLATORS: "how to play": a line made by the first turn after the last line, or by
                // falling blocks, adds time to the main gauge; fits in 460 pixels
-               Tr("消した次の一手や連鎖で消すと、メインが少し回復します。"),
+               spoken.Tr("消した次の一手や連鎖で消すと、メインが少し回復します。"),
            });
     row(4, {
                // TRANSLATORS: "how to play", the grey blocks; fits in 460 pixels
-               Tr("×印の灰色ブロックは、並べても消えません。"),
+               spoken.Tr("×印の灰色ブロックは、並べても消えません。"),
                // TRANSLATORS: "how to play", the grey blocks; fits in 460 pixels
-               Tr("いちばん下の空いた段へ回して、外へ落としましょう。"),
+               spoken.Tr("いちばん下の空いた段へ回して、外へ落としましょう。"),
            });
     row(5, {
                // TRANSLATORS: "how to play", the keys; fits in 460 pixels
-               Tr("マウス：左ボタンで左回り・決定、右ボタンで右回り"),
+               spoken.Tr("マウス：左ボタンで左回り・決定、右ボタンで右回り"),
                // TRANSLATORS: "how to play", the keys; fits in 460 pixels
-               Tr("キー：矢印かWASDで選び、Z・J・Enterで左回り、X・Kで右回り"),
+               spoken.Tr("キー：矢印かWASDで選び、Z・J・Enterで左回り、X・Kで右回り"),
                // TRANSLATORS: "how to play", the game pad's buttons; fits in 460 pixels
-               Tr("パッド：十字キーかスティックで選び、Aで左回り、Bで右回り"),
+               spoken.Tr("パッド：十字キーかスティックで選び、Aで左回り、Bで右回り"),
                // TRANSLATORS: "how to play", the keys (Start and Back are the pad's); fits in 460 pixels
-               Tr("P・Start：一時停止　R・Back：タイトル　M：消音"),
+               spoken.Tr("P・Start：一時停止　R・Back：タイトル　M：消音"),
            });
     // TRANSLATORS: top right of the "how to play" page; fits in 168 pixels
-    lines.push_back({452, 18, Tr("クリックで閉じる")});
+    lines.push_back({452, 18, spoken.Tr("クリックで閉じる")});
 }
 
 int HowToPlayPage::Update() {
-    if (language != CurrentLanguage()) MakeLines();
+    if (language != run.platform->language().Code()) MakeLines();
     ++frames;
     const int rKey = IsKeyDown(kKeyR) == 1 && IsWindowActive() == 1;
     const bool rPressed = rKey && !rKeyHeld;

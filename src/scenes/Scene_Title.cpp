@@ -44,23 +44,24 @@ constexpr int kDailyLineY = 388;
 // A refused replay, in words the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
     if (fault == ReplayFault::None) return;
+    const Language& spoken = run.platform->language();
     // TRANSLATORS: a dropped file is refused, after its name; one line over the title, fits in 628 pixels
-    const std::string notReplay = Tr("リプレイファイルではありません");
+    const std::string notReplay = spoken.Tr("リプレイファイルではありません");
     // TRANSLATORS: a dropped replay is refused, after its name; fits in 628 pixels
-    const std::string damaged = Tr("リプレイファイルが壊れています");
+    const std::string damaged = spoken.Tr("リプレイファイルが壊れています");
     // TRANSLATORS: a dropped replay is refused, after its name; fits in 628 pixels
-    const std::string cutShort = Tr("リプレイファイルが途中で切れています");
+    const std::string cutShort = spoken.Tr("リプレイファイルが途中で切れています");
     // TRANSLATORS: a replay named on the command line is not there, after its name; fits in 628 pixels
-    const std::string missing = Tr("リプレイファイルが見つかりません");
+    const std::string missing = spoken.Tr("リプレイファイルが見つかりません");
     // TRANSLATORS: a replay file that cannot be read, after its name; fits in 628 pixels
-    const std::string unreadable = Tr("リプレイファイルを読み込めません");
+    const std::string unreadable = spoken.Tr("リプレイファイルを読み込めません");
     const std::string& text = fault == ReplayFault::CutShort     ? cutShort
                               : fault == ReplayFault::Damaged    ? damaged
                               : fault == ReplayFault::Missing    ? missing
                               : fault == ReplayFault::Unreadable ? unreadable
                                                                  : notReplay;
     // The name alone, short enough to leave the reason on the line.
-    std::string name = Utf8ToCp932(std::filesystem::path(nativePath).filename().string());
+    std::string name = run.platform->os().Utf8ToCp932(std::filesystem::path(nativePath).filename().string());
     if (name.size() > 40) {
         CutCp932(&name, 37);
         name += "...";
@@ -69,12 +70,12 @@ void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& na
 }
 
 // TRANSLATORS: under the title's menu: T starts today's daily game, which the score board ranks; fits in 250 pixels
-std::string DailyLineRanked() { return Tr("T：デイリー（ランキング対象）"); }
+std::string DailyLineRanked(const Language& spoken) { return spoken.Tr("T：デイリー（ランキング対象）"); }
 // TRANSLATORS: under the title's menu: T starts today's daily game, which no board ranks (none set, or it did not
 // answer); fits in 250 pixels
-std::string DailyLineUnranked() { return Tr("T：デイリー（ランク外）"); }
+std::string DailyLineUnranked(const Language& spoken) { return spoken.Tr("T：デイリー（ランク外）"); }
 // TRANSLATORS: under the title's menu: the score board is being asked for today's daily game; fits in 250 pixels
-std::string DailyLineAsking() { return Tr("T：デイリー（問い合わせ中…）"); }
+std::string DailyLineAsking(const Language& spoken) { return spoken.Tr("T：デイリー（問い合わせ中…）"); }
 
 }  // namespace
 
@@ -247,7 +248,7 @@ void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
 int TitleScene::Update() {
     // L: the next language, pictures and all, remembered by the app.
     const int languageKey = IsKeyDown(kKeyL) == 1 && IsWindowActive() == 1;
-    if (languageKey && !languageKeyHeld) SwitchLanguage();
+    if (languageKey && !languageKeyHeld) run->platform->SwitchLanguage();
     languageKeyHeld = languageKey;
     // H or F1 opens the page, and closes it again. Each key on its own: an H
     // pressed while F1 is still held is a press too.
@@ -269,9 +270,9 @@ int TitleScene::Update() {
         titleMemory.startDaily = false;
         StartSeededGame(*run, this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
     }
-    dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked()
-                : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking()
-                                                        : DailyLineUnranked();
+    dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked(run->platform->language())
+                : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking(run->platform->language())
+                                                        : DailyLineUnranked(run->platform->language());
 
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {

@@ -51,7 +51,7 @@ TEST(DamagedSave, SaysWhatWasFoundWhereItWentAndWhatTheGameStartsWith) {
         SCOPED_TRACE(c.name);
         fs::remove(dir / "savedata.dat.damaged");
         if (c.earlierDamage) std::ofstream(dir / "savedata.dat.damaged") << "x";
-        const DamagedSaveNotice notice = TellDamagedSave(c.outcome);
+        const DamagedSaveNotice notice = TellDamagedSave(c.outcome, CurrentPlatform());
         EXPECT_EQ(notice.line, c.line);
         EXPECT_EQ(notice.title, c.title);
     }

@@ -12,6 +12,7 @@
 #include "app/start/CommandLine.h"
 #include "app/start/Places.h"
 #include "platform/Platform.h"
+#include "platform/posix/PosixServices.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ std::map<std::string, std::string> env;
 const char* TestEnv(const char* name) {
     auto it = env.find(name);
     return it == env.end() ? nullptr : it->second.c_str();
+}
+// The system's services over that environment.
+const OsServices* TestOs() {
+    static const std::unique_ptr<OsServices> os = MakePosixServices(TestEnv);
+    return os.get();
 }
 
 class PlacesTest : public ::testing::Test {
@@ -105,11 +111,11 @@ TEST_F(PlacesTest, APortableCopyKeepsEverythingInItsFolderAndWorksThere) {
     fs::path program = dir / "game";
     MakeData(program);
     Write(program / "zelm.portable", "");
-    Places places = FindPlaces(program, "", TestEnv);
+    Places places = FindPlaces(program, "", *TestOs());
     EXPECT_EQ(places.mode, RunMode::Portable);
     EXPECT_EQ(places.dataDir, program);
     EXPECT_EQ(places.userDir, program);
-    ASSERT_TRUE(ApplyPlaces(places));
+    ASSERT_TRUE(ApplyPlaces(places, CurrentPlatform().files()));
     EXPECT_EQ(fs::current_path(), program);
     // The game's names stay as they always were.
     EXPECT_EQ(NativePath("grp\\pointer.dat"), "grp/pointer.dat");
@@ -126,17 +132,17 @@ TEST_F(PlacesTest, DataIsLookedForInOrderAndEveryFolderIsNamed) {
     MakeData(option, {"grp", "dat"});  // half a data folder does not count
     env["ZELM_DATA_DIR"] = fromEnv.string();
 
-    Places places = FindPlaces(program, option.string(), TestEnv);
+    Places places = FindPlaces(program, option.string(), *TestOs());
     EXPECT_EQ(places.mode, RunMode::Installed);
     EXPECT_EQ(places.dataDir, fromEnv);
     ASSERT_EQ(places.searched.size(), 2u);
     EXPECT_NE(places.searched[0].find("no sound/, bgm/"), std::string::npos) << places.searched[0];
 
     env.erase("ZELM_DATA_DIR");
-    EXPECT_EQ(FindPlaces(program, "", TestEnv).dataDir, beside);
+    EXPECT_EQ(FindPlaces(program, "", *TestOs()).dataDir, beside);
 
     fs::remove_all(beside);
-    places = FindPlaces(program, "", TestEnv);
+    places = FindPlaces(program, "", *TestOs());
     if (!IsDataDir(ZELM_INSTALLED_DATA_DIR_FOR_TESTS, nullptr)) {
         EXPECT_TRUE(places.dataDir.empty());
         ASSERT_EQ(places.searched.size(), 2u);
@@ -151,7 +157,7 @@ TEST_F(PlacesTest, InstalledGameKeepsThePlayersFilesInTheXdgFolders) {
     fs::create_directories(program);
     fs::path home = env["HOME"];
 
-    Places places = FindPlaces(program, "", TestEnv);
+    Places places = FindPlaces(program, "", *TestOs());
     EXPECT_EQ(places.userDir, home / ".local/share/zelm");
     EXPECT_EQ(places.configDir, home / ".config/zelm");
     EXPECT_EQ(places.stateDir, home / ".local/state/zelm");
@@ -159,13 +165,13 @@ TEST_F(PlacesTest, InstalledGameKeepsThePlayersFilesInTheXdgFolders) {
     env["XDG_DATA_HOME"] = (dir / "data").string();
     env["XDG_CONFIG_HOME"] = "relative/is/ignored";
     env["XDG_STATE_HOME"] = "";
-    places = FindPlaces(program, "", TestEnv);
+    places = FindPlaces(program, "", *TestOs());
     EXPECT_EQ(places.userDir, dir / "data" / "zelm");
     EXPECT_EQ(places.configDir, home / ".config/zelm");
     EXPECT_EQ(places.stateDir, home / ".local/state/zelm");
 
     fs::current_path(dir);
-    ASSERT_TRUE(ApplyPlaces(places));
+    ASSERT_TRUE(ApplyPlaces(places, CurrentPlatform().files()));
     EXPECT_EQ(fs::current_path(), dir) << "an installed game stays where it was started";
     const std::string data = (dir / "prefix" / "share" / "zelm").string();
     EXPECT_EQ(NativePath("grp\\pointer.dat"), data + "/grp/pointer.dat");
@@ -182,7 +188,7 @@ TEST_F(PlacesTest, ThePlayersFoldersAreMadeAndOneThatCannotTakeFilesIsTold) {
     places.userDir = dir / "data" / "zelm";
     places.configDir = dir / "config" / "zelm";
     places.stateDir = dir / "state" / "zelm";
-    Writable writable = PrepareUserDir(places);
+    Writable writable = PrepareUserDir(places, *TestOs());
     EXPECT_TRUE(writable.save && writable.settings && writable.log);
     for (const fs::path& made : {places.userDir / "Replay", places.configDir, places.stateDir}) {
         EXPECT_TRUE(fs::is_directory(made)) << made;
@@ -204,7 +210,7 @@ TEST_F(PlacesTest, ThePlayersFoldersAreMadeAndOneThatCannotTakeFilesIsTold) {
         Places broken = places;
         broken.*c.folder = dir / ("broken-" + std::to_string(&c - cases)) / "zelm";
         Write(c.file.empty() ? broken.*c.folder : broken.*c.folder / c.file, "a file where a folder should be");
-        writable = PrepareUserDir(broken);
+        writable = PrepareUserDir(broken, *TestOs());
         EXPECT_EQ(writable.save, c.save) << broken.*c.folder;
         EXPECT_EQ(writable.settings, c.settings) << broken.*c.folder;
         EXPECT_EQ(writable.log, c.log) << broken.*c.folder;
@@ -213,7 +219,7 @@ TEST_F(PlacesTest, ThePlayersFoldersAreMadeAndOneThatCannotTakeFilesIsTold) {
     // A portable copy: one folder for all, a Replay file spoils only the replays.
     places.userDir = places.configDir = places.stateDir = dir / "portable";
     Write(places.userDir / "Replay", "a file where Replay should be");
-    writable = PrepareUserDir(places);
+    writable = PrepareUserDir(places, *TestOs());
     EXPECT_FALSE(writable.save);
     EXPECT_TRUE(writable.settings && writable.log);
 }
@@ -262,7 +268,7 @@ TEST_F(PlacesTest, WhatCannotBeWrittenIsToldOncePerFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
-        UnwritableNotice notice = TellUnwritable(c.places, c.writable, c.withLog);
+        UnwritableNotice notice = TellUnwritable(c.places, c.writable, c.withLog, CurrentPlatform());
         EXPECT_EQ(notice.lines, c.lines);
         EXPECT_EQ(notice.title, c.title);
     }
@@ -276,7 +282,7 @@ TEST_F(PlacesTest, TheFirstInstalledStartCopiesAnOldSaveAndItsReplaysOnce) {
     Places places;
     places.mode = RunMode::Installed;
     places.userDir = places.configDir = places.stateDir = dir / "data";
-    ASSERT_TRUE(PrepareUserDir(places).save);
+    ASSERT_TRUE(PrepareUserDir(places, *TestOs()).save);
 
     std::string note = CopyOldFiles(places, old);
     EXPECT_NE(note.find("copied savedata.dat and 1 replays"), std::string::npos) << note;

@@ -8,6 +8,7 @@
 
 #include "UploadQueueSupport.h"
 #include "app/online/OnlineUploads.h"
+#include "platform/Platform.h"
 
 namespace fs = std::filesystem;
 
@@ -30,27 +31,32 @@ TEST(BoardAnswerShown, TheGamesOwnAnswerAfterThoseQueuedBeforeIt) {
         BoardAnswer::State state;
         std::string line;
     } cases[] = {
-        {"its answer", 0, {{Ranked(3)}}, false, BoardAnswer::Answered, OutcomeNotice(Ranked(3))},
+        {"its answer",
+         0,
+         {{Ranked(3)}},
+         false,
+         BoardAnswer::Answered,
+         OutcomeNotice(Ranked(3), CurrentPlatform().language())},
         {"none yet", 0, {{}, {}}, false, BoardAnswer::Sending, ""},
         {"two before it, answered over two frames",
          2,
          {{Ranked(1)}, {Ranked(2), Ranked(5)}},
          false,
          BoardAnswer::Answered,
-         OutcomeNotice(Ranked(5))},
+         OutcomeNotice(Ranked(5), CurrentPlatform().language())},
         {"only those before it so far", 2, {{Ranked(1), Ranked(2)}}, false, BoardAnswer::Sending, ""},
         {"a later game's answer does not replace it",
          0,
          {{Ranked(4), Ranked(7)}},
          false,
          BoardAnswer::Answered,
-         OutcomeNotice(Ranked(4))},
+         OutcomeNotice(Ranked(4), CurrentPlatform().language())},
         {"offline before its turn: sent at the next start",
          1,
          {{UploadOutcome{}}},
          true,
          BoardAnswer::Answered,
-         OutcomeNotice(UploadOutcome{})},
+         OutcomeNotice(UploadOutcome{}, CurrentPlatform().language())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -61,7 +67,8 @@ TEST(BoardAnswerShown, TheGamesOwnAnswerAfterThoseQueuedBeforeIt) {
         EXPECT_EQ(answer.state, BoardAnswer::Sending);
         EXPECT_EQ(answer.line, "");
         for (size_t i = 0; i < c.frames.size(); ++i)
-            TellBoardAnswer(c.frames[i], i + 1 == c.frames.size() && c.idleAtEnd, &answer);
+            TellBoardAnswer(c.frames[i], i + 1 == c.frames.size() && c.idleAtEnd, CurrentPlatform().language(),
+                            &answer);
         EXPECT_EQ(answer.state, c.state);
         EXPECT_EQ(answer.line, c.line);
     }
@@ -69,7 +76,7 @@ TEST(BoardAnswerShown, TheGamesOwnAnswerAfterThoseQueuedBeforeIt) {
 
 TEST(BoardAnswerShown, NoGameWaitingTakesNoAnswer) {
     BoardAnswer answer;
-    TellBoardAnswer({Ranked(1)}, true, &answer);
+    TellBoardAnswer({Ranked(1)}, true, CurrentPlatform().language(), &answer);
     EXPECT_EQ(answer.state, BoardAnswer::None);
     EXPECT_EQ(answer.line, "");
 }
@@ -82,7 +89,8 @@ TEST(BoardAnswerShown, PendingCountsAnswersNotYetTaken) {
     BoardAddress address;
     std::string why;
     ASSERT_TRUE(ParseBoardUrl("http://127.0.0.1:1", &address, &why)) << why;  // nothing listens there
-    OnlineUploads uploads(address, "Nel", (home / "Upload").string(), (home / "board.key").string());
+    OnlineUploads uploads(address, "Nel", (home / "Upload").string(), (home / "board.key").string(),
+                          CurrentPlatform().files());
     uploads.Submit(std::vector<uint8_t>(100, 1));
     uploads.Submit(std::vector<uint8_t>(100, 2));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -16,6 +16,7 @@
 #include "app/online/BoardClient.h"
 #include "app/online/BoardKey.h"
 #include "app/online/OnlineUploads.h"
+#include "platform/Platform.h"
 
 namespace fs = std::filesystem;
 
@@ -135,7 +136,8 @@ TEST(BoardAnswer, TheUploadThreadKeepsOnlyWhatARetryCanHelp) {
     std::string why;
     ASSERT_TRUE(ParseBoardUrl("http://127.0.0.1:" + std::to_string(board.port), &address, &why)) << why;
     {
-        OnlineUploads uploads(address, "Nel", folder.string(), (home / "board.key").string());
+        OnlineUploads uploads(address, "Nel", folder.string(), (home / "board.key").string(),
+                              CurrentPlatform().files());
         for (int i = 0; i < 7; ++i) uploads.Submit(std::vector<uint8_t>(100, static_cast<uint8_t>(i)));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 6);
         ASSERT_EQ(outcomes.size(), 6u);

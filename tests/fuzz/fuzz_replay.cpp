@@ -13,7 +13,7 @@ void SetUpOnce() {
     if (input != nullptr) return;
     fuzz::StartHeadlessOnce();
     path = fuzz::MakeScratch("replay") / "dropped.rpy";
-    input = new InputState();
+    input = new InputState(CurrentPlatform());
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ protected:
         ASSERT_EQ(PlatformInit(), 0);
         run.fatal = FatalError();
         run.saveData = std::make_unique<SaveData>();
-        run.input = std::make_unique<InputState>();
+        run.input = std::make_unique<InputState>(*run.platform);
         run.cache = std::make_unique<ResourceCache>(&run.fatal);
         run.input->mouseX = run.input->mouseY = 0;
     }

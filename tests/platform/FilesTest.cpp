@@ -111,15 +111,15 @@ TEST_F(TempDir, SecondCopyIsRefusedHandsOverItsFileAndAnUnusableFolderDoesNotBlo
     std::vector<std::string> files;
     struct stat sock {};
     if (parent) {
-        EXPECT_EQ(platform::TakeRaiseRequest(&files), 1) << "asked to come to the front";
+        EXPECT_EQ(CurrentPlatform().os().TakeRaiseRequest(&files), 1) << "asked to come to the front";
         EXPECT_TRUE(files.empty());
-        EXPECT_EQ(platform::TakeRaiseRequest(&files), 0) << "asked once";
+        EXPECT_EQ(CurrentPlatform().os().TakeRaiseRequest(&files), 0) << "asked once";
     }
     const std::string replay = "/home/プレイヤー/a replay.rpy";
     EXPECT_EXIT(std::exit(AcquireSingleInstance("ZelmTest", replay.c_str()) == 0 ? 0 : 1), ::testing::ExitedWithCode(0),
                 "");
     if (parent) {
-        EXPECT_EQ(platform::TakeRaiseRequest(&files), 1);
+        EXPECT_EQ(CurrentPlatform().os().TakeRaiseRequest(&files), 1);
         EXPECT_EQ(files, std::vector<std::string>{replay}) << "the file handed over as it was named";
         EXPECT_EQ(stat((dir / "ZelmTest-").string().append(std::to_string(getuid())).append(".sock").c_str(), &sock),
                   0);

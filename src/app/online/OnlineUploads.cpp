@@ -73,8 +73,8 @@ struct OnlineUploads::Shared {
 };
 
 OnlineUploads::OnlineUploads(const BoardAddress& board, const std::string& name, const std::string& folder,
-                             const std::string& keyFile)
-    : shared(std::make_shared<Shared>()) {
+                             const std::string& keyFile, const Files& files)
+    : shared(std::make_shared<Shared>()), files(files) {
     shared->board = board;
     shared->name = name;
     shared->folder = folder;
@@ -103,7 +103,7 @@ void OnlineUploads::Submit(const std::vector<uint8_t>& replay) {
     std::snprintf(stem, sizeof stem, "%020lld",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
     const fs::path target = shared->folder / (std::string(stem) + ".rpy");
-    if (WriteFileAtomically(target.string(), replay.data(), replay.size()) != 0) return;
+    if (files.WriteFileAtomically(target.string(), replay.data(), replay.size()) != 0) return;
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->queue.push_back(target);
     shared->wake.notify_all();
@@ -128,35 +128,35 @@ bool OnlineUploads::Idle() {
     return !shared->busy && (shared->queue.empty() || shared->offline);
 }
 
-std::string OutcomeNotice(const UploadOutcome& outcome) {
+std::string OutcomeNotice(const UploadOutcome& outcome, const Language& language) {
     char line[256];
     if (outcome.kind == UploadOutcome::Ranked) {
         // TRANSLATORS: the score board's answer on the title: rank, then how many entries; fits in 628 pixels
-        std::snprintf(line, sizeof line, Tr("スコアボード：%lld位（%lld件中）").c_str(),
+        std::snprintf(line, sizeof line, language.Tr("スコアボード：%lld位（%lld件中）").c_str(),
                       static_cast<long long>(outcome.rank), static_cast<long long>(outcome.total));
         return line;
     }
     if (outcome.kind == UploadOutcome::NameRefused) {
         if (outcome.reason == "name-taken")
             // TRANSLATORS: the score board refused the upload: another player's key holds this name (or one like it); fits in 628 pixels
-            return Tr("スコアボード：この名前は別のプレイヤーのものです");
+            return language.Tr("スコアボード：この名前は別のプレイヤーのものです");
         if (outcome.reason == "address-banned")
             // TRANSLATORS: the score board's operator takes no uploads from the player's address; fits in 628 pixels
-            return Tr("スコアボード：この場所からは受け付けられません");
+            return language.Tr("スコアボード：この場所からは受け付けられません");
         // TRANSLATORS: the score board's operator has banned this player name; fits in 628 pixels
-        return Tr("スコアボード：この名前は使えません");
+        return language.Tr("スコアボード：この名前は使えません");
     }
     if (outcome.kind == UploadOutcome::Unreadable)
         // TRANSLATORS: the score board answered, but not in a way the game can read; fits in 628 pixels
-        return Tr("スコアボード：答えが読めませんでした");
+        return language.Tr("スコアボード：答えが読めませんでした");
     if (outcome.kind == UploadOutcome::Refused && outcome.reason == "name-invalid")
         // TRANSLATORS: the player's name (name= in zelm.ini) is empty or invisible to the score board; fits in 628 pixels
-        return Tr("スコアボード：名前が受け付けられません（zelm.ini の name=）");
+        return language.Tr("スコアボード：名前が受け付けられません（zelm.ini の name=）");
     if (outcome.kind == UploadOutcome::Refused)
         // TRANSLATORS: the score board did not take the replay (it did not play back as recorded); fits in 628 pixels
-        return Tr("スコアボード：このリプレイは受け付けられませんでした");
+        return language.Tr("スコアボード：このリプレイは受け付けられませんでした");
     // TRANSLATORS: the score board could not be reached; the replay is kept and sent at the next start; fits in 628 pixels
-    return Tr("スコアボードにつながりません（次の起動時に送ります）");
+    return language.Tr("スコアボードにつながりません（次の起動時に送ります）");
 }
 
 void AwaitBoardAnswer(int ahead, BoardAnswer* answer) {
@@ -165,7 +165,8 @@ void AwaitBoardAnswer(int ahead, BoardAnswer* answer) {
     answer->state = BoardAnswer::Sending;
 }
 
-void TellBoardAnswer(const std::vector<UploadOutcome>& outcomes, bool idle, BoardAnswer* answer) {
+void TellBoardAnswer(const std::vector<UploadOutcome>& outcomes, bool idle, const Language& language,
+                     BoardAnswer* answer) {
     for (const UploadOutcome& o : outcomes) {
         if (answer->state != BoardAnswer::Sending) return;
         if (answer->ahead > 0) {
@@ -173,10 +174,10 @@ void TellBoardAnswer(const std::vector<UploadOutcome>& outcomes, bool idle, Boar
             continue;
         }
         answer->state = BoardAnswer::Answered;
-        answer->line = OutcomeNotice(o);
+        answer->line = OutcomeNotice(o, language);
     }
     if (answer->state == BoardAnswer::Sending && idle) {
         answer->state = BoardAnswer::Answered;
-        answer->line = OutcomeNotice(UploadOutcome{});
+        answer->line = OutcomeNotice(UploadOutcome{}, language);
     }
 }

@@ -22,12 +22,15 @@
 // The queue folder's game path.
 constexpr const char* kUploadFolder = "Replay\\Upload";
 
+class Files;
+class Language;
+
 class OnlineUploads {
 public:
-    // folder, keyFile: native paths (the key is made at the first upload). Starts the thread, which
-    // first sends what an earlier run left queued.
+    // folder, keyFile: native paths (the key is made at the first upload); files writes the
+    // queue. Starts the thread, which first sends what an earlier run left queued.
     OnlineUploads(const BoardAddress& board, const std::string& name, const std::string& folder,
-                  const std::string& keyFile);
+                  const std::string& keyFile, const Files& files);
     // The thread is told to stop; a send in flight is left to end with the process (the
     // file stays queued until the board has answered).
     ~OnlineUploads();
@@ -47,10 +50,11 @@ public:
 private:
     struct Shared;
     std::shared_ptr<Shared> shared;
+    const Files& files;
 };
 
 // The line the title shows for an outcome, in the player's language (cp932).
-std::string OutcomeNotice(const UploadOutcome& outcome);
+std::string OutcomeNotice(const UploadOutcome& outcome, const Language& language);
 
 // A game handed over with `ahead` files queued before it: its show waits for
 // the answer after theirs.
@@ -58,4 +62,5 @@ void AwaitBoardAnswer(int ahead, BoardAnswer* answer);
 // The outcomes that came this frame, oldest first, told to the game waiting
 // for its answer; idle: the thread will send nothing more this run (offline),
 // so a game still waiting is told it goes at the next start.
-void TellBoardAnswer(const std::vector<UploadOutcome>& outcomes, bool idle, BoardAnswer* answer);
+void TellBoardAnswer(const std::vector<UploadOutcome>& outcomes, bool idle, const Language& language,
+                     BoardAnswer* answer);

@@ -88,10 +88,10 @@ int Fail(const char* what) {
 // The game's pictures, sounds and music from the data folder; anything else
 // it would read or write (a save, settings) in the private work folder, so
 // the player's files are never touched and the save is at its defaults.
-void PointPathsAt(const Options& o) {
+void PointPathsAt(const Options& o, Files& files) {
     std::vector<PathRule> rules;
     for (const char* folder : {"grp", "sound", "bgm", "dat"}) rules.push_back({folder, o.dataDir});
-    SetPathRoots(rules, o.workDir);
+    files.SetPathRoots(rules, o.workDir);
 }
 
 }  // namespace
@@ -101,7 +101,6 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, &o)) return Fail("wrong command line (it is started by zelm-replay render)");
     std::FILE* sound = std::fopen(o.soundFile.c_str(), "wb");
     if (!sound) return Fail(("cannot write " + o.soundFile + ": " + std::strerror(errno)).c_str());
-    PointPathsAt(o);
 
     long long frame = 0;
     bool soundKept = false;
@@ -111,6 +110,7 @@ int main(int argc, char** argv) {
             std::fwrite(samples, sizeof(float) * 2, static_cast<size_t>(frames), sound) != static_cast<size_t>(frames))
             soundWritten = false;
     });
+    PointPathsAt(o, sdl.platform().files());
     SetLogFileEnabled(0);
     if (PlatformInit() == -1) return Fail("cannot start SDL offscreen");
     SetDrawScreen(-2);

@@ -16,6 +16,7 @@
 
 #include "PlayServices.h"
 #include "core/RunState.h"
+#include "platform/OsServices.h"
 #include "core/SaveData.h"
 #include "play/Bot.h"
 #include "app/ReplayRunner.h"
@@ -80,8 +81,9 @@ int RunPlayCommand(int argc, char** argv) {
     std::error_code error;
     fs::path target = fs::absolute(out, error);
     fs::path home = fs::current_path(error);
-    std::string pattern = (fs::temp_directory_path(error) / "zelm-replay-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    const std::string pattern =
+        MakeOsServices()->MakeTempFolder((fs::temp_directory_path(error) / "zelm-replay-").string());
+    if (pattern.empty()) {
         std::perror("zelm-replay play: temporary folder");
         return 3;
     }

@@ -24,6 +24,7 @@
 
 #include "PlayServices.h"
 #include "core/RunState.h"
+#include "platform/OsServices.h"
 #include "RenderProcess.h"
 #include "RenderProgress.h"
 #include "app/ReplayRunner.h"
@@ -134,16 +135,14 @@ std::string Seconds(long long frames) {
 // The helper beside this program (the build's game folder, a portable copy),
 // else in the libexec folder of the installation this program is in, else in
 // the one it was built for.
-std::string FindHelper() {
-    const fs::path self = ProgramDir();
+std::string FindHelper(const OsServices& os) {
+    const fs::path self = os.ProgramDir();
     for (const fs::path& candidate : {self / "zelm-render", self / ".." / "libexec" / "zelm" / "zelm-render",
                                       fs::path(ZELM_LIBEXEC_DIR) / "zelm-render"}) {
         if (access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
     }
     return "";
 }
-
-const char* GetEnv(const char* name) { return std::getenv(name); }
 
 // A file name for FFmpeg that it takes as it is (no protocol, no pattern).
 std::string FileArg(const fs::path& path) { return "file:" + fs::absolute(path).string(); }
@@ -196,9 +195,9 @@ struct Scratch {
     }
 };
 
-bool MakeScratch(const Request& r, Scratch* s, std::string* why) {
-    std::string pattern = (fs::temp_directory_path() / "zelm-render-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+bool MakeScratch(const OsServices& os, const Request& r, Scratch* s, std::string* why) {
+    const std::string pattern = os.MakeTempFolder((fs::temp_directory_path() / "zelm-render-").string());
+    if (pattern.empty()) {
         *why = "cannot make a temporary folder: " + std::string(std::strerror(errno));
         return false;
     }
@@ -206,11 +205,13 @@ bool MakeScratch(const Request& r, Scratch* s, std::string* why) {
     fs::path out = r.out;
     if (r.format == Format::Png) out = fs::path(r.out).parent_path();  // the trailing slash goes
     fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-    std::string partial = (folder / ("." + out.filename().string() + ".partial-XXXXXX")).string();
+    const std::string partialPrefix = (folder / ("." + out.filename().string() + ".partial-")).string();
+    std::string partial = partialPrefix + "XXXXXX";
     // Made private; the finished OUT gets the permissions of any new file.
     const mode_t mask = umask(0);
     umask(mask);
-    const bool made = r.format == Format::Png ? mkdtemp(partial.data()) != nullptr : [&] {
+    if (r.format == Format::Png) partial = os.MakeTempFolder(partialPrefix);
+    const bool made = r.format == Format::Png ? !partial.empty() : [&] {
         const int fd = mkstemp(partial.data());
         if (fd >= 0) close(fd);
         return fd >= 0;
@@ -340,13 +341,16 @@ bool Finish(const Request& r, Scratch* s, std::string* why) {
 
 // What a render shares between its passes.
 struct Job {
-    Job(const Request& request, std::string ffmpeg, std::string helper, fs::path dataDir, long long from, long long to)
-        : request(request),
+    Job(const OsServices& os, const Request& request, std::string ffmpeg, std::string helper, fs::path dataDir,
+        long long from, long long to)
+        : os(os),
+          request(request),
           ffmpeg(std::move(ffmpeg)),
           helper(std::move(helper)),
           dataDir(std::move(dataDir)),
           from(from),
           to(to) {}
+    const OsServices& os;
     const Request& request;
     std::string ffmpeg, helper;
     fs::path dataDir;
@@ -428,7 +432,7 @@ int Render(Job& job) {
     Scratch& s = job.scratch;
     CatchStopSignals();
     std::string why;
-    if (!MakeScratch(r, &s, &why)) return Refuse(why);
+    if (!MakeScratch(job.os, r, &s, &why)) return Refuse(why);
     job.log = s.dir / "ffmpeg.log";
     job.logFd = open(job.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (job.logFd < 0) return Refuse("cannot write in " + s.dir.string());
@@ -466,9 +470,10 @@ int RunRenderCommand(int argc, char** argv) {
         std::fprintf(stderr, "zelm-replay: render needs FFmpeg (ffmpeg not found on PATH)\n");
         return 1;
     }
-    const std::string helper = FindHelper();
+    const std::unique_ptr<OsServices> os = MakeOsServices();
+    const std::string helper = FindHelper(*os);
     if (helper.empty()) return Refuse("its drawing program zelm-render is missing (installed beside zelm-replay?)");
-    const Places places = FindPlaces(ProgramDir(), "", GetEnv);
+    const Places places = FindPlaces(os->ProgramDir(), "", *os);
     if (places.dataDir.empty()) return Refuse("the game's data was not found (set ZELM_DATA_DIR)");
 
     RunState state;
@@ -486,6 +491,6 @@ int RunRenderCommand(int argc, char** argv) {
     const long long to = r.to < 0 ? total : std::min(total, std::llround(r.to * kFramesPerSecond));
     if (from >= total) return Refuse("--from is past the end: the video lasts " + Seconds(total));
     if (to <= from) return Refuse("--from and --to leave no frame");
-    Job job(r, ffmpeg, helper, places.dataDir, from, to);
+    Job job(*os, r, ffmpeg, helper, places.dataDir, from, to);
     return Render(job);
 }

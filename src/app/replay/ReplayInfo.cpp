@@ -26,21 +26,20 @@ struct ReplayInfo {
 
 // The description reads as the game's caption would here: in the locale's
 // language, from the catalogues of the game's data when it is found.
-void SpeakTheLocalesLanguage() {
-    const Places places =
-        FindPlaces(ProgramDir(), "", [](const char* name) -> const char* { return std::getenv(name); });
+void SpeakTheLocalesLanguage(SystemServices& system) {
+    const Places places = FindPlaces(system.os->ProgramDir(), "", *system.os);
     if (places.dataDir.empty()) return;
-    SetPathRoots({{"dat", places.dataDir.string()}}, "");
-    SetLanguage("auto");
+    system.files.SetPathRoots({{"dat", places.dataDir.string()}}, "");
+    system.SetLanguage("auto");
 }
 
 // Reads the whole replay, as the game reads it before it plays.
-bool ReadInfo(const char* path, ReplayInfo* info, std::string* reason) {
+bool ReadInfo(const SystemServices& system, const char* path, ReplayInfo* info, std::string* reason) {
     ReplayData replay;
     if (LoadReplayFile(path, &replay, reason) != ReplayFault::None) return false;
     info->header = DecodeReplayHeader(replay.header);
     info->checksumComputed = ReplayHeaderChecksum(replay.header);
-    info->description = Cp932ToUtf8(ReplayDescription(replay.header));
+    info->description = system.os->Cp932ToUtf8(ReplayDescription(system.language, replay.header));
     info->compressed = replay.compressed;
     const auto bytes = static_cast<int64_t>(replay.records.size());
     info->frames = bytes / kFrameRecordSize;
@@ -59,15 +58,15 @@ std::string MinutesSeconds(int64_t ms) {
     return text;
 }
 
-void PrintText(const char* path, const ReplayInfo& info) {
+void PrintText(const OsServices& os, const char* path, const ReplayInfo& info) {
     const ReplayHeaderFields& h = info.header;
     bool checksumOk = h.checksum == info.checksumComputed;
     std::printf("file:            %s\n", path);
     std::printf("description:     %s\n", info.description.c_str());
     std::printf("seed:            %d\n", h.seed);
-    std::printf("time stamp:      %s\n", Cp932ToUtf8(h.timeStamp).c_str());
+    std::printf("time stamp:      %s\n", os.Cp932ToUtf8(h.timeStamp).c_str());
     std::printf("slowdown rate:   %.2f%%\n", h.slowdownRate);
-    std::printf("version:         %s\n", Cp932ToUtf8(h.version).c_str());
+    std::printf("version:         %s\n", os.Cp932ToUtf8(h.version).c_str());
     std::printf("score:           %d\n", h.score);
     std::printf("max chain:       %d\n", h.maxChain);
     std::printf("level:           %d\n", h.level);
@@ -82,15 +81,15 @@ void PrintText(const char* path, const ReplayInfo& info) {
     std::printf("compressed:      %s\n", info.compressed ? "yes (gzip)" : "no");
 }
 
-void PrintJson(const char* path, const ReplayInfo& info) {
+void PrintJson(const OsServices& os, const char* path, const ReplayInfo& info) {
     const ReplayHeaderFields& h = info.header;
     nlohmann::ordered_json j;
     j["file"] = path;
     j["description"] = info.description;
     j["seed"] = h.seed;
-    j["timeStamp"] = Cp932ToUtf8(h.timeStamp);
+    j["timeStamp"] = os.Cp932ToUtf8(h.timeStamp);
     j["slowdownRate"] = h.slowdownRate;  // null when the stored value is not a number
-    j["version"] = Cp932ToUtf8(h.version);
+    j["version"] = os.Cp932ToUtf8(h.version);
     j["score"] = h.score;
     j["maxChain"] = h.maxChain;
     j["level"] = h.level;
@@ -127,16 +126,17 @@ int RunInfoCommand(int argc, char** argv) {
         std::fprintf(stderr, "zelm-replay info: no file given (see zelm-replay info --help)\n");
         return 1;
     }
-    SpeakTheLocalesLanguage();
+    SystemServices system;
+    SpeakTheLocalesLanguage(system);
     ReplayInfo info;
     std::string reason;
-    if (!ReadInfo(path, &info, &reason)) {
+    if (!ReadInfo(system, path, &info, &reason)) {
         std::fprintf(stderr, "zelm-replay info: %s: not a replay: %s\n", path, reason.c_str());
         return 2;
     }
     if (json)
-        PrintJson(path, info);
+        PrintJson(*system.os, path, info);
     else
-        PrintText(path, info);
+        PrintText(*system.os, path, info);
     return 0;
 }

@@ -12,13 +12,15 @@
 #include "app/online/BoardKey.h"
 #include "app/start/Places.h"
 #include "core/ReplayFormat.h"
+#include "platform/OsServices.h"
 
 namespace {
 
-const char* Env(const char* name) { return std::getenv(name); }
-
 // Where the game keeps its key: the player's folder as the game finds it.
-std::string GameKeyFile() { return (FindPlaces(ProgramDir(), "", Env).userDir / "Replay" / "board.key").string(); }
+std::string GameKeyFile() {
+    const std::unique_ptr<OsServices> os = MakeOsServices();
+    return (FindPlaces(os->ProgramDir(), "", *os).userDir / "Replay" / "board.key").string();
+}
 
 // The board's texts may hold anything: never let one stop the line.
 std::string Dumped(const nlohmann::json& line) {

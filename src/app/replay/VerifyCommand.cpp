@@ -2,7 +2,6 @@
 // as the title plays a dropped file, and compares the result with its header.
 // N threads verify at once, each with its own run state; the lines come out
 // in the order of the files, as one thread gives them.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,15 +15,9 @@
 
 #include "app/Verify.h"
 #include "core/ReplayFormat.h"
+#include "platform/OsServices.h"
 
 namespace {
-
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct VerifyJob {
     const char* file = nullptr;
@@ -127,7 +120,7 @@ int RunVerifyCommand(int argc, char** argv) {
 
     if (stats) {
         // The whole process, start-up included, all threads together.
-        double cpu = ProcessCpuSeconds();
+        double cpu = MakeOsServices()->ProcessCpuSeconds();
         double perSecond = cpu > 0 ? static_cast<double>(frames) / cpu : 0;
         std::fprintf(stderr,
                      "verify: %lld play frames in %.3f s of CPU: %.0f frames per CPU second, %.0f times real time "

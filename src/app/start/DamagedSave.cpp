@@ -9,20 +9,21 @@
 namespace {
 
 // Where the player can find it: a portable game names its files relative to its folder.
-std::string FullPath(const char* gamePath) {
+std::string FullPath(const Files& files, const char* gamePath) {
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::absolute(NativePath(gamePath), ec);
-    return ec ? NativePath(gamePath) : path.lexically_normal().string();
+    const std::filesystem::path path = std::filesystem::absolute(files.NativePath(gamePath), ec);
+    return ec ? files.NativePath(gamePath) : path.lexically_normal().string();
 }
 
 }  // namespace
 
-DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome) {
+DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome, const Platform& platform) {
+    const Files& files = platform.files();
     DamagedSaveNotice notice;
     const bool restored = outcome.kind == SaveReadOutcome::DamagedRestored;
     if (!restored && outcome.kind != SaveReadOutcome::DamagedStartedFresh) return notice;
-    const std::string aside = FullPath(kDamagedSaveFile);
-    notice.line = FullPath(kSaveFile) + " is damaged (" + outcome.fault + "): ";
+    const std::string aside = FullPath(files, kDamagedSaveFile);
+    notice.line = FullPath(files, kSaveFile) + " is damaged (" + outcome.fault + "): ";
     std::error_code ec;
     if (outcome.keptAside)
         notice.line += "kept as " + aside;
@@ -30,11 +31,11 @@ DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome) {
         notice.line += "not kept, " + aside + " holds an earlier damaged save";
     else
         notice.line += "could not be kept as " + aside;
-    notice.line += restored ? "; restored from " + FullPath(kSaveBackupFile) : "; starting with a fresh save";
+    notice.line += restored ? "; restored from " + FullPath(files, kSaveBackupFile) : "; starting with a fresh save";
     // TRANSLATORS: the notice on the title when the save was damaged and the one before it is taken; fits in 628 pixels
-    const std::string back = Tr("セーブデータが壊れていたため、ひとつ前のセーブに戻しました");
+    const std::string back = platform.language().Tr("セーブデータが壊れていたため、ひとつ前のセーブに戻しました");
     // TRANSLATORS: the notice on the title when the save was damaged and no sound one is left; fits in 628 pixels
-    const std::string fresh = Tr("セーブデータが壊れていたため、新しいセーブで始めます");
-    notice.title = Cp932ToUtf8(restored ? back : fresh);
+    const std::string fresh = platform.language().Tr("セーブデータが壊れていたため、新しいセーブで始めます");
+    notice.title = platform.os().Cp932ToUtf8(restored ? back : fresh);
     return notice;
 }

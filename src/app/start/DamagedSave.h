@@ -5,6 +5,8 @@
 
 #include "core/SaveData.h"
 
+class Platform;
+
 // A line for standard error (the fault, where the file went, what the game
 // starts with) and one line in UTF-8 for the title; both empty for a sound
 // or missing save.
@@ -12,4 +14,4 @@ struct DamagedSaveNotice {
     std::string line;
     std::string title;
 };
-DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome);
+DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome, const Platform& platform);

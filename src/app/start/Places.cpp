@@ -1,9 +1,5 @@
 #include "app/start/Places.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -23,21 +19,6 @@ namespace {
 
 constexpr const char* kDataFolders[] = {"grp", "sound", "bgm", "dat"};
 
-fs::path HomeDir(const char* (*env)(const char*)) {
-    const char* home = env("HOME");
-    if (home && *home) return home;
-    const passwd* pw = getpwuid(getuid());
-    return pw && pw->pw_dir ? fs::path(pw->pw_dir) : fs::path("/");
-}
-
-// An XDG folder: the variable when it holds an absolute path (relative ones
-// are to be ignored), else the default under the home folder.
-fs::path XdgDir(const char* (*env)(const char*), const char* variable, const char* fallback) {
-    const char* value = env(variable);
-    if (value && value[0] == '/') return fs::path(value) / "zelm";
-    return HomeDir(env) / fallback / "zelm";
-}
-
 void LookAt(Places* places, const fs::path& dir, const char* why) {
     if (!places->dataDir.empty()) return;
     std::string lacking;
@@ -49,26 +30,7 @@ void LookAt(Places* places, const fs::path& dir, const char* why) {
     places->searched.push_back(dir.string() + " (" + why + ": " + (lacking.empty() ? "found" : lacking) + ")");
 }
 
-// True when a file can be made, written and removed in dir.
-bool CanWriteIn(const fs::path& dir) {
-    fs::path probe = dir / (".zelm-write-test-" + std::to_string(getpid()));
-    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    // A whole block, so a full disk shows here and not at the first save.
-    static const char block[4096] = {};
-    bool ok = write(fd, block, sizeof block) == static_cast<ssize_t>(sizeof block) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = unlink(probe.c_str()) == 0 && ok;
-    return ok;
-}
-
 }  // namespace
-
-fs::path ProgramDir() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : self.parent_path();
-}
 
 bool IsDataDir(const fs::path& dir, std::string* lacking) {
     std::error_code ec;
@@ -86,14 +48,14 @@ bool IsDataDir(const fs::path& dir, std::string* lacking) {
     return missing.empty();
 }
 
-Places FindPlaces(const fs::path& programDir, const std::string& dataDirOption, const char* (*env)(const char*)) {
+Places FindPlaces(const fs::path& programDir, const std::string& dataDirOption, const OsServices& os) {
     Places places;
     places.programDir = programDir;
     std::error_code ec;
     places.mode = fs::exists(programDir / "zelm.portable", ec) ? RunMode::Portable : RunMode::Installed;
 
     if (!dataDirOption.empty()) LookAt(&places, fs::absolute(dataDirOption, ec), "--data-dir");
-    const char* fromEnv = env("ZELM_DATA_DIR");
+    const char* fromEnv = os.GetEnv("ZELM_DATA_DIR");
     if (fromEnv && *fromEnv) LookAt(&places, fs::absolute(fromEnv, ec), "ZELM_DATA_DIR");
     if (places.mode == RunMode::Portable) {
         LookAt(&places, programDir, "the program's folder");
@@ -101,14 +63,15 @@ Places FindPlaces(const fs::path& programDir, const std::string& dataDirOption, 
     } else {
         LookAt(&places, (programDir / ".." / "share" / "zelm").lexically_normal(), "beside the program");
         LookAt(&places, ZELM_INSTALLED_DATA_DIR, "installed");
-        places.configDir = XdgDir(env, "XDG_CONFIG_HOME", ".config");
-        places.userDir = XdgDir(env, "XDG_DATA_HOME", ".local/share");
-        places.stateDir = XdgDir(env, "XDG_STATE_HOME", ".local/state");
+        const OsServices::PlayerFolders folders = os.InstalledPlayerFolders();
+        places.configDir = folders.config;
+        places.userDir = folders.user;
+        places.stateDir = folders.state;
     }
     return places;
 }
 
-bool ApplyPlaces(const Places& places) {
+bool ApplyPlaces(const Places& places, Files& files) {
     std::vector<PathRule> rules;
     if (places.mode == RunMode::Portable) {
         std::error_code ec;
@@ -118,21 +81,21 @@ bool ApplyPlaces(const Places& places) {
         if (!places.dataDir.empty() && !fs::equivalent(places.dataDir, places.programDir, ec)) {
             for (const char* folder : kDataFolders) rules.push_back({folder, places.dataDir.string()});
         }
-        SetPathRoots(rules, "");
+        files.SetPathRoots(rules, "");
         return true;
     }
     for (const char* folder : kDataFolders) rules.push_back({folder, places.dataDir.string()});
     rules.push_back({"zelm.ini", places.configDir.string()});
     rules.push_back({"zelm.log", places.stateDir.string()});
-    SetPathRoots(rules, places.userDir.string());
+    files.SetPathRoots(rules, places.userDir.string());
     return true;
 }
 
-Writable PrepareUserDir(const Places& places) {
-    auto ready = [](const fs::path& dir) {
+Writable PrepareUserDir(const Places& places, const OsServices& os) {
+    auto ready = [&os](const fs::path& dir) {
         std::error_code ec;
         fs::create_directories(dir, ec);
-        return !ec && CanWriteIn(dir);
+        return !ec && os.CanWriteIn(dir);
     };
     const bool userDirOk = ready(places.userDir);
     Writable writable;
@@ -143,7 +106,9 @@ Writable PrepareUserDir(const Places& places) {
     return writable;
 }
 
-UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, bool withLog) {
+UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, bool withLog,
+                                const Platform& platform) {
+    const Language& spoken = platform.language();
     struct Lost {
         bool lost;
         const fs::path& folder;
@@ -152,9 +117,9 @@ UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, 
     };
     const Lost all[] = {
         // TRANSLATORS: this and the next two: what is lost, in the unwritable-folder notice on the title
-        {!writable.save, places.userDir, "progress", Tr("進み具合")},
-        {!writable.settings, places.configDir, "settings", Tr("設定")},
-        {withLog && !writable.log, places.stateDir, "the log", Tr("ログ")},
+        {!writable.save, places.userDir, "progress", spoken.Tr("進み具合")},
+        {!writable.settings, places.configDir, "settings", spoken.Tr("設定")},
+        {withLog && !writable.log, places.stateDir, "the log", spoken.Tr("ログ")},
     };
     UnwritableNotice notice;
     std::string titleWords;
@@ -162,7 +127,7 @@ UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, 
     for (const Lost& one : all) {
         if (!one.lost) continue;
         // TRANSLATORS: joins two of the notice's words, "progress と settings"
-        titleWords += (titleWords.empty() ? "" : Tr("と")) + one.words;
+        titleWords += (titleWords.empty() ? "" : spoken.Tr("と")) + one.words;
         bool seen = false;
         for (const fs::path& folder : told) seen = seen || folder == one.folder;
         if (seen) continue;
@@ -177,10 +142,10 @@ UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, 
     }
     if (!titleWords.empty()) {
         // TRANSLATORS: the notice on the title when the player's files cannot be written; %s: what is lost
-        const std::string format = Tr("保存先に書き込めないため、%sは保存されません");
+        const std::string format = spoken.Tr("保存先に書き込めないため、%sは保存されません");
         std::vector<char> line(format.size() + titleWords.size() + 1);
         std::snprintf(line.data(), line.size(), format.c_str(), titleWords.c_str());
-        notice.title = Cp932ToUtf8(line.data());
+        notice.title = platform.os().Cp932ToUtf8(line.data());
     }
     return notice;
 }

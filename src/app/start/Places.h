@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+class Files;
+class OsServices;
+class Platform;
+
 enum class RunMode { Portable, Installed };
 
 struct Places {
@@ -24,22 +28,18 @@ struct Places {
     std::filesystem::path stateDir;     // zelm.log
 };
 
-// The folder of the running program (from /proc/self/exe).
-std::filesystem::path ProgramDir();
-
 // Decides the mode and looks for the data: dataDirOption (--data-dir), then
 // $ZELM_DATA_DIR, then the program's folder (portable) or
 // <program folder>/../share/zelm and the compiled-in folder (installed).
-// env reads an environment variable (getenv in the game, a table in tests).
-Places FindPlaces(const std::filesystem::path& programDir, const std::string& dataDirOption,
-                  const char* (*env)(const char*));
+// The environment and the installed player's folders are the system's (os).
+Places FindPlaces(const std::filesystem::path& programDir, const std::string& dataDirOption, const OsServices& os);
 
 // A folder that holds grp, sound, bgm and dat; otherwise what it lacks.
 bool IsDataDir(const std::filesystem::path& dir, std::string* lacking);
 
 // Points the platform's game paths at the places. In portable mode the
 // working folder becomes the program's folder (false when it cannot).
-bool ApplyPlaces(const Places& places);
+bool ApplyPlaces(const Places& places, Files& files);
 
 // Which of the player's folders can take files (a read-only or full disk,
 // a file where a folder should be: false).
@@ -51,7 +51,7 @@ struct Writable {
 
 // Makes the player's folder with its Replay folder, the settings folder and
 // the log's folder where missing, and tells which of them can be written.
-Writable PrepareUserDir(const Places& places);
+Writable PrepareUserDir(const Places& places, const OsServices& os);
 
 // What the player is told, once, when folders cannot take files: a line per
 // folder for standard error ("DIR cannot be written: progress and settings
@@ -61,7 +61,7 @@ struct UnwritableNotice {
     std::vector<std::string> lines;
     std::string title;
 };
-UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, bool withLog);
+UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, bool withLog, const Platform& platform);
 
 // On the first installed start without a save: a save and replays found in
 // fromDir are copied (never moved) into the player's folder. Returns a line

@@ -86,14 +86,13 @@ struct TextEntry {
     std::list<TextKey>::iterator age;
 };
 
-// SdlLifecycle.cpp: signals and a lost display, for the whole program.
-// Installed by SdlPlatform before anything else of SDL runs.
-void InstallLifecycleHandlers();
-void RemoveLifecycleHandlers();
-bool QuitSignalled();  // SIGTERM, SIGINT or SIGHUP came: end as the close button does
-// While the question is open nothing is kept yet: a signal then ends the
-// program at once (AskYesNo in Platform.h).
-void SetQuestionOpen(bool open);
+// SdlLifecycle.cpp: the quit signals (through the system's services) and a
+// lost display, for the whole program. Installed by SdlPlatform before
+// anything else of SDL runs.
+void InstallLifecycleHandlers(OsServices& os);
+void RemoveLifecycleHandlers(OsServices& os);
+// The hook a lost display runs (Platform::SetDisplayLostHook).
+void SetDisplayLostHookOnce(void (*hook)());
 
 // SDL_Init(VIDEO) took a driver that shows nothing (SdlWindow.cpp).
 bool NoScreen();
@@ -101,10 +100,7 @@ bool NoScreen();
 // The game's font: the file fontconfig picks for a pattern (SdlDraw.cpp).
 // Every language but Japanese takes the same design with proportional
 // Latin letters (the Japanese face's are of one width, a typewriter's).
-constexpr char kGameFontPattern[] = "sans:lang=ja";
-constexpr char kLatinFontPattern[] = "VL PGothic";
-std::string FindFontFile(const char* pattern);
-std::string GameFontFile();  // for the language spoken now
+std::string GameFontFile(const OsServices& os, const std::string& language);
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -199,6 +195,7 @@ public:
     int WaitAnyKey() override;
 
     int AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes, const char* cp932No) override;
+    void SetDisplayLostHook(void (*hook)()) override { SetDisplayLostHookOnce(hook); }
 #ifdef __EMSCRIPTEN__
     int OfferFileDownload(const char* gamePath) override;  // web/WebFiles.cpp
 #endif

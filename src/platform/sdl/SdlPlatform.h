@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class Platform;
+
 namespace platform {
 class SdlBackend;
 }
@@ -32,6 +34,9 @@ public:
     // game has started so far, into the sink; returns when they are there.
     // false when the mixer stopped.
     bool RunSound(int frames);
+
+    // The platform over this backend.
+    Platform& platform();
 
     // Files came in that were missing (the browser's music package, loaded
     // after the title shows): the tune last asked for starts now if its file

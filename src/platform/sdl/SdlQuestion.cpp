@@ -63,8 +63,7 @@ public:
     Question(int scale, const std::string& text, const std::string& yes, const std::string& no, int yesFocused)
         : scale(scale), text(text), labels{yes, no}, focus(yesFocused ? 0 : 1) {}
 
-    bool Open(const std::string& caption) {
-        const std::string fontFile = GameFontFile();
+    bool Open(const std::string& caption, const std::string& fontFile) {
         if (fontFile.empty()) return false;
         font.reset(TTF_OpenFont(fontFile.c_str(), kTextSize * scale));
         edge.reset(TTF_OpenFont(fontFile.c_str(), kTextSize * scale));
@@ -232,17 +231,20 @@ private:
 // afresh by PlatformInit. No display (or any failure) counts as No, so the
 // game falls back to a window.
 int SdlBackend::AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes, const char* cp932No) {
-    if (QuitSignalled() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    if (facade.os().QuitRequested() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
     int answer = 0;
     if (!NoScreen() && TTF_Init() == 0) {
         int w = kScreenWidth, h = kScreenHeight;
         AutomaticWindowSize(&w, &h);
         {
-            Question question(std::max(1, w / kScreenWidth), Cp932ToUtf8(cp932Text), Cp932ToUtf8(cp932Yes),
-                              Cp932ToUtf8(cp932No), yesNoDefault);
-            SetQuestionOpen(true);
-            if (question.Open(Cp932ToUtf8(cp932Caption)) && !QuitSignalled()) answer = question.Answer();
-            SetQuestionOpen(false);
+            OsServices& os = facade.os();
+            Question question(std::max(1, w / kScreenWidth), os.Cp932ToUtf8(cp932Text), os.Cp932ToUtf8(cp932Yes),
+                              os.Cp932ToUtf8(cp932No), yesNoDefault);
+            os.SetQuestionOpen(true);
+            const std::string fontFile = GameFontFile(os, facade.language().Code());
+            if (question.Open(os.Cp932ToUtf8(cp932Caption), fontFile) && !os.QuitRequested())
+                answer = question.Answer();
+            os.SetQuestionOpen(false);
         }
         TTF_Quit();
     }

@@ -6,9 +6,8 @@
 
 namespace platform {
 
-void InstallLifecycleHandlers() {}
-void RemoveLifecycleHandlers() {}
-bool QuitSignalled() { return false; }
-void SetQuestionOpen(bool) {}
+void InstallLifecycleHandlers(OsServices&) {}
+void RemoveLifecycleHandlers(OsServices&) {}
+void SetDisplayLostHookOnce(void (*)()) {}
 
 }  // namespace platform
