@@ -125,7 +125,7 @@ BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap, int r
     game.ended = game.gameOverFrame >= 0 ? 1 : 0;
     game.turns = bot.TurnsMade();
     if (finished && !input.SavedReplayPath().empty())
-        game.replayPath = run.platform->files().NativePath(input.SavedReplayPath().c_str());
+        game.replayPath = run.platform->GameFiles().NativePath(input.SavedReplayPath().c_str());
     if (!finished) input.StopRecording();
     return game;
 }

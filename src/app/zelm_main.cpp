@@ -37,7 +37,7 @@ RunState* gameRun = nullptr;
 
 // The display went away under the game: keep the save, as a normal end would.
 void WriteSaveOnDisplayLost() {
-    if (gameRun && gameRun->saveData) gameRun->saveData->Write(gameRun->platform->files());
+    if (gameRun && gameRun->saveData) gameRun->saveData->Write(gameRun->platform->GameFiles());
 }
 
 // The player's choices, kept in "zelm.ini" for the next start.
@@ -52,12 +52,13 @@ void TellUnwritableOnce(const Places& places, const Writable& writable) {
     const Platform& platform = *gameRun->platform;
     const UnwritableNotice notice = TellUnwritable(places, writable, gameRun->flags.debugMode != 0, platform);
     for (const std::string& line : notice.lines) std::fprintf(stderr, "zelm: %s\n", line.c_str());
-    if (!notice.title.empty()) ShowTitleNotice(*gameRun, platform.os().Utf8ToCp932(notice.title), kTitleNoticeFrames);
+    if (!notice.title.empty())
+        ShowTitleNotice(*gameRun, platform.System().Utf8ToCp932(notice.title), kTitleNoticeFrames);
     if (!writable.settings) settingsLossTold = true;
 }
 
 void WriteRemembered() {
-    const Files& files = gameRun->platform->files();
+    const Files& files = gameRun->platform->GameFiles();
     if (WritePlayerSettings(files, inFile, remembered) || settingsLossTold) return;
     Places configOnly;
     std::error_code ec;
@@ -106,7 +107,7 @@ std::string OnlineSetting(const Files& files, const char* key) {
 // every finished game's replay is queued and sent in the background; the
 // answers show on the title. Without one, nothing is ever sent.
 std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& commandLineBoard) {
-    const Files& files = run.platform->files();
+    const Files& files = run.platform->GameFiles();
     const std::string url = commandLineBoard.empty() ? OnlineSetting(files, "board") : commandLineBoard;
     if (url.empty()) return nullptr;
     BoardAddress board;
@@ -129,7 +130,8 @@ std::unique_ptr<OnlineUploads> StartUploads(RunState& run, const std::string& co
 // With a board set, T plays the board's seed of the day, asked for on a
 // thread of its own; the title says whether the game will be ranked.
 std::unique_ptr<DailyFetcher> StartDailyFetch(RunState& run, const std::string& commandLineBoard) {
-    const std::string url = commandLineBoard.empty() ? OnlineSetting(run.platform->files(), "board") : commandLineBoard;
+    const std::string url =
+        commandLineBoard.empty() ? OnlineSetting(run.platform->GameFiles(), "board") : commandLineBoard;
     BoardAddress board;
     std::string why;
     if (url.empty() || !ParseBoardUrl(url, &board, &why)) return nullptr;  // StartUploads has said why
@@ -158,14 +160,14 @@ void ShowUploadOutcomes(RunState& run, OnlineUploads& uploads) {
                          static_cast<long long>(o.rank), static_cast<long long>(o.total));
         else
             std::fprintf(stderr, "zelm: score board: %s\n", o.error.c_str());
-        ShowTitleNotice(run, OutcomeNotice(o, run.platform->language()), 2 * kTitleNoticeFrames);
+        ShowTitleNotice(run, OutcomeNotice(o, run.platform->GameLanguage()), 2 * kTitleNoticeFrames);
     }
-    TellBoardAnswer(outcomes, uploads.Idle(), run.platform->language(), &run.Memory<BoardAnswer>());
+    TellBoardAnswer(outcomes, uploads.Idle(), run.platform->GameLanguage(), &run.Memory<BoardAnswer>());
 }
 
 // The title's language key: the language taken is the player's choice from now on.
 void RememberLanguage(const Platform& platform) {
-    platform.files().WriteSettings({{"OPTION", "language", platform.language().Code()}}, kSettingsFile);
+    platform.GameFiles().WriteSettings({{"OPTION", "language", platform.GameLanguage().Code()}}, kSettingsFile);
 }
 
 // Cut to lines of at most width bytes, at spaces or slashes where possible.
@@ -192,13 +194,14 @@ int ShowDataMissing(const Places& places, Platform& platform) {
     for (const std::string& line : text) std::fprintf(stderr, "zelm: %s\n", line.c_str());
 
     // TRANSLATORS: the first line of the window that says the data is missing; fits in 640 pixels
-    const std::string heading = platform.language().Tr("ゲームのデータが見つかりません（クリックかキーで終わります）");
+    const std::string heading =
+        platform.GameLanguage().Tr("ゲームのデータが見つかりません（クリックかキーで終わります）");
     ChangeWindowMode(1);
     SetMainWindowTitle("Zelm");
     if (PlatformInit() == -1) return 1;
     std::vector<std::string> screen = {heading};
     for (const std::string& line : text)
-        for (const std::string& part : Wrap(line, 78)) screen.push_back(platform.os().Utf8ToCp932(part));
+        for (const std::string& part : Wrap(line, 78)) screen.push_back(platform.System().Utf8ToCp932(part));
     // Drawn twice: the window may not be on the screen yet at the first present.
     for (int pass = 0; pass < 2; pass++) {
         ClearScreen();
@@ -235,12 +238,12 @@ int main(int argc, char** argv) {
 
     // Owned here and ended explicitly: nothing of SDL or X runs in static destruction.
     SdlPlatform sdl;
-    Platform& platform = sdl.platform();
-    OsServices& os = platform.os();
+    Platform& platform = sdl.Facade();
+    OsServices& os = platform.System();
     std::error_code ec;
     const std::filesystem::path startDir = std::filesystem::current_path(ec);
     const Places places = FindPlaces(os.ProgramDir(), line.dataDir, os);
-    if (!ApplyPlaces(places, platform.files())) {
+    if (!ApplyPlaces(places, platform.GameFiles())) {
         std::fprintf(stderr, "zelm: cannot work in the program's folder %s\n", places.programDir.c_str());
         return 1;
     }
@@ -260,14 +263,14 @@ int main(int argc, char** argv) {
                          line.replayFile.c_str());
         return 0;
     }
-    if (!line.language.empty() && !IsLanguageInstalled(platform.files(), line.language)) {
+    if (!line.language.empty() && !IsLanguageInstalled(platform.GameFiles(), line.language)) {
         std::string codes;
-        for (const std::string& code : InstalledLanguages(platform.files()))
+        for (const std::string& code : InstalledLanguages(platform.GameFiles()))
             codes += (codes.empty() ? "" : ", ") + code;
         std::fprintf(stderr, "zelm: no language %s here (there are: %s)\n", line.language.c_str(), codes.c_str());
         return 2;
     }
-    platform.SetLanguage(line.language.empty() ? LanguageSetting(platform.files()) : line.language);
+    platform.SetLanguage(line.language.empty() ? LanguageSetting(platform.GameFiles()) : line.language);
     platform.SetLanguageHandler([&platform] { RememberLanguage(platform); });
     if (places.dataDir.empty()) return ShowDataMissing(places, platform);
     RunState run(platform);
@@ -292,7 +295,7 @@ int main(int argc, char** argv) {
     SetWindowIcon("grp\\icon.dat");
 
     platform.SetDisplayLostHook(WriteSaveOnDisplayLost);
-    remembered = inFile = ReadPlayerSettings(platform.files());
+    remembered = inFile = ReadPlayerSettings(platform.GameFiles());
     SetPlayerOptions(remembered.options);
     SetYesNoDefault(remembered.fullscreen);
     SetPlayerOptionsHandler(RememberPlayerChange);
@@ -308,7 +311,7 @@ int main(int argc, char** argv) {
     // A replay opened from outside plays at once: in the mode last chosen, or a window.
     const bool asked = !run.flags.debugMode && line.replayFile.empty();
     if (!line.replayFile.empty())
-        game->startFullscreen = HasRememberedAnswer(platform.files()) ? remembered.fullscreen : 0;
+        game->startFullscreen = HasRememberedAnswer(platform.GameFiles()) ? remembered.fullscreen : 0;
     int started = game->Initialize();
     if (started) {
         const DamagedSaveNotice damaged = TellDamagedSave(run.saveData->lastRead, platform);
@@ -323,10 +326,10 @@ int main(int argc, char** argv) {
         // The very first start explains the game, once. Not over a replay opened from outside, not in
         // debug's developer window (which leaves the player's choices alone), and not to a player with
         // finished games behind them.
-        if (line.replayFile.empty() && !run.flags.debugMode && !HowToPlayShown(platform.files()) && run.saveData &&
+        if (line.replayFile.empty() && !run.flags.debugMode && !HowToPlayShown(platform.GameFiles()) && run.saveData &&
             run.saveData->gamesPlayed == 0) {
             AskHowToPlay(run);
-            RememberHowToPlayShown(platform.files());
+            RememberHowToPlayShown(platform.GameFiles());
         }
         game->Run();
         // The window's size as the player left it: not written while it is dragged.

@@ -36,7 +36,7 @@ public:
 // Everything of the one game in this page; the callbacks take no context.
 struct Page {
     SdlPlatform sdl;
-    RunState run{sdl.platform()};
+    RunState run{sdl.Facade()};
     ViewerGame game{run, SceneId::Title};
     BrowserClock clock;
     PlayerSettings inFile;
@@ -50,12 +50,12 @@ Page* page = nullptr;
 void RememberPlayerChange() {
     PlayerSettings now = page->inFile;
     now.options = GetPlayerOptions();
-    WritePlayerSettings(page->run.platform->files(), page->inFile, now);
+    WritePlayerSettings(page->run.platform->GameFiles(), page->inFile, now);
 }
 
 void RememberLanguage() {
     const Platform& platform = *page->run.platform;
-    platform.files().WriteSettings({{"OPTION", "language", platform.language().Code()}}, kSettingsFile);
+    platform.GameFiles().WriteSettings({{"OPTION", "language", platform.GameLanguage().Code()}}, kSettingsFile);
 }
 
 std::string LanguageSetting(const Files& files) {
@@ -161,20 +161,20 @@ int main() {
     places.programDir = places.userDir = places.configDir = places.stateDir = "/save";
     places.dataDir = "/data";
     page = new Page;
-    Platform& platform = page->sdl.platform();
-    if (!ApplyPlaces(places, platform.files())) return 1;
-    PrepareUserDir(places, platform.os());
+    Platform& platform = page->sdl.Facade();
+    if (!ApplyPlaces(places, platform.GameFiles())) return 1;
+    PrepareUserDir(places, platform.System());
 
-    platform.SetLanguage(LanguageSetting(platform.files()));
+    platform.SetLanguage(LanguageSetting(platform.GameFiles()));
     platform.SetLanguageHandler(RememberLanguage);
     // SDL's own renderer, drawing into the canvas: a WebGL context takes
     // Chromium a tenth of a second to make and, without a GPU, every new
     // texture and shader weighs on the first frame, while this game's frame
     // costs a few milliseconds in software.
-    platform.os().SetEnv("ZELM_RENDERER", "software", false);
+    platform.System().SetEnv("ZELM_RENDERER", "software", false);
     page->sdl.DeferSound();
     RegisterGameScenes(page->run);
-    page->inFile = ReadPlayerSettings(platform.files());
+    page->inFile = ReadPlayerSettings(platform.GameFiles());
     SetPlayerOptions(page->inFile.options);
     SetPlayerOptionsHandler(RememberPlayerChange);
     // The page is the window: no start question, and fullscreen is the browser's.
@@ -193,15 +193,15 @@ int main() {
     const DamagedSaveNotice damaged = TellDamagedSave(page->run.saveData->lastRead, platform);
     if (!damaged.line.empty()) {
         std::fprintf(stderr, "zelm: %s\n", damaged.line.c_str());
-        ShowTitleNotice(page->run, platform.os().Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
+        ShowTitleNotice(page->run, platform.System().Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
     }
     // The very first visit explains the game, once, as the desktop's first
     // start does; not over a replay the link names.
     const bool linkedReplay = EM_ASM_INT(return new URLSearchParams(location.search).has('replay') ? 1 : 0);
-    if (!linkedReplay && !HowToPlayShown(platform.files()) && page->run.saveData &&
+    if (!linkedReplay && !HowToPlayShown(platform.GameFiles()) && page->run.saveData &&
         page->run.saveData->gamesPlayed == 0) {
         AskHowToPlay(page->run);
-        RememberHowToPlayShown(platform.files());
+        RememberHowToPlayShown(platform.GameFiles());
     }
     emscripten_set_main_loop(Tick, 0, 0);
     EM_ASM(if (Module.zelmReady) Module.zelmReady(););

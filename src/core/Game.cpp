@@ -22,17 +22,17 @@ Game::~Game() {
 
 int Game::Initialize() {
     // TRANSLATORS: asked in a dialog at start; Yes plays fullscreen; fits in 560 pixels
-    const std::string question = run.platform->language().Tr("フルスクリーンで起動しますか？");
+    const std::string question = run.platform->GameLanguage().Tr("フルスクリーンで起動しますか？");
     // TRANSLATORS: the answers to the question above, on its buttons; fits in 100 pixels
-    const std::string yesLabel = run.platform->language().Tr("はい");
+    const std::string yesLabel = run.platform->GameLanguage().Tr("はい");
     // TRANSLATORS: fits in 100 pixels
-    const std::string noLabel = run.platform->language().Tr("いいえ");
+    const std::string noLabel = run.platform->GameLanguage().Tr("いいえ");
     // TRANSLATORS: start-up failures, shown in red; fits in 640 pixels
-    const std::string titleFailed = run.platform->language().Tr("タイトル変更に失敗しました。");
+    const std::string titleFailed = run.platform->GameLanguage().Tr("タイトル変更に失敗しました。");
     // TRANSLATORS: fits in 640 pixels
-    const std::string alwaysRunFailed = run.platform->language().Tr("SetAlwaysRunFlagに失敗しました。");
+    const std::string alwaysRunFailed = run.platform->GameLanguage().Tr("SetAlwaysRunFlagに失敗しました。");
     // TRANSLATORS: fits in 640 pixels
-    const std::string drawScreenFailed = run.platform->language().Tr("SetDrawScreenに失敗しました。");
+    const std::string drawScreenFailed = run.platform->GameLanguage().Tr("SetDrawScreenに失敗しました。");
 
     if (!run.flags.debugMode) {
         const int yes = startFullscreen >= 0

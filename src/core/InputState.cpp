@@ -13,7 +13,7 @@ static int TickDiff(int later, int earlier) {
     return static_cast<int>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
-InputState::InputState(Platform& platform) : platform(platform), recorder(platform.files()) { Reset(); }
+InputState::InputState(Platform& platform) : platform(platform), recorder(platform.GameFiles()) { Reset(); }
 
 InputState::~InputState() {
     StopRecording();  // an unfinished recording stays on disk as the temporary file
@@ -123,7 +123,7 @@ int InputState::Opened(ReplayFault fault) {
     }
     playingBack = 1;
     SeedRandom(LoadInt32(player.Header() + kHeaderSeed));
-    SetMainWindowTitle(ReplayDescription(platform.language(), player.Header()).c_str());
+    SetMainWindowTitle(ReplayDescription(platform.GameLanguage(), player.Header()).c_str());
     return 1;
 }
 

@@ -5,7 +5,7 @@
 #include "core/SaveData.h"
 
 RunState::RunState(Platform& platform)
-    : platform(&platform), fatal(platform.language()), outerRandom(platform::BindRandom(&random)) {}
+    : platform(&platform), fatal(platform.GameLanguage()), outerRandom(platform::BindRandom(&random)) {}
 
 RunState::RunState() : RunState(CurrentPlatform()) {}
 
@@ -20,7 +20,7 @@ void RunState::Open(const RunStateParts& parts) {
     sharedImages = parts.sharedImages;
     if (parts.sharedImages) {
         saveData = std::make_unique<SaveData>();
-        saveData->Read(platform->files());
+        saveData->Read(platform->GameFiles());
         if (parts.playPicturesLater) {
             pictures.LoadTitlePart();
         } else {
@@ -28,17 +28,17 @@ void RunState::Open(const RunStateParts& parts) {
         }
     } else if (parts.saveData) {
         saveData = std::make_unique<SaveData>();
-        if (parts.readSave) saveData->Read(platform->files());
+        if (parts.readSave) saveData->Read(platform->GameFiles());
     }
     if (parts.input) input = std::make_unique<InputState>(*platform);
-    if (parts.cache) cache = std::make_unique<ResourceCache>(&fatal, &platform->language());
+    if (parts.cache) cache = std::make_unique<ResourceCache>(&fatal, &platform->GameLanguage());
 }
 
 void RunState::Close() {
     if (!open) return;
     open = false;
     if (sharedImages) {
-        if (saveData) saveData->Write(platform->files());
+        if (saveData) saveData->Write(platform->GameFiles());
         saveData = nullptr;
         pictures.Release();
     }

@@ -37,7 +37,7 @@ int Scene::ShowFatalError() const {
     DrawPlainText(0, 0, run->fatal.message, MakeColor(255, 0, 0), 0);
     PresentFrame();
     // Said at once, for the log and for whoever watches the program: the screen waits for a key.
-    std::fprintf(stderr, "zelm: fatal error: %s\n", run->platform->os().Cp932ToUtf8(run->fatal.message).c_str());
+    std::fprintf(stderr, "zelm: fatal error: %s\n", run->platform->System().Cp932ToUtf8(run->fatal.message).c_str());
     std::fflush(stderr);
     WaitAnyKey();
     return 0;

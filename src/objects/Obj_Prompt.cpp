@@ -17,7 +17,7 @@ NextPrompt::NextPrompt(Platform& platform) {
     font = CreateFontToHandle(nullptr, kSize, 7, 0, -1, kEdge, 0, -1, -1);  // bold
     // TRANSLATORS: bottom right of the game-over show and of the endings, drawn with a dark edge;
     // fits in 200 pixels
-    text = platform.language().Tr("クリックで次へ");
+    text = platform.GameLanguage().Tr("クリックで次へ");
 }
 
 NextPrompt::~NextPrompt() { DeleteFont(font); }

@@ -574,7 +574,7 @@ private:
             if (observer->FailsLoad(gamePath)) return false;
             if (observer->ImageSizeFor(gamePath, w, h)) return true;
         }
-        return SizeOfFile(facade.files(), gamePath, w, h);
+        return SizeOfFile(facade.GameFiles(), gamePath, w, h);
     }
 };
 

@@ -150,42 +150,42 @@ int AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Y
     return P().AskYesNo(cp932Text, cp932Caption, cp932Yes, cp932No);
 }
 int AcquireSingleInstance(const char* name, const char* openFile) {
-    return P().os().AcquireSingleInstance(name, openFile);
+    return P().System().AcquireSingleInstance(name, openFile);
 }
 int ReadSetting(const char* section, const char* key, int def, const char* gamePath) {
-    return P().files().ReadSetting(section, key, def, gamePath);
+    return P().GameFiles().ReadSetting(section, key, def, gamePath);
 }
 void SetDisplayLostHook(void (*hook)()) { P().SetDisplayLostHook(hook); }
 int ReadSettingText(const char* section, const char* key, std::string* value, const char* gamePath) {
-    return P().files().ReadSettingText(section, key, value, gamePath);
+    return P().GameFiles().ReadSettingText(section, key, value, gamePath);
 }
 int WriteSettings(const std::vector<SettingChange>& changes, const char* gamePath) {
-    return P().files().WriteSettings(changes, gamePath);
+    return P().GameFiles().WriteSettings(changes, gamePath);
 }
 void SetPathRoots(const std::vector<PathRule>& rules, const std::string& otherRoot) {
-    P().files().SetPathRoots(rules, otherRoot);
+    P().GameFiles().SetPathRoots(rules, otherRoot);
 }
-std::string NativePath(const char* gamePath) { return P().files().NativePath(gamePath); }
-std::FILE* OpenGameFile(const char* gamePath, const char* mode) { return P().files().OpenGameFile(gamePath, mode); }
-int RemoveGameFile(const char* gamePath) { return P().files().RemoveGameFile(gamePath); }
+std::string NativePath(const char* gamePath) { return P().GameFiles().NativePath(gamePath); }
+std::FILE* OpenGameFile(const char* gamePath, const char* mode) { return P().GameFiles().OpenGameFile(gamePath, mode); }
+int RemoveGameFile(const char* gamePath) { return P().GameFiles().RemoveGameFile(gamePath); }
 int WriteGameFileAtomically(const char* gamePath, const void* bytes, size_t size) {
-    return P().files().WriteGameFileAtomically(gamePath, bytes, size);
+    return P().GameFiles().WriteGameFileAtomically(gamePath, bytes, size);
 }
 int WriteFileAtomically(const std::string& nativePath, const void* bytes, size_t size) {
-    return P().files().WriteFileAtomically(nativePath, bytes, size);
+    return P().GameFiles().WriteFileAtomically(nativePath, bytes, size);
 }
 int PublishGameFile(const char* tempGamePath, const char* gamePath) {
-    return P().files().PublishGameFile(tempGamePath, gamePath);
+    return P().GameFiles().PublishGameFile(tempGamePath, gamePath);
 }
 int MoveGameFileIfAbsent(const char* gamePath, const char* newGamePath) {
-    return P().files().MoveGameFileIfAbsent(gamePath, newGamePath);
+    return P().GameFiles().MoveGameFileIfAbsent(gamePath, newGamePath);
 }
-std::string Cp932ToUtf8(const std::string& cp932) { return P().os().Cp932ToUtf8(cp932); }
-std::string Utf8ToCp932(const std::string& utf8) { return P().os().Utf8ToCp932(utf8); }
+std::string Cp932ToUtf8(const std::string& cp932) { return P().System().Cp932ToUtf8(cp932); }
+std::string Utf8ToCp932(const std::string& utf8) { return P().System().Utf8ToCp932(utf8); }
 std::string SetLanguage(const std::string& choice) { return P().SetLanguage(choice); }
-std::string CurrentLanguage() { return P().language().Code(); }
+std::string CurrentLanguage() { return P().GameLanguage().Code(); }
 std::string SwitchLanguage() { return P().SwitchLanguage(); }
 void SetLanguageHandler(void (*handler)()) { P().SetLanguageHandler(handler); }
-std::string Tr(const char* japanese) { return P().language().Tr(japanese); }
-std::vector<std::string> InstalledLanguages() { return ::InstalledLanguages(P().files()); }
-bool IsLanguageInstalled(const std::string& code) { return ::IsLanguageInstalled(P().files(), code); }
+std::string Tr(const char* japanese) { return P().GameLanguage().Tr(japanese); }
+std::vector<std::string> InstalledLanguages() { return ::InstalledLanguages(P().GameFiles()); }
+bool IsLanguageInstalled(const std::string& code) { return ::IsLanguageInstalled(P().GameFiles(), code); }

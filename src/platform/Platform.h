@@ -179,11 +179,11 @@ public:
     // --- the system: files, language and the operating system's services ----
     // Until given its own, a platform shares the process's first set.
     void UseServices(SystemServices& given) { services = &given; }
-    Files& files() { return services->files; }
-    const Files& files() const { return services->files; }
-    const Language& language() const { return services->language; }
-    OsServices& os() { return *services->os; }
-    const OsServices& os() const { return *services->os; }
+    Files& GameFiles() { return services->files; }
+    const Files& GameFiles() const { return services->files; }
+    const Language& GameLanguage() const { return services->language; }
+    OsServices& System() { return *services->os; }
+    const OsServices& System() const { return *services->os; }
     // SystemServices::SetLanguage, and pictures loaded already are loaded
     // again in the new language (same handles).
     std::string SetLanguage(const std::string& choice);

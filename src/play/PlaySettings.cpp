@@ -11,7 +11,7 @@ const GaugeColors& ReadGaugeColors(RunState& run) {
     if (colors.read) return colors;
     // Held to 0..255: a value past it would wrap round to some other colour,
     // perhaps one the gauge cannot be seen in.
-    const Files& files = run.platform->files();
+    const Files& files = run.platform->GameFiles();
     int mr = ReadSettingInRange(files, "GAUGE_COLOR", "main_r", 255, 0, 255);
     int mg = ReadSettingInRange(files, "GAUGE_COLOR", "main_g", 150, 0, 255);
     int mb = ReadSettingInRange(files, "GAUGE_COLOR", "main_b", 0, 0, 255);

@@ -145,7 +145,7 @@ int PlayScene::Update() {
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
     if (memory.rKeyWasDown && !rDown && IsWindowActive() != 0) {
         run->input->StopRecording();
-        run->platform->files().RemoveGameFile(kTempRecording);
+        run->platform->GameFiles().RemoveGameFile(kTempRecording);
         GoToTitle();
     }
     memory.rKeyWasDown = rDown;
@@ -157,7 +157,7 @@ int PlayScene::Update() {
     // Leaving the window pauses a game being played, as P does.
     const int active = IsWindowActive() != 0 ? 1 : 0;
     const int focusLost =
-        windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss(run->platform->files());
+        windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss(run->platform->GameFiles());
     windowWasActive = active;
     // Escape pauses too: one key press must not end a game in progress.
     const int escapeDown = active && IsKeyDown(kKeyEscape) == 1 ? 1 : 0;
@@ -204,7 +204,7 @@ int PlayScene::Update() {
     if (choice == PauseChoice::Quit) return 0;
     if (choice == PauseChoice::Title) {
         run->input->StopRecording();
-        run->platform->files().RemoveGameFile(kTempRecording);
+        run->platform->GameFiles().RemoveGameFile(kTempRecording);
         GoToTitle();
     }
     // The click that resumes is no press in the game: the button is still

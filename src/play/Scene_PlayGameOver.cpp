@@ -132,7 +132,7 @@ int PlayScene::KeepResult() {
 
     // A board wants every finished game: the replay is written, handed over,
     // and then kept only as the settings say.
-    const int keep = ShouldSaveReplay(run->platform->files(), ranked, score);
+    const int keep = ShouldSaveReplay(run->platform->GameFiles(), ranked, score);
     const FinishedGameHook& hook = run->Memory<FinishedGameHook>();
     const bool handOver = hook.take && !run->input->playingBack;
     if (keep || handOver) {
@@ -141,15 +141,15 @@ int PlayScene::KeepResult() {
         std::vector<uint8_t> bytes;
         std::string reason;
         if (handOver && !saved.empty() &&
-            ReadReplayFileBytes(run->platform->files().NativePath(saved.c_str()).c_str(), &bytes, &reason) ==
+            ReadReplayFileBytes(run->platform->GameFiles().NativePath(saved.c_str()).c_str(), &bytes, &reason) ==
                 ReplayFault::None)
             hook.take(bytes);
-        if (!keep && !saved.empty()) run->platform->files().RemoveGameFile(saved.c_str());
+        if (!keep && !saved.empty()) run->platform->GameFiles().RemoveGameFile(saved.c_str());
     } else {
-        run->platform->files().RemoveGameFile(kTempRecording);
+        run->platform->GameFiles().RemoveGameFile(kTempRecording);
     }
     // The save last: once it holds the game, the replay and the upload are on the disk too.
-    run->saveData->Write(run->platform->files());
+    run->saveData->Write(run->platform->GameFiles());
     return 1;
 }
 

@@ -155,7 +155,7 @@ void PlayScene::UpdateWords() {
     // A seek's far frames start no sign: it would be over by the frame shown.
     if (level > levelSeen && !run->flags.farFromShown) {
         // TRANSLATORS: the sign over the field as the level rises; fits in 100 pixels as measured (drawn at 44)
-        levelSignText = Formatted(run->platform->language().Tr("レベル %d"), level);
+        levelSignText = Formatted(run->platform->GameLanguage().Tr("レベル %d"), level);
         levelSignFrames = 1;
     }
     levelSeen = level;
@@ -164,19 +164,19 @@ void PlayScene::UpdateWords() {
     if (toGo != progressShown) {
         progressShown = toGo;
         // TRANSLATORS: beside the level on the play screen: cleared cells still needed for the next level; fits in 90 pixels as measured (drawn at 11, over the level's label)
-        progressText = Formatted(run->platform->language().Tr("あと%d"), toGo);
+        progressText = Formatted(run->platform->GameLanguage().Tr("あと%d"), toGo);
     }
 
     if (!keptHere) return;
     placeText.clear();
     newRecordText.clear();
     // TRANSLATORS: on the game-over show when the score takes the first place in the ranking; fits in 210 pixels as measured (drawn at 30)
-    if (rankingPlace == 1) newRecordText = run->platform->language().Tr("新記録！");
+    if (rankingPlace == 1) newRecordText = run->platform->GameLanguage().Tr("新記録！");
     // TRANSLATORS: on the game-over show, the place the game takes in the ranking (1 to 6); fits in 290 pixels as measured (drawn at 22)
-    if (rankingPlace > 0) placeText = Formatted(run->platform->language().Tr("ランキング %d位"), rankingPlace);
+    if (rankingPlace > 0) placeText = Formatted(run->platform->GameLanguage().Tr("ランキング %d位"), rankingPlace);
     const BoardAnswer& answer = run->Memory<BoardAnswer>();
     // TRANSLATORS: on the game-over show and the ending, while the score board has not answered yet; fits in 450 pixels as measured (drawn at 14)
-    boardText = answer.state == BoardAnswer::Sending ? run->platform->language().Tr("スコアボードに送っています…")
+    boardText = answer.state == BoardAnswer::Sending ? run->platform->GameLanguage().Tr("スコアボードに送っています…")
                 : answer.state == BoardAnswer::Answered ? answer.line
                                                         : std::string();
 }

@@ -32,7 +32,7 @@ HowToPlayPage::~HowToPlayPage() {
 // One call of Tr per line, so that each line is a message of its own with
 // the width it has. The rules are the play scene's: keep them true to it.
 void HowToPlayPage::MakeLines() {
-    const Language& spoken = run.platform->language();
+    const Language& spoken = run.platform->GameLanguage();
     language = spoken.Code();
     lines.clear();
     const auto row = [this](int index, std::initializer_list<std::string> texts) {
@@ -99,7 +99,7 @@ void HowToPlayPage::MakeLines() {
 }
 
 int HowToPlayPage::Update() {
-    if (language != run.platform->language().Code()) MakeLines();
+    if (language != run.platform->GameLanguage().Code()) MakeLines();
     ++frames;
     const int rKey = IsKeyDown(kKeyR) == 1 && IsWindowActive() == 1;
     const bool rPressed = rKey && !rKeyHeld;

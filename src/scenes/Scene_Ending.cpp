@@ -74,7 +74,7 @@ int EndingScene::ChooseEnding(int score) {
     scoreFont = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
     if (!prompt) prompt = std::make_unique<NextPrompt>(*run->platform);
     // TRANSLATORS: the label before the final score under the ending picture; fits in 64 pixels as measured (drawn at 14)
-    scoreLabel = run->platform->language().Tr("スコア");
+    scoreLabel = run->platform->GameLanguage().Tr("スコア");
 
     if (score < 10000) {
         endingKind = 4;
@@ -122,7 +122,7 @@ void EndingScene::Render(Canvas& canvas) const {
 int EndingScene::Update() {
     // The board's answer to the game just ended may come while this shows.
     const BoardAnswer& answer = run->Memory<BoardAnswer>();
-    boardText = answer.state == BoardAnswer::Sending ? run->platform->language().Tr("スコアボードに送っています…")
+    boardText = answer.state == BoardAnswer::Sending ? run->platform->GameLanguage().Tr("スコアボードに送っています…")
                 : answer.state == BoardAnswer::Answered ? answer.line
                                                         : std::string();
     const bool takesClick = nextScene == nullptr && firstEndingOne == 0 && frameCount > kClickAfterFrames;

@@ -23,7 +23,7 @@ int StoryScene::Initialize() {
 
 int StoryScene::LoadScript(const char* gamePath) {
     animation = std::make_unique<Animation>(run->cache.get());
-    return animation->Open(run->platform->files(), gamePath);
+    return animation->Open(run->platform->GameFiles(), gamePath);
 }
 
 void StoryScene::Render(Canvas& canvas) const {

@@ -44,7 +44,7 @@ constexpr int kDailyLineY = 388;
 // A refused replay, in words the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
     if (fault == ReplayFault::None) return;
-    const Language& spoken = run.platform->language();
+    const Language& spoken = run.platform->GameLanguage();
     // TRANSLATORS: a dropped file is refused, after its name; one line over the title, fits in 628 pixels
     const std::string notReplay = spoken.Tr("リプレイファイルではありません");
     // TRANSLATORS: a dropped replay is refused, after its name; fits in 628 pixels
@@ -61,7 +61,7 @@ void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& na
                               : fault == ReplayFault::Unreadable ? unreadable
                                                                  : notReplay;
     // The name alone, short enough to leave the reason on the line.
-    std::string name = run.platform->os().Utf8ToCp932(std::filesystem::path(nativePath).filename().string());
+    std::string name = run.platform->System().Utf8ToCp932(std::filesystem::path(nativePath).filename().string());
     if (name.size() > 40) {
         CutCp932(&name, 37);
         name += "...";
@@ -270,9 +270,9 @@ int TitleScene::Update() {
         titleMemory.startDaily = false;
         StartSeededGame(*run, this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
     }
-    dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked(run->platform->language())
-                : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking(run->platform->language())
-                                                        : DailyLineUnranked(run->platform->language());
+    dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked(run->platform->GameLanguage())
+                : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking(run->platform->GameLanguage())
+                                                        : DailyLineUnranked(run->platform->GameLanguage());
 
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {

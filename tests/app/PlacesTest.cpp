@@ -115,7 +115,7 @@ TEST_F(PlacesTest, APortableCopyKeepsEverythingInItsFolderAndWorksThere) {
     EXPECT_EQ(places.mode, RunMode::Portable);
     EXPECT_EQ(places.dataDir, program);
     EXPECT_EQ(places.userDir, program);
-    ASSERT_TRUE(ApplyPlaces(places, CurrentPlatform().files()));
+    ASSERT_TRUE(ApplyPlaces(places, CurrentPlatform().GameFiles()));
     EXPECT_EQ(fs::current_path(), program);
     // The game's names stay as they always were.
     EXPECT_EQ(NativePath("grp\\pointer.dat"), "grp/pointer.dat");
@@ -171,7 +171,7 @@ TEST_F(PlacesTest, InstalledGameKeepsThePlayersFilesInTheXdgFolders) {
     EXPECT_EQ(places.stateDir, home / ".local/state/zelm");
 
     fs::current_path(dir);
-    ASSERT_TRUE(ApplyPlaces(places, CurrentPlatform().files()));
+    ASSERT_TRUE(ApplyPlaces(places, CurrentPlatform().GameFiles()));
     EXPECT_EQ(fs::current_path(), dir) << "an installed game stays where it was started";
     const std::string data = (dir / "prefix" / "share" / "zelm").string();
     EXPECT_EQ(NativePath("grp\\pointer.dat"), data + "/grp/pointer.dat");

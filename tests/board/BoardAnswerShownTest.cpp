@@ -36,27 +36,27 @@ TEST(BoardAnswerShown, TheGamesOwnAnswerAfterThoseQueuedBeforeIt) {
          {{Ranked(3)}},
          false,
          BoardAnswer::Answered,
-         OutcomeNotice(Ranked(3), CurrentPlatform().language())},
+         OutcomeNotice(Ranked(3), CurrentPlatform().GameLanguage())},
         {"none yet", 0, {{}, {}}, false, BoardAnswer::Sending, ""},
         {"two before it, answered over two frames",
          2,
          {{Ranked(1)}, {Ranked(2), Ranked(5)}},
          false,
          BoardAnswer::Answered,
-         OutcomeNotice(Ranked(5), CurrentPlatform().language())},
+         OutcomeNotice(Ranked(5), CurrentPlatform().GameLanguage())},
         {"only those before it so far", 2, {{Ranked(1), Ranked(2)}}, false, BoardAnswer::Sending, ""},
         {"a later game's answer does not replace it",
          0,
          {{Ranked(4), Ranked(7)}},
          false,
          BoardAnswer::Answered,
-         OutcomeNotice(Ranked(4), CurrentPlatform().language())},
+         OutcomeNotice(Ranked(4), CurrentPlatform().GameLanguage())},
         {"offline before its turn: sent at the next start",
          1,
          {{UploadOutcome{}}},
          true,
          BoardAnswer::Answered,
-         OutcomeNotice(UploadOutcome{}, CurrentPlatform().language())},
+         OutcomeNotice(UploadOutcome{}, CurrentPlatform().GameLanguage())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,7 +67,7 @@ TEST(BoardAnswerShown, TheGamesOwnAnswerAfterThoseQueuedBeforeIt) {
         EXPECT_EQ(answer.state, BoardAnswer::Sending);
         EXPECT_EQ(answer.line, "");
         for (size_t i = 0; i < c.frames.size(); ++i)
-            TellBoardAnswer(c.frames[i], i + 1 == c.frames.size() && c.idleAtEnd, CurrentPlatform().language(),
+            TellBoardAnswer(c.frames[i], i + 1 == c.frames.size() && c.idleAtEnd, CurrentPlatform().GameLanguage(),
                             &answer);
         EXPECT_EQ(answer.state, c.state);
         EXPECT_EQ(answer.line, c.line);
@@ -76,7 +76,7 @@ TEST(BoardAnswerShown, TheGamesOwnAnswerAfterThoseQueuedBeforeIt) {
 
 TEST(BoardAnswerShown, NoGameWaitingTakesNoAnswer) {
     BoardAnswer answer;
-    TellBoardAnswer({Ranked(1)}, true, CurrentPlatform().language(), &answer);
+    TellBoardAnswer({Ranked(1)}, true, CurrentPlatform().GameLanguage(), &answer);
     EXPECT_EQ(answer.state, BoardAnswer::None);
     EXPECT_EQ(answer.line, "");
 }
@@ -90,7 +90,7 @@ TEST(BoardAnswerShown, PendingCountsAnswersNotYetTaken) {
     std::string why;
     ASSERT_TRUE(ParseBoardUrl("http://127.0.0.1:1", &address, &why)) << why;  // nothing listens there
     OnlineUploads uploads(address, "Nel", (home / "Upload").string(), (home / "board.key").string(),
-                          CurrentPlatform().files());
+                          CurrentPlatform().GameFiles());
     uploads.Submit(std::vector<uint8_t>(100, 1));
     uploads.Submit(std::vector<uint8_t>(100, 2));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

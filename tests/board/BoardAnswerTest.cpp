@@ -137,7 +137,7 @@ TEST(BoardAnswer, TheUploadThreadKeepsOnlyWhatARetryCanHelp) {
     ASSERT_TRUE(ParseBoardUrl("http://127.0.0.1:" + std::to_string(board.port), &address, &why)) << why;
     {
         OnlineUploads uploads(address, "Nel", folder.string(), (home / "board.key").string(),
-                              CurrentPlatform().files());
+                              CurrentPlatform().GameFiles());
         for (int i = 0; i < 7; ++i) uploads.Submit(std::vector<uint8_t>(100, static_cast<uint8_t>(i)));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 6);
         ASSERT_EQ(outcomes.size(), 6u);

@@ -46,7 +46,7 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     {
         TestBoard board;
         OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string(), KeyFile(folder),
-                              CurrentPlatform().files());
+                              CurrentPlatform().GameFiles());
         uploads.Submit(good);
         uploads.Submit(Gzip(forged));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 2);
@@ -64,7 +64,7 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     // The board is down now: the replay stays queued.
     {
         OnlineUploads uploads(Loopback(downPort), "ゼルム", folder.string(), KeyFile(folder),
-                              CurrentPlatform().files());
+                              CurrentPlatform().GameFiles());
         uploads.Submit(FixtureBytes("before-idle-404.rpy"));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
         ASSERT_EQ(outcomes.size(), 1u);
@@ -77,7 +77,8 @@ TEST(BoardGameUpload, AcceptedRefusedAndQueuedWhileTheBoardIsDown) {
     }
     // The next start, with a board up: the queued replay goes by itself.
     TestBoard board;
-    OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string(), KeyFile(folder), CurrentPlatform().files());
+    OnlineUploads uploads(Loopback(board.port), "ゼルム", folder.string(), KeyFile(folder),
+                          CurrentPlatform().GameFiles());
     const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, UploadOutcome::Ranked) << outcomes[0].error;
@@ -94,26 +95,27 @@ TEST(BoardGameUpload, AnotherPlayersNameIsRefusedAndNotKeptForARetry) {
     const fs::path nel = fs::path(first.url.substr(7)).parent_path() / "Upload";
     const fs::path other = fs::path(second.url.substr(7)).parent_path() / "Upload";
     {
-        OnlineUploads uploads(Loopback(board.port), "Nel", nel.string(), KeyFile(nel), CurrentPlatform().files());
+        OnlineUploads uploads(Loopback(board.port), "Nel", nel.string(), KeyFile(nel), CurrentPlatform().GameFiles());
         uploads.Submit(FixtureBytes("bot-greedy-11.rpy"));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_EQ(outcomes[0].kind, UploadOutcome::Ranked) << outcomes[0].error;
     }
     {
-        OnlineUploads uploads(Loopback(board.port), "NEL ", other.string(), KeyFile(other), CurrentPlatform().files());
+        OnlineUploads uploads(Loopback(board.port), "NEL ", other.string(), KeyFile(other),
+                              CurrentPlatform().GameFiles());
         uploads.Submit(FixtureBytes("bot-greedy-12-60turns.rpy"));
         const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_EQ(outcomes[0].kind, UploadOutcome::NameRefused) << outcomes[0].error;
         EXPECT_EQ(outcomes[0].status, 403);
         EXPECT_EQ(outcomes[0].reason, "name-taken");
-        EXPECT_NE(OutcomeNotice(outcomes[0], CurrentPlatform().language()),
-                  OutcomeNotice(UploadOutcome{}, CurrentPlatform().language()));
+        EXPECT_NE(OutcomeNotice(outcomes[0], CurrentPlatform().GameLanguage()),
+                  OutcomeNotice(UploadOutcome{}, CurrentPlatform().GameLanguage()));
         EXPECT_EQ(Queued(other), 0u);
     }
     // The first player's next game, under a look-alike, is theirs.
-    OnlineUploads uploads(Loopback(board.port), "nel", nel.string(), KeyFile(nel), CurrentPlatform().files());
+    OnlineUploads uploads(Loopback(board.port), "nel", nel.string(), KeyFile(nel), CurrentPlatform().GameFiles());
     uploads.Submit(FixtureBytes("bot-greedy-12-60turns.rpy"));
     const std::vector<UploadOutcome> outcomes = WaitForOutcomes(uploads, 1);
     ASSERT_EQ(outcomes.size(), 1u);

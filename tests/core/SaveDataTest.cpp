@@ -36,9 +36,9 @@ TEST(SaveData, FirstStartTakesDefaultsAndWritesExactly256Bytes) {
     TestServices services;
     ASSERT_FALSE(fs::exists("savedata.dat"));
     TheRun().saveData->gamesPlayed = 99;
-    EXPECT_EQ(TheRun().saveData->Read(CurrentPlatform().files()), 1);
+    EXPECT_EQ(TheRun().saveData->Read(CurrentPlatform().GameFiles()), 1);
     ExpectDefaults(*TheRun().saveData);
-    EXPECT_EQ(TheRun().saveData->Write(CurrentPlatform().files()), 1);
+    EXPECT_EQ(TheRun().saveData->Write(CurrentPlatform().GameFiles()), 1);
     EXPECT_EQ(fs::file_size("savedata.dat"), 256u);
     EXPECT_FALSE(fs::exists("savedata.dat.tmp"));
 }
@@ -52,7 +52,7 @@ TEST(SaveData, WritesEveryFieldAtItsOffsetAndReadsItBack) {
     s.gamesPlayed = 0x01020304;
     s.specialGamePlayed = 1;
     s.endingOneSeen = 1;
-    s.Write(CurrentPlatform().files());
+    s.Write(CurrentPlatform().GameFiles());
 
     Bytes b = services.ReadFile("savedata.dat");
     ASSERT_EQ(b.size(), 256u);
@@ -71,7 +71,7 @@ TEST(SaveData, WritesEveryFieldAtItsOffsetAndReadsItBack) {
     EXPECT_EQ(Le32(b, 252), 1);
 
     SaveData again;
-    again.Read(CurrentPlatform().files());
+    again.Read(CurrentPlatform().GameFiles());
     EXPECT_EQ(again.lastRead.kind, SaveReadOutcome::Sound);
     EXPECT_EQ(again.ranking[5].score, 89995);
     EXPECT_EQ(again.ranking[5].level, 25);
@@ -187,7 +187,7 @@ TEST(SaveData, EveryRecordedGameIsASoundEntry) {
         s = SaveData();
         s.gamesPlayed = 1;
         s.InsertRanking({score, chain, level, {}});
-        s.Write(CurrentPlatform().files());
+        s.Write(CurrentPlatform().GameFiles());
         const Bytes b = services.ReadFile("savedata.dat");
         EXPECT_EQ(FindSaveFault(b.data(), b.size()), "");
         ++games;
@@ -239,7 +239,7 @@ TEST(SaveData, ADamagedSaveIsKeptAsideAndReplaced) {
         if (!c.backup.empty()) services.WriteFile("savedata.dat.bak", c.backup);
         if (!c.damaged.empty()) services.WriteFile("savedata.dat.damaged", c.damaged);
         SaveData& s = *TheRun().saveData;
-        s.Read(CurrentPlatform().files());
+        s.Read(CurrentPlatform().GameFiles());
         EXPECT_EQ(s.lastRead.kind, c.kind);
         EXPECT_EQ(s.gamesPlayed, c.gamesPlayed);
         EXPECT_EQ(s.lastRead.keptAside, c.keptAside);
@@ -263,7 +263,7 @@ TEST(SaveData, ADamagedSaveIsKeptAsideAndReplaced) {
         }
         if (present) {
             SaveData again;
-            again.Read(CurrentPlatform().files());
+            again.Read(CurrentPlatform().GameFiles());
             EXPECT_EQ(again.lastRead.kind, SaveReadOutcome::Sound);
             EXPECT_EQ(again.gamesPlayed, c.gamesPlayed);
         } else {
@@ -275,7 +275,7 @@ TEST(SaveData, ADamagedSaveIsKeptAsideAndReplaced) {
 TEST(SaveData, AFileThatCannotBeReadIsLeftWhereItIs) {
     TestServices services;
     fs::create_directory("savedata.dat");
-    TheRun().saveData->Read(CurrentPlatform().files());
+    TheRun().saveData->Read(CurrentPlatform().GameFiles());
     EXPECT_EQ(TheRun().saveData->lastRead.kind, SaveReadOutcome::Missing);
     ExpectDefaults(*TheRun().saveData);
     EXPECT_TRUE(fs::is_directory("savedata.dat"));
@@ -287,7 +287,7 @@ TEST(SaveData, EachWriteKeepsTheSaveBeforeItAsTheBackup) {
     SaveData& s = *TheRun().saveData;
     auto writeGames = [&](int games) {
         s.gamesPlayed = games;
-        s.Write(CurrentPlatform().files());
+        s.Write(CurrentPlatform().GameFiles());
     };
     auto gamesIn = [&](const char* file) {
         const Bytes b = services.ReadFile(file);
@@ -311,7 +311,7 @@ TEST(SaveData, EachWriteKeepsTheSaveBeforeItAsTheBackup) {
     // After the save is damaged, the next start takes the backup.
     services.WriteFile("savedata.dat", Bytes(100, 0));
     SaveData next;
-    next.Read(CurrentPlatform().files());
+    next.Read(CurrentPlatform().GameFiles());
     EXPECT_EQ(next.lastRead.kind, SaveReadOutcome::DamagedRestored);
     EXPECT_EQ(next.gamesPlayed, 2);
 }
@@ -370,7 +370,7 @@ void WriteSaveOf(int k) {
     for (uint8_t& c : TheRun().saveData->reservedBlock) c = static_cast<uint8_t>(k);
     TheRun().saveData->musicIndex = k % 5;
     TheRun().saveData->gamesPlayed = TheRun().saveData->specialGamePlayed = TheRun().saveData->endingOneSeen = k;
-    TheRun().saveData->Write(CurrentPlatform().files());
+    TheRun().saveData->Write(CurrentPlatform().GameFiles());
 }
 
 TEST(SaveDataDurability, KilledInTheMiddleOfWritingLeavesTheOldOrTheNewFile) {

@@ -129,7 +129,7 @@ TEST(SceneFrame, FatalErrorReplacesTheFrameWithTheLastMessage) {
 }
 
 TEST(FatalMessage, StartsWithTheDefaultTextAndCutsLongMessagesWhole) {
-    FatalError fatal(CurrentPlatform().language());
+    FatalError fatal(CurrentPlatform().GameLanguage());
     EXPECT_EQ(fatal.raised, 0);
     EXPECT_EQ(std::string(fatal.message), Utf8ToCp932("エラーが発生しました（なにかキーを押してください）"));
 

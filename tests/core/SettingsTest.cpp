@@ -52,7 +52,7 @@ TEST(SettingsTest, EveryOptionFallsBackOnMissingAndJunkValuesAndIsHeldToItsRange
             WriteIni(c.ini);
         else
             std::remove("zelm.ini");
-        PlayerSettings s = ReadPlayerSettings(CurrentPlatform().files());
+        PlayerSettings s = ReadPlayerSettings(CurrentPlatform().GameFiles());
         EXPECT_EQ(s.fullscreen, c.fullscreen);
         EXPECT_EQ(s.options.windowWidth, c.width);
         EXPECT_EQ(s.options.windowHeight, c.height);
@@ -67,21 +67,21 @@ TEST(SettingsTest, OnlyWhatThePlayerChangedIsWrittenBack) {
     TestServices services;
     const std::string mine = "; mine\n[VOLUME]\nmusic=junk\nmute=0 ; M\n[DISPLAY]\nscaling=integer\n";
     WriteIni(mine);
-    PlayerSettings inFile = ReadPlayerSettings(CurrentPlatform().files());
+    PlayerSettings inFile = ReadPlayerSettings(CurrentPlatform().GameFiles());
     PlayerSettings s = inFile;
-    WritePlayerSettings(CurrentPlatform().files(), inFile, s);
+    WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s);
     EXPECT_EQ(ReadIni(), mine) << "nothing changed, nothing written";
 
     s.options.muted = 1;
     s.options.musicVolume = 30;  // not the player's keys: never written over the player's value
     s.fullscreen = 0;
-    WritePlayerSettings(CurrentPlatform().files(), inFile, s);
+    WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s);
     EXPECT_EQ(ReadIni(), "; mine\n[VOLUME]\nmusic=junk\nmute=1 ; M\n[DISPLAY]\nscaling=integer\nfullscreen=0\n");
 
     s.options.windowWidth = 700;
     s.options.windowHeight = 500;
-    WritePlayerSettings(CurrentPlatform().files(), inFile, s);
-    PlayerSettings again = ReadPlayerSettings(CurrentPlatform().files());
+    WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s);
+    PlayerSettings again = ReadPlayerSettings(CurrentPlatform().GameFiles());
     EXPECT_EQ(again.fullscreen, 0);
     EXPECT_EQ(again.options.muted, 1);
     EXPECT_EQ(again.options.windowWidth, 700);
@@ -92,9 +92,9 @@ TEST(SettingsTest, OnlyWhatThePlayerChangedIsWrittenBack) {
     std::remove("zelm.ini");
     std::filesystem::create_directory("zelm.ini");
     s.options.muted = 0;
-    EXPECT_FALSE(WritePlayerSettings(CurrentPlatform().files(), inFile, s));
+    EXPECT_FALSE(WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s));
     std::filesystem::remove("zelm.ini");
-    EXPECT_TRUE(WritePlayerSettings(CurrentPlatform().files(), inFile, s));
+    EXPECT_TRUE(WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s));
     EXPECT_EQ(ReadIni(), "[VOLUME]\nmute=0\n");
 }
 
@@ -105,14 +105,14 @@ TEST(SettingsTest, AWindowChangeTreatsBothSidesOfAJunkSizeAlike) {
     for (const bool resized : {false, true}) {
         SCOPED_TRACE(resized ? "resized" : "back to the automatic size");
         WriteIni(junk);
-        PlayerSettings inFile = ReadPlayerSettings(CurrentPlatform().files());
+        PlayerSettings inFile = ReadPlayerSettings(CurrentPlatform().GameFiles());
         PlayerSettings s = inFile;
         s.fullscreen = 0;  // F11 to a window
         if (resized) {
             s.options.windowWidth = 800;
             s.options.windowHeight = 600;
         }
-        ASSERT_TRUE(WritePlayerSettings(CurrentPlatform().files(), inFile, s));
+        ASSERT_TRUE(WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s));
         EXPECT_EQ(ReadIni(), resized ? "[DISPLAY]\nheight=600\nwidth=800\nfullscreen=0\n"
                                      : "[DISPLAY]\nheight=99999999\nwidth=-640\nfullscreen=0\n");
     }
@@ -122,20 +122,20 @@ TEST(SettingsTest, AWindowChangeTreatsBothSidesOfAJunkSizeAlike) {
 // the player's own lines, and only how_to_play=1 counts as shown.
 TEST(SettingsTest, TheHowToPlayPageIsRememberedOnce) {
     TestServices services;
-    EXPECT_FALSE(HowToPlayShown(CurrentPlatform().files())) << "no file";
+    EXPECT_FALSE(HowToPlayShown(CurrentPlatform().GameFiles())) << "no file";
     for (const char* junk : {"[OPTION]\nhow_to_play=0\n", "[OPTION]\nhow_to_play=yes\n", "[VOLUME]\nhow_to_play=1\n"}) {
         WriteIni(junk);
-        EXPECT_FALSE(HowToPlayShown(CurrentPlatform().files())) << junk;
+        EXPECT_FALSE(HowToPlayShown(CurrentPlatform().GameFiles())) << junk;
     }
     WriteIni("[OPTION]\nlanguage=en ; mine\n[VOLUME]\nmute=1\n");
-    EXPECT_TRUE(RememberHowToPlayShown(CurrentPlatform().files()));
-    EXPECT_TRUE(HowToPlayShown(CurrentPlatform().files()));
+    EXPECT_TRUE(RememberHowToPlayShown(CurrentPlatform().GameFiles()));
+    EXPECT_TRUE(HowToPlayShown(CurrentPlatform().GameFiles()));
     EXPECT_EQ(ReadIni(), "[OPTION]\nlanguage=en ; mine\nhow_to_play=1\n[VOLUME]\nmute=1\n");
-    EXPECT_EQ(ReadPlayerSettings(CurrentPlatform().files()).options.muted, 1);
+    EXPECT_EQ(ReadPlayerSettings(CurrentPlatform().GameFiles()).options.muted, 1);
 
     std::remove("zelm.ini");
     std::filesystem::create_directory("zelm.ini");
-    EXPECT_FALSE(RememberHowToPlayShown(CurrentPlatform().files())) << "a file that cannot be written";
+    EXPECT_FALSE(RememberHowToPlayShown(CurrentPlatform().GameFiles())) << "a file that cannot be written";
     std::filesystem::remove("zelm.ini");
 }
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteInput("dat/fuzz.dat", data, size);
 
     Animation animation(cache);
-    if (animation.Open(CurrentPlatform().files(), "dat\\fuzz.dat") != 1) std::abort();
+    if (animation.Open(CurrentPlatform().GameFiles(), "dat\\fuzz.dat") != 1) std::abort();
     for (int frame = 0; frame < kMaxFrames && animation.Frame(); ++frame) {
     }
     return 0;

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     SaveData first;
-    first.Read();
+    first.Read(CurrentPlatform().GameFiles());
     const bool sound = FindSaveFault(data, size).empty();
     if (sound) {
         if (first.lastRead.kind != SaveReadOutcome::Sound || std::filesystem::exists(kDamagedSaveFile)) std::abort();
@@ -85,11 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (first.lastRead.kind != expected || first.lastRead.fault.empty()) std::abort();
         if (first.gamesPlayed != (backup ? kBackupGames : 0) || first.musicIndex != 1) std::abort();
     }
-    first.Write();
+    first.Write(CurrentPlatform().GameFiles());
     if (std::filesystem::file_size(kSaveFile) != kSaveFileSize) std::abort();
     if (std::filesystem::exists("savedata.dat.tmp") || std::filesystem::exists("savedata.dat.bak.tmp")) std::abort();
     SaveData second;
-    second.Read();
+    second.Read(CurrentPlatform().GameFiles());
     if (second.lastRead.kind != SaveReadOutcome::Sound || !SameFields(first, second)) std::abort();
     return 0;
 }

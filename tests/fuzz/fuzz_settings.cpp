@@ -28,14 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunState run;  // a fresh run reads the colours once
     const unsigned int main = ReadGaugeColors(run).main;
     if (ReadGaugeColors(run).main != main) std::abort();  // kept after the first read
-    int rankinOnly = ReadSettingInRange("REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);
-    if (ReadSettingInRange("replay_save", "RANKIN_ONLY", 1, INT_MIN, INT_MAX) != rankinOnly) std::abort();
-    int minScore = ReadSettingInRange("REPLAY_SAVE", "min_score", 10000, INT_MIN, INT_MAX);
+    int rankinOnly =
+        ReadSettingInRange(CurrentPlatform().GameFiles(), "REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);
+    if (ReadSettingInRange(CurrentPlatform().GameFiles(), "replay_save", "RANKIN_ONLY", 1, INT_MIN, INT_MAX) !=
+        rankinOnly)
+        std::abort();
+    int minScore =
+        ReadSettingInRange(CurrentPlatform().GameFiles(), "REPLAY_SAVE", "min_score", 10000, INT_MIN, INT_MAX);
     // The rule as the settings give it, for a ranked and an unranked game.
     for (int ranked = 0; ranked <= 1; ++ranked) {
         for (int score : {0, 9999, 10000, 2147483647}) {
             int expected = rankinOnly != 0 ? ranked : score >= minScore;
-            if (ShouldSaveReplay(ranked, score) != expected) std::abort();
+            if (ShouldSaveReplay(CurrentPlatform().GameFiles(), ranked, score) != expected) std::abort();
         }
     }
     // Written back: the key reads as set, the keys beside it as before.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,34 @@ TEST(TextTest, Cp932RoundTripsTheGamesCharacters) {
     EXPECT_EQ(Cp932ToUtf8(""), "");
     // A cut-off double-byte character does not lose the text before it.
     EXPECT_EQ(Cp932ToUtf8("ab\x83"), "ab?");
+}
+
+// Two path mappings side by side: each leads its own way.
+TEST_F(TempDir, TwoMappingsLeadTheirOwnWay) {
+    SystemServices installed, portable;
+    installed.files.SetPathRoots({{"grp", "/data"}, {"zelm.ini", "/config"}}, "/user");
+    EXPECT_EQ(installed.files.NativePath("grp\\menu.dat"), "/data/grp/menu.dat");
+    EXPECT_EQ(installed.files.NativePath(".\\zelm.ini"), "/config/zelm.ini");
+    EXPECT_EQ(installed.files.NativePath("Replay\\a.rpy"), "/user/Replay/a.rpy");
+    EXPECT_EQ(installed.files.NativePath("/abs/a.rpy"), "/abs/a.rpy");
+    EXPECT_EQ(portable.files.NativePath("grp\\menu.dat"), "grp/menu.dat");
+    EXPECT_EQ(NativePath("Replay\\a.rpy"), "Replay/a.rpy") << "the process's own set is untouched";
+}
+
+// Temporary folders are new and empty each time; a folder that is not there
+// takes no files.
+TEST_F(TempDir, TheSystemMakesTemporaryFoldersAndTellsWritableOnes) {
+    const std::unique_ptr<OsServices> os = MakeOsServices();
+    const std::string prefix = (dir / "work-").string();
+    const std::string first = os->MakeTempFolder(prefix), second = os->MakeTempFolder(prefix);
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.compare(0, prefix.size(), prefix), 0) << first;
+    EXPECT_TRUE(fs::is_directory(first) && fs::is_empty(first));
+    EXPECT_TRUE(os->CanWriteIn(first));
+    EXPECT_TRUE(fs::is_empty(first)) << "the probe is removed";
+    EXPECT_FALSE(os->CanWriteIn(dir / "not-there"));
+    EXPECT_TRUE(os->MakeTempFolder((dir / "not-there" / "x-").string()).empty());
 }
 
 TEST_F(TempDir, GameFilesOpenAndRemoveThroughGamePaths) {
@@ -111,15 +140,15 @@ TEST_F(TempDir, SecondCopyIsRefusedHandsOverItsFileAndAnUnusableFolderDoesNotBlo
     std::vector<std::string> files;
     struct stat sock {};
     if (parent) {
-        EXPECT_EQ(CurrentPlatform().os().TakeRaiseRequest(&files), 1) << "asked to come to the front";
+        EXPECT_EQ(CurrentPlatform().System().TakeRaiseRequest(&files), 1) << "asked to come to the front";
         EXPECT_TRUE(files.empty());
-        EXPECT_EQ(CurrentPlatform().os().TakeRaiseRequest(&files), 0) << "asked once";
+        EXPECT_EQ(CurrentPlatform().System().TakeRaiseRequest(&files), 0) << "asked once";
     }
     const std::string replay = "/home/プレイヤー/a replay.rpy";
     EXPECT_EXIT(std::exit(AcquireSingleInstance("ZelmTest", replay.c_str()) == 0 ? 0 : 1), ::testing::ExitedWithCode(0),
                 "");
     if (parent) {
-        EXPECT_EQ(CurrentPlatform().os().TakeRaiseRequest(&files), 1);
+        EXPECT_EQ(CurrentPlatform().System().TakeRaiseRequest(&files), 1);
         EXPECT_EQ(files, std::vector<std::string>{replay}) << "the file handed over as it was named";
         EXPECT_EQ(stat((dir / "ZelmTest-").string().append(std::to_string(getuid())).append(".sock").c_str(), &sock),
                   0);

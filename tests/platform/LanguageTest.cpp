@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Language.h"
+#include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "support/MoCatalogue.h"
 #include "support/TempWorkDir.h"
@@ -144,6 +145,47 @@ TEST_F(LanguageFilesTest, ACodeWithoutACatalogueIsJapanese) {
     }
     std::ofstream("dat/en/zelm.mo", std::ios::binary) << "not a catalogue";
     EXPECT_EQ(SetLanguage("en"), "ja");
+}
+
+// Each set of services holds its own language and path overlay: a run that
+// switches does not switch another, nor the process's default set.
+TEST_F(LanguageFilesTest, EachSetOfServicesSpeaksItsOwnLanguage) {
+    SystemServices english, japanese;
+    ASSERT_EQ(english.SetLanguage("en"), "en");
+    EXPECT_EQ(japanese.SetLanguage("ja"), "ja");
+    const Language& spoken = english.language;  // Tr is read as const, as a render reads it
+    EXPECT_EQ(spoken.Tr("クリックで次へ"), "Click to go on");
+    EXPECT_EQ(japanese.language.Tr("クリックで次へ"), japanese.os->Utf8ToCp932("クリックで次へ"));
+    EXPECT_EQ(english.files.NativePath("grp\\menu.dat"), "grp/en/menu.dat");
+    EXPECT_EQ(japanese.files.NativePath("grp\\menu.dat"), "grp/menu.dat");
+    EXPECT_EQ(CurrentLanguage(), "ja");
+    EXPECT_EQ(NativePath("grp\\menu.dat"), "grp/menu.dat");
+
+    // A platform given a set of its own switches that set only.
+    {
+        headless::ThreadBackend backend;
+        Platform& platform = CurrentPlatform();
+        SystemServices own;
+        platform.UseServices(own);
+        EXPECT_EQ(platform.SwitchLanguage(), "en");
+        EXPECT_EQ(own.language.Code(), "en");
+        EXPECT_EQ(platform.GameFiles().NativePath("dat\\story.dat"), "dat/en/story.dat");
+    }
+    EXPECT_EQ(CurrentLanguage(), "ja");
+    EXPECT_EQ(NativePath("dat\\story.dat"), "dat/story.dat");
+}
+
+TEST(LanguageValueTest, BytesThatAreNoCatalogueLeaveItJapanese) {
+    SystemServices system;
+    Language& language = system.language;
+    EXPECT_EQ(language.Take("en", MoBytes(kCatalogue)), "en");
+    EXPECT_EQ(language.Tr("クリックで次へ"), "Click to go on");
+    for (const std::string& bytes : {std::string(), std::string("not a catalogue")}) {
+        EXPECT_EQ(language.Take("en", bytes), "ja") << bytes;
+        EXPECT_EQ(language.Tr("クリックで次へ"), system.os->Utf8ToCp932("クリックで次へ")) << "no translation left";
+    }
+    EXPECT_EQ(language.Take("../en", MoBytes(kCatalogue)), "ja") << "no code word";
+    EXPECT_EQ(language.Tr(nullptr), "");
 }
 
 int handlerCalls = 0;

@@ -156,7 +156,7 @@ TEST_F(PlayLifecycleTest, EndingTheProgramDuringTheShowKeepsTheFinishedGame) {
         EXPECT_EQ(TheRun().saveData->ranking[0].level, 1);
         EXPECT_EQ(TheRun().saveData->specialGamePlayed, c.gamesBefore == 12 ? 1 : 0);
         SaveData onDisk;
-        ASSERT_EQ(onDisk.Read(CurrentPlatform().files()), 1);
+        ASSERT_EQ(onDisk.Read(CurrentPlatform().GameFiles()), 1);
         EXPECT_EQ(onDisk.gamesPlayed, c.gamesBefore + 1);
         const std::string replay = OnlyReplayIn("Replay");
         ASSERT_TRUE(fs::exists(replay)) << replay;
@@ -238,7 +238,7 @@ TEST_F(PlayLifecycleTest, AFinishedGameIsKeptInItsGameOverFrameAndCountedOnce) {
         const int score = scene->score;
         const auto keptOnDisk = [&] {
             SaveData onDisk;
-            ASSERT_EQ(onDisk.Read(CurrentPlatform().files()), 1);
+            ASSERT_EQ(onDisk.Read(CurrentPlatform().GameFiles()), 1);
             EXPECT_EQ(onDisk.gamesPlayed, c.gamesBefore + 1);
             EXPECT_EQ(onDisk.ranking[0].score, score);
             EXPECT_EQ(onDisk.ranking[1].score, 0);

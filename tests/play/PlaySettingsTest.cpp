@@ -93,7 +93,7 @@ TEST_F(PlayTest, FinishGameRecordsTheResultAndTheSpecialGameFlagBeforeWriting) {
     EXPECT_EQ(TheRun().saveData->ranking[0].level, 3);
 
     SaveData onDisk;
-    ASSERT_EQ(onDisk.Read(CurrentPlatform().files()), 1);
+    ASSERT_EQ(onDisk.Read(CurrentPlatform().GameFiles()), 1);
     EXPECT_EQ(onDisk.specialGamePlayed, 1);
     EXPECT_EQ(onDisk.gamesPlayed, 13);
     EXPECT_EQ(onDisk.ranking[0].score, 4321);

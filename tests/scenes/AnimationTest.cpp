@@ -19,7 +19,7 @@ protected:
     void Load(const std::string& script) {
         services.WriteFile("dat/t.dat", std::vector<unsigned char>(script.begin(), script.end()));
         anim = std::make_unique<Animation>(TheRun().cache.get());
-        ASSERT_EQ(anim->Open(CurrentPlatform().files(), "dat\\t.dat"), 1);
+        ASSERT_EQ(anim->Open(CurrentPlatform().GameFiles(), "dat\\t.dat"), 1);
     }
 
     // Runs n frames; returns the result of the last.
@@ -262,7 +262,7 @@ TEST_F(AnimationTest, ALineLongerThan1023BytesIsReadAsSeveralLines) {
 
 TEST_F(AnimationTest, AScriptThatCouldNotBeOpenedEndsAtOnce) {
     Animation missing;
-    EXPECT_EQ(missing.Open(CurrentPlatform().files(), "dat\\nothere.dat"), 0);
+    EXPECT_EQ(missing.Open(CurrentPlatform().GameFiles(), "dat\\nothere.dat"), 0);
     EXPECT_EQ(missing.Frame(CurrentPlatform()), 0);
 }
 

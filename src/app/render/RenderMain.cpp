@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
             std::fwrite(samples, sizeof(float) * 2, static_cast<size_t>(frames), sound) != static_cast<size_t>(frames))
             soundWritten = false;
     });
-    PointPathsAt(o, sdl.platform().files());
+    PointPathsAt(o, sdl.Facade().GameFiles());
     SetLogFileEnabled(0);
     if (PlatformInit() == -1) return Fail("cannot start SDL offscreen");
     SetDrawScreen(-2);

@@ -18,7 +18,7 @@ std::string FullPath(const Files& files, const char* gamePath) {
 }  // namespace
 
 DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome, const Platform& platform) {
-    const Files& files = platform.files();
+    const Files& files = platform.GameFiles();
     DamagedSaveNotice notice;
     const bool restored = outcome.kind == SaveReadOutcome::DamagedRestored;
     if (!restored && outcome.kind != SaveReadOutcome::DamagedStartedFresh) return notice;
@@ -33,9 +33,9 @@ DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome, const Platform
         notice.line += "could not be kept as " + aside;
     notice.line += restored ? "; restored from " + FullPath(files, kSaveBackupFile) : "; starting with a fresh save";
     // TRANSLATORS: the notice on the title when the save was damaged and the one before it is taken; fits in 628 pixels
-    const std::string back = platform.language().Tr("セーブデータが壊れていたため、ひとつ前のセーブに戻しました");
+    const std::string back = platform.GameLanguage().Tr("セーブデータが壊れていたため、ひとつ前のセーブに戻しました");
     // TRANSLATORS: the notice on the title when the save was damaged and no sound one is left; fits in 628 pixels
-    const std::string fresh = platform.language().Tr("セーブデータが壊れていたため、新しいセーブで始めます");
-    notice.title = platform.os().Cp932ToUtf8(restored ? back : fresh);
+    const std::string fresh = platform.GameLanguage().Tr("セーブデータが壊れていたため、新しいセーブで始めます");
+    notice.title = platform.System().Cp932ToUtf8(restored ? back : fresh);
     return notice;
 }

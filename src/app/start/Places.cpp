@@ -108,7 +108,7 @@ Writable PrepareUserDir(const Places& places, const OsServices& os) {
 
 UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, bool withLog,
                                 const Platform& platform) {
-    const Language& spoken = platform.language();
+    const Language& spoken = platform.GameLanguage();
     struct Lost {
         bool lost;
         const fs::path& folder;
@@ -145,7 +145,7 @@ UnwritableNotice TellUnwritable(const Places& places, const Writable& writable, 
         const std::string format = spoken.Tr("保存先に書き込めないため、%sは保存されません");
         std::vector<char> line(format.size() + titleWords.size() + 1);
         std::snprintf(line.data(), line.size(), format.c_str(), titleWords.c_str());
-        notice.title = platform.os().Cp932ToUtf8(line.data());
+        notice.title = platform.System().Cp932ToUtf8(line.data());
     }
     return notice;
 }

@@ -108,8 +108,8 @@ bool SdlBackend::OpenAudio() {
 #endif
     if (offscreen) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "disk", SDL_HINT_OVERRIDE);  // over $SDL_AUDIODRIVER
-        facade.os().SetEnv("SDL_DISKAUDIOFILE", "/dev/null", true);
-        facade.os().SetEnv("SDL_DISKAUDIODELAY", "0", true);
+        facade.System().SetEnv("SDL_DISKAUDIOFILE", "/dev/null", true);
+        facade.System().SetEnv("SDL_DISKAUDIODELAY", "0", true);
         audioUp = TryOpenMixer(kOffscreenSoundRate, kOffscreenSoundChunk);
         if (!audioUp) return false;
     } else {
@@ -186,7 +186,7 @@ void SdlBackend::ReleaseAudio() {
 
 int SdlBackend::LoadSound(const char* gamePath, int buffers) {
     if (!videoUp) return -1;
-    std::string native = facade.files().NativePath(gamePath);
+    std::string native = facade.GameFiles().NativePath(gamePath);
     SDL_RWops* rw = SDL_RWFromFile(native.c_str(), "rb");
     if (!rw) {
         SDL_Log("cannot open %s", native.c_str());
@@ -276,7 +276,7 @@ int SdlBackend::PlayMusicFile(const char* gamePath, int playType) {
         }
         return 0;
     }
-    std::string native = facade.files().NativePath(gamePath);
+    std::string native = facade.GameFiles().NativePath(gamePath);
     SDL_RWops* rw = SDL_RWFromFile(native.c_str(), "rb");
     if (!rw) {
         SDL_Log("cannot open %s", native.c_str());

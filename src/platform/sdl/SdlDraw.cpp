@@ -138,7 +138,7 @@ std::shared_ptr<const std::string> SdlBackend::FontFile(const std::string& path)
 }
 
 bool SdlBackend::OpenDefaultFont() {
-    fontPath = GameFontFile(facade.os(), facade.language().Code());
+    fontPath = GameFontFile(facade.System(), facade.GameLanguage().Code());
     if (fontPath.empty()) {
         SDL_Log("no font found through fontconfig");
         return false;
@@ -152,8 +152,8 @@ int SdlBackend::CreateFont(const char* face, int size, int thickness, int edgeSi
     if (!ttfUp) return -1;
     std::string path = fontPath;
     if (face && *face) {
-        std::string pattern = facade.os().Cp932ToUtf8(face) + ":lang=ja";
-        std::string found = facade.os().FindFontFile(pattern.c_str());
+        std::string pattern = facade.System().Cp932ToUtf8(face) + ":lang=ja";
+        std::string found = facade.System().FindFontFile(pattern.c_str());
         if (!found.empty()) path = found;
     }
     if (path.empty()) return -1;
@@ -217,7 +217,7 @@ int SdlBackend::DrawText(int x, int y, int font, const std::string& cp932, unsig
     TextKey key{font, cp932, color & 0xffffffu, edge & 0xffffffu};
     auto it = textCache.find(key);
     if (it == textCache.end()) {
-        std::string utf8 = facade.os().Cp932ToUtf8(cp932);
+        std::string utf8 = facade.System().Cp932ToUtf8(cp932);
         // A translated script writes its spaces and commas as these bytes (the reader drops or splits at them).
         for (char& c : utf8) c = c == '\t' ? ' ' : c == '\x1f' ? ',' : c;
         SdlFont& f = fontIt->second;
@@ -264,7 +264,7 @@ int SdlBackend::DrawTextWithFont(int x, int y, unsigned int color, int font, con
 int SdlBackend::GetTextWidth(const std::string& cp932, int font) {
     auto it = fonts.find(font);
     if (it == fonts.end() || cp932.empty()) return 0;
-    std::string utf8 = facade.os().Cp932ToUtf8(cp932);
+    std::string utf8 = facade.System().Cp932ToUtf8(cp932);
     for (char& c : utf8) c = c == '\t' ? ' ' : c == '\x1f' ? ',' : c;
     int w = 0;
     int h = 0;
@@ -304,7 +304,7 @@ SDL_Surface* SdlBackend::LoadSurface(const std::string& native) {
 
 int SdlBackend::LoadImageFile(const char* gamePath) {
     if (!renderer) return -1;
-    std::string native = facade.files().NativePath(gamePath);
+    std::string native = facade.GameFiles().NativePath(gamePath);
     SdlPtr<SDL_Surface> surface(LoadSurface(native));
     if (!surface) return -1;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer.get(), surface.get());
@@ -321,7 +321,7 @@ int SdlBackend::LoadImageFile(const char* gamePath) {
 void SdlBackend::ReloadLanguagePictures() {
     if (!renderer) return;
     if (ttfUp && !fontPath.empty()) {
-        const std::string path = GameFontFile(facade.os(), facade.language().Code());
+        const std::string path = GameFontFile(facade.System(), facade.GameLanguage().Code());
         if (!path.empty() && path != fontPath) {
             fontPath = path;
             SDL_Log("font: %s", fontPath.c_str());
@@ -332,7 +332,7 @@ void SdlBackend::ReloadLanguagePictures() {
     }
     for (auto& [handle, image] : images) {
         if (image.gamePath.empty()) continue;
-        std::string native = facade.files().NativePath(image.gamePath.c_str());
+        std::string native = facade.GameFiles().NativePath(image.gamePath.c_str());
         if (native == image.nativePath) continue;
         SdlPtr<SDL_Surface> surface(LoadSurface(native));
         SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer.get(), surface.get()) : nullptr;
@@ -345,7 +345,7 @@ void SdlBackend::ReloadLanguagePictures() {
 
 int SdlBackend::LoadImageDivided(const char* gamePath, int count, int xCount, int yCount, int w, int h, int* handles) {
     if (!renderer) return -1;
-    SdlPtr<SDL_Surface> surface(LoadSurface(facade.files().NativePath(gamePath)));
+    SdlPtr<SDL_Surface> surface(LoadSurface(facade.GameFiles().NativePath(gamePath)));
     if (!surface) return -1;
     if (xCount * w > surface->w || yCount * h > surface->h) {
         SDL_Log("%s is too small for %d x %d cells of %d x %d", gamePath, xCount, yCount, w, h);

@@ -3,7 +3,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 SdlPlatform::SdlPlatform() : backend(std::make_unique<platform::SdlBackend>()), handlers(true) {
-    platform::InstallLifecycleHandlers(backend->facade.os());
+    platform::InstallLifecycleHandlers(backend->facade.System());
     platform::InstallSdlBackend(backend.get());
     SelectBackend(Backend::Sdl);
 }
@@ -16,14 +16,14 @@ SdlPlatform::SdlPlatform(OffscreenSoundSink sink) : backend(std::make_unique<pla
 
 SdlPlatform::~SdlPlatform() {
     backend->PlatformEnd();
-    if (handlers) platform::RemoveLifecycleHandlers(backend->facade.os());
+    if (handlers) platform::RemoveLifecycleHandlers(backend->facade.System());
     platform::InstallSdlBackend(nullptr);
     SelectBackend(Backend::Headless);
 }
 
 bool SdlPlatform::RunSound(int frames) { return backend->RunSound(frames); }
 
-Platform& SdlPlatform::platform() { return backend->facade; }
+Platform& SdlPlatform::Facade() { return backend->facade; }
 
 void SdlPlatform::MusicArrived() { backend->MusicArrived(); }
 

@@ -36,7 +36,7 @@ public:
     bool RunSound(int frames);
 
     // The platform over this backend.
-    Platform& platform();
+    Platform& Facade();
 
     // Files came in that were missing (the browser's music package, loaded
     // after the title shows): the tune last asked for starts now if its file

@@ -231,17 +231,17 @@ private:
 // afresh by PlatformInit. No display (or any failure) counts as No, so the
 // game falls back to a window.
 int SdlBackend::AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes, const char* cp932No) {
-    if (facade.os().QuitRequested() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    if (facade.System().QuitRequested() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
     int answer = 0;
     if (!NoScreen() && TTF_Init() == 0) {
         int w = kScreenWidth, h = kScreenHeight;
         AutomaticWindowSize(&w, &h);
         {
-            OsServices& os = facade.os();
+            OsServices& os = facade.System();
             Question question(std::max(1, w / kScreenWidth), os.Cp932ToUtf8(cp932Text), os.Cp932ToUtf8(cp932Yes),
                               os.Cp932ToUtf8(cp932No), yesNoDefault);
             os.SetQuestionOpen(true);
-            const std::string fontFile = GameFontFile(os, facade.language().Code());
+            const std::string fontFile = GameFontFile(os, facade.GameLanguage().Code());
             if (question.Open(os.Cp932ToUtf8(cp932Caption), fontFile) && !os.QuitRequested())
                 answer = question.Answer();
             os.SetQuestionOpen(false);

@@ -106,7 +106,7 @@ SdlBackend::~SdlBackend() { PlatformEnd(); }
 
 int SdlBackend::SetMainWindowTitle(const char* cp932Title) {
     PlatformImpl::SetMainWindowTitle(cp932Title);
-    if (window) SDL_SetWindowTitle(window.get(), facade.os().Cp932ToUtf8(title).c_str());
+    if (window) SDL_SetWindowTitle(window.get(), facade.System().Cp932ToUtf8(title).c_str());
     return 0;
 }
 
@@ -119,7 +119,7 @@ int SdlBackend::WriteLog(const char* text) {
 int SdlBackend::PlatformInit() {
     if (videoUp) return 0;
     if (logFile) {
-        static std::FILE* log = facade.files().OpenGameFile("zelm.log", "w");
+        static std::FILE* log = facade.GameFiles().OpenGameFile("zelm.log", "w");
         if (log)
             SDL_LogSetOutputFunction(
                 [](void* f, int, SDL_LogPriority, const char* message) {
@@ -195,11 +195,11 @@ bool SdlBackend::OpenWindow() {
             h = desktop.h;
         }
     }
-    window.reset(SDL_CreateWindow(facade.os().Cp932ToUtf8(title).c_str(), x, y, w, h, flags));
+    window.reset(SDL_CreateWindow(facade.System().Cp932ToUtf8(title).c_str(), x, y, w, h, flags));
     if (!window) return false;
     SDL_SetWindowMinimumSize(window.get(), kScreenWidth / 2, kScreenHeight / 2);
     if (!iconPath.empty()) {
-        SdlPtr<SDL_Surface> icon(LoadSurface(facade.files().NativePath(iconPath.c_str())));
+        SdlPtr<SDL_Surface> icon(LoadSurface(facade.GameFiles().NativePath(iconPath.c_str())));
         if (icon) SDL_SetWindowIcon(window.get(), icon.get());
     }
     const char* wanted = std::getenv("ZELM_RENDERER");
@@ -344,12 +344,12 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
 
 int SdlBackend::ProcessMessage() {
     if (!videoUp) return -1;
-    if (facade.os().QuitRequested()) quitRequested = true;
+    if (facade.System().QuitRequested()) quitRequested = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
     pads.Tick(static_cast<uint32_t>(GetTickMs()), navQueue);
     std::vector<std::string> handedOver;
-    if (facade.os().TakeRaiseRequest(&handedOver) && window) {
+    if (facade.System().TakeRaiseRequest(&handedOver) && window) {
         if (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window.get());
         SDL_RaiseWindow(window.get());
     }

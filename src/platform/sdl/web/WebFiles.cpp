@@ -8,7 +8,7 @@ namespace platform {
 
 int SdlBackend::OfferFileDownload(const char* gamePath) {
     if (!gamePath || !*gamePath) return -1;
-    const std::string native = facade.files().NativePath(gamePath);
+    const std::string native = facade.GameFiles().NativePath(gamePath);
     EM_ASM(
         {
             if (Module.zelmDownload) Module.zelmDownload(UTF8ToString($0));
