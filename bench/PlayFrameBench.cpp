@@ -138,7 +138,7 @@ void FullBoardCascade(benchmark::State& state) {
         state.ResumeTiming();
         timing.Begin();
         scene->Update();
-        scene->Render();
+        scene->Render(CurrentPlatform());
         PresentFrame();
         timing.End();
     }
@@ -166,7 +166,7 @@ void SpecialShow700Rain(benchmark::State& state) {
     for (auto _ : state) {
         timing.Begin();
         scene->Update();
-        scene->Render();
+        scene->Render(CurrentPlatform());
         PresentFrame();
         timing.End();
     }

@@ -51,7 +51,7 @@ public:
         workMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - releases.back()).count());
         return 1;
     }
-    void Render() const override {
+    void Render(Canvas& canvas) const override {
         ClearScreen();
         int f = static_cast<int>(releases.size());
         for (int i = 0; i < 200; i++) {

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     int frame = 0;
     // A script that never ends is a fault too; an hour of frames is far beyond any story.
     for (; frame < 144000; ++frame) {
-        const int running = script.Frame();
+        const int running = script.Frame(CurrentPlatform());
         std::string objects;
         std::map<const ScriptText*, Shown> now;
         for (const auto& object : script.Objects()) {

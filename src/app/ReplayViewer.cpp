@@ -24,7 +24,7 @@ long long CountRecords(const std::string& path) {
     return static_cast<long long>(replay.records.size()) / kFrameRecordSize;
 }
 
-std::string Clock(long long frames) {
+std::string ClockText(long long frames) {
     const long long seconds = frames / kFramesPerSecond;
     char text[32];
     std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
@@ -301,7 +301,7 @@ void ReplayViewer::DrawOverlay() {
     const int fill = static_cast<int>(kViewerBarX1 + (kViewerBarX2 - kViewerBarX1) * shown / total);
     DrawRectangle(kViewerBarX1, kViewerBarY1, fill, kViewerBarY2, MakeColor(240, 190, 70), 1);
     DrawRectangle(kViewerBarX1, kViewerBarY1, kViewerBarX2, kViewerBarY2, white, 0);
-    const std::string time = Clock(shown) + " / " + Clock(length);
+    const std::string time = ClockText(shown) + " / " + ClockText(length);
     DrawPlainText(512, 454, time.c_str(), white, black);
 }
 

@@ -4,9 +4,14 @@
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 
-RunState::RunState() = default;
+RunState::RunState(Platform& platform) : platform(&platform), outerRandom(platform::BindRandom(&random)) {}
 
-RunState::~RunState() { Close(); }
+RunState::RunState() : RunState(CurrentPlatform()) {}
+
+RunState::~RunState() {
+    Close();
+    platform::BindRandom(outerRandom);
+}
 
 void RunState::Open(const RunStateParts& parts) {
     Close();
@@ -33,12 +38,12 @@ void RunState::Close() {
     open = false;
     if (sharedImages) {
         if (saveData) saveData->Write();
-        saveData.reset();
+        saveData = nullptr;
         pictures.Release();
     }
-    input.reset();  // an unfinished recording stays as the temporary file
-    cache.reset();
-    saveData.reset();
+    input = nullptr;  // an unfinished recording stays as the temporary file
+    cache = nullptr;
+    saveData = nullptr;
 }
 
 void RunState::RegisterScene(SceneId id, SceneMaker make) { makers[static_cast<int>(id)] = make; }

@@ -6,6 +6,7 @@
 // Two runs share nothing, so two games can run on two threads.
 #pragma once
 
+#include <experimental/propagate_const>
 #include <map>
 #include <memory>
 #include <typeindex>
@@ -13,6 +14,14 @@
 #include "core/FatalError.h"
 #include "core/SceneFactory.h"
 #include "core/SharedPictures.h"
+#include "platform/Platform.h"
+#include "platform/Random.h"
+
+// A pointer that is const wherever its holder is: a scene's const Render
+// reaches the run, and through it the platform, the input and the cache, only
+// as const.
+template <class Pointer>
+using DeepConst = std::experimental::propagate_const<Pointer>;
 
 class InputState;
 class ResourceCache;
@@ -53,7 +62,8 @@ constexpr int kEffectLifeBound = 128;
 
 class RunState {
 public:
-    RunState();
+    explicit RunState(Platform& platform);
+    RunState();  // on the calling thread's platform
     ~RunState();
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
@@ -82,14 +92,17 @@ public:
     // Every memory forgotten, as at the start of a run.
     void ForgetMemories() { memories.clear(); }
 
-    std::unique_ptr<InputState> input;  // the game's mouse: live, recorded or played back
-    std::unique_ptr<SaveData> saveData;
-    std::unique_ptr<ResourceCache> cache;
+    DeepConst<Platform*> platform;
+    Random random;                                  // the game's one generator
+    DeepConst<std::unique_ptr<InputState>> input;  // the game's mouse: live, recorded or played back
+    DeepConst<std::unique_ptr<SaveData>> saveData;
+    DeepConst<std::unique_ptr<ResourceCache>> cache;
     SharedPictures pictures;
     FatalError fatal;
     RunFlags flags;
 
 private:
+    Random* outerRandom = nullptr;
     bool open = false;
     bool sharedImages = false;
     SceneMaker makers[kSceneIds] = {};

@@ -13,19 +13,19 @@
 Scene::~Scene() { delete nextScene; }
 
 int Scene::RunFrame(bool picture) {
-    if (run.fatal.raised) return ShowFatalError();
+    if (run->fatal.raised) return ShowFatalError();
     if (!Update()) return 0;
     if (picture) {
-        Render();
+        Render(*run->platform);
         // While the sound is off (M), every screen says so in its top right corner.
-        if (run.cache && GetPlayerOptions().muted) {
+        if (run->cache && GetPlayerOptions().muted) {
             SetBlendMode(0, 255);
-            DrawImage(kMutedMarkX, kMutedMarkY, run.cache->Get("mute.dat", kImage), 1);
+            DrawImage(kMutedMarkX, kMutedMarkY, run->cache->Get("mute.dat", kImage), 1);
         }
         // The game's own pointer: fullscreen, and over a replay's recorded mouse.
-        const InputState* input = run.input.get();
-        if (input && run.cache && (IsWindowMode() == 0 || input->playingBack))
-            DrawImage(input->mouseX, input->mouseY, run.cache->Get("pointer.dat", kImage), 1);
+        const InputState* input = run->input.get();
+        if (input && run->cache && (IsWindowMode() == 0 || input->playingBack))
+            DrawImage(input->mouseX, input->mouseY, run->cache->Get("pointer.dat", kImage), 1);
         PresentFrame();
     } else {
         EndUnseenFrame();
@@ -34,10 +34,10 @@ int Scene::RunFrame(bool picture) {
 }
 
 int Scene::ShowFatalError() const {
-    DrawPlainText(0, 0, run.fatal.message, MakeColor(255, 0, 0), 0);
+    DrawPlainText(0, 0, run->fatal.message, MakeColor(255, 0, 0), 0);
     PresentFrame();
     // Said at once, for the log and for whoever watches the program: the screen waits for a key.
-    std::fprintf(stderr, "zelm: fatal error: %s\n", Cp932ToUtf8(run.fatal.message).c_str());
+    std::fprintf(stderr, "zelm: fatal error: %s\n", Cp932ToUtf8(run->fatal.message).c_str());
     std::fflush(stderr);
     WaitAnyKey();
     return 0;
@@ -57,9 +57,9 @@ Scene* Scene::TakeNextScene() {
     return next;
 }
 
-void DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color) {
-    DrawRectangle(0, 0, x1, 480, color, 1);
-    DrawRectangle(0, 0, 640, y1, color, 1);
-    DrawRectangle(0, y2, 640, 480, color, 1);
-    DrawRectangle(x2, 0, 640, 480, color, 1);
+void DrawFrameOutside(Canvas& canvas, int x1, int y1, int x2, int y2, unsigned int color) {
+    canvas.DrawRectangle(0, 0, x1, 480, color, 1);
+    canvas.DrawRectangle(0, 0, 640, y1, color, 1);
+    canvas.DrawRectangle(0, y2, 640, 480, color, 1);
+    canvas.DrawRectangle(x2, 0, 640, 480, color, 1);
 }

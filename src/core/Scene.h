@@ -5,20 +5,24 @@
 
 #include <vector>
 
+#include "core/DeepPtr.h"
+
+class Canvas;
 class RunState;
 struct SteeringTarget;
 
 class Scene {
 public:
-    explicit Scene(RunState& run) : run(run) {}
+    explicit Scene(RunState& run) : run(&run) {}
     virtual ~Scene();
     virtual int Initialize() = 0;
     // The frame's logic up to its picture: input, movement, timers, random
     // draws, sounds, effects, saves, hand-over. 0 ends the program.
     virtual int Update() = 0;
-    // Draws the state Update left; changes nothing, draws no random number
-    // and plays no sound.
-    virtual void Render() const = 0;
+    // Draws the state Update left on the canvas, and nothing else: it
+    // reaches the run only as const, so it cannot play a sound, draw a
+    // random number, load a picture or hand over.
+    virtual void Render(Canvas& canvas) const = 0;
     // The frame's logic that its picture does not show yet (the play scene
     // draws the board its step starts from). Runs whether or not a picture
     // was drawn.
@@ -46,10 +50,11 @@ public:
     // The successor, handed to the runner, which owns it from now on.
     Scene* TakeNextScene();
 
-    RunState& Run() const { return run; }
+    RunState& Run() { return *run; }
+    const RunState& Run() const { return *run; }
 
 protected:
-    RunState& run;
+    DeepPtr<RunState> run;
     Scene* nextScene = nullptr;  // owned until the runner takes it
 
 private:
@@ -62,4 +67,4 @@ constexpr int kMutedMarkX = 616;
 constexpr int kMutedMarkY = 1;
 
 // Paints the 640 x 480 screen outside the rectangle (x1, y1)-(x2, y2).
-void DrawFrameOutside(int x1, int y1, int x2, int y2, unsigned int color);
+void DrawFrameOutside(Canvas& canvas, int x1, int y1, int x2, int y2, unsigned int color);

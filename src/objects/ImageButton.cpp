@@ -37,7 +37,7 @@ int ImageButton::Update() {
     return 1;
 }
 
-void ImageButton::Render() const {
+void ImageButton::Render(Canvas& canvas) const {
     DrawImageRotated(shown.centreX, shown.centreY, shown.scale, 0.0, shown.image, 1, 0);
 }
 

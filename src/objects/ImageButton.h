@@ -2,6 +2,8 @@
 // headers, and the play scene's heroines and game-over pictures.
 #pragma once
 
+class Canvas;
+
 #include <string>
 
 #include "objects/Sprite.h"
@@ -10,7 +12,7 @@ class ImageButton : public Sprite {
 public:
     using Sprite::Sprite;
     int Update() override;
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     int IsInteractive() override;
     // Images by name from the run's cache (fetched again every frame, so the cache
     // may release and reload them). A null hoverImageName keeps the stored one.

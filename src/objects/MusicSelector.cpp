@@ -56,7 +56,7 @@ int MusicSelector::Update() {
     return 1;
 }
 
-void MusicSelector::Render() const {
+void MusicSelector::Render(Canvas& canvas) const {
     if (shown.swinging)
         DrawImageRotated(shown.x, shown.y, 1.0, shown.angle, shown.image, 1, 0);
     else

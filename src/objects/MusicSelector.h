@@ -3,6 +3,8 @@
 // next choice on each click.
 #pragma once
 
+class Canvas;
+
 #include "objects/Sprite.h"
 
 constexpr int kMusicChoices = 5;
@@ -11,7 +13,7 @@ class MusicSelector : public Sprite {
 public:
     using Sprite::Sprite;
     int Update() override;
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     int OnClick() override;
     // images: kMusicChoices handles, indexed by choice, valid while the selector lives.
     int Init(int x, int y, const int* images, int index);

@@ -161,7 +161,7 @@ int TitleNotice::Alpha() const {
     return std::min(in, out);
 }
 
-void TitleNotice::Render() const {
+void TitleNotice::Render(Canvas& canvas) const {
     if (lines.empty()) return;
     SetBlendMode(1, Alpha());
     // Corners as they are; the edges stretched along their length, the middle both ways.

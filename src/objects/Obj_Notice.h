@@ -4,6 +4,8 @@
 // for one line goes onto two rather than being shrunk.
 #pragma once
 
+class Canvas;
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ public:
     void Update(const std::string& cp932Text, int framesLeft);
     void Hide();
     // Draws only.
-    void Render() const;
+    void Render(Canvas& canvas) const;
     bool Shown() const { return !lines.empty(); }
 
     // The frame's outer edges, x2/y2 exclusive, while shown.

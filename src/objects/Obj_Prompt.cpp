@@ -31,7 +31,7 @@ int NextPrompt::AlphaAt(int frame) {
     return alpha;
 }
 
-void NextPrompt::Render(int frame) const {
+void NextPrompt::Render(Canvas& canvas, int frame) const {
     const int width = GetTextWidth(text.c_str(), font);
     SetBlendMode(1, AlphaAt(frame));
     DrawTextWithFont(kRight - width, kTop, text.c_str(), MakeColor(255, 243, 214), font, MakeColor(58, 30, 8));

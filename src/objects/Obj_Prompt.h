@@ -5,6 +5,8 @@
 // black screen, an ending picture).
 #pragma once
 
+class Canvas;
+
 #include <string>
 
 class NextPrompt {
@@ -17,7 +19,7 @@ public:
 
     // frame: frames since the prompt appeared; it fades in, then breathes
     // gently. Draws only.
-    void Render(int frame) const;
+    void Render(Canvas& canvas, int frame) const;
     // The prompt's alpha at a frame.
     static int AlphaAt(int frame);
 

@@ -42,7 +42,7 @@ int NumberDisplay::Update() {
     return 1;
 }
 
-void NumberDisplay::Render() const {
+void NumberDisplay::Render(Canvas& canvas) const {
     if (shown) run->pictures.DrawNumber(shownX, shownY, text.c_str(), kSmallDigits, 1.0);
 }
 
@@ -90,9 +90,9 @@ int RankingEntry::Update() {
     return 1;
 }
 
-void RankingEntry::Render() const {
+void RankingEntry::Render(Canvas& canvas) const {
     for (int i = 0; i < 3; ++i)
-        if (const NumberDisplay* d = Display(i)) d->Render();
+        if (const NumberDisplay* d = Display(i)) d->Render(canvas);
 }
 
 int RankingEntry::IsInteractive() { return vx == 0 && vy == 0 && seeking == 0 ? 1 : 0; }

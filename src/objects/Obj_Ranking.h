@@ -2,6 +2,8 @@
 // longest chain and level as zero-padded numbers that drop in and fall away.
 #pragma once
 
+class Canvas;
+
 #include <memory>
 #include <string>
 
@@ -12,7 +14,7 @@ class NumberDisplay : public Sprite {
 public:
     using Sprite::Sprite;
     int Update() override;
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     int IsInteractive() override;
     int Setup(int x, int y, int value, int digits);
 
@@ -30,7 +32,7 @@ public:
     using Sprite::Sprite;
     ~RankingEntry() override;
     int Update() override;
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     int IsInteractive() override;
     int Setup(int x, int y, int score, int chain, int level);
     // The three numbers fall in from above the screen onto their places.

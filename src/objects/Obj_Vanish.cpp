@@ -75,7 +75,7 @@ int ChainCounter::ShowChain(int c) {
     return 1;
 }
 
-void ChainCounter::Render() const {
+void ChainCounter::Render(Canvas& canvas) const {
     if (!shown.visible) return;
     run->pictures.DrawNumber(shown.x, shown.y, shown.text, kLargeDigits, shown.scale);
     DrawImage(shown.labelX, shown.labelY, run->pictures.rankChainImage, 1);
@@ -100,7 +100,7 @@ int ScorePopup::Update() {
     return 1;
 }
 
-void ScorePopup::Render() const {
+void ScorePopup::Render(Canvas& canvas) const {
     if (!shown) return;
     char text[16];
     *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
@@ -126,7 +126,7 @@ int BlockSprite::Update() {
     return 1;
 }
 
-void BlockSprite::Render() const {
+void BlockSprite::Render(Canvas& canvas) const {
     if (!shown) return;
     int picture = blockIndex >= 0 && blockIndex < kBlockImageCount ? run->pictures.blockImages[blockIndex] : -1;
     DrawImage(shownX, shownY, picture, 1);
@@ -156,7 +156,7 @@ VanishParticle::Pose VanishParticle::Advance() {
     return pose;
 }
 
-void VanishParticle::Render(const Pose& pose) { DrawImageScaledCentered(pose.x, pose.y, pose.scale, pose.image, 1); }
+void VanishParticle::Render(Canvas& canvas, const Pose& pose) { DrawImageScaledCentered(pose.x, pose.y, pose.scale, pose.image, 1); }
 
 ParticlePool::~ParticlePool() { Destroy(); }
 

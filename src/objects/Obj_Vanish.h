@@ -3,6 +3,8 @@
 // run's pool that recycles them.
 #pragma once
 
+class Canvas;
+
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +17,7 @@ public:
     using Sprite::Sprite;
     int Init(int x, int y, int chain);
     int ShowChain(int chain);
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
 
     int shownChain = 0;
     double scale = 1.0;
@@ -39,7 +41,7 @@ class ScorePopup : public Sprite {
 public:
     using Sprite::Sprite;
     int Update() override;
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     int Init(int x, int y, int value);
 
     int value = 0;
@@ -55,7 +57,7 @@ class BlockSprite : public Sprite {
 public:
     using Sprite::Sprite;
     int Update() override;
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     int Init(int x, int y, int blockIndex);
 
     int blockIndex = 0;  // into blockImages
@@ -81,7 +83,7 @@ public:
     };
     // Moves the particle; returns where it showed before the move.
     Pose Advance();
-    static void Render(const Pose& pose);
+    static void Render(Canvas& canvas, const Pose& pose);
     int Init(int x, int y, int image);
 
     int particleImage = -1;

@@ -8,7 +8,7 @@
 
 int Sprite::Update() { return 1; }
 
-void Sprite::Render() const {}
+void Sprite::Render(Canvas& canvas) const {}
 
 // An object without an image (-1) measures 0 x 0: GetImageSize leaves the
 // sizes at 0 for a bad handle.

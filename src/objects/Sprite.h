@@ -1,6 +1,9 @@
 // Base of every moving, clickable picture object and of the field.
 #pragma once
 
+#include "core/DeepPtr.h"
+
+class Canvas;
 class RunState;
 
 // Update is the frame's logic (mouse test, what the frame shows, movement);
@@ -12,7 +15,7 @@ public:
     explicit Sprite(RunState& run) : run(&run) {}
     virtual ~Sprite() = default;
     virtual int Update();
-    virtual void Render() const;
+    virtual void Render(Canvas& canvas) const;
     virtual int GetWidth() const;
     virtual int GetHeight() const;
     int SetTarget(double tx, double ty);
@@ -47,5 +50,5 @@ public:
     int arrivedY = 1;
 
 protected:
-    RunState* run;
+    DeepPtr<RunState> run;  // const in const members
 };

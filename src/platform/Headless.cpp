@@ -371,7 +371,7 @@ public:
         return 0;
     }
     int CreateFont(const char*, int size, int, int, int) override {
-        int handle = platform::NextHandle();
+        int handle = NextHandle();
         fonts[handle] = size;
         return handle;
     }
@@ -402,7 +402,7 @@ public:
     int LoadImageFile(const char* gamePath) override {
         int w, h;
         if (!ImageSizeFor(gamePath, &w, &h)) return -1;
-        int handle = platform::NextHandle();
+        int handle = NextHandle();
         images.Add(handle, w, h);
         if (observer) observer->OnImagesLoaded(gamePath, &handle, 1);
         return handle;
@@ -412,7 +412,7 @@ public:
         if (!ImageSizeFor(gamePath, &fw, &fh)) return -1;
         if ((fw || fh) && (xCount * w > fw || yCount * h > fh)) return -1;
         for (int i = 0; i < count; i++) {
-            handles[i] = platform::NextHandle();
+            handles[i] = NextHandle();
             images.Add(handles[i], w, h);
         }
         if (observer) observer->OnImagesLoaded(gamePath, handles, count);
@@ -429,7 +429,7 @@ public:
 
     int LoadSound(const char* gamePath, int) override {
         if (observer && observer->FailsLoad(gamePath)) return -1;
-        int handle = platform::NextHandle();
+        int handle = NextHandle();
         sounds.insert(handle);
         if (observer) observer->OnSoundLoaded(gamePath, handle);
         return handle;

@@ -1,9 +1,10 @@
 // Inside the platform layer only: the interface both backends implement.
-// The free functions of Platform.h forward to the backend chosen with
-// SelectBackend. State that both backends keep the same way lives here.
+// The Platform object (Platform.h) forwards to it. State that both backends
+// keep the same way lives here.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,13 +15,19 @@
 
 namespace platform {
 
-// Handles are shared by images, sounds and fonts so a number names one thing.
-// Never 0, never negative.
-int NextHandle();
-
 class PlatformImpl {
 public:
+    PlatformImpl() : facade(*this) {}
     virtual ~PlatformImpl() = default;
+    PlatformImpl(const PlatformImpl&) = delete;
+    PlatformImpl& operator=(const PlatformImpl&) = delete;
+
+    // The object the game calls, over this backend.
+    Platform facade;
+
+    // Handles are shared by images, sounds and fonts so a number names one
+    // thing. Never 0, never negative.
+    int NextHandle();
 
     virtual int ChangeWindowMode(int windowed) {
         windowMode = windowed ? 1 : 0;
@@ -50,7 +57,7 @@ public:
         return 0;
     }
     virtual PlayerOptions GetPlayerOptions() { return options; }
-    void SetPlayerOptionsHandler(void (*handler)()) { optionsHandler = handler; }
+    void SetPlayerOptionsHandler(std::function<void()> handler) { optionsHandler = std::move(handler); }
     int SetYesNoDefault(int yes) {
         yesNoDefault = yes ? 1 : 0;
         return 0;
@@ -181,7 +188,8 @@ protected:
     int dropEnabled = 0;
     std::string title = "Zelm";
     PlayerOptions options;
-    void (*optionsHandler)() = nullptr;
+    std::function<void()> optionsHandler;
+    int nextHandle = 1;
     int yesNoDefault = 1;
     std::deque<std::string> dropped;
     std::string iconPath;
@@ -217,7 +225,7 @@ bool ReadWholeFile(const char* gamePath, std::string* bytes);
 // Language.cpp: a relative path ("grp/NAME") as the current language has it
 // under root; the path itself when the language has no file of its own.
 std::string LanguageVariant(const std::string& relative, const std::string& root);
-// The chosen backend's ReloadLanguagePictures (Platform.cpp).
+// The chosen backend's ReloadLanguagePictures (Legacy.cpp).
 void ReloadLanguagePictures();
 
 }  // namespace platform

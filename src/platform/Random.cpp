@@ -1,19 +1,10 @@
 // MT19937 with the seeding routine of its 1998 publication (two LCG steps a
 // word). Replays store only the seed, so this must never change.
-#include "platform/Platform.h"
+#include "platform/Random.h"
 
-#include <cstdint>
+#include "platform/Legacy.h"
 
-namespace {
-
-constexpr int kN = 624;
-constexpr int kM = 397;
-
-struct Mt {
-    uint32_t state[kN];
-    int index = kN + 1;
-
-    void Seed(uint32_t seed) {
+void Random::Seed(uint32_t seed) {
         for (int i = 0; i < kN; i++) {
             state[i] = seed & 0xffff0000u;
             seed = 69069u * seed + 1u;
@@ -21,9 +12,9 @@ struct Mt {
             seed = 69069u * seed + 1u;
         }
         index = kN;
-    }
+}
 
-    uint32_t Next() {
+uint32_t Random::Next() {
         static const uint32_t mag01[2] = {0u, 0x9908b0dfu};
         if (index >= kN) {
             if (index == kN + 1) Seed(4357u);
@@ -46,30 +37,39 @@ struct Mt {
         y ^= (y << 15) & 0xefc60000u;
         y ^= y >> 18;
         return y;
-    }
-};
+}
 
-// One generator per thread: a game runs on one thread, and two games on two
-// threads draw from two generators.
-thread_local Mt generator;
-
-}  // namespace
-
-int RandomInt(int max) {
-    uint64_t product = static_cast<uint64_t>(generator.Next()) * static_cast<uint64_t>(static_cast<uint32_t>(max) + 1u);
+int Random::RandomInt(int max) {
+    uint64_t product = static_cast<uint64_t>(Next()) * static_cast<uint64_t>(static_cast<uint32_t>(max) + 1u);
     return static_cast<int>(product >> 32);
 }
 
-int SeedRandom(int seed) {
-    generator.Seed(static_cast<uint32_t>(seed));
+int Random::SeedRandom(int seed) {
+    Seed(static_cast<uint32_t>(seed));
     return 0;
 }
 
-// Raw 32-bit output, for the generator's own tests.
-uint32_t RandomRaw32() { return generator.Next(); }
+uint32_t Random::RandomRaw32() { return Next(); }
 
-std::vector<uint32_t> RandomState() {
-    std::vector<uint32_t> words(generator.state, generator.state + kN);
-    words.push_back(static_cast<uint32_t>(generator.index));
+std::vector<uint32_t> Random::RandomState() const {
+    std::vector<uint32_t> words(state, state + kN);
+    words.push_back(static_cast<uint32_t>(index));
     return words;
 }
+
+namespace {
+thread_local Random threadRandom;
+thread_local Random* boundRandom = nullptr;
+Random& CurrentRandom() { return boundRandom ? *boundRandom : threadRandom; }
+}  // namespace
+
+Random* platform::BindRandom(Random* random) {
+    Random* before = boundRandom;
+    boundRandom = random;
+    return before;
+}
+
+int RandomInt(int max) { return CurrentRandom().RandomInt(max); }
+int SeedRandom(int seed) { return CurrentRandom().SeedRandom(seed); }
+uint32_t RandomRaw32() { return CurrentRandom().RandomRaw32(); }
+std::vector<uint32_t> RandomState() { return CurrentRandom().RandomState(); }

@@ -64,12 +64,12 @@ PlayScene::~PlayScene() {
     particles.clear();
 }
 
-void PlayScene::PlaySound(const char* name) { PlaySoundEffect(run.cache->Get(name, kSound), 1, 1); }
+void PlayScene::PlaySound(const char* name) { PlaySoundEffect(run->cache->Get(name, kSound), 1, 1); }
 
 // A scene named earlier in the same frame (R released as the game-over click
 // lands) is dropped by the hand-over, not leaked.
 void PlayScene::GoToTitle() {
-    Scene* title = run.MakeScene(SceneId::Title);
+    Scene* title = run->MakeScene(SceneId::Title);
     if (!title) return;
     title->Initialize();
     HandOver(title);
@@ -78,8 +78,8 @@ void PlayScene::GoToTitle() {
 int PlayScene::Initialize() {
     field = new Field();
     // A replay carries the flag it was recorded with; the save may have changed since.
-    const int endingOneSeen = run.input && run.input->playingBack ? run.input->PlaybackEndingOneSeen()
-                              : run.saveData                      ? run.saveData->endingOneSeen
+    const int endingOneSeen = run->input && run->input->playingBack ? run->input->PlaybackEndingOneSeen()
+                              : run->saveData                      ? run->saveData->endingOneSeen
                                                                   : 0;
     field->Init(7, 8, endingOneSeen);
     mainGauge = 3333;
@@ -88,40 +88,40 @@ int PlayScene::Initialize() {
     field->colorCount = ColorCount();
     field->CollapseStep();
 
-    chainCounter = new ChainCounter(run);
+    chainCounter = new ChainCounter(*run);
     chainCounter->Init(520, 170, 0);
 
-    int seen = run.saveData->endingOneSeen;
-    int special = run.saveData->specialGamePlayed;
-    heroineA = new ImageButton(run);
-    heroineA->Init(490, (seen == 0 && special == 1) ? 1000 : 280, run.pictures.playNelImage, 0, 1.0);
-    heroineB = new ImageButton(run);
-    heroineB->Init(180, (seen == 1 || special == 1) ? 1000 : 150, run.pictures.playOrkaImage, 0, 1.0);
+    int seen = run->saveData->endingOneSeen;
+    int special = run->saveData->specialGamePlayed;
+    heroineA = new ImageButton(*run);
+    heroineA->Init(490, (seen == 0 && special == 1) ? 1000 : 280, run->pictures.playNelImage, 0, 1.0);
+    heroineB = new ImageButton(*run);
+    heroineB->Init(180, (seen == 1 || special == 1) ? 1000 : 150, run->pictures.playOrkaImage, 0, 1.0);
     // Chosen now: the special game's own result sets its flag during the show.
     pausePicture = special == 1 && seen == 0 ? "back_pause02.dat" : "back_pause01.dat";
 
     mainDecay = MainDecay(level);
     subDecay = SubDecay(level);
-    const GaugeColors& colors = ReadGaugeColors(run);
+    const GaugeColors& colors = ReadGaugeColors(*run);
     mainGaugeColor = colors.main;
     subGaugeColor = colors.sub;
 
     rainBlocks.reserve(kRainBlockCount);
-    for (int i = 0; i < kRainBlockCount; ++i) rainBlocks.push_back(new ImageButton(run));
+    for (int i = 0; i < kRainBlockCount; ++i) rainBlocks.push_back(new ImageButton(*run));
 
-    run.cache->Get("decide10.wav", kSound);
-    run.cache->Get("quiz1.wav", kSound);
-    run.cache->Get("se05.wav", kSound);
-    run.cache->Get("se04.wav", kSound);
-    run.cache->Get("waterdrop2.mp3", kSound);
-    run.cache->Get("decide1.wav", kSound);
-    SetSoundVolume(8600, run.cache->Get("swit020.wav", kSound));
+    run->cache->Get("decide10.wav", kSound);
+    run->cache->Get("quiz1.wav", kSound);
+    run->cache->Get("se05.wav", kSound);
+    run->cache->Get("se04.wav", kSound);
+    run->cache->Get("waterdrop2.mp3", kSound);
+    run->cache->Get("decide1.wav", kSound);
+    SetSoundVolume(8600, run->cache->Get("swit020.wav", kSound));
 
-    particlePool.Create(run, 100);
+    particlePool.Create(*run, 100);
 
-    if (seen == 0 && special == 0 && run.saveData->gamesPlayed > 11) {
+    if (seen == 0 && special == 0 && run->saveData->gamesPlayed > 11) {
         specialGame = 1;
-        run.cache->Get("kya.wav", kSound);
+        run->cache->Get("kya.wav", kSound);
     }
     SetFileDropEnabled(0);
 
@@ -136,15 +136,15 @@ int PlayScene::Initialize() {
 int PlayScene::Update() {
     // Live recording clamps the stall, so only replays from before the clamp
     // hold a negative (wrapped) value; they must play as they were recorded.
-    const int stall = run.input->stallMs;
+    const int stall = run->input->stallMs;
     if (stall != 0 && state != kStateGameOver)
-        events.push_back(PlayEvent{run.input->FrameNumber(), PlayEvent::kStall, stall});
+        events.push_back(PlayEvent{run->input->FrameNumber(), PlayEvent::kStall, stall});
     mainGauge = static_cast<int>(std::clamp<int64_t>(int64_t{mainGauge} - stall, 0, kGaugeCeiling));
     if (level >= 100) mainGauge = 0;
 
     int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
     if (memory.rKeyWasDown && !rDown && IsWindowActive() != 0) {
-        run.input->StopRecording();
+        run->input->StopRecording();
         RemoveGameFile(kTempRecording);
         GoToTitle();
     }
@@ -165,27 +165,27 @@ int PlayScene::Update() {
 
     stepPending = false;
     if (!paused) {
-        if ((toggle || focusLost || escape) && !run.input->playingBack) {
+        if ((toggle || focusLost || escape) && !run->input->playingBack) {
             PlaySound("waterdrop2.mp3");
             paused = 1;
-            run.input->recordingPaused = 1;
+            run->input->recordingPaused = 1;
         }
         if (memory.flashShown == 0 && flashFrames > 0) {
-            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, run.pictures.playNel3Image, 0, 1.0);
+            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, run->pictures.playNel3Image, 0, 1.0);
             memory.flashShown = 1;
         }
         if (memory.flashShown == 1 && flashFrames <= 0) {
-            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, run.pictures.playNelImage, 0, 1.0);
+            heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, run->pictures.playNelImage, 0, 1.0);
             memory.flashShown = 0;
         }
         if (flashFrames > 0) --flashFrames;
 
         pauseShown = false;
         // What only the screen shows moves only where a screen may be shown.
-        if (run.flags.presentation) {
-            if (!run.flags.farFromShown)
+        if (run->flags.presentation) {
+            if (!run->flags.farFromShown)
                 backgroundImage =
-                    run.cache->Get(run.saveData->endingOneSeen == 0 ? "back00.dat" : "back01.dat", kImage);
+                    run->cache->Get(run->saveData->endingOneSeen == 0 ? "back00.dat" : "back01.dat", kImage);
             chainCounter->ShowChain(chain);
             heroineA->Update();
             heroineB->Update();
@@ -193,7 +193,7 @@ int PlayScene::Update() {
             UpdateEffects();
         }
         if (gameOverSign) UpdateGameOverShow();
-        if (run.flags.presentation) UpdateWords();
+        if (run->flags.presentation) UpdateWords();
         stepPending = true;
         return 1;
     }
@@ -202,7 +202,7 @@ int PlayScene::Update() {
     const PauseChoice choice = UpdatePauseButtons();
     if (choice == PauseChoice::Quit) return 0;
     if (choice == PauseChoice::Title) {
-        run.input->StopRecording();
+        run->input->StopRecording();
         RemoveGameFile(kTempRecording);
         GoToTitle();
     }
@@ -211,10 +211,10 @@ int PlayScene::Update() {
     if (toggle || choice == PauseChoice::Resume) {
         PlaySound("waterdrop2.mp3");
         paused = 0;
-        run.input->recordingPaused = 0;
+        run->input->recordingPaused = 0;
     }
     pauseShown = true;
-    pauseImage = run.cache->Get(pausePicture, kImage);
+    pauseImage = run->cache->Get(pausePicture, kImage);
     return 1;
 }
 
@@ -276,7 +276,7 @@ void PlayScene::UpdateSelection() {
 // then, but a particle started again later still moves once for each of its
 // links: there particles only count their lives.
 void PlayScene::UpdateEffects() {
-    const bool far = run.flags.farFromShown;
+    const bool far = run->flags.farFromShown;
     if (far) {
         for (Sprite* s : effects) delete s;
         effects.clear();
@@ -298,7 +298,7 @@ void PlayScene::UpdateEffects() {
     particles.resize(kept);
 }
 
-bool PlayScene::HandlesEscape() const { return state != kStateGameOver && !(run.input && run.input->playingBack); }
+bool PlayScene::HandlesEscape() const { return state != kStateGameOver && !(run->input && run->input->playingBack); }
 
 PlayScene::PauseChoice PlayScene::UpdatePauseButtons() {
     if (pauseButtons.empty()) {
@@ -306,7 +306,7 @@ PlayScene::PauseChoice PlayScene::UpdatePauseButtons() {
                                          {"pause_title.dat", "pause_title_on.dat"},
                                          {"pause_quit.dat", "pause_quit_on.dat"}};
         for (int i = 0; i < 3; ++i) {
-            pauseButtons.push_back(std::make_unique<ImageButton>(run));
+            pauseButtons.push_back(std::make_unique<ImageButton>(*run));
             pauseButtons.back()->Setup(kPauseButtonLeft + kPauseButtonStep * i, kPauseButtonTop, names[i][0],
                                        names[i][1], 1.0);
         }
@@ -319,14 +319,14 @@ PlayScene::PauseChoice PlayScene::UpdatePauseButtons() {
     if (pauseButtons[2]->pressed) return PauseChoice::Quit;
     if (pauseButtons[1]->pressed) return PauseChoice::Title;
     // A click anywhere else goes on too.
-    if (pauseButtons[0]->pressed || (run.input->leftPressed && !overAny)) return PauseChoice::Resume;
+    if (pauseButtons[0]->pressed || (run->input->leftPressed && !overAny)) return PauseChoice::Resume;
     return PauseChoice::None;
 }
 
 int PlayScene::GetHoverGroup(int& column, int& row) const {
     // Half a cell off: a group is named by the cell nearest its centre.
-    column = (run.input->mouseX - (kFieldLeft - kCellSize / 2)) / kCellSize - 1;
-    row = (run.input->mouseY - (kFieldTop - kCellSize / 2)) / kCellSize - 1;
+    column = (run->input->mouseX - (kFieldLeft - kCellSize / 2)) / kCellSize - 1;
+    row = (run->input->mouseY - (kFieldTop - kCellSize / 2)) / kCellSize - 1;
     return column >= 0 && column <= field->Columns() - 2 && row >= 0 && row <= field->Rows() - 2 ? 1 : 0;
 }
 
@@ -349,8 +349,8 @@ void PlayScene::SteeringTargets(std::vector<SteeringTarget>& out) {
 
 int PlayScene::GetClick(int& column, int& row) const {
     if (GetHoverGroup(column, row) == 0) return 0;
-    if (run.input->leftPressed) return 1;
-    if (run.input->rightPressed) return 2;
+    if (run->input->leftPressed) return 1;
+    if (run->input->rightPressed) return 2;
     return 0;
 }
 
@@ -367,7 +367,7 @@ int PlayScene::StateWaitInput() {
     int click = GetClick(column, row);
     if (click == 1 || click == 2) {
         ++movesSinceVanish;
-        events.push_back(PlayEvent{run.input->FrameNumber(), PlayEvent::kTurn, (column * 16 + row) * 4 + click});
+        events.push_back(PlayEvent{run->input->FrameNumber(), PlayEvent::kTurn, (column * 16 + row) * 4 + click});
         field->Rotate(column, row, click);
         state = kStateRotating;
         PlaySound("se05.wav");
@@ -431,10 +431,10 @@ int PlayScene::CheckVanish() {
     if (found == 0) return 0;
 
     vanishedCount += found;
-    const bool shown = run.flags.presentation;
-    const bool made = shown && !run.flags.farFromShown;
+    const bool shown = run->flags.presentation;
+    const bool made = shown && !run->flags.farFromShown;
     if (made) {
-        auto* popup = new ScorePopup(run);
+        auto* popup = new ScorePopup(*run);
         popup->Init(kFieldLeft + kCellSize * meanColumn, kFieldTop + kCellSize * meanRow, gain);
         effects.push_back(popup);
     }
@@ -442,7 +442,7 @@ int PlayScene::CheckVanish() {
     // The particles draw from the generator whether or not they are shown.
     for (const VanishRecord& r : vanishList) {
         const char* name = r.color >= 2 && r.color <= 7 ? kVanishImages[r.color] : kVanishImages[2];
-        const int image = made ? run.cache->Get(name, kImage) : -1;
+        const int image = made ? run->cache->Get(name, kImage) : -1;
         for (int k = 0; k < 6; ++k) {
             VanishParticle* p = particlePool.Next();
             p->Init(kFieldLeft + kCellSize / 2 + kCellSize * r.column, kFieldTop - kCellSize / 2 + kCellSize * r.row,
@@ -471,8 +471,8 @@ int PlayScene::DropBottomRow() {
     int rows = field->Rows();
     for (int column = 0; column < field->Columns(); ++column) {
         int color = field->TakeBottomCell(column);
-        if (color != 0 && run.flags.presentation && !run.flags.farFromShown) {
-            auto* block = new BlockSprite(run);
+        if (color != 0 && run->flags.presentation && !run->flags.farFromShown) {
+            auto* block = new BlockSprite(*run);
             block->Init(kFieldLeft + kCellSize * column, kFieldTop + kCellSize * (rows - 1), color);
             effects.push_back(block);
         }
@@ -489,17 +489,17 @@ int PlayScene::TickGauge() {
     }
     if (mainGauge >= 1) return 1;
 
-    gameOverSign = new ImageButton(run);
+    gameOverSign = new ImageButton(*run);
     gameOverSign->Setup(100, -500, "gameover.dat", nullptr, 1.0);
     gameOverSign->ay = 0.7;
     gameOverSign->SetTarget(gameOverSign->homeX, 200.0);
     state = kStateGameOver;
-    PlayMusicFile(run.flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
-    run.input->StopRecording();
+    PlayMusicFile(run->flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
+    run->input->StopRecording();
     // An earlier game's answer is not this one's; the taker says when this game is on its way.
-    run.Memory<BoardAnswer>() = BoardAnswer{};
+    run->Memory<BoardAnswer>() = BoardAnswer{};
     // A game played back only ends; one played here is kept now, unless R left it this frame.
-    if (run.input->CloseReplay() != 0) {
+    if (run->input->CloseReplay() != 0) {
         resultSettled = true;
         if (!showAfterReplay) GoToTitle();
     } else if (nextScene == nullptr) {

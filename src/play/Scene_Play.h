@@ -6,6 +6,8 @@
 // Scene_PlayScreen.cpp.
 #pragma once
 
+class Canvas;
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +70,7 @@ public:
     // Keys, pause, and the moving things of the screen.
     int Update() override;
     // The screen as the state step of this frame finds it.
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     // The state step: the board, the gauges, the game over.
     int LateUpdate() override;
     // Every group of the field, the middle one first.
@@ -144,14 +146,14 @@ private:
     void UpdateSelection();
     void UpdateEffects();
     void UpdateGameOverShow();
-    void RenderPlayScreen() const;
-    void RenderBlocks() const;
-    void RenderGameOverShow() const;
-    void RenderPause() const;
+    void RenderPlayScreen(Canvas& canvas) const;
+    void RenderBlocks(Canvas& canvas) const;
+    void RenderGameOverShow(Canvas& canvas) const;
+    void RenderPause(Canvas& canvas) const;
     // The level's sign and progress, and what the show tells of the game kept.
     void UpdateWords();
-    void RenderLevelWords() const;
-    void RenderShowWords() const;
+    void RenderLevelWords(Canvas& canvas) const;
+    void RenderShowWords(Canvas& canvas) const;
     // The pause's buttons, made at the first pause; what they ask for.
     enum class PauseChoice { None, Resume, Title, Quit };
     PauseChoice UpdatePauseButtons();

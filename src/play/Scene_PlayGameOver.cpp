@@ -27,9 +27,9 @@ void PlayScene::UpdateGameOverShow() {
     finishedThisFrame = false;
     if (!specialGame || finaleFrames > 500) {
         promptShown = ShowTakesClick();
-        if (promptShown && !nextPrompt && run.flags.presentation) nextPrompt = std::make_unique<NextPrompt>();
+        if (promptShown && !nextPrompt && run->flags.presentation) nextPrompt = std::make_unique<NextPrompt>();
         if (promptShown) ++promptFrames;
-        if (run.input->leftPressed && ShowTakesClick()) {
+        if (run->input->leftPressed && ShowTakesClick()) {
             FinishGame();
             finishedThisFrame = true;
         }
@@ -38,16 +38,16 @@ void PlayScene::UpdateGameOverShow() {
     }
 }
 
-void PlayScene::RenderGameOverShow() const {
-    if (specialGame) gameOverSign->Render();
-    for (int i = 0; i < rainCount; ++i) rainBlocks[i]->Render();
-    if (!specialGame) gameOverSign->Render();
+void PlayScene::RenderGameOverShow(Canvas& canvas) const {
+    if (specialGame) gameOverSign->Render(canvas);
+    for (int i = 0; i < rainCount; ++i) rainBlocks[i]->Render(canvas);
+    if (!specialGame) gameOverSign->Render(canvas);
 
-    RenderShowWords();
+    RenderShowWords(canvas);
     if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
 
     // Over the rain and the sign, the last thing the show draws.
-    if (promptShown && nextPrompt) nextPrompt->Render(promptFrames - 1);
+    if (promptShown && nextPrompt) nextPrompt->Render(canvas, promptFrames - 1);
     // The click's frame shows the cleared screen the ending starts from.
     if (finishedThisFrame) ClearScreen();
 }
@@ -70,7 +70,7 @@ int PlayScene::StateGameOver() {
         int b = RandomInt(300);
         if (b < rainCount)
             picture = -1;
-        else if (rainCount == 300 && run.saveData->endingOneSeen == 0)
+        else if (rainCount == 300 && run->saveData->endingOneSeen == 0)
             picture = RandomInt(2) + 8;
         else if (level >= 100)
             picture = 7;
@@ -82,7 +82,7 @@ int PlayScene::StateGameOver() {
     ImageButton* block = rainBlocks[rainCount];
     int y0 = RandomInt(100) - 200;
     int x0 = RandomInt(640);
-    block->Init(x0, y0, run.pictures.blockImages[picture], run.pictures.blockImages[picture], 1.0);
+    block->Init(x0, y0, run->pictures.blockImages[picture], run->pictures.blockImages[picture], 1.0);
     block->ay = 0.8;
     block->SetTarget(block->x, RandomInt(640));
     block->lifeFrozen = 1;
@@ -103,8 +103,8 @@ int PlayScene::SpecialFinale() {
     }
     gameOverSign->vy = 5.0;
     gameOverSign->ay = 1.5;
-    heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, run.pictures.playNel2Image, 0, 1.0);
-    heroineB->Init((int)heroineB->homeX, (int)heroineB->homeY, run.pictures.playOrka2Image, 0, 1.0);
+    heroineA->Init((int)heroineA->homeX, (int)heroineA->homeY, run->pictures.playNel2Image, 0, 1.0);
+    heroineB->Init((int)heroineB->homeX, (int)heroineB->homeY, run->pictures.playOrka2Image, 0, 1.0);
     heroineB->vx = 1.5;
     heroineB->vy = 0.8;
     heroineA->delay = 200;
@@ -119,24 +119,24 @@ int PlayScene::SpecialFinale() {
 int PlayScene::KeepResult() {
     if (resultSettled) return 1;
     resultSettled = true;
-    if (specialGame) run.saveData->specialGamePlayed = 1;
-    run.saveData->gamesPlayed += 1;
+    if (specialGame) run->saveData->specialGamePlayed = 1;
+    run->saveData->gamesPlayed += 1;
     RankingRecord entry;
     entry.score = score;
     entry.maxChain = maxChain;
     entry.level = level;
-    rankingPlace = run.saveData->RankingPlaceFor(score);
+    rankingPlace = run->saveData->RankingPlaceFor(score);
     keptHere = true;
-    int ranked = run.saveData->InsertRanking(entry);
+    int ranked = run->saveData->InsertRanking(entry);
 
     // A board wants every finished game: the replay is written, handed over,
     // and then kept only as the settings say.
     const int keep = ShouldSaveReplay(ranked, score);
-    const FinishedGameHook& hook = run.Memory<FinishedGameHook>();
-    const bool handOver = hook.take && !run.input->playingBack;
+    const FinishedGameHook& hook = run->Memory<FinishedGameHook>();
+    const bool handOver = hook.take && !run->input->playingBack;
     if (keep || handOver) {
-        run.input->SaveReplay(score, maxChain, level);
-        const std::string saved = run.input->SavedReplayPath();
+        run->input->SaveReplay(score, maxChain, level);
+        const std::string saved = run->input->SavedReplayPath();
         std::vector<uint8_t> bytes;
         std::string reason;
         if (handOver && !saved.empty() &&
@@ -147,7 +147,7 @@ int PlayScene::KeepResult() {
         RemoveGameFile(kTempRecording);
     }
     // The save last: once it holds the game, the replay and the upload are on the disk too.
-    run.saveData->Write();
+    run->saveData->Write();
     return 1;
 }
 
@@ -155,6 +155,6 @@ int PlayScene::FinishGame() {
     KeepResult();
     SceneArgs args;
     args.score = score;
-    HandOver(run.MakeScene(SceneId::Ending, args));
+    HandOver(run->MakeScene(SceneId::Ending, args));
     return 1;
 }

@@ -65,59 +65,59 @@ void FormatNumber(char* out, int value, int width) {
 
 }  // namespace
 
-void PlayScene::Render() const {
+void PlayScene::Render(Canvas& canvas) const {
     SetSamplingMode(0);
     if (pauseShown)
-        RenderPause();
+        RenderPause(canvas);
     else
-        RenderPlayScreen();
+        RenderPlayScreen(canvas);
 }
 
-void PlayScene::RenderPlayScreen() const {
+void PlayScene::RenderPlayScreen(Canvas& canvas) const {
     SetBlendMode(0, 255);
     DrawImage(0, 0, backgroundImage, 0);
-    DrawImage(50, 114, run.pictures.gaugeFrameImage, 1);
+    DrawImage(50, 114, run->pictures.gaugeFrameImage, 1);
 
     int hMain = mainGauge * kGaugeHeight / kGaugeFull;
     int hSub = subGauge * kGaugeHeight / kGaugeFull;
     DrawRectangle(63, kGaugeBottom, 75, kGaugeBottom - hMain, mainGaugeColor, 1);
     DrawRectangle(90, kGaugeBottom, 97, kGaugeBottom - hSub, subGaugeColor, 1);
 
-    DrawImage(480, 20, run.pictures.scoreFrameImage, 1);
-    DrawImage(500, 42, run.pictures.rankLevelImage, 1);
+    DrawImage(480, 20, run->pictures.scoreFrameImage, 1);
+    DrawImage(500, 42, run->pictures.rankLevelImage, 1);
     char text[16];
     FormatNumber(text, level, 1);
-    run.pictures.DrawNumber(570, 30, text, 0, 1.0);
+    run->pictures.DrawNumber(570, 30, text, 0, 1.0);
     FormatNumber(text, score, 8);
-    run.pictures.DrawNumber(500, 100, text, 0, 1.0);
+    run->pictures.DrawNumber(500, 100, text, 0, 1.0);
 
-    chainCounter->Render();
-    heroineA->Render();
-    heroineB->Render();
+    chainCounter->Render(canvas);
+    heroineA->Render(canvas);
+    heroineB->Render(canvas);
 
     SetBlendMode(0, 255);
-    DrawImage(136, 56, run.pictures.fieldBackImage, 1);
-    RenderBlocks();
+    DrawImage(136, 56, run->pictures.fieldBackImage, 1);
+    RenderBlocks(canvas);
     SetBlendMode(0, 255);
-    DrawImage(136, 56, run.pictures.fieldFrameImage, 1);
+    DrawImage(136, 56, run->pictures.fieldFrameImage, 1);
 
     if (selectionShown) DrawImage(selectionX, selectionY, selectedImage, 1);
-    for (const Sprite* s : effects) s->Render();
-    for (const VanishParticle::Pose& pose : particlePoses) VanishParticle::Render(pose);
-    RenderLevelWords();
-    if (gameOverSign) RenderGameOverShow();
+    for (const Sprite* s : effects) s->Render(canvas);
+    for (const VanishParticle::Pose& pose : particlePoses) VanishParticle::Render(canvas, pose);
+    RenderLevelWords(canvas);
+    if (gameOverSign) RenderGameOverShow(canvas);
 }
 
 // Reads the cells in place rather than through CellAt's copies: this runs
 // 56 times a frame.
-void PlayScene::RenderBlocks() const {
+void PlayScene::RenderBlocks(Canvas& canvas) const {
     int columns = field->Columns();
     int rows = field->Rows();
     int lastAlpha = -1;
     for (int column = 0; column < columns; ++column) {
         for (int row = 0; row < rows; ++row) {
             const FieldCell& c = field->board.At(column, row);
-            int image = run.pictures.blockImages[c.color];
+            int image = run->pictures.blockImages[c.color];
             if (image == -1) continue;  // a picture never loaded draws nothing
             int alpha = 255 - c.vanish * 255 / 200;
             if (alpha != lastAlpha) {  // a repeat would set the same blend state
@@ -135,10 +135,10 @@ void PlayScene::RenderBlocks() const {
     }
 }
 
-void PlayScene::RenderPause() const {
+void PlayScene::RenderPause(Canvas& canvas) const {
     SetBlendMode(0, 255);
     DrawImage(0, 0, pauseImage, 0);
-    for (const auto& button : pauseButtons) button->Render();
+    for (const auto& button : pauseButtons) button->Render(canvas);
 }
 
 // Text is formatted here, when it changes, so that Render only draws.
@@ -153,7 +153,7 @@ void PlayScene::UpdateWords() {
     if (levelSignFrames > 0) ++levelSignFrames;
     if (levelSignFrames > kLevelSignFrames) levelSignFrames = 0;
     // A seek's far frames start no sign: it would be over by the frame shown.
-    if (level > levelSeen && !run.flags.farFromShown) {
+    if (level > levelSeen && !run->flags.farFromShown) {
         // TRANSLATORS: the sign over the field as the level rises; fits in 100 pixels as measured (drawn at 44)
         levelSignText = Formatted(Tr("レベル %d"), level);
         levelSignFrames = 1;
@@ -174,14 +174,14 @@ void PlayScene::UpdateWords() {
     if (rankingPlace == 1) newRecordText = Tr("新記録！");
     // TRANSLATORS: on the game-over show, the place the game takes in the ranking (1 to 6); fits in 290 pixels as measured (drawn at 22)
     if (rankingPlace > 0) placeText = Formatted(Tr("ランキング %d位"), rankingPlace);
-    const BoardAnswer& answer = run.Memory<BoardAnswer>();
+    const BoardAnswer& answer = run->Memory<BoardAnswer>();
     // TRANSLATORS: on the game-over show and the ending, while the score board has not answered yet; fits in 450 pixels as measured (drawn at 14)
     boardText = answer.state == BoardAnswer::Sending    ? Tr("スコアボードに送っています…")
                 : answer.state == BoardAnswer::Answered ? answer.line
                                                         : std::string();
 }
 
-void PlayScene::RenderLevelWords() const {
+void PlayScene::RenderLevelWords(Canvas& canvas) const {
     if (progressText.empty()) return;
     // Over the level's label: the level's digits leave no room beside them.
     progressWords->DrawCentred(532, 29, progressText.c_str(), WordsColor(), WordsEdge(), 255);
@@ -190,7 +190,7 @@ void PlayScene::RenderLevelWords() const {
                                GoldColor(), GoldEdge(), WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
 }
 
-void PlayScene::RenderShowWords() const {
+void PlayScene::RenderShowWords(Canvas& canvas) const {
     if (!keptHere || !lineWords || showFrames < kShowWordsFrom || finaleDone) return;
     const int alpha = WordsAlpha(showFrames - kShowWordsFrom, 0);
     // A shade under the words, so that they read over the rain.

@@ -108,7 +108,7 @@ int ScriptPicture::Step() {
 
 int ScriptPicture::GetId() const { return TruncToInt(id); }
 
-void ScriptPicture::Render() const {
+void ScriptPicture::Render(Canvas& canvas) const {
     // The platform clamps the alpha to 0..255; clamp first so the truncation is defined.
     double alpha = 255.0 - transparency;
     if (!(alpha > -1.0)) alpha = -1.0;
@@ -160,7 +160,7 @@ int ScriptText::Advance() {
     return 1;
 }
 
-void ScriptText::Render() const {
+void ScriptText::Render(Canvas& canvas) const {
     const std::string visible = text.substr(0, static_cast<size_t>(visibleBytes));
     DrawPlainText(TruncToInt(x), TruncToInt(y), visible.c_str(), MakeColor(255, 240, 230), 0);
 }
@@ -194,9 +194,9 @@ int Animation::Advance() {
     return 1;
 }
 
-void Animation::Render() const {
+void Animation::Render(Canvas& canvas) const {
     ClearScreen();
-    for (const auto& object : objects) object->Render();
+    for (const auto& object : objects) object->Render(canvas);
 }
 
 void Animation::Step() {
@@ -207,9 +207,9 @@ void Animation::Step() {
     lineRead = false;
 }
 
-int Animation::Frame() {
+int Animation::Frame(Canvas& canvas) {
     const int running = Advance();
-    Render();
+    Render(canvas);
     Step();
     return running;
 }

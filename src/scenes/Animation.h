@@ -2,6 +2,8 @@
 // Pictures appear, glide, scale, fade and turn; texts type themselves out.
 #pragma once
 
+class Canvas;
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -47,7 +49,7 @@ public:
     // One frame: moved, then counted as shown.
     int Step();
     int GetId() const;
-    virtual void Render() const;
+    virtual void Render(Canvas& canvas) const;
     virtual int Advance();
 
     double id = 0.0;
@@ -74,7 +76,7 @@ public:
 // One line of text, top-left at (x, y), revealed two bytes a step. It never moves.
 class ScriptText : public ScriptPicture {
 public:
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     int Advance() override;
     int ApplyText(TextCommand r);
 
@@ -97,10 +99,10 @@ public:
     // them, Step carries out the command, which the frame's picture does not
     // show yet.
     int Advance();
-    void Render() const;
+    void Render(Canvas& canvas) const;
     void Step();
     // The three in a row: 1 while the script runs, 0 once it has ended.
-    int Frame();
+    int Frame(Canvas& canvas);
     int StripLine(char* line);
     int ReadLine();
     int ExecuteLine();

@@ -107,7 +107,7 @@ int HowToPlayPage::Update() {
     return run.input->leftPressed || run.input->rightPressed || rPressed ? 0 : 1;
 }
 
-void HowToPlayPage::Render() const {
+void HowToPlayPage::Render(Canvas& canvas) const {
     SetBlendMode(0, 255);
     DrawImage(0, 0, image, 1);
     for (const Line& line : lines) DrawPlainText(line.x, line.y, line.text.c_str(), MakeColor(74, 36, 16), 0);

@@ -3,6 +3,8 @@
 // title opens it with H or F1, and by itself on the very first start.
 #pragma once
 
+class Canvas;
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ public:
     // title's.
     int Update();
     // Draws only.
-    void Render() const;
+    void Render(Canvas& canvas) const;
 
     struct Line {
         int x = 0;

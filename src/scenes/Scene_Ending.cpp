@@ -59,7 +59,7 @@ EndingScene::EndingScene(RunState& run) : Scene(run) {}
 
 EndingScene::~EndingScene() {
     DeleteFont(scoreFont);
-    if (endingPictureName && run.cache) run.cache->Unhold(endingPictureName, kImage);
+    if (endingPictureName && run->cache) run->cache->Unhold(endingPictureName, kImage);
 }
 
 int EndingScene::Initialize() {
@@ -68,7 +68,7 @@ int EndingScene::Initialize() {
 }
 
 int EndingScene::ChooseEnding(int score) {
-    const SaveData& save = *run.saveData;
+    const SaveData& save = *run->saveData;
     finalScore = score;
     DeleteFont(scoreFont);  // a second choice must not leak the first font
     scoreFont = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
@@ -89,23 +89,23 @@ int EndingScene::ChooseEnding(int score) {
     }
     // Held: the title that follows releases idle pictures in the frame that
     // still shows this one.
-    if (endingPictureName) run.cache->Unhold(endingPictureName, kImage);
+    if (endingPictureName) run->cache->Unhold(endingPictureName, kImage);
     endingPictureName = EndingPictureOf(endingKind, save.specialGamePlayed, save.endingOneSeen);
-    endingPicture = run.cache->Hold(endingPictureName, kImage);
+    endingPicture = run->cache->Hold(endingPictureName, kImage);
 
     if (endingKind == 0) {
-        PlayMusicFile(EndingMusicPath("tam-y19", run.flags.useMidi).c_str(), 3);
-    } else if (endingKind == 1 && run.saveData->endingOneSeen == 0) {
-        run.saveData->endingOneSeen = 1;
+        PlayMusicFile(EndingMusicPath("tam-y19", run->flags.useMidi).c_str(), 3);
+    } else if (endingKind == 1 && run->saveData->endingOneSeen == 0) {
+        run->saveData->endingOneSeen = 1;
         firstEndingOne = 1;
-        PlayMusicFile(EndingMusicPath("tam-y19", run.flags.useMidi).c_str(), 3);
+        PlayMusicFile(EndingMusicPath("tam-y19", run->flags.useMidi).c_str(), 3);
     } else {
-        PlayMusicFile(EndingMusicPath("tamhe08", run.flags.useMidi).c_str(), 3);
+        PlayMusicFile(EndingMusicPath("tamhe08", run->flags.useMidi).c_str(), 3);
     }
     return 1;
 }
 
-void EndingScene::Render() const {
+void EndingScene::Render(Canvas& canvas) const {
     SetSamplingMode(0);
     DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
     int w = 0;
@@ -116,25 +116,25 @@ void EndingScene::Render() const {
     const int labelWidth = GetTextWidth(scoreLabel.c_str(), scoreFont);
     DrawTextWithFont(452 - labelWidth, 400, scoreLabel.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
     if (!boardText.empty()) DrawTextWithFont(84, 400, boardText.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
-    if (promptShown && prompt) prompt->Render(promptFrames - 1);
+    if (promptShown && prompt) prompt->Render(canvas, promptFrames - 1);
 }
 
 int EndingScene::Update() {
     // The board's answer to the game just ended may come while this shows.
-    const BoardAnswer& answer = run.Memory<BoardAnswer>();
+    const BoardAnswer& answer = run->Memory<BoardAnswer>();
     boardText = answer.state == BoardAnswer::Sending    ? Tr("スコアボードに送っています…")
                 : answer.state == BoardAnswer::Answered ? answer.line
                                                         : std::string();
     const bool takesClick = nextScene == nullptr && firstEndingOne == 0 && frameCount > kClickAfterFrames;
-    const bool leave = (takesClick && run.input->leftPressed) ||
+    const bool leave = (takesClick && run->input->leftPressed) ||
                        (nextScene == nullptr && firstEndingOne == 1 && frameCount > kFirstEndingOneFrames);
     promptShown = takesClick && !leave;
     if (promptShown) ++promptFrames;
     if (leave) {
-        const int games = run.saveData->gamesPlayed;
+        const int games = run->saveData->gamesPlayed;
         const char* epilogue = EpilogueOf(games, firstEndingOne);
         if (epilogue == nullptr) {
-            Scene* title = run.MakeScene(SceneId::Title);
+            Scene* title = run->MakeScene(SceneId::Title);
             if (title) title->Initialize();
             HandOver(title);
             return 1;
@@ -142,11 +142,11 @@ int EndingScene::Update() {
         if (games == 11) {
             StopMusicFile();  // the sixth epilogue runs in silence
         } else if (!firstEndingOne) {
-            PlayMusicFile(EndingMusicPath("tamsu01", run.flags.useMidi).c_str(), 3);
+            PlayMusicFile(EndingMusicPath("tamsu01", run->flags.useMidi).c_str(), 3);
         }
         SceneArgs args;
         args.script = epilogue;
-        HandOver(run.MakeScene(SceneId::Story, args));
+        HandOver(run->MakeScene(SceneId::Story, args));
     }
     frameCount += 1;
     return 1;

@@ -1,6 +1,8 @@
 // The ending picture chosen from the score and progress, then an epilogue or the title.
 #pragma once
 
+class Canvas;
+
 #include <memory>
 #include <string>
 
@@ -17,7 +19,7 @@ public:
 
     int Initialize() override;
     int Update() override;
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     // Picks kind, picture and music for the final score; the play scene calls it instead of Initialize.
     int ChooseEnding(int score);
 

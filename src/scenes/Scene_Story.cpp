@@ -12,7 +12,7 @@ StoryScene::StoryScene(RunState& run) : Scene(run), memory(run.Memory<StoryMemor
 StoryScene::~StoryScene() = default;
 
 int StoryScene::Initialize() {
-    if (run.saveData->specialGamePlayed && !run.saveData->endingOneSeen) {
+    if (run->saveData->specialGamePlayed && !run->saveData->endingOneSeen) {
         LoadScript("dat\\story_d.dat");
     } else {
         LoadScript("dat\\story.dat");
@@ -22,23 +22,23 @@ int StoryScene::Initialize() {
 }
 
 int StoryScene::LoadScript(const char* gamePath) {
-    animation = std::make_unique<Animation>(run.cache.get());
+    animation = std::make_unique<Animation>(run->cache.get());
     return animation->Open(gamePath);
 }
 
-void StoryScene::Render() const {
+void StoryScene::Render(Canvas& canvas) const {
     if (!animation) return;
     // Scaled and turned pictures look smooth; the frame that skips to the
     // title is drawn as the title draws.
     SetSamplingMode(nextScene != nullptr ? 0 : 1);
-    animation->Render();
-    if (running) DrawFrameOutside(120, 90, 490, 390, MakeColor(0, 0, 0));
+    animation->Render(canvas);
+    if (running) DrawFrameOutside(canvas, 120, 90, 490, 390, MakeColor(0, 0, 0));
 }
 
 void StoryScene::GoToTitle() {
     // One successor per frame: a skip and the script's end can meet in the same frame.
     if (nextScene != nullptr) return;
-    Scene* title = run.MakeScene(SceneId::Title);
+    Scene* title = run->MakeScene(SceneId::Title);
     if (!title) return;
     title->Initialize();
     HandOver(title);

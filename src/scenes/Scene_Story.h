@@ -1,6 +1,8 @@
 // A script played in its framed window; R skips it; always returns to the title.
 #pragma once
 
+class Canvas;
+
 #include <memory>
 
 #include "core/Scene.h"
@@ -20,7 +22,7 @@ public:
 
     int Initialize() override;  // the story script by progress
     int Update() override;
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     int LateUpdate() override;
     // Plays the script at gamePath; the ending calls it for an epilogue instead of Initialize.
     int LoadScript(const char* gamePath);

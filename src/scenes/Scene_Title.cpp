@@ -111,30 +111,30 @@ TitleScene::TitleScene(RunState& run) : Scene(run) {}
 TitleScene::~TitleScene() = default;
 
 int TitleScene::Initialize() {
-    run.cache->ReleaseIdle(0);
+    run->cache->ReleaseIdle(0);
 
-    startButton = std::make_unique<ImageButton>(run);
+    startButton = std::make_unique<ImageButton>(*run);
     startButton->Setup(55, 165, "menu_start.dat", "menu_start_on.dat", 1.0);
-    rankingButton = std::make_unique<ImageButton>(run);
+    rankingButton = std::make_unique<ImageButton>(*run);
     rankingButton->Setup(55, 245, "menu_ranking.dat", "menu_ranking_on.dat", 1.0);
-    storyButton = std::make_unique<ImageButton>(run);
+    storyButton = std::make_unique<ImageButton>(*run);
     storyButton->Setup(55, 325, "menu_story.dat", "menu_story_on.dat", 1.0);
-    exitButton = std::make_unique<ImageButton>(run);
+    exitButton = std::make_unique<ImageButton>(*run);
     exitButton->Setup(15, 420, "menu_exit.dat", "menu_exit_on.dat", 1.0);
 
-    musicSelector = std::make_unique<MusicSelector>(run);
-    musicSelector->Init(110, -100, run.pictures.musicImages, run.saveData->musicIndex);
+    musicSelector = std::make_unique<MusicSelector>(*run);
+    musicSelector->Init(110, -100, run->pictures.musicImages, run->saveData->musicIndex);
     musicSelector->SetTarget(110.0, 415.0);
     musicSelector->ay = 1.0;
 
-    heroineA = std::make_unique<ImageButton>(run);
-    heroineB = std::make_unique<ImageButton>(run);
-    PlaceHeroines(run.saveData->gamesPlayed);
+    heroineA = std::make_unique<ImageButton>(*run);
+    heroineB = std::make_unique<ImageButton>(*run);
+    PlaceHeroines(run->saveData->gamesPlayed);
 
     for (int i = 0; i < kTitleBlockIcons; ++i) {
-        const int picture = PickTitleBlock(run);
-        blockIcons[i] = std::make_unique<ImageButton>(run);
-        blockIcons[i]->Init(kBlockIconPlaces[i][0], kBlockIconPlaces[i][1], run.pictures.blockImages[picture], 0, 1.0);
+        const int picture = PickTitleBlock(*run);
+        blockIcons[i] = std::make_unique<ImageButton>(*run);
+        blockIcons[i]->Init(kBlockIconPlaces[i][0], kBlockIconPlaces[i][1], run->pictures.blockImages[picture], 0, 1.0);
     }
 
     const struct {
@@ -142,19 +142,19 @@ int TitleScene::Initialize() {
         int x;
         int image;
     } headers[] = {
-        {&scoreHeader, 195, run.pictures.rankScoreImage},
-        {&chainHeader, 299, run.pictures.rankChainImage},
-        {&levelHeader, 374, run.pictures.rankLevelImage},
+        {&scoreHeader, 195, run->pictures.rankScoreImage},
+        {&chainHeader, 299, run->pictures.rankChainImage},
+        {&levelHeader, 374, run->pictures.rankLevelImage},
     };
     for (const auto& h : headers) {
-        *h.header = std::make_unique<ImageButton>(run);
+        *h.header = std::make_unique<ImageButton>(*run);
         (*h.header)->Init(h.x, 155, h.image, h.image, 1.0);
         (*h.header)->y = -40;  // waits above the screen; home stays at 155
     }
 
     for (int i = 0; i < kTitleRankingRows; ++i) {
-        const RankingRecord& record = run.saveData->ranking[i];
-        rankingEntries[i] = std::make_unique<RankingEntry>(run);
+        const RankingRecord& record = run->saveData->ranking[i];
+        rankingEntries[i] = std::make_unique<RankingEntry>(*run);
         rankingEntries[i]->Setup(kRankingRowX, kRankingTopY + kRankingRowStep * i, record.score, record.maxChain,
                                  record.level);
         rankingEntries[i]->y = -50;
@@ -164,13 +164,13 @@ int TitleScene::Initialize() {
 
     SetMainWindowTitle("Zelm");
     SetFileDropEnabled(1);
-    run.input->StopRecording();
-    run.input->CloseReplay();
+    run->input->StopRecording();
+    run->input->CloseReplay();
     return 1;
 }
 
 int TitleScene::HeroinePosition(int which, int* x, int* y, int* variant, int count) const {
-    const SaveData& save = *run.saveData;
+    const SaveData& save = *run->saveData;
     // A damaged save may hold a negative count; it counts as no games.
     const int c = (count < 0 ? 0 : count) % 13;
     *y = 135;
@@ -222,15 +222,15 @@ void TitleScene::ForEachSprite(const std::function<void(Sprite&)>& f) const {
     for (const auto& entry : rankingEntries) f(*entry);
 }
 
-void TitleScene::Render() const {
+void TitleScene::Render(Canvas& canvas) const {
     SetSamplingMode(0);
     DrawImage(0, 0, backgroundImage, 0);
-    ForEachSprite([](Sprite& sprite) { sprite.Render(); });
+    ForEachSprite([&canvas](Sprite& sprite) { sprite.Render(canvas); });
     // With the menu; the ranking's rows take its place.
     if (rankingState == kRankingHidden && !dailyLine.empty())
         DrawPlainText(kDailyLineX, kDailyLineY, dailyLine.c_str(), MakeColor(255, 243, 214), MakeColor(58, 30, 8));
-    if (howToPlay) howToPlay->Render();
-    if (notice) notice->Render();
+    if (howToPlay) howToPlay->Render(canvas);
+    if (notice) notice->Render(canvas);
 }
 
 // The menu where it rests (it slides back after the ranking) and the music
@@ -262,12 +262,12 @@ int TitleScene::Update() {
     // (UTC); not under the how-to-play page, which takes the keys while open.
     // With a board, its seed of the day once it has answered.
     const int dailyKey = IsKeyDown(kKeyT) == 1 && IsWindowActive() == 1;
-    TitleMemory& titleMemory = run.Memory<TitleMemory>();
+    TitleMemory& titleMemory = run->Memory<TitleMemory>();
     if (!howToPlay && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
     dailyKeyHeld = dailyKey;
     if (!howToPlay && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
         titleMemory.startDaily = false;
-        StartSeededGame(run, this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
+        StartSeededGame(*run, this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
     }
     dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked()
                 : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking()
@@ -276,13 +276,13 @@ int TitleScene::Update() {
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
         ClearDroppedFiles();
-        if (!StartGame(run, this, dropped.c_str())) NoticeRefusedReplay(run, run.input->OpenFault(), dropped);
+        if (!StartGame(*run, this, dropped.c_str())) NoticeRefusedReplay(*run, run->input->OpenFault(), dropped);
     }
 
     // Everything on the screen moves here; the buttons read their clicks after.
-    backgroundImage = run.cache->Get("back_title.dat", kImage);
+    backgroundImage = run->cache->Get("back_title.dat", kImage);
     ForEachSprite([](Sprite& sprite) { sprite.Update(); });
-    TitleMemory& memory = run.Memory<TitleMemory>();
+    TitleMemory& memory = run->Memory<TitleMemory>();
     if (memory.noticeFrames > 0 && !notice) notice = std::make_unique<TitleNotice>();
     if (notice) notice->Update(memory.noticeText, memory.noticeFrames);
     if (memory.noticeFrames > 0) --memory.noticeFrames;
@@ -294,14 +294,14 @@ int TitleScene::Update() {
     }
     if (helpPressed || memory.howToPlayAsked) {
         memory.howToPlayAsked = false;
-        howToPlay = std::make_unique<HowToPlayPage>(run);
+        howToPlay = std::make_unique<HowToPlayPage>(*run);
         return 1;
     }
 
-    if (startButton->pressed) StartGame(run, this, nullptr);
+    if (startButton->pressed) StartGame(*run, this, nullptr);
     if (rankingButton->pressed) OpenRanking();
     if (storyButton->pressed) {
-        Scene* story = run.MakeScene(SceneId::Story);
+        Scene* story = run->MakeScene(SceneId::Story);
         if (story && story->Initialize()) {
             HandOver(story);
         } else {
@@ -318,8 +318,8 @@ int TitleScene::Update() {
     if (rankingState == kRankingShown && GetMouseButtons() == 1) CloseRanking();
     // E on the ranking: the last game's kept replay for the player to take along.
     const int keepKey = IsKeyDown(kKeyE) == 1 && IsWindowActive() == 1;
-    if (keepKey && !keepKeyHeld && rankingState == kRankingShown && !run.input->SavedReplayPath().empty())
-        OfferFileDownload(run.input->SavedReplayPath().c_str());
+    if (keepKey && !keepKeyHeld && rankingState == kRankingShown && !run->input->SavedReplayPath().empty())
+        OfferFileDownload(run->input->SavedReplayPath().c_str());
     keepKeyHeld = keepKey;
     return 1;
 }

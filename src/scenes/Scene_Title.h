@@ -1,6 +1,8 @@
 // The first scene: menu, music, ranking, progress pictures, dropped replays.
 #pragma once
 
+class Canvas;
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -29,7 +31,7 @@ public:
 
     int Initialize() override;
     int Update() override;
-    void Render() const override;
+    void Render(Canvas& canvas) const override;
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
     // Place and picture variant of heroine which (0 or 1) after count finished games.
     int HeroinePosition(int which, int* x, int* y, int* variant, int count) const;

@@ -148,7 +148,7 @@ public:
         }
         return 1;
     }
-    void Render() const override {}
+    void Render(Canvas& canvas) const override {}
 
     std::string name;
     int handOverAt, quitAt, frame = 0;

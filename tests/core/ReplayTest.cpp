@@ -233,7 +233,7 @@ TEST(ReplayRecording, ShutdownFlushesAnUnfinishedRecordingAndKeepsIt) {
     TestServices services;
     TheRun().input->StartRecording();
     for (int f = 0; f < 10; ++f) LiveFrame(f, 25);
-    TheRun().input.reset();
+    TheRun().input = nullptr;
     Bytes temp = services.ReadFile("Replay/ReplayData.tmp");
     ASSERT_EQ(temp.size(), 120u);
     EXPECT_EQ(Le32(temp, 9 * 12), 9);

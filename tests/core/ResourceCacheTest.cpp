@@ -99,7 +99,7 @@ TEST(ResourceCache, DestructorReleasesEveryHandle) {
     TheRun().cache->Get("s.wav", kSound);
     ASSERT_EQ(headless::LiveImageCount(), 1);
     ASSERT_EQ(headless::LiveSoundCount(), 1);
-    TheRun().cache.reset();
+    TheRun().cache = nullptr;
     EXPECT_EQ(headless::LiveImageCount(), 0);
     EXPECT_EQ(headless::LiveSoundCount(), 0);
 }

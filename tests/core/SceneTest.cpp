@@ -27,7 +27,7 @@ public:
         if (quit) return 0;
         return 1;
     }
-    void Render() const override { DrawRectangle(1, 2, 3, 4, 0, 1); }
+    void Render(Canvas& canvas) const override { DrawRectangle(1, 2, 3, 4, 0, 1); }
     void HandOver(Scene* next) { nextScene = next; }
     int updates = 0;
     bool quit = false;
@@ -159,7 +159,7 @@ TEST(SceneHandOver, SuccessorNotPickedUpDiesWithItsScene) {
 
 TEST(DrawFrameOutside, PaintsTheFourBandsAroundTheRectangle) {
     TestServices services;
-    DrawFrameOutside(100, 50, 540, 430, MakeColor(0, 0, 0));
+    DrawFrameOutside(TestCanvas(), 100, 50, 540, 430, MakeColor(0, 0, 0));
     const auto& log = headless::DrawLog();
     ASSERT_EQ(log.size(), 4u);
     const int expected[4][4] = {{0, 0, 100, 480}, {0, 0, 640, 50}, {0, 430, 640, 480}, {540, 0, 640, 480}};

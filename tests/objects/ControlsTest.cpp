@@ -49,7 +49,7 @@ TEST_F(ImageButtonTest, SetupTakesBothPicturesFromTheCacheAndDrawsThemAboutTheCe
     PutMouse(0, 0, 0);
     headless::ClearDrawLog();
     button.Update();
-    button.Render();
+    button.Render(TestCanvas());
     std::vector<DrawCall> calls = CallsOf("DrawImageRotated");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].image, normal);
@@ -90,7 +90,7 @@ TEST_F(ImageButtonTest, HoverPictureAndClickOnlyWhileAtRest) {
         PutMouse(c.mouseX, c.mouseY, 1);
         headless::ClearDrawLog();
         button.Update();
-        button.Render();
+        button.Render(TestCanvas());
         std::vector<DrawCall> calls = CallsOf("DrawImageRotated");
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].image, c.expectHoverPicture ? button.hoverImage : button.image);
@@ -108,7 +108,7 @@ TEST_F(ImageButtonTest, WithoutHoverPictureTheNormalOneShowsButClicksStillCount)
         PutMouse(60, 170, 1);
         headless::ClearDrawLog();
         button.Update();
-        button.Render();
+        button.Render(TestCanvas());
         ASSERT_EQ(CallsOf("DrawImageRotated").size(), 1u);
         EXPECT_EQ(CallsOf("DrawImageRotated")[0].image, button.image);
         EXPECT_EQ(button.hovered, 1);
@@ -139,7 +139,7 @@ TEST_F(ImageButtonTest, ByNameButtonFollowsTheCacheAfterARelease) {
     PutMouse(0, 0, 0);
     headless::ClearDrawLog();
     button.Update();
-    button.Render();
+    button.Render(TestCanvas());
     int after = TheRun().cache->Get("menu_start.dat", 0);
     EXPECT_NE(after, before);
     ASSERT_EQ(CallsOf("DrawImageRotated").size(), 1u);
@@ -154,9 +154,9 @@ TEST_F(ImageButtonTest, DrawingMovesOneStepAndTruncatesThePosition) {
     PutMouse(0, 0, 0);
     headless::ClearDrawLog();
     button.Update();
-    button.Render();
+    button.Render(TestCanvas());
     button.Update();
-    button.Render();
+    button.Render(TestCanvas());
     std::vector<DrawCall> calls = CallsOf("DrawImageRotated");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].x1, -10 + 50);
@@ -184,7 +184,7 @@ protected:
     void ClickOn(MusicSelector& s) {
         PutMouse(120, 420, 1);
         s.Update();
-        s.Render();
+        s.Render(TestCanvas());
         PutMouse(0, 0, 0);
     }
 
@@ -237,7 +237,7 @@ TEST_F(MusicSelectorTest, ClicksAreIgnoredWhileItFallsIntoPlace) {
     TheRun().saveData->musicIndex = 2;
     PutMouse(120, -95, 1);
     s.Update();
-    s.Render();
+    s.Render(TestCanvas());
     EXPECT_EQ(s.seeking, 1);
     EXPECT_EQ(s.index, 2);
     EXPECT_EQ(TheRun().saveData->musicIndex, 2);
@@ -268,7 +268,7 @@ TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart) 
     Rest(s, 4);
     for (int i = 0; i < 30; ++i) {
         s.Update();
-        s.Render();
+        s.Render(TestCanvas());
     }
     EXPECT_NE(s.angle, 0.12);
     EXPECT_NE(s.swingSpeed, 0.01);
@@ -277,7 +277,7 @@ TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart) 
     EXPECT_EQ(s.index, 0);
     headless::ClearDrawLog();
     s.Update();
-    s.Render();
+    s.Render(TestCanvas());
     ASSERT_EQ(CallsOf("DrawImage").size(), 1u);
     EXPECT_EQ(CallsOf("DrawImage")[0].x1, 110);
     EXPECT_EQ(CallsOf("DrawImage")[0].y1, 415);
@@ -295,7 +295,7 @@ TEST_F(MusicSelectorTest, SilenceIsDrawnUprightAndTheSwingRestartsFromItsStart) 
 
     headless::ClearDrawLog();
     s.Update();
-    s.Render();
+    s.Render(TestCanvas());
     ASSERT_EQ(CallsOf("DrawImageRotated").size(), 1u);
     EXPECT_EQ(CallsOf("DrawImageRotated")[0].angle, 0.12 + (0.01 - 0.12 * 0.002));
     EXPECT_EQ(CallsOf("DrawImageRotated")[0].x1, 110 + 40);
@@ -309,7 +309,7 @@ TEST_F(MusicSelectorTest, SwingsLikeAPendulumAndKeepsSwingingWhileHoveredButDraw
     double lowest = 1.0, highest = -1.0;
     for (int i = 0; i < 400; ++i) {  // a period is about 2 pi / sqrt(0.002) = 140 frames
         s.Update();
-        s.Render();
+        s.Render(TestCanvas());
         lowest = std::min(lowest, s.angle);
         highest = std::max(highest, s.angle);
     }
@@ -321,7 +321,7 @@ TEST_F(MusicSelectorTest, SwingsLikeAPendulumAndKeepsSwingingWhileHoveredButDraw
     PutMouse(120, 420, 0);
     headless::ClearDrawLog();
     s.Update();
-    s.Render();
+    s.Render(TestCanvas());
     EXPECT_EQ(s.hovered, 1);
     EXPECT_EQ(CallsOf("DrawImage").size(), 1u);
     EXPECT_TRUE(CallsOf("DrawImageRotated").empty());
@@ -335,7 +335,7 @@ TEST_F(MusicSelectorTest, SeekingHoldsTheSwingAtItsStart) {
     PutMouse(0, 0, 0);
     for (int i = 0; i < 20; ++i) {
         s.Update();
-        s.Render();
+        s.Render(TestCanvas());
         ASSERT_EQ(s.seeking, 1);
         EXPECT_EQ(s.angle, 0.12);
         EXPECT_EQ(s.swingSpeed, 0.01);

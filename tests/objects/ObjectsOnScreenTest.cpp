@@ -80,11 +80,11 @@ protected:
         oldDir = fs::current_path();
     }
     void TearDown() override {
-        run.cache.reset();
-        run.input.reset();
-        run.saveData.reset();
+        run.cache = nullptr;
+        run.input = nullptr;
+        run.saveData = nullptr;
         PlatformEnd();
-        sdl.reset();
+        sdl = nullptr;
         fs::current_path(oldDir);
         if (!scratch.empty()) fs::remove_all(scratch);
     }
@@ -155,11 +155,11 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels) {
 
     Clear();
     button.Update();
-    button.Render();
+    button.Render(TestCanvas());
     selector.Update();
-    selector.Render();
+    selector.Render(TestCanvas());
     const VanishParticle::Pose pose = particle.Advance();
-    VanishParticle::Render(pose);  // drawn at 0.6: 24 x 24 about (400, 300)
+    VanishParticle::Render(TestCanvas(), pose);  // drawn at 0.6: 24 x 24 about (400, 300)
     std::vector<uint32_t> px = Screen("objects_fixtures");
 
     // Button: 60 x 30 at (40, 40), normal picture.
@@ -191,7 +191,7 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels) {
     run.input->mouseY = 50;
     Clear();
     button.Update();
-    button.Render();
+    button.Render(TestCanvas());
     px = Screen("objects_fixtures_hover");
     EXPECT_EQ(At(px, 40, 40), 0x20e020u);
     EXPECT_EQ(At(px, 99, 69), 0x20e020u);
@@ -235,7 +235,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     ASSERT_GT(bw, 0);
     Clear();
     button.Update();
-    button.Render();
+    button.Render(TestCanvas());
     Box buttonBox{"button", 55, 165, 55 + bw, 165 + bh};
     check(Screen("objects_game_button"), buttonBox, buttonBox);
 
@@ -247,7 +247,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     ASSERT_GT(sw, 0);
     Clear();
     selector.Update();
-    selector.Render();
+    selector.Render(TestCanvas());
     // Turned by 0.25 rad the picture stays within its circumscribed circle.
     const int cx = 110 + sw / 2, cy = 300 + sh / 2;
     const int r = static_cast<int>(std::ceil(std::hypot(sw / 2.0, sh / 2.0))) + 1;
@@ -258,7 +258,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     selector.angle = 0.0;
     Clear();
     selector.Update();
-    selector.Render();
+    selector.Render(TestCanvas());
     const std::vector<uint32_t> upright = Screen("objects_game_selector_upright");
     int differing = 0;
     for (size_t i = 0; i < upright.size(); ++i) differing += (upright[i] & 0xffffffu) != (turned[i] & 0xffffffu);
@@ -271,7 +271,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     particle.Init(400, 300, image);
     Clear();
     const VanishParticle::Pose pose = particle.Advance();
-    VanishParticle::Render(pose);
+    VanishParticle::Render(TestCanvas(), pose);
     const int hw = static_cast<int>(pw * 0.6 / 2), hh = static_cast<int>(ph * 0.6 / 2);
     Box particleBox{"particle", 400 - hw - 1, 300 - hh - 1, 400 + hw + 1, 300 + hh + 1};
     check(Screen("objects_game_particle"), particleBox, particleBox);

@@ -59,7 +59,7 @@ TEST_F(RankingTest, NineDigitScoreDrawsAllNineCells) {
     display.Setup(155, 180, 123456789, 8);
     headless::ClearDrawLog();
     display.Update();
-    display.Render();
+    display.Render(TestCanvas());
     std::vector<Cell> cells = DrawnCells();
     ASSERT_EQ(cells.size(), 9u);
     for (int i = 0; i < 9; ++i) {
@@ -77,7 +77,7 @@ TEST_F(RankingTest, MinusSignKeepsItsCellEmpty) {
     display.Setup(10, 20, -7, 3);
     headless::ClearDrawLog();
     display.Update();
-    display.Render();
+    display.Render(TestCanvas());
     std::vector<Cell> cells = DrawnCells();
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[0].digit, 0);
@@ -105,7 +105,7 @@ TEST_F(RankingTest, FreshRowWaitsAboveTheScreen) {
     }
     headless::ClearDrawLog();
     row.Update();
-    row.Render();
+    row.Render(TestCanvas());
     for (const Cell& c : DrawnCells()) EXPECT_LT(c.y2, 0) << "a waiting number must be out of sight";
 }
 
@@ -148,14 +148,14 @@ TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway) {
     };
     while (!allAtRest() && frames < 500) {
         row.Update();
-        row.Render();
+        row.Render(TestCanvas());
         ++frames;
     }
     ASSERT_LT(frames, 500);
     for (NumberDisplay* d : displays) EXPECT_EQ(d->y, 180);
     headless::ClearDrawLog();
     row.Update();
-    row.Render();
+    row.Render(TestCanvas());
     std::vector<Cell> cells = DrawnCells();
     ASSERT_EQ(cells.size(), 8u + 3u + 3u);
     EXPECT_EQ(cells[3].digit, 9);  // "00098765"
@@ -168,13 +168,13 @@ TEST_F(RankingTest, DroppedNumbersLandOnTheRowAndThenFallAway) {
     row.FallAway(0);
     for (NumberDisplay* d : displays) EXPECT_FALSE(d->IsInteractive());
     row.Update();
-    row.Render();
+    row.Render(TestCanvas());
     for (NumberDisplay* d : displays) {
         EXPECT_EQ(d->y, 180);
         EXPECT_EQ(d->vy, 1.5);
     }
     row.Update();
-    row.Render();
+    row.Render(TestCanvas());
     for (NumberDisplay* d : displays) {
         EXPECT_EQ(d->y, 181.5);
         EXPECT_EQ(d->vy, 3.0);
@@ -188,11 +188,11 @@ TEST_F(RankingTest, FallAwayWaitsItsDelay) {
     row.FallAway(4);
     for (int frame = 1; frame <= 3; ++frame) {
         row.Update();
-        row.Render();
+        row.Render(TestCanvas());
         EXPECT_EQ(row.levelDisplay->vy, 0) << "frame " << frame;
     }
     row.Update();
-    row.Render();
+    row.Render(TestCanvas());
     EXPECT_EQ(row.levelDisplay->vy, 1.5);
 }
 
@@ -204,7 +204,7 @@ TEST_F(RankingTest, DropInWhileFallingKeepsTheSpeed) {
     row.DropIn();
     for (int i = 0; i < 12; ++i) {
         row.Update();
-        row.Render();
+        row.Render(TestCanvas());
     }
     double speed = row.scoreDisplay->vy;
     ASSERT_GT(speed, 0);

@@ -43,7 +43,7 @@ protected:
     bool Frame(int chain) {
         headless::ClearDrawLog();
         counter.ShowChain(chain);
-        counter.Render();
+        counter.Render(TestCanvas());
         return !CallsOf("DrawImage").empty();
     }
     // Width of the first digit cell drawn in the last frame, 0 if none.
@@ -158,7 +158,7 @@ TEST_F(VanishTest, ScorePopupRisesTwentyFourPixelsInItsTwentyFiveFrames) {
     int frames = 0;
     do {
         popup.Update();
-        popup.Render();
+        popup.Render(TestCanvas());
         ++frames;
     } while (popup.life > 0);
     EXPECT_EQ(frames, 25);
@@ -179,7 +179,7 @@ TEST_F(VanishTest, BlockSpriteFallsWithGravityForAHundredFrames) {
     int frames = 0;
     do {
         block.Update();
-        block.Render();
+        block.Render(TestCanvas());
         ++frames;
     } while (block.life > 0);
     EXPECT_EQ(frames, 100);
@@ -251,7 +251,7 @@ TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames) {
     headless::ClearDrawLog();
     int frames = 0;
     do {
-        VanishParticle::Render(p.Advance());
+        VanishParticle::Render(TestCanvas(), p.Advance());
         ++frames;
     } while (p.life > 0);
     EXPECT_EQ(frames, 60);

@@ -37,7 +37,7 @@ TEST_F(PlayTest, GaugeBarsAreScaledTo273Pixels) {
     scene->subGauge = 36;  // 36 * 273 / 10000 = 0
     headless::ClearDrawLog();
     scene->Update();
-    scene->Render();
+    scene->Render(TestCanvas());
     const DrawCall* main = FindRectangleAt(63);
     const DrawCall* sub = FindRectangleAt(90);
     ASSERT_TRUE(main && sub);
@@ -66,7 +66,7 @@ TEST_F(PlayTest, BlocksAreDrawnWithTheirFallSlideAndFade) {
 
     headless::ClearDrawLog();
     scene->Update();
-    scene->Render();
+    scene->Render(TestCanvas());
     const DrawCall* f = FindImageAt(TheRun().pictures.blockImages[6], 150 + 84, 70 + 126 - 42);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->blendMode, 1);
@@ -93,7 +93,7 @@ TEST_F(PlayTest, SelectionTicksOnlyWhenItMovesToAnotherGroup) {
         headless::ClearSoundLog();
         headless::ClearDrawLog();
         scene->Update();
-        scene->Render();
+        scene->Render(TestCanvas());
         return CountSound("swit020.wav");
     };
     drawAt(180, 100);
@@ -134,7 +134,7 @@ TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress) {
         EXPECT_EQ(scene->heroineB->x, 180);
         headless::ClearDrawLog();
         scene->Update();
-        scene->Render();
+        scene->Render(TestCanvas());
         ASSERT_FALSE(headless::DrawLog().empty());
         const DrawCall& first = headless::DrawLog()[0];
         EXPECT_EQ(headless::PathOfHandle(first.image), c.background);
@@ -142,7 +142,7 @@ TEST_F(PlayTest, HeroinesAndBackgroundsFollowTheProgress) {
         headless::ClearDrawLog();
         scene->paused = 1;  // the next frame shows the pause screen
         scene->Update();
-        scene->Render();
+        scene->Render(TestCanvas());
         // The pause picture, then its three buttons over it.
         ASSERT_EQ(headless::DrawLog().size(), 4u);
         EXPECT_EQ(headless::PathOfHandle(headless::DrawLog()[0].image), c.pause);

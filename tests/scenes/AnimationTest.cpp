@@ -25,14 +25,14 @@ protected:
     // Runs n frames; returns the result of the last.
     int Run(int n) {
         int result = 1;
-        for (int i = 0; i < n; ++i) result = anim->Frame();
+        for (int i = 0; i < n; ++i) result = anim->Frame(CurrentPlatform());
         return result;
     }
 
     // Draw calls of one kind made during the next frame.
     std::vector<DrawCall> NextFrameCalls(const std::string& op) {
         headless::ClearDrawLog();
-        anim->Frame();
+        anim->Frame(CurrentPlatform());
         std::vector<DrawCall> calls;
         for (const DrawCall& c : headless::DrawLog()) {
             if (c.op == op) calls.push_back(c);
@@ -154,7 +154,7 @@ TEST_F(AnimationTest, FadeStopsAtItsTargetFromEitherSide) {
         SCOPED_TRACE(start);
         Load("new,1,a.dat,0,0," + std::to_string(start) + ",1,0,0\nmove,1,16,0,0,128,1,0\n");
         Run(2);
-        for (int i = 0; i < 15; ++i) anim->Frame();
+        for (int i = 0; i < 15; ++i) anim->Frame(CurrentPlatform());
         auto calls = NextFrameCalls("DrawImageRotated");
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].blendValue, 127);
@@ -263,7 +263,7 @@ TEST_F(AnimationTest, ALineLongerThan1023BytesIsReadAsSeveralLines) {
 TEST_F(AnimationTest, AScriptThatCouldNotBeOpenedEndsAtOnce) {
     Animation missing;
     EXPECT_EQ(missing.Open("dat\\nothere.dat"), 0);
-    EXPECT_EQ(missing.Frame(), 0);
+    EXPECT_EQ(missing.Frame(CurrentPlatform()), 0);
 }
 
 TEST_F(AnimationTest, DestructorReleasesIdleResources) {

@@ -70,7 +70,7 @@ protected:
         TheRun().input->Update();
         if (SceneRunner::PumpEvents()) return scene.EndProgram();
         if (!scene.Update()) return 0;
-        scene.Render();
+        scene.Render(TestCanvas());
         return scene.LateUpdate();
     }
     int Step(Scene& scene) { return Step(scene, 0, 0, 0); }

@@ -187,7 +187,7 @@ TEST_F(EndingTest, FirstEndingOneWaitsItsFramesThenPlaysE10WithTheSameMusic) {
     ASSERT_NE(story, nullptr);
     EXPECT_EQ(headless::SoundLog(), std::vector<std::string>{"music bgm\\tam-y19.mp3"}) << "the music goes on";
     ASSERT_NE(story->animation, nullptr);
-    story->animation->Frame();
+    story->animation->Frame(CurrentPlatform());
     ASSERT_EQ(story->animation->Objects().size(), 1u);
     EXPECT_EQ(headless::PathOfHandle(story->animation->Objects()[0]->image), "grp\\finale.dat");
 
@@ -270,7 +270,7 @@ TEST_F(EndingTest, EpilogueByGamesPlayed) {
         if (c.story) {
             auto* story = dynamic_cast<StoryScene*>(next);
             ASSERT_NE(story, nullptr);
-            EXPECT_EQ(story->animation->Frame(), 1) << "the epilogue script was opened";
+            EXPECT_EQ(story->animation->Frame(CurrentPlatform()), 1) << "the epilogue script was opened";
             ASSERT_FALSE(headless::SoundLog().empty());
             EXPECT_EQ(headless::SoundLog().back(), c.lastSound);
         } else {

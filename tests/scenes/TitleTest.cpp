@@ -249,7 +249,7 @@ TEST_F(TitleTest, StoryButtonPicksTheScriptByProgress) {
         Step(*title, 155, 355, 1);  // story button at (55, 325)
         auto* story = dynamic_cast<StoryScene*>(title->GetNextScene());
         ASSERT_NE(story, nullptr);
-        story->animation->Frame();
+        story->animation->Frame(CurrentPlatform());
         ASSERT_EQ(story->animation->Objects().size(), 1u);
         EXPECT_EQ(headless::PathOfHandle(story->animation->Objects()[0]->image), c.picture);
     }

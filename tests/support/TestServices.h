@@ -125,3 +125,6 @@ private:
 
 // The run state of the TestServices that lives now.
 inline RunState& TheRun() { return testing_run::Current()->run; }
+
+// What a test's render draws on: the calling thread's platform.
+inline Canvas& TestCanvas() { return CurrentPlatform(); }
