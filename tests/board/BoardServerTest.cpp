@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BoardTestSupport.h"
-#include "app/BotReplays.h"
+#include "game/BotReplays.h"
 #include "board/VerifyQueue.h"
 #include "core/SaveData.h"
 #include "support/TempWorkDir.h"
