@@ -11,7 +11,9 @@ namespace {
 // The board's order, its one definition: the keys of a place, first to last,
 // each a column of best and of entries, read from an entry, with its
 // direction. RanksBefore and every ORDER BY of the ranks (the index
-// best_order's too) are made from it.
+// best_order's too) are made from it. The landed schema step that made
+// best_order is among them: a new order is a new step, and leaves that one's
+// text as it was.
 struct RankKey {
     std::string_view column;
     bool descending;
@@ -63,14 +65,14 @@ constexpr auto Join(const Parts&... parts) {
 // best's as b), with their directions or without.
 template <size_t From, bool Directions, size_t P>
 constexpr auto Columns(const char (&prefix)[P]) {
-    constexpr size_t length = [] {
+    constexpr size_t kLength = [] {
         size_t n = 0;
         for (size_t i = From; i < std::size(kRankOrder); ++i)
             n += (i > From ? 2 : 0) + (P - 1) + kRankOrder[i].column.size() +
                  (Directions && kRankOrder[i].descending ? 5 : 0);
         return n;
     }();
-    Sql<length + 1> out;
+    Sql<kLength + 1> out;
     size_t at = 0;
     auto put = [&](std::string_view text) {
         for (char c : text) out.text[at++] = c;
