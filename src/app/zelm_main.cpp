@@ -25,7 +25,7 @@
 #include "platform/Language.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "app/ReplayViewer.h"
 #include "core/SceneFactory.h"
 #include "scenes/Scene_Title.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "app/ReplayViewer.h"
 #include "app/start/DamagedSave.h"
 #include "app/start/Places.h"

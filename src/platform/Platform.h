@@ -90,8 +90,7 @@ public:
     virtual int DrawImage(int x, int y, int image, int transparent) = 0;
     virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) = 0;
     // Centred on (x, y), scaled, turned by angle radians (clockwise on screen).
-    virtual int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent,
-                                 int mirror) = 0;
+    virtual int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) = 0;
     // Filled or outlined; corners may come in either order; x2/y2 are exclusive.
     virtual int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int filled) = 0;
     virtual int DrawPlainText(int x, int y, const char* cp932Text, unsigned int color, unsigned int edgeColor) = 0;
@@ -131,7 +130,7 @@ class Input {
 public:
     virtual int IsKeyDown(int scanCode) = 0;           // 1 while held, or latched for this frame
     virtual int GetMousePosition(int* x, int* y) = 0;  // 640 x 480 coordinates
-    virtual int GetMouseButtons() = 0;  // bit 1 left, bit 2 right: held, or latched for this frame
+    virtual int GetMouseButtons() = 0;                 // bit 1 left, bit 2 right: held, or latched for this frame
     // The steering actions since the last call, oldest first (a few dozen at most are kept).
     virtual std::vector<NavAction> TakeNavActions() = 0;
     // A pointer placed by steering: GetMousePosition reports it until the real
@@ -156,7 +155,7 @@ protected:
 
 class Clock {
 public:
-    virtual int GetTickMs() = 0;              // 32-bit millisecond tick
+    virtual int GetTickMs() = 0;               // 32-bit millisecond tick
     virtual int WaitMilliseconds(int ms) = 0;  // pumps messages at least once
     // Until a key or button goes down (a tap counts) and all are up; -1 on a quit.
     virtual int WaitAnyKey() = 0;

@@ -12,8 +12,8 @@
 
 #include <cstring>
 
-#include "app/GameScenes.h"
-#include "app/ReplayRunner.h"
+#include "game/GameScenes.h"
+#include "game/ReplayRunner.h"
 #include "core/Game.h"
 #include "core/RunState.h"
 #include "core/InputState.h"

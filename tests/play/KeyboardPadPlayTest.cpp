@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "ToolSupport.h"
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/Game.h"
 #include "core/RunState.h"
 #include "core/InputState.h"

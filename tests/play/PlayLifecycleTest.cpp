@@ -9,7 +9,7 @@
 
 #include "PlayTestSupport.h"
 #include "ToolSupport.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 #include "core/FinishedGame.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"

@@ -10,7 +10,7 @@
 #include "core/SaveData.h"
 #include "platform/Headless.h"
 #include "play/Bot.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 
 namespace fs = std::filesystem;
 

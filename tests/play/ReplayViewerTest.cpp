@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PlayTestSupport.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 #include "app/ReplayViewer.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"

@@ -32,7 +32,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/Game.h"
 #include "core/RunState.h"
 #include "core/InputState.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/RunState.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"

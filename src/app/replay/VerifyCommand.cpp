@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Verify.h"
+#include "game/Verify.h"
 #include "core/ReplayFormat.h"
 #include "platform/OsServices.h"
 

@@ -1,4 +1,4 @@
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 
 #include "core/GameStart.h"
 #include "core/InputState.h"
