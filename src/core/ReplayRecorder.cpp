@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/OsServices.h"
 #include "platform/Platform.h"
 
 ReplayRecorder::~ReplayRecorder() { Stop(); }
@@ -76,12 +77,7 @@ std::string ReplayRecorder::Save(int score, int maxChain, int level, int lagMs) 
     Stop();
 
     std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = files.Os().LocalTime(now);
     char stamp[kTimeStampSize] = {};
     std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
 

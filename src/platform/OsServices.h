@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ public:
     virtual std::string MakeTempFolder(const std::string& prefix) const = 0;
     // CPU seconds the process has used (user and system).
     virtual double ProcessCpuSeconds() const = 0;
+    // The wall-clock time as the player's clock shows it.
+    virtual std::tm LocalTime(std::time_t when) const = 0;
 
     // --- the disk ----------------------------------------------------------------
     // The file's data is on the disk (flushed first).

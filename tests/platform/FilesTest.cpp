@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -61,6 +62,51 @@ TEST_F(TempDir, TwoMappingsLeadTheirOwnWay) {
     EXPECT_EQ(installed.files.NativePath("/abs/a.rpy"), "/abs/a.rpy");
     EXPECT_EQ(portable.files.NativePath("grp\\menu.dat"), "grp/menu.dat");
     EXPECT_EQ(NativePath("Replay\\a.rpy"), "Replay/a.rpy") << "the process's own set is untouched";
+}
+
+// The system's services with a disk whose syncs fail, the rest as they are.
+class SyncFails : public OsServices {
+public:
+    int AcquireSingleInstance(const char* name, const char* openFile) override {
+        return real->AcquireSingleInstance(name, openFile);
+    }
+    int TakeRaiseRequest(std::vector<std::string>* files) override { return real->TakeRaiseRequest(files); }
+    std::string Cp932ToUtf8(const std::string& cp932) const override { return real->Cp932ToUtf8(cp932); }
+    std::string Utf8ToCp932(const std::string& utf8) const override { return real->Utf8ToCp932(utf8); }
+    const char* GetEnv(const char* name) const override { return real->GetEnv(name); }
+    void SetEnv(const char* name, const char* value, bool overwrite) override { real->SetEnv(name, value, overwrite); }
+    fs::path ProgramDir() const override { return real->ProgramDir(); }
+    PlayerFolders InstalledPlayerFolders() const override { return real->InstalledPlayerFolders(); }
+    bool CanWriteIn(const fs::path& dir) const override { return real->CanWriteIn(dir); }
+    std::string MakeTempFolder(const std::string& prefix) const override { return real->MakeTempFolder(prefix); }
+    double ProcessCpuSeconds() const override { return real->ProcessCpuSeconds(); }
+    std::tm LocalTime(std::time_t when) const override { return real->LocalTime(when); }
+    bool SyncFile(std::FILE*) const override { return false; }
+    void SyncFolderOf(const std::string& nativePath) const override { real->SyncFolderOf(nativePath); }
+    std::string FindFontFile(const char* pattern) const override { return real->FindFontFile(pattern); }
+    void InstallQuitHandlers() override {}
+    void RemoveQuitHandlers() override {}
+    bool QuitRequested() const override { return false; }
+    void SetQuestionOpen(bool) override {}
+
+private:
+    std::unique_ptr<OsServices> real = MakeOsServices();
+};
+
+// A write the disk does not confirm is no write: the old file stays, and no
+// temporary file is left beside it.
+TEST_F(TempDir, AWriteTheDiskDoesNotConfirmLeavesTheOldFile) {
+    SyncFails os;
+    Files files(os);
+    Write("savedata.dat", "old");
+    EXPECT_EQ(files.WriteGameFileAtomically("savedata.dat", "new", 3), -1);
+    Write("part.tmp", "new");
+    EXPECT_EQ(files.PublishGameFile("part.tmp", "savedata.dat"), -1);
+    std::string bytes;
+    ASSERT_TRUE(files.ReadWholeFile("savedata.dat", &bytes));
+    EXPECT_EQ(bytes, "old");
+    EXPECT_FALSE(fs::exists(dir / "savedata.dat.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "part.tmp"));
 }
 
 // Temporary folders are new and empty each time; a folder that is not there

@@ -126,6 +126,12 @@ public:
                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
 
+    std::tm LocalTime(std::time_t when) const override {
+        std::tm local{};
+        localtime_r(&when, &local);
+        return local;
+    }
+
     bool SyncFile(std::FILE* file) const override { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
     void SyncFolderOf(const std::string& nativePath) const override {
         fs::path folder = fs::path(nativePath).parent_path();
