@@ -87,90 +87,77 @@ void AskHolder(const std::string& path, const char* openFile) {
     close(fd);
 }
 
-class PosixServices final : public OsServices {
-public:
-    explicit PosixServices(const char* (*env)(const char*)) : env(env) {}
-    ~PosixServices() override {
-        RemoveQuitHandlers();
-        // The lock stays held to the end of the process: a copy started while
-        // this one winds down must not think itself alone.
-        if (raiseSocket >= 0) close(raiseSocket);
-    }
+}  // namespace
 
-    int AcquireSingleInstance(const char* name, const char* openFile) override;
-    int TakeRaiseRequest(std::vector<std::string>* files) override;
+PosixServices::~PosixServices() {
+    RemoveQuitHandlers();
+    // The lock stays held to the end of the process: a copy started while
+    // this one winds down must not think itself alone.
+    if (raiseSocket >= 0) close(raiseSocket);
+}
 
-    std::string Cp932ToUtf8(const std::string& cp932) const override { return Convert("UTF-8", "CP932", cp932); }
-    std::string Utf8ToCp932(const std::string& utf8) const override { return Convert("CP932", "UTF-8", utf8); }
+std::string PosixServices::Cp932ToUtf8(const std::string& cp932) const { return Convert("UTF-8", "CP932", cp932); }
+std::string PosixServices::Utf8ToCp932(const std::string& utf8) const { return Convert("CP932", "UTF-8", utf8); }
 
-    const char* GetEnv(const char* name) const override { return env(name); }
-    void SetEnv(const char* name, const char* value, bool overwrite) override { setenv(name, value, overwrite); }
-    fs::path ProgramDir() const override {
-        std::error_code ec;
-        fs::path self = fs::read_symlink("/proc/self/exe", ec);
-        return ec ? fs::current_path(ec) : self.parent_path();
-    }
-    PlayerFolders InstalledPlayerFolders() const override {
-        return {XdgDir("XDG_CONFIG_HOME", ".config"), XdgDir("XDG_DATA_HOME", ".local/share"),
-                XdgDir("XDG_STATE_HOME", ".local/state")};
-    }
-    bool CanWriteIn(const fs::path& dir) const override;
-    std::string MakeTempFolder(const std::string& prefix) const override {
-        std::string pattern = prefix + "XXXXXX";
-        return mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    double ProcessCpuSeconds() const override {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
+void PosixServices::SetEnv(const char* name, const char* value, bool overwrite) { setenv(name, value, overwrite); }
 
-    std::tm LocalTime(std::time_t when) const override {
-        std::tm local{};
-        localtime_r(&when, &local);
-        return local;
+fs::path PosixServices::ProgramDir() const {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec) : self.parent_path();
+}
+
+fs::path PosixServices::HomeDir() const {
+    const char* home = env("HOME");
+    if (home && *home) return home;
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_dir ? fs::path(pw->pw_dir) : fs::path("/");
+}
+
+// The variable when it holds an absolute path (relative ones are to be
+// ignored), else the default under the home folder.
+fs::path PosixServices::XdgDir(const char* variable, const char* fallback) const {
+    const char* value = env(variable);
+    if (value && value[0] == '/') return fs::path(value) / "zelm";
+    return HomeDir() / fallback / "zelm";
+}
+
+OsServices::PlayerFolders PosixServices::InstalledPlayerFolders() const {
+    return {XdgDir("XDG_CONFIG_HOME", ".config"), XdgDir("XDG_DATA_HOME", ".local/share"),
+            XdgDir("XDG_STATE_HOME", ".local/state")};
+}
+
+std::string PosixServices::MakeTempFolder(const std::string& prefix) const {
+    std::string pattern = prefix + "XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+double PosixServices::ProcessCpuSeconds() const {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::tm PosixServices::LocalTime(std::time_t when) const {
+    std::tm local{};
+    localtime_r(&when, &local);
+    return local;
+}
+
+bool PosixServices::SyncFile(std::FILE* file) const { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+void PosixServices::SyncFolderOf(const std::string& nativePath) const {
+    fs::path folder = fs::path(nativePath).parent_path();
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
     }
+}
 
-    bool SyncFile(std::FILE* file) const override { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
-    void SyncFolderOf(const std::string& nativePath) const override {
-        fs::path folder = fs::path(nativePath).parent_path();
-        int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            fsync(fd);
-            close(fd);
-        }
-    }
-
-    std::string FindFontFile(const char* pattern) const override { return FindSystemFontFile(pattern); }
-
-    void InstallQuitHandlers() override;
-    void RemoveQuitHandlers() override;
-    bool QuitRequested() const override { return quitSignal != 0; }
-    void SetQuestionOpen(bool open) override { questionOpen = open ? 1 : 0; }
-
-private:
-    fs::path HomeDir() const {
-        const char* home = env("HOME");
-        if (home && *home) return home;
-        const passwd* pw = getpwuid(getuid());
-        return pw && pw->pw_dir ? fs::path(pw->pw_dir) : fs::path("/");
-    }
-    // The variable when it holds an absolute path (relative ones are to be
-    // ignored), else the default under the home folder.
-    fs::path XdgDir(const char* variable, const char* fallback) const {
-        const char* value = env(variable);
-        if (value && value[0] == '/') return fs::path(value) / "zelm";
-        return HomeDir() / fallback / "zelm";
-    }
-    void Listen(const std::string& path);
-
-    const char* (*env)(const char*);
-    int lockFd = -1;
-    int raiseSocket = -1;
-    bool quitHandlers = false;
-    struct sigaction previousActions[3] = {};
-};
+bool PosixServices::QuitRequested() const { return quitSignal != 0; }
+void PosixServices::SetQuestionOpen(bool open) { questionOpen = open ? 1 : 0; }
 
 bool PosixServices::CanWriteIn(const fs::path& dir) const {
     fs::path probe = dir / (".zelm-write-test-" + std::to_string(getpid()));
@@ -263,8 +250,6 @@ void PosixServices::RemoveQuitHandlers() {
     quitHandlers = false;
     for (int i = 0; i < 3; i++) sigaction(kQuitSignals[i], &previousActions[i], nullptr);
 }
-
-}  // namespace
 
 std::unique_ptr<OsServices> MakePosixServices(const char* (*env)(const char*)) {
     return std::make_unique<PosixServices>(env);

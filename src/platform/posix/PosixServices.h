@@ -1,15 +1,58 @@
 // The operating-system services of Linux and the other POSIX systems.
 #pragma once
 
+#include <signal.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/OsServices.h"
 
-// env reads an environment variable: getenv in the game, a table in tests.
+class PosixServices : public OsServices {
+public:
+    // env reads an environment variable: getenv in the game, a table in tests.
+    explicit PosixServices(const char* (*env)(const char*)) : env(env) {}
+    ~PosixServices() override;
+
+    int AcquireSingleInstance(const char* name, const char* openFile) override;
+    int TakeRaiseRequest(std::vector<std::string>* files) override;
+    std::string Cp932ToUtf8(const std::string& cp932) const override;
+    std::string Utf8ToCp932(const std::string& utf8) const override;
+    const char* GetEnv(const char* name) const override { return env(name); }
+    void SetEnv(const char* name, const char* value, bool overwrite) override;
+    std::filesystem::path ProgramDir() const override;
+    PlayerFolders InstalledPlayerFolders() const override;
+    bool CanWriteIn(const std::filesystem::path& dir) const override;
+    std::string MakeTempFolder(const std::string& prefix) const override;
+    double ProcessCpuSeconds() const override;
+    std::tm LocalTime(std::time_t when) const override;
+    bool SyncFile(std::FILE* file) const override;
+    void SyncFolderOf(const std::string& nativePath) const override;
+    // A program without a window draws no text: it looks up no font.
+    std::string FindFontFile(const char* /*pattern*/) const override { return std::string(); }
+    void InstallQuitHandlers() override;
+    void RemoveQuitHandlers() override;
+    bool QuitRequested() const override;
+    void SetQuestionOpen(bool open) override;
+
+private:
+    std::filesystem::path HomeDir() const;
+    std::filesystem::path XdgDir(const char* variable, const char* fallback) const;
+    void Listen(const std::string& path);
+
+    const char* (*env)(const char*);
+    int lockFd = -1;
+    int raiseSocket = -1;
+    bool quitHandlers = false;
+    struct sigaction previousActions[3] = {};
+};
+
 std::unique_ptr<OsServices> MakePosixServices(const char* (*env)(const char*));
 
-// The font file for a pattern such as "sans:lang=ja": fontconfig's choice on
-// a desktop (FontConfig.cpp), the data package's faces in the browser
-// (BrowserFonts.cpp).
-std::string FindSystemFontFile(const char* pattern);
+// The services of a program with a window: these, with the font lookup of
+// the desktop (fontconfig, FontConfig.cpp) or of the browser (the data
+// package's faces, browser/BrowserFonts.cpp). In the window's library, so
+// the programs without one do not load the font lookup's libraries.
+std::unique_ptr<OsServices> MakeWindowServices();

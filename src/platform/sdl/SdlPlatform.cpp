@@ -1,14 +1,22 @@
 #include "platform/sdl/SdlPlatform.h"
 
+#include "platform/posix/PosixServices.h"
 #include "platform/sdl/SdlBackend.h"
 
-SdlPlatform::SdlPlatform() : backend(std::make_unique<platform::SdlBackend>()), handlers(true) {
+SdlPlatform::SdlPlatform()
+    : services(std::make_unique<SystemServices>(MakeWindowServices())),
+      backend(std::make_unique<platform::SdlBackend>()),
+      handlers(true) {
+    backend->facade.UseServices(*services);
     platform::InstallLifecycleHandlers(backend->facade.System());
     platform::InstallSdlBackend(backend.get());
     SelectBackend(Backend::Sdl);
 }
 
-SdlPlatform::SdlPlatform(OffscreenSoundSink sink) : backend(std::make_unique<platform::SdlBackend>()) {
+SdlPlatform::SdlPlatform(OffscreenSoundSink sink)
+    : services(std::make_unique<SystemServices>(MakeWindowServices())),
+      backend(std::make_unique<platform::SdlBackend>()) {
+    backend->facade.UseServices(*services);
     backend->SetOffscreen(std::move(sink));
     platform::InstallSdlBackend(backend.get());
     SelectBackend(Backend::Sdl);

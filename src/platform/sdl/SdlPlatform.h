@@ -8,6 +8,7 @@
 #include <memory>
 
 class Platform;
+struct SystemServices;
 
 namespace platform {
 class SdlBackend;
@@ -51,6 +52,9 @@ public:
     void OpenSound();
 
 private:
+    // The window's own: the system's services with the font lookup. They
+    // outlive the backend.
+    std::unique_ptr<SystemServices> services;
     std::unique_ptr<platform::SdlBackend> backend;
     bool handlers = false;
 };
