@@ -4,17 +4,23 @@
 // MIDI one, when given) through SDL2_mixer, zlib and OpenSSL. It stands in for
 // zelm.exe in the packages until then.
 //
-//   zelm-sdl-check PICTURE.png FONT.ttf TUNE.mp3 [TUNE.mid] [--shot OUT.png] [--report OUT.txt]
+//   zelm-sdl-check [PICTURE.png FONT.ttf TUNE.mp3 [TUNE.mid]] [--shot OUT.png] [--report OUT.txt] [--frames N]
 //
+// Without files it takes the game's own beside it (the icon, the font, the
+// first tune), as it does when it stands in for zelm.exe in a package.
 // Each check is a line of the report, "ok NAME ..." or "FAILED NAME ...";
 // the status is 0 only when all passed. The window's picture goes to OUT.png.
+#include <windows.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,14 +54,26 @@ std::string ZlibRoundTrip() {
 int main(int argc, char** argv) {
     std::vector<std::string> files;
     std::string shotPath, reportPath;
+    int frames = 30;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
             shotPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            frames = std::max(30, std::atoi(argv[++i]));  // the screenshot is taken at the 30th
         } else if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
             reportPath = argv[++i];
         } else {
             files.push_back(argv[i]);
         }
+    }
+    // Double-clicked in a game folder: the files beside the program, which
+    // SDL names in UTF-8 whatever the folder's name.
+    if (files.empty()) {
+        char* base = SDL_GetBasePath();
+        const std::string folder = base ? base : "";
+        SDL_free(base);
+        for (const char* file : {"grp/icon.dat", "font/sans-ja.ttf", "bgm/tam-n11.mp3", "bgm/tam-n11.mid"})
+            files.push_back(folder + file);
     }
     if (files.size() < 3) {
         std::fprintf(stderr, "usage: zelm-sdl-check PICTURE.png FONT.ttf TUNE.mp3 [TUNE.mid] [--shot OUT.png]\n");
@@ -103,13 +121,17 @@ int main(int argc, char** argv) {
         if (midi) Mix_FreeMusic(midi);
     }
 
+    // The manifest's UTF-8 code page (Windows 10 1903 and later honour it).
+    const UINT codePage = GetACP();
+    Check(true, "code-page", std::to_string(codePage) + (codePage == CP_UTF8 ? " (UTF-8)" : " (the system's)"));
+
     const std::string packed = ZlibRoundTrip();
     Check(!packed.empty(), "zlib", packed);
     const std::string https = CheckHttps();
     Check(https.rfind("OpenSSL", 0) == 0, "openssl", https);
 
     // A few frames: the picture, the text under it, a frame around both.
-    for (int frame = 0; frame < 30; frame++) {
+    for (int frame = 0; frame < frames; frame++) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
@@ -137,7 +159,7 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(renderer);
         SDL_Delay(16);
     }
-    Check(Mix_PlayingMusic() == 1, "mp3-playing", "after 30 frames");
+    Check(Mix_PlayingMusic() == 1, "mp3-playing", "after " + std::to_string(frames) + " frames");
 
     if (!reportPath.empty()) {
         if (std::FILE* out = std::fopen(reportPath.c_str(), "w")) {

@@ -50,7 +50,9 @@ LANG=ja_JP.UTF-8 ZELM_CP932_CASES="$(winepath -w "$work/cp932-cases.txt")" ZELM_
 grep -q '^\[  PASSED  \]' "$work/services.log" && ! grep -q '^\[  FAILED  \]' "$work/services.log" || status=1
 step services
 
-unset LOCPATH LANG
+# The rest in a UTF-8 locale too, for the Japanese folder names.
+unset LOCPATH
+export LANG=C.UTF-8
 # --- the libraries ----------------------------------------------------------------
 game=$native/game
 tune=$(ls "$game/bgm/"*.mp3 | head -1)
@@ -70,4 +72,46 @@ print("%s sound %d samples, peak %d" % ("ok" if peak > 1000 else "FAILED", len(s
 sys.exit(0 if peak > 1000 else 1)
 PY
 step libraries
+
+# --- the packages -----------------------------------------------------------------
+# The portable folder unzipped under a Japanese name and started as a player
+# would (no arguments: everything beside the program).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+portable="$work/ポータブル 版"
+mkdir -p "$portable"
+(cd "$portable" && unzip -q "$out/Zelm-$version-windows.zip")
+# Its window as the X server shows it, kept as wine-check/portable-window.png,
+# once the program has drawn 30 frames (it writes its own picture then).
+SDL_AUDIODRIVER=dummy wine "$portable/Zelm-$version/zelm.exe" --report "$(winepath -w "$work/portable.txt")" \
+  --shot "$(winepath -w "$work/portable-shot.png")" --frames 600 >/dev/null 2>&1 &
+game=$!
+for _ in $(seq 400); do [ -s "$work/portable-shot.png" ] && break; sleep 0.05; done
+import -window root "$work/portable-window.png" 2>/dev/null || true
+wait $game || status=1
+failed=$(grep -vc '^ok ' "$work/portable.txt" 2>/dev/null || true)
+[ -s "$work/portable.txt" ] && [ "$failed" = 0 ] && echo "ok portable folder: $(grep -c '^ok ' "$work/portable.txt") checks" ||
+  { echo "FAILED portable folder"; cat "$work/portable.txt" 2>/dev/null; status=1; }
+
+# The installer, silently for the user; the game's files, shortcut and file
+# type are there, and the uninstaller takes them away and leaves the player's
+# (a save in %APPDATA%\Zelm). The uninstaller runs a copy of itself from the
+# temporary folder: wineserver -w waits for it.
+check() { if eval "$2"; then echo "ok installer: $1"; else echo "FAILED installer: $1"; status=1; fi; }
+user_dir() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
+local_app=$(user_dir LOCALAPPDATA) roaming=$(user_dir APPDATA) start_menu=$(user_dir APPDATA)/Microsoft/Windows/Start\ Menu
+wine "$out/Zelm-$version-setup.exe" /S /CurrentUser; wineserver -w
+installed=$(dirname "$(find "$WINEPREFIX/drive_c/users" -path '*Zelm/zelm.exe' | head -1)")
+check "installed into $(winepath -w "$installed" 2>/dev/null)" '[ -f "$installed/zelm.exe" ] && [ -f "$installed/font/sans-ja.ttf" ] && [ -d "$installed/grp" ] && [ ! -f "$installed/zelm.portable" ]'
+check "Start-menu entry" '[ -n "$(find "$roaming/Microsoft/Windows/Start Menu" -name Zelm.lnk)" ]'
+check ".rpy opened by Zelm" 'wine reg query "HKCU\\Software\\Classes\\Zelm.Replay\\shell\\open\\command" 2>/dev/null | grep -q zelm.exe'
+check ".rpy icon" 'wine reg query "HKCU\\Software\\Classes\\Zelm.Replay\\DefaultIcon" 2>/dev/null | grep -q "zelm.exe\",1"'
+SDL_AUDIODRIVER=dummy wine "$installed/zelm.exe" --report "$(winepath -w "$work/installed.txt")" >/dev/null 2>&1 || true
+check "the installed program starts" '! grep -qv "^ok " "$work/installed.txt" && [ -s "$work/installed.txt" ]'
+mkdir -p "$roaming/Zelm" && echo kept >"$roaming/Zelm/save.dat"
+wine "$installed/uninstall.exe" /S /CurrentUser; wineserver -w
+check "uninstalled" '[ ! -e "$installed" ] && [ -z "$(find "$roaming/Microsoft/Windows/Start Menu" -name Zelm.lnk)" ]'
+check "file type removed" '! wine reg query "HKCU\\Software\\Classes\\Zelm.Replay" >/dev/null 2>&1'
+check "the player's files kept" '[ "$(cat "$roaming/Zelm/save.dat")" = kept ]'
+rm -rf "$roaming/Zelm"
+step packages
 exit $status
