@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
                             "\xfe",
                             "\xff",
                             "\xe3\x81",
-                            "\xe3\x81"
-                            "A",
+                            "\xe3\x81\x41",
                             "A\xe3",
                             "\xc3",
                             "\xe3\x81\x82\x80\xe3\x81\x84"})

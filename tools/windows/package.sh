@@ -11,8 +11,10 @@ stage=$out/stage
 rm -rf "$stage"
 folder=$stage/installed
 mkdir -p "$folder/font"
+# Without their symbols (the build folder's copies keep them).
 cp "$zelm_exe" "$folder/zelm.exe"
 [ -z "$replay_exe" ] || cp "$replay_exe" "$folder/zelm-replay.exe"
+x86_64-w64-mingw32-strip "$folder"/*.exe
 # The game's folders as the data build made them (the tunes as MIDI and MP3).
 for d in grp sound dat bgm; do cp -r "$game/$d" "$folder/"; done
 # VL Gothic whole for both faces, the Japanese one and the proportional one
