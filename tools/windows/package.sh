@@ -3,9 +3,9 @@
 # (Zelm-VERSION-windows.zip: unzip anywhere, zelm.portable keeps every file
 # beside the program) and the installer (Zelm-VERSION-setup.exe, zelm.nsi).
 #
-#   package.sh VERSION OUT NATIVE_GAME_DIR ZELM_NSI ICON REPLAY_ICON ZELM_EXE [ZELM_REPLAY_EXE]
+#   package.sh VERSION OUT NATIVE_GAME_DIR ZELM_NSI ICON SIDE_PICTURE ZELM_EXE [ZELM_REPLAY_EXE]
 set -euo pipefail
-version=$1 out=$2 game=$3 nsi=$4 icon=$5 replay_icon=$6 zelm_exe=$7 replay_exe=${8:-}
+version=$1 out=$2 game=$3 nsi=$4 icon=$5 side=$6 zelm_exe=$7 replay_exe=${8:-}
 
 stage=$out/stage
 rm -rf "$stage"
@@ -30,5 +30,5 @@ rm -f "$out/Zelm-$version-windows.zip"
 (cd "$stage" && zip -qr -X "$out/Zelm-$version-windows.zip" "Zelm-$version")
 
 makensis -V2 -DVERSION="$version" -DSTAGE="$folder" -DOUT="$out/Zelm-$version-setup.exe" \
-  -DICON="$icon" -DREPLAY_ICON="$replay_icon" "$nsi"
+  -DICON="$icon" -DSIDE_PICTURE="$side" "$nsi"
 ls -l "$out/Zelm-$version-windows.zip" "$out/Zelm-$version-setup.exe" | awk '{print "windows: " $9 " " $5 " bytes"}'

@@ -3,7 +3,7 @@
 ; files opened by Zelm with their own icon, and an uninstaller that removes
 ; the program and leaves the player's files (%APPDATA%\Zelm, %LOCALAPPDATA%\Zelm).
 ;
-;   makensis -DVERSION=1.1.1 -DSTAGE=folder -DOUT=Zelm-1.1.1-setup.exe zelm.nsi
+;   makensis -DVERSION=1.1.1 -DSTAGE=folder -DOUT=Zelm-1.1.1-setup.exe -DICON=zelm.ico -DSIDE_PICTURE=side.bmp zelm.nsi
 ;
 ; Silent: Zelm-VERSION-setup.exe /S [/CurrentUser | /AllUsers] [/D=folder]
 Unicode true
@@ -33,6 +33,8 @@ BrandingText "${APP} ${VERSION}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\zelm.exe"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY

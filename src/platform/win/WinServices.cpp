@@ -309,7 +309,14 @@ void AskHolder(const std::wstring& pipeName, const std::string& openFile) {
             Sleep(50);
     }
     if (pipe == INVALID_HANDLE_VALUE) return;
-    ULONG holder = 0;
+    // Pipe names are seen by every session: a pipe served from another one
+    // (another user's program under our name) gets no path of ours.
+    ULONG holder = 0, holderSession = 0, session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    if (!GetNamedPipeServerSessionId(pipe, &holderSession) || holderSession != session) {
+        CloseHandle(pipe);
+        return;
+    }
     if (GetNamedPipeServerProcessId(pipe, &holder)) AllowSetForegroundWindow(holder);
     const std::string message = openFile.empty() ? std::string("r") : "o" + openFile;
     DWORD written = 0;
