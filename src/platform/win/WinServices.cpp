@@ -17,24 +17,6 @@ namespace {
 
 constexpr UINT kCp932 = 932;
 
-void AppendUtf8(std::string* out, uint32_t cp) {
-    if (cp < 0x80) {
-        out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Characters that iconv's CP932 writes as the code of a look-alike, one way
@@ -112,7 +94,7 @@ std::string Cp932ToUtf8(const std::string& cp932) {
         if (i + length <= cp932.size() && !(length == 1 && IconvRejectsSingle(c)))
             n = MultiByteToWideChar(kCp932, MB_ERR_INVALID_CHARS, cp932.data() + i, length, wide, 2);
         if (n == 1) {
-            AppendUtf8(&out, wide[0]);
+            out += Narrow(std::wstring(1, wide[0]));
             i += length;
         } else {
             // As iconv: one '?' for the byte, and on at the next one.
