@@ -106,6 +106,54 @@ TEST(WinFiles, Utf8PathsReachTheDiskAsTheirCharacters) {
     RemoveDirectoryW(win::Widen(dir).c_str());
 }
 
+TEST(WinFiles, TempFoldersAreNewAndApart) {
+    const std::string prefix = "\xe3\x82\xbc\xe3\x83\xab\xe3\x83\xa0-";  // ゼルム-
+    const std::string first = win::MakeTempFolder(prefix), second = win::MakeTempFolder(prefix);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const std::string& folder : {first, second}) {
+        EXPECT_NE(folder.find("\\" + prefix), std::string::npos) << folder;
+        DWORD attributes = GetFileAttributesW(win::Widen(folder).c_str());
+        EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << folder;
+        EXPECT_TRUE(RemoveDirectoryW(win::Widen(folder).c_str())) << folder << " was not empty";
+    }
+}
+
+TEST(WinFiles, TheGameFolderFontComesFirst) {
+    const std::string game = win::MakeTempFolder("zelm-font-");
+    ASSERT_FALSE(game.empty());
+    // Without one of its own: a face of the system's, or none.
+    const std::string fallback = win::FindFontFile(game, "sans-ja.ttf");
+    if (!fallback.empty()) {
+        const std::string name = fallback.substr(fallback.rfind('\\') + 1);
+        EXPECT_TRUE(name == "YuGothM.ttc" || name == "msgothic.ttc") << fallback;
+    }
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(game + "\\font").c_str(), nullptr));
+    const std::string own = game + "\\font\\sans-ja.ttf";
+    std::FILE* out = win::OpenFile(own, "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    EXPECT_EQ(win::FindFontFile(game, "sans-ja.ttf"), own);
+    EXPECT_EQ(win::FindFontFile(game, "sans-latin.ttf"), fallback);  // that one is not there
+    DeleteFileW(win::Widen(own).c_str());
+    RemoveDirectoryW(win::Widen(game + "\\font").c_str());
+    RemoveDirectoryW(win::Widen(game).c_str());
+}
+
+TEST(WinTime, CpuSecondsGrowWithWork) {
+    const double threadStart = win::ThreadCpuSeconds();
+    // Work until the system's count moves (it moves at its clock tick), for
+    // at most about ten seconds of wall time.
+    volatile unsigned long long sink = 0;
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (win::ThreadCpuSeconds() == threadStart && GetTickCount64() < deadline)
+        for (int i = 0; i < 100000; i++) sink = sink + i;
+    const double thread = win::ThreadCpuSeconds();
+    EXPECT_GT(thread, threadStart);
+    EXPECT_GE(win::ProcessCpuSeconds(), thread);  // the process counts this thread too
+}
+
 TEST(WinFiles, PlayerFoldersAreTheShellsAppDataFolders) {
     const std::string roaming = win::RoamingFolder("Zelm"), local = win::LocalFolder("Zelm");
     EXPECT_EQ(roaming, Env("APPDATA") + "\\Zelm");

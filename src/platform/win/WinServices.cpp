@@ -192,6 +192,48 @@ std::string KnownFolder(REFKNOWNFOLDERID id, const std::string& app) {
 std::string RoamingFolder(const std::string& app) { return KnownFolder(FOLDERID_RoamingAppData, app); }
 std::string LocalFolder(const std::string& app) { return KnownFolder(FOLDERID_LocalAppData, app); }
 
+std::string MakeTempFolder(const std::string& prefix) {
+    wchar_t temp[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) return {};
+    // The process, the time and a count: tried again only on a clash.
+    static std::atomic<unsigned> count{0};
+    for (int attempt = 0; attempt < 100; attempt++) {
+        const std::wstring path = std::wstring(temp, n) + Widen(prefix) + std::to_wstring(GetCurrentProcessId()) +
+                                  L"-" + std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(count++);
+        if (CreateDirectoryW(path.c_str(), nullptr)) return Narrow(path);
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    }
+    return {};
+}
+
+namespace {
+
+bool IsFile(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+std::string FindFontFile(const std::string& gameFolder, const std::string& file) {
+    const std::wstring own = Widen(gameFolder + "\\font\\" + file);
+    if (IsFile(own)) return Narrow(own);
+    PWSTR fonts = nullptr;
+    std::string found;
+    if (SHGetKnownFolderPath(FOLDERID_Fonts, KF_FLAG_DEFAULT, nullptr, &fonts) == S_OK) {
+        for (const wchar_t* face : {L"YuGothM.ttc", L"msgothic.ttc"}) {
+            const std::wstring path = std::wstring(fonts) + L"\\" + face;
+            if (IsFile(path)) {
+                found = Narrow(path);
+                break;
+            }
+        }
+    }
+    CoTaskMemFree(fonts);
+    return found;
+}
+
 std::vector<std::string> CommandLine() {
     std::vector<std::string> words;
     int count = 0;
@@ -200,6 +242,32 @@ std::vector<std::string> CommandLine() {
     for (int i = 0; i < count; i++) words.push_back(Narrow(argv[i]));
     LocalFree(argv);
     return words;
+}
+
+// --- time -------------------------------------------------------------------
+
+namespace {
+
+// FILETIMEs count 100 ns.
+double Seconds(const FILETIME& kernel, const FILETIME& user) {
+    const auto count = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(count(kernel) + count(user)) / 1e7;
+}
+
+}  // namespace
+
+double ThreadCpuSeconds() {
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0;
+    return Seconds(kernel, user);
+}
+
+double ProcessCpuSeconds() {
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+    return Seconds(kernel, user);
 }
 
 // --- language -----------------------------------------------------------------

@@ -29,9 +29,22 @@ std::string ProgramFolder();
 // (the log), from the shell's known folders; empty if the system has none.
 std::string RoamingFolder(const std::string& app);
 std::string LocalFolder(const std::string& app);
+// A new empty folder in the user's temporary folder, named prefix and a
+// unique ending, as mkdtemp makes one; its UTF-8 path, or empty.
+std::string MakeTempFolder(const std::string& prefix);
+// The game's font: <gameFolder>\font\<file> when it is there, else a
+// Japanese face of the system's (Yu Gothic, MS Gothic), else empty.
+std::string FindFontFile(const std::string& gameFolder, const std::string& file);
 // The command line as UTF-8 words, from GetCommandLineW: argv arrives in the
 // system code page, which cannot hold every player's file names.
 std::vector<std::string> CommandLine();
+
+// --- time -------------------------------------------------------------------
+// CPU seconds (user and kernel) of the calling thread and of the process, as
+// getrusage and the thread CPU clock give them on Linux (the verification's
+// CPU limit); the system counts them at its clock tick.
+double ThreadCpuSeconds();
+double ProcessCpuSeconds();
 
 // --- language -----------------------------------------------------------------
 // The user's preferred UI languages, first choice first, as Windows names
