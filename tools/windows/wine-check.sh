@@ -92,26 +92,35 @@ failed=$(grep -vc '^ok ' "$work/portable.txt" 2>/dev/null || true)
 [ -s "$work/portable.txt" ] && [ "$failed" = 0 ] && echo "ok portable folder: $(grep -c '^ok ' "$work/portable.txt") checks" ||
   { echo "FAILED portable folder"; cat "$work/portable.txt" 2>/dev/null; status=1; }
 
-# The installer, silently for the user; the game's files, shortcut and file
-# type are there, and the uninstaller takes them away and leaves the player's
-# (a save in %APPDATA%\Zelm). The uninstaller runs a copy of itself from the
-# temporary folder: wineserver -w waits for it.
-check() { if eval "$2"; then echo "ok installer: $1"; else echo "FAILED installer: $1"; status=1; fi; }
+# The installer, silently, for the user and then for every user: the game's
+# files, shortcut and file type are there (under HKCU or HKLM), and the
+# uninstaller takes them away and leaves the player's (a save in
+# %APPDATA%\Zelm). The uninstaller runs a copy of itself from the temporary
+# folder: wineserver -w waits for it.
+check() { if eval "$2"; then echo "ok installer $mode: $1"; else echo "FAILED installer $mode: $1"; status=1; fi; }
 user_dir() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
-local_app=$(user_dir LOCALAPPDATA) roaming=$(user_dir APPDATA) start_menu=$(user_dir APPDATA)/Microsoft/Windows/Start\ Menu
-wine "$out/Zelm-$version-setup.exe" /S /CurrentUser; wineserver -w
-installed=$(dirname "$(find "$WINEPREFIX/drive_c/users" -path '*Zelm/zelm.exe' | head -1)")
-check "installed into $(winepath -w "$installed" 2>/dev/null)" '[ -f "$installed/zelm.exe" ] && [ -f "$installed/font/sans-ja.ttf" ] && [ -d "$installed/grp" ] && [ ! -f "$installed/zelm.portable" ]'
-check "Start-menu entry" '[ -n "$(find "$roaming/Microsoft/Windows/Start Menu" -name Zelm.lnk)" ]'
-check ".rpy opened by Zelm" 'wine reg query "HKCU\\Software\\Classes\\Zelm.Replay\\shell\\open\\command" 2>/dev/null | grep -q zelm.exe'
-check ".rpy icon" 'wine reg query "HKCU\\Software\\Classes\\Zelm.Replay\\DefaultIcon" 2>/dev/null | grep -q "zelm.exe\",1"'
-SDL_AUDIODRIVER=dummy wine "$installed/zelm.exe" --report "$(winepath -w "$work/installed.txt")" >/dev/null 2>&1 || true
-check "the installed program starts" '! grep -qv "^ok " "$work/installed.txt" && [ -s "$work/installed.txt" ]'
-mkdir -p "$roaming/Zelm" && echo kept >"$roaming/Zelm/save.dat"
-wine "$installed/uninstall.exe" /S /CurrentUser; wineserver -w
-check "uninstalled" '[ ! -e "$installed" ] && [ -z "$(find "$roaming/Microsoft/Windows/Start Menu" -name Zelm.lnk)" ]'
-check "file type removed" '! wine reg query "HKCU\\Software\\Classes\\Zelm.Replay" >/dev/null 2>&1'
-check "the player's files kept" '[ "$(cat "$roaming/Zelm/save.dat")" = kept ]'
-rm -rf "$roaming/Zelm"
+roaming=$(user_dir APPDATA)
+for mode in CurrentUser AllUsers; do
+  if [ $mode = CurrentUser ]; then
+    key=HKCU menu="$roaming/Microsoft/Windows/Start Menu" under="$WINEPREFIX/drive_c/users"
+  else
+    key=HKLM menu="$(user_dir ProgramData)/Microsoft/Windows/Start Menu" under="$WINEPREFIX/drive_c/Program Files"
+  fi
+  rm -f "$work/installed.txt"
+  wine "$out/Zelm-$version-setup.exe" /S /$mode; wineserver -w
+  installed=$(dirname "$(find "$under" -path '*Zelm/zelm.exe' | head -1)")
+  check "installed into $(winepath -w "$installed" 2>/dev/null)" '[ -f "$installed/zelm.exe" ] && [ -f "$installed/font/sans-ja.ttf" ] && [ -d "$installed/grp" ] && [ ! -f "$installed/zelm.portable" ]'
+  check "Start-menu entry" '[ -n "$(find "$menu" -name Zelm.lnk)" ]'
+  check ".rpy opened by Zelm" 'wine reg query "$key\\Software\\Classes\\Zelm.Replay\\shell\\open\\command" 2>/dev/null | grep -q zelm.exe'
+  check ".rpy icon" 'wine reg query "$key\\Software\\Classes\\Zelm.Replay\\DefaultIcon" 2>/dev/null | grep -q "zelm.exe\",1"'
+  SDL_AUDIODRIVER=dummy wine "$installed/zelm.exe" --report "$(winepath -w "$work/installed.txt")" >/dev/null 2>&1 || true
+  check "the installed program starts" '! grep -qv "^ok " "$work/installed.txt" && [ -s "$work/installed.txt" ]'
+  mkdir -p "$roaming/Zelm" && echo kept >"$roaming/Zelm/save.dat"
+  wine "$installed/uninstall.exe" /S /$mode; wineserver -w
+  check "uninstalled" '[ ! -e "$installed" ] && [ -z "$(find "$menu" -name Zelm.lnk)" ]'
+  check "file type removed" '! wine reg query "$key\\Software\\Classes\\Zelm.Replay" >/dev/null 2>&1'
+  check "the player's files kept" '[ "$(cat "$roaming/Zelm/save.dat")" = kept ]'
+  rm -rf "$roaming/Zelm"
+done
 step packages
 exit $status
