@@ -53,7 +53,7 @@ PlayScene::PlayScene(RunState& run)
 
 PlayScene::~PlayScene() {
     delete field;
-    DeleteImage(selectedImage);
+    run->platform->DeleteImage(selectedImage);
     delete chainCounter;
     for (Sprite* s : effects) delete s;
     delete gameOverSign;
@@ -64,7 +64,7 @@ PlayScene::~PlayScene() {
     particles.clear();
 }
 
-void PlayScene::PlaySound(const char* name) { PlaySoundEffect(run->cache->Get(name, kSound), 1, 1); }
+void PlayScene::PlaySound(const char* name) { run->platform->PlaySoundEffect(run->cache->Get(name, kSound), 1, 1); }
 
 // A scene named earlier in the same frame (R released as the game-over click
 // lands) is dropped by the hand-over, not leaked.
@@ -76,15 +76,15 @@ void PlayScene::GoToTitle() {
 }
 
 int PlayScene::Initialize() {
-    field = new Field();
+    field = new Field(run->random);
     // A replay carries the flag it was recorded with; the save may have changed since.
     const int endingOneSeen = run->input && run->input->playingBack ? run->input->PlaybackEndingOneSeen()
-                              : run->saveData                      ? run->saveData->endingOneSeen
-                                                                  : 0;
+                              : run->saveData                       ? run->saveData->endingOneSeen
+                                                                    : 0;
     field->Init(7, 8, endingOneSeen);
     mainGauge = 3333;
     subGauge = kGaugeFull;
-    selectedImage = LoadImageFile("grp\\selected.dat");
+    selectedImage = run->platform->LoadImageFile("grp\\selected.dat");
     field->colorCount = ColorCount();
     field->CollapseStep();
 
@@ -115,7 +115,7 @@ int PlayScene::Initialize() {
     run->cache->Get("se04.wav", kSound);
     run->cache->Get("waterdrop2.mp3", kSound);
     run->cache->Get("decide1.wav", kSound);
-    SetSoundVolume(8600, run->cache->Get("swit020.wav", kSound));
+    run->platform->SetSoundVolume(8600, run->cache->Get("swit020.wav", kSound));
 
     particlePool.Create(*run, 100);
 
@@ -123,7 +123,7 @@ int PlayScene::Initialize() {
         specialGame = 1;
         run->cache->Get("kya.wav", kSound);
     }
-    SetFileDropEnabled(0);
+    run->platform->SetFileDropEnabled(0);
 
     // Room enough that a busy cascade does not grow the lists mid-game.
     effects.reserve(64);
@@ -142,24 +142,24 @@ int PlayScene::Update() {
     mainGauge = static_cast<int>(std::clamp<int64_t>(int64_t{mainGauge} - stall, 0, kGaugeCeiling));
     if (level >= 100) mainGauge = 0;
 
-    int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
-    if (memory.rKeyWasDown && !rDown && IsWindowActive() != 0) {
+    int rDown = run->platform->IsKeyDown(kKeyR) == 1 ? 1 : 0;
+    if (memory.rKeyWasDown && !rDown && run->platform->IsWindowActive() != 0) {
         run->input->StopRecording();
         RemoveGameFile(kTempRecording);
         GoToTitle();
     }
     memory.rKeyWasDown = rDown;
 
-    int pDown = IsKeyDown(kKeyP) == 1 ? 1 : 0;
+    int pDown = run->platform->IsKeyDown(kKeyP) == 1 ? 1 : 0;
     int toggle = memory.pKeyWasDown && !pDown;
     memory.pKeyWasDown = pDown;
 
     // Leaving the window pauses a game being played, as P does.
-    const int active = IsWindowActive() != 0 ? 1 : 0;
+    const int active = run->platform->IsWindowActive() != 0 ? 1 : 0;
     const int focusLost = windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss();
     windowWasActive = active;
     // Escape pauses too: one key press must not end a game in progress.
-    const int escapeDown = active && IsKeyDown(kKeyEscape) == 1 ? 1 : 0;
+    const int escapeDown = active && run->platform->IsKeyDown(kKeyEscape) == 1 ? 1 : 0;
     const int escape = escapeDown && !memory.escapeKeyWasDown && HandlesEscape();
     memory.escapeKeyWasDown = escapeDown;
 
@@ -494,7 +494,7 @@ int PlayScene::TickGauge() {
     gameOverSign->ay = 0.7;
     gameOverSign->SetTarget(gameOverSign->homeX, 200.0);
     state = kStateGameOver;
-    PlayMusicFile(run->flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
+    run->platform->PlayMusicFile(run->flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
     run->input->StopRecording();
     // An earlier game's answer is not this one's; the taker says when this game is on its way.
     run->Memory<BoardAnswer>() = BoardAnswer{};

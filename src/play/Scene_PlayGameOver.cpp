@@ -44,12 +44,12 @@ void PlayScene::RenderGameOverShow(Canvas& canvas) const {
     if (!specialGame) gameOverSign->Render(canvas);
 
     RenderShowWords(canvas);
-    if (150 < finaleFrames && finaleFrames < 300) DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
+    if (150 < finaleFrames && finaleFrames < 300) canvas.DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
 
     // Over the rain and the sign, the last thing the show draws.
     if (promptShown && nextPrompt) nextPrompt->Render(canvas, promptFrames - 1);
     // The click's frame shows the cleared screen the ending starts from.
-    if (finishedThisFrame) ClearScreen();
+    if (finishedThisFrame) canvas.ClearScreen();
 }
 
 // Once a successor is named (R this frame) the game is already left.
@@ -65,26 +65,26 @@ int PlayScene::StateGameOver() {
 
     int picture = -1;
     if (specialGame) {
-        picture = RandomInt(2) + 8;
+        picture = run->random.RandomInt(2) + 8;
     } else {
-        int b = RandomInt(300);
+        int b = run->random.RandomInt(300);
         if (b < rainCount)
             picture = -1;
         else if (rainCount == 300 && run->saveData->endingOneSeen == 0)
-            picture = RandomInt(2) + 8;
+            picture = run->random.RandomInt(2) + 8;
         else if (level >= 100)
             picture = 7;
         else
-            picture = RandomInt(ColorCount() - 1) + 2;
+            picture = run->random.RandomInt(ColorCount() - 1) + 2;
     }
     if (picture < 0 || rainCount >= kRainBlockCount) return 1;
 
     ImageButton* block = rainBlocks[rainCount];
-    int y0 = RandomInt(100) - 200;
-    int x0 = RandomInt(640);
+    int y0 = run->random.RandomInt(100) - 200;
+    int x0 = run->random.RandomInt(640);
     block->Init(x0, y0, run->pictures.blockImages[picture], run->pictures.blockImages[picture], 1.0);
     block->ay = 0.8;
-    block->SetTarget(block->x, RandomInt(640));
+    block->SetTarget(block->x, run->random.RandomInt(640));
     block->lifeFrozen = 1;
     ++rainCount;
     return 1;
@@ -92,12 +92,12 @@ int PlayScene::StateGameOver() {
 
 int PlayScene::SpecialFinale() {
     if (finaleDone) return 1;
-    StopMusicFile();
+    run->platform->StopMusicFile();
     PlaySound("kya.wav");
     for (int i = 0; i < rainCount; ++i) {
         ImageButton* block = rainBlocks[i];
         block->SetTarget(block->x, 1000.0);
-        block->delay = RandomInt(30);
+        block->delay = run->random.RandomInt(30);
         block->vy = 5.0;
         block->ay = 1.5;
     }

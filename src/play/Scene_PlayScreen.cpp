@@ -66,7 +66,7 @@ void FormatNumber(char* out, int value, int width) {
 }  // namespace
 
 void PlayScene::Render(Canvas& canvas) const {
-    SetSamplingMode(0);
+    canvas.SetSamplingMode(0);
     if (pauseShown)
         RenderPause(canvas);
     else
@@ -74,17 +74,17 @@ void PlayScene::Render(Canvas& canvas) const {
 }
 
 void PlayScene::RenderPlayScreen(Canvas& canvas) const {
-    SetBlendMode(0, 255);
-    DrawImage(0, 0, backgroundImage, 0);
-    DrawImage(50, 114, run->pictures.gaugeFrameImage, 1);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawImage(0, 0, backgroundImage, 0);
+    canvas.DrawImage(50, 114, run->pictures.gaugeFrameImage, 1);
 
     int hMain = mainGauge * kGaugeHeight / kGaugeFull;
     int hSub = subGauge * kGaugeHeight / kGaugeFull;
-    DrawRectangle(63, kGaugeBottom, 75, kGaugeBottom - hMain, mainGaugeColor, 1);
-    DrawRectangle(90, kGaugeBottom, 97, kGaugeBottom - hSub, subGaugeColor, 1);
+    canvas.DrawRectangle(63, kGaugeBottom, 75, kGaugeBottom - hMain, mainGaugeColor, 1);
+    canvas.DrawRectangle(90, kGaugeBottom, 97, kGaugeBottom - hSub, subGaugeColor, 1);
 
-    DrawImage(480, 20, run->pictures.scoreFrameImage, 1);
-    DrawImage(500, 42, run->pictures.rankLevelImage, 1);
+    canvas.DrawImage(480, 20, run->pictures.scoreFrameImage, 1);
+    canvas.DrawImage(500, 42, run->pictures.rankLevelImage, 1);
     char text[16];
     FormatNumber(text, level, 1);
     run->pictures.DrawNumber(570, 30, text, 0, 1.0);
@@ -95,13 +95,13 @@ void PlayScene::RenderPlayScreen(Canvas& canvas) const {
     heroineA->Render(canvas);
     heroineB->Render(canvas);
 
-    SetBlendMode(0, 255);
-    DrawImage(136, 56, run->pictures.fieldBackImage, 1);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawImage(136, 56, run->pictures.fieldBackImage, 1);
     RenderBlocks(canvas);
-    SetBlendMode(0, 255);
-    DrawImage(136, 56, run->pictures.fieldFrameImage, 1);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawImage(136, 56, run->pictures.fieldFrameImage, 1);
 
-    if (selectionShown) DrawImage(selectionX, selectionY, selectedImage, 1);
+    if (selectionShown) canvas.DrawImage(selectionX, selectionY, selectedImage, 1);
     for (const Sprite* s : effects) s->Render(canvas);
     for (const VanishParticle::Pose& pose : particlePoses) VanishParticle::Render(canvas, pose);
     RenderLevelWords(canvas);
@@ -121,7 +121,7 @@ void PlayScene::RenderBlocks(Canvas& canvas) const {
             if (image == -1) continue;  // a picture never loaded draws nothing
             int alpha = 255 - c.vanish * 255 / 200;
             if (alpha != lastAlpha) {  // a repeat would set the same blend state
-                SetBlendMode(1, alpha);
+                canvas.SetBlendMode(1, alpha);
                 lastAlpha = alpha;
             }
             int left = kFieldLeft + kCellSize * column;
@@ -130,14 +130,14 @@ void PlayScene::RenderBlocks(Canvas& canvas) const {
             // Without a slide the sums are whole numbers: no doubles needed.
             int x = c.slideX == 0 ? left : (int)(left + 42.0 * c.slideX);
             int y = c.slideY == 0 ? top - fall : (int)(top + 42.0 * c.slideY - fall);
-            DrawImage(x, y, image, 1);
+            canvas.DrawImage(x, y, image, 1);
         }
     }
 }
 
 void PlayScene::RenderPause(Canvas& canvas) const {
-    SetBlendMode(0, 255);
-    DrawImage(0, 0, pauseImage, 0);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawImage(0, 0, pauseImage, 0);
     for (const auto& button : pauseButtons) button->Render(canvas);
 }
 
@@ -197,9 +197,9 @@ void PlayScene::RenderShowWords(Canvas& canvas) const {
     const int bottom =
         304 + (newRecordText.empty() ? 0 : 38) + (placeText.empty() ? 0 : 30) + (boardText.empty() ? 0 : 22);
     if (bottom > 304) {
-        SetBlendMode(1, alpha * 3 / 5);
-        DrawRectangle(120, 298, 520, bottom + 4, MakeColor(32, 8, 20), 1);
-        SetBlendMode(0, 255);
+        canvas.SetBlendMode(1, alpha * 3 / 5);
+        canvas.DrawRectangle(120, 298, 520, bottom + 4, MakeColor(32, 8, 20), 1);
+        canvas.SetBlendMode(0, 255);
     }
     int y = 304;
     if (!newRecordText.empty()) {
