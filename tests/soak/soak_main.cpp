@@ -471,6 +471,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<SdlPlatform> sdl;
     if (options.window) {
         sdl = std::make_unique<SdlPlatform>();
+        run.platform = &CurrentPlatform();  // the window's, installed only now
     } else {
         SelectBackend(Backend::Headless);
         headless::Reset();
