@@ -275,6 +275,7 @@ int main(int argc, char** argv) {
 
     RegisterGameScenes(run);
     SdlPlatform sdl;
+    run.platform = &CurrentPlatform();  // the window's, installed only now
     if (!copied.empty()) {
         std::fprintf(stderr, "zelm: %s\n", copied.c_str());
         WriteLog(copied.c_str());

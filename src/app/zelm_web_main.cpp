@@ -168,6 +168,7 @@ int main() {
     // costs a few milliseconds in software.
     setenv("ZELM_RENDERER", "software", 0);
     page = new Page;
+    page->run.platform = &CurrentPlatform();  // the page's SDL, installed after the run
     page->sdl.DeferSound();
     RegisterGameScenes(page->run);
     page->inFile = ReadPlayerSettings();

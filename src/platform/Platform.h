@@ -79,6 +79,7 @@ constexpr unsigned int MakeColor(int r, int g, int b) {
 // What a render may do: draw, and measure what it draws.
 class Canvas {
 public:
+    virtual int ClearScreen() = 0;                      // the whole target black, whatever the blend
     virtual int SetBlendMode(int mode, int value) = 0;  // 0 none; 1 alpha by value 0..255 (clamped)
     virtual int SetSamplingMode(int mode) = 0;          // 0 nearest, 1 bilinear
     virtual int DrawImage(int x, int y, int image, int transparent) = 0;
@@ -188,7 +189,7 @@ public:
     int SetYesNoDefault(int yes);  // the answer Enter gives in AskYesNo: 1 Yes (as at start), 0 No
 
     // --- the frame -----------------------------------------------------------
-    int ClearScreen();
+    int ClearScreen() override;
     int PresentFrame();  // also ends the frame's input sample
     // Ends a frame that is run but not shown (verification, a replay viewer's
     // seek, a video's skipped frames) as PresentFrame ends a shown one.

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
                      state.input->OpenFailure().c_str());
         return 2;
     }
-    play->showAfterReplay = 1;
+    play->PlayOnIntoShow();
     runner.Continue(play);
 
     std::vector<uint32_t> pixels;
