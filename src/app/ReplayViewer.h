@@ -1,7 +1,7 @@
 // The replay viewer of the window: while a dropped replay plays, it decides
 // how many of the runner's frames run per shown frame (speed, pause, single
-// step, seek) and draws its overlay over the shown frame (the runner's
-// overlay, drawn after the scene and before the frame is shown). It never feeds the
+// step, seek) and draws its overlay over the shown frame, as the runner's
+// overlay (after the scene, before the frame is shown). It never feeds the
 // game: the replay's records do, so every frame runs exactly as in a straight
 // run. A seek backwards starts the game again through StartGame and re-runs
 // it to the target with drawing and sound effects suppressed.

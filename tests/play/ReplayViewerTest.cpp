@@ -365,6 +365,23 @@ TEST_F(ReplayViewerTest, TheOverlayGoesWithTheViewer) {
     EXPECT_TRUE(std::none_of(without.begin(), without.end(), [](const DrawCall& c) { return c.text == "REPLAY"; }));
 }
 
+// Paused, the frame is drawn again once as the overlay goes, and then no
+// more: the update decides it from its own state, whatever its frames drew
+// (here nothing draws the overlay at all).
+TEST_F(ReplayViewerTest, APausedViewerRedrawsOnceAsTheOverlayGoes) {
+    headless::SetLoggingEnabled(false);
+    Open();
+    ASSERT_EQ(viewer->Frame(), 1);
+    viewer->SeekTo(700);
+    viewerRunner->overlay = nullptr;
+    const int presents = headless::PresentCount();
+    viewer->TogglePause();
+    for (int i = 0; i < 4 * kViewerOverlayMs / kFramePeriodMs; ++i) ASSERT_EQ(viewer->Frame(), 1);
+    EXPECT_FALSE(viewer->OverlayShown());
+    EXPECT_EQ(viewer->Played(), 700);
+    EXPECT_EQ(headless::PresentCount() - presents, 2);  // the pause's redraw, and the one without the overlay
+}
+
 // A seek runs hundreds of frames in one shown frame: none of their sounds,
 // none of their pictures but the last.
 TEST_F(ReplayViewerTest, SeekingPlaysNoSoundEffects) {
