@@ -225,10 +225,6 @@ bool SizeOfFile(const std::string& gamePath, int* w, int* h) {
     return true;
 }
 
-}  // namespace
-
-namespace platform {
-
 class HeadlessBackend : public platform::PlatformImpl {
 public:
     void ResetAll() {
@@ -582,32 +578,28 @@ private:
     }
 };
 
-}  // namespace platform
-
-namespace {
-
 // The innermost HeadlessPlatform alive on this thread (a verification
 // worker's, a tool's), else none: the process's own then.
 thread_local HeadlessPlatform* threadCurrent = nullptr;
 
-platform::HeadlessBackend& Instance() {
-    return static_cast<platform::HeadlessBackend&>(HeadlessPlatform::Current().GetPlatform().Backend());
+HeadlessBackend& Own(const std::unique_ptr<platform::PlatformImpl>& backend) {
+    return static_cast<HeadlessBackend&>(*backend);
 }
 
 }  // namespace
 
 namespace platform {
-PlatformImpl& HeadlessImpl() { return Instance(); }
+PlatformImpl& HeadlessImpl() { return HeadlessPlatform::Current().GetPlatform().Backend(); }
 }  // namespace platform
 
 HeadlessPlatform::HeadlessPlatform()
-    : backend(std::make_unique<platform::HeadlessBackend>()), previous(threadCurrent), installed(true) {
-    backend->SetLogging(false);
+    : backend(std::make_unique<HeadlessBackend>()), previous(threadCurrent), installed(true) {
+    Own(backend).SetLogging(false);
     threadCurrent = this;
     platform::SetThreadBackend(backend.get());
 }
 
-HeadlessPlatform::HeadlessPlatform(Shared) : backend(std::make_unique<platform::HeadlessBackend>()) {}
+HeadlessPlatform::HeadlessPlatform(Shared) : backend(std::make_unique<HeadlessBackend>()) {}
 
 HeadlessPlatform::~HeadlessPlatform() {
     if (!installed) return;
@@ -620,24 +612,26 @@ HeadlessPlatform& HeadlessPlatform::Current() {
     return threadCurrent ? *threadCurrent : shared;
 }
 
-Platform& HeadlessPlatform::GetPlatform() { return backend->facade; }
-void HeadlessPlatform::Reset() { backend->ResetAll(); }
-void HeadlessPlatform::SetTime(int ms) { backend->clock = static_cast<uint32_t>(ms); }
-void HeadlessPlatform::AdvanceTime(int ms) { backend->clock += static_cast<uint32_t>(ms); }
-void HeadlessPlatform::SetAutoStep(int msPerRead) { backend->autoStep = msPerRead; }
-void HeadlessPlatform::SetMouse(int x, int y) { backend->SetMouse(x, y); }
-void HeadlessPlatform::SetButtons(int bits) { backend->SetButtons(bits); }
-void HeadlessPlatform::SetKey(int scanCode, bool down) { backend->SetKey(scanCode, down); }
-void HeadlessPlatform::SetPadButton(int pad, PadButton button, bool down) { backend->SetPadButton(pad, button, down); }
-void HeadlessPlatform::SetPadStick(int pad, int x, int y) { backend->SetPadStick(pad, x, y); }
-void HeadlessPlatform::RemovePad(int pad) { backend->RemovePad(pad); }
-void HeadlessPlatform::SetWindowActive(bool active) { backend->active = active; }
-void HeadlessPlatform::SetQuitRequested(bool quit) { backend->quit = quit; }
-void HeadlessPlatform::DropFile(const std::string& path) { backend->Drop(path); }
-void HeadlessPlatform::SetYesNoAnswer(int answer) { backend->yesNoAnswer = answer; }
-int HeadlessPlatform::YesNoDefault() { return backend->YesNoDefault(); }
-void HeadlessPlatform::SetLoggingEnabled(bool on) { backend->SetLogging(on); }
-void HeadlessPlatform::SetObserver(platform::HeadlessObserver* observer) { backend->Attach(observer); }
+Platform& HeadlessPlatform::GetPlatform() { return Own(backend).facade; }
+void HeadlessPlatform::Reset() { Own(backend).ResetAll(); }
+void HeadlessPlatform::SetTime(int ms) { Own(backend).clock = static_cast<uint32_t>(ms); }
+void HeadlessPlatform::AdvanceTime(int ms) { Own(backend).clock += static_cast<uint32_t>(ms); }
+void HeadlessPlatform::SetAutoStep(int msPerRead) { Own(backend).autoStep = msPerRead; }
+void HeadlessPlatform::SetMouse(int x, int y) { Own(backend).SetMouse(x, y); }
+void HeadlessPlatform::SetButtons(int bits) { Own(backend).SetButtons(bits); }
+void HeadlessPlatform::SetKey(int scanCode, bool down) { Own(backend).SetKey(scanCode, down); }
+void HeadlessPlatform::SetPadButton(int pad, PadButton button, bool down) {
+    Own(backend).SetPadButton(pad, button, down);
+}
+void HeadlessPlatform::SetPadStick(int pad, int x, int y) { Own(backend).SetPadStick(pad, x, y); }
+void HeadlessPlatform::RemovePad(int pad) { Own(backend).RemovePad(pad); }
+void HeadlessPlatform::SetWindowActive(bool active) { Own(backend).active = active; }
+void HeadlessPlatform::SetQuitRequested(bool quit) { Own(backend).quit = quit; }
+void HeadlessPlatform::DropFile(const std::string& path) { Own(backend).Drop(path); }
+void HeadlessPlatform::SetYesNoAnswer(int answer) { Own(backend).yesNoAnswer = answer; }
+int HeadlessPlatform::YesNoDefault() { return Own(backend).YesNoDefault(); }
+void HeadlessPlatform::SetLoggingEnabled(bool on) { Own(backend).SetLogging(on); }
+void HeadlessPlatform::SetObserver(platform::HeadlessObserver* observer) { Own(backend).Attach(observer); }
 
 namespace headless {
 

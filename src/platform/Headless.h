@@ -13,8 +13,8 @@
 #include "platform/Platform.h"
 
 namespace platform {
-class HeadlessBackend;
 class HeadlessObserver;
+class PlatformImpl;
 }  // namespace platform
 
 // A headless platform that a tool or a thread holds: a backend of its own
@@ -87,7 +87,7 @@ private:
     struct Shared {};
     explicit HeadlessPlatform(Shared);
 
-    std::unique_ptr<platform::HeadlessBackend> backend;
+    std::unique_ptr<platform::PlatformImpl> backend;  // a HeadlessBackend (Headless.cpp)
     HeadlessPlatform* previous = nullptr;
     bool installed = false;
 };
