@@ -35,8 +35,9 @@ public:
 
 // Everything of the one game in this page; the callbacks take no context.
 struct Page {
-    SdlPlatform sdl;
-    RunState run{sdl.Facade()};
+    SdlPlatform sdl;  // the run stands on it, and goes before it
+    Platform& platform = sdl.GetPlatform();
+    RunState run{platform};
     ViewerGame game{run, SceneId::Title};
     BrowserClock clock;
     PlayerSettings inFile;
@@ -49,8 +50,8 @@ Page* page = nullptr;
 
 void RememberPlayerChange() {
     PlayerSettings now = page->inFile;
-    now.options = GetPlayerOptions();
-    WritePlayerSettings(page->run.platform->GameFiles(), page->inFile, now);
+    now.options = page->platform.GetPlayerOptions();
+    WritePlayerSettings(page->platform.GameFiles(), page->inFile, now);
 }
 
 void RememberLanguage() {
@@ -148,7 +149,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zelm_music_arrived() {
 // Called by the page with a file it wrote into the file system: a dropped
 // .rpy, or the one named by ?replay=URL. Plays as if dropped onto the title.
 extern "C" EMSCRIPTEN_KEEPALIVE void zelm_play_file(const char* path) {
-    if (page) AddDroppedFile(path);
+    if (page) page->platform.AddDroppedFile(path);
 }
 
 int main() {
@@ -161,7 +162,7 @@ int main() {
     places.programDir = places.userDir = places.configDir = places.stateDir = "/save";
     places.dataDir = "/data";
     page = new Page;
-    Platform& platform = page->sdl.Facade();
+    Platform& platform = page->sdl.GetPlatform();
     if (!ApplyPlaces(places, platform.GameFiles())) return 1;
     PrepareUserDir(places, platform.System());
 
@@ -175,8 +176,8 @@ int main() {
     page->sdl.DeferSound();
     RegisterGameScenes(page->run);
     page->inFile = ReadPlayerSettings(platform.GameFiles());
-    SetPlayerOptions(page->inFile.options);
-    SetPlayerOptionsHandler(RememberPlayerChange);
+    page->platform.SetPlayerOptions(page->inFile.options);
+    page->platform.SetPlayerOptionsHandler(RememberPlayerChange);
     // The page is the window: no start question, and fullscreen is the browser's.
     page->game.startFullscreen = 0;
     page->game.playPicturesLater = true;

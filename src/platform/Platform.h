@@ -85,8 +85,11 @@ constexpr unsigned int MakeColor(int r, int g, int b) {
 // What a render may do: draw, and measure what it draws.
 class Canvas {
 public:
+    virtual int ClearScreen() = 0;                      // the whole target black, whatever the blend
     virtual int SetBlendMode(int mode, int value) = 0;  // 0 none; 1 alpha by value 0..255 (clamped)
     virtual int SetSamplingMode(int mode) = 0;          // 0 nearest, 1 bilinear
+    // The blend state the next draw is made with, as SetBlendMode left it.
+    virtual int GetBlendMode(int* mode, int* value) = 0;
     virtual int DrawImage(int x, int y, int image, int transparent) = 0;
     virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) = 0;
     // Centred on (x, y), scaled, turned by angle radians (clockwise on screen).
@@ -215,7 +218,7 @@ public:
     int SetYesNoDefault(int yes);  // the answer Enter gives in AskYesNo: 1 Yes (as at start), 0 No
 
     // --- the frame -----------------------------------------------------------
-    int ClearScreen();
+    int ClearScreen() override;
     int PresentFrame();  // also ends the frame's input sample
     // Ends a frame that is run but not shown (verification, a replay viewer's
     // seek, a video's skipped frames) as PresentFrame ends a shown one.
@@ -223,6 +226,7 @@ public:
 
     // --- Canvas --------------------------------------------------------------
     int SetBlendMode(int mode, int value) override;
+    int GetBlendMode(int* mode, int* value) override;
     int SetSamplingMode(int mode) override;
     int DrawImage(int x, int y, int image, int transparent) override;
     int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) override;
@@ -293,19 +297,12 @@ public:
     // after PlatformInit only; -1 otherwise.
     int ReadScreenPixels(std::vector<uint32_t>* pixels);
 
-    // Drawn over each shown frame by PresentFrame just before it is shown;
-    // nullptr for none. The blend and sampling state the game left are given
-    // back after it.
-    void SetPresentOverlay(void (*draw)(void* context), void* context);
-
     platform::PlatformImpl& Backend() { return impl; }
 
 private:
     platform::PlatformImpl& impl;
     SystemServices* services;
     int soundEffectsSuppressed = 0;
-    void (*presentOverlay)(void*) = nullptr;
-    void* presentOverlayContext = nullptr;
 };
 
 #include "platform/Legacy.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 class Canvas;
+class Input;
 
 #include <cstdio>
 #include <memory>
@@ -89,8 +90,9 @@ class Files;
 
 class Animation {
 public:
-    // Pictures come from cache (none: scripts run without pictures).
-    explicit Animation(ResourceCache* cache = nullptr) : cache(cache) {}
+    // Pictures come from cache (none: scripts run without pictures); the
+    // text typed meanwhile is dropped from input at the end.
+    explicit Animation(Input& input, ResourceCache* cache = nullptr) : input(input), cache(cache) {}
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
     ~Animation();
@@ -128,6 +130,7 @@ public:
     static constexpr int kMaxFields = 10;
 
 private:
+    Input& input;
     ResourceCache* cache;
     int sleepFrames = 0;
     bool lineRead = false;                                // Advance read a command for Step

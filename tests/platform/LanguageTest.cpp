@@ -163,8 +163,8 @@ TEST_F(LanguageFilesTest, EachSetOfServicesSpeaksItsOwnLanguage) {
 
     // A platform given a set of its own switches that set only.
     {
-        headless::ThreadBackend backend;
-        Platform& platform = CurrentPlatform();
+        HeadlessPlatform headless;
+        Platform& platform = headless.GetPlatform();
         SystemServices own;
         platform.UseServices(own);
         EXPECT_EQ(platform.SwitchLanguage(), "en");

@@ -21,7 +21,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
     for (int seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE(seed);
         Bot bot;
-        BotGame game = PlayBotGame(TheRun(), seed, bot);
+        BotGame game = PlayBotGame(TheRun(), HeadlessPlatform::Current(), seed, bot);
         ASSERT_EQ(game.ended, 1);
         ASSERT_FALSE(game.replayPath.empty());
         EXPECT_LE(bot.TurnsMade(), 150);
@@ -54,7 +54,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
 TEST_F(PlayTest, IdleBotGameEndsByTheGaugeAlone) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    BotGame game = PlayBotGame(TheRun(), 7, bot);
+    BotGame game = PlayBotGame(TheRun(), HeadlessPlatform::Current(), 7, bot);
     ASSERT_EQ(game.ended, 1);
     EXPECT_EQ(bot.TurnsMade(), 0);
     ReplayRun run = RunReplay(TheRun(), game.replayPath.c_str());
@@ -83,7 +83,7 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
         runner = std::make_unique<SceneRunner>(pacer);
         scene = dynamic_cast<PlayScene*>(::StartGame(TheRun(), nullptr, replay.c_str()));
         ASSERT_NE(scene, nullptr);
-        scene->showAfterReplay = showAfterReplay;
+        if (showAfterReplay) scene->PlayOnIntoShow();
         runner->Continue(scene);
         PlayScene* play = scene;
         int gameOver = -1;
@@ -91,13 +91,13 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
         for (; frame < 3461 + 200; ++frame) {
             runner->Step();
             if (runner->Current() != play) break;  // handed over: the play scene is gone
-            if (gameOver < 0 && play->state == kStateGameOver) gameOver = frame;
+            if (gameOver < 0 && play->Rules().state == kStateGameOver) gameOver = frame;
         }
         if (showAfterReplay) {
             EXPECT_EQ(gameOver, 3461);
             EXPECT_EQ(runner->Current(), play);
             EXPECT_EQ(play->PendingScene(), nullptr);
-            EXPECT_GT(play->rainCount, 30);  // the show runs, far enough to take the click
+            EXPECT_GT(play->Show().RainCount(), 30);  // the show runs, far enough to take the click
             // A click through the watched show leaves it and keeps nothing either.
             for (int i = 0; i < 4 && runner->Current() == play; ++i) {
                 headless::SetButtons(i % 2);

@@ -43,15 +43,15 @@ Snapshot Take(const PlayScene& play) {
             s.cells.insert(s.cells.end(), {cell.color, cell.vanish, cell.fallOffset});
             s.slides.insert(s.slides.end(), {cell.slideX, cell.slideY, cell.fallSpeed});
         }
-    s.state = play.state;
-    s.mainGauge = play.mainGauge;
-    s.subGauge = play.subGauge;
-    s.score = play.score;
-    s.chain = play.chain;
-    s.maxChain = play.maxChain;
-    s.level = play.level;
-    s.vanishedCount = play.vanishedCount;
-    s.movesSinceVanish = play.movesSinceVanish;
+    s.state = play.Rules().state;
+    s.mainGauge = play.Rules().mainGauge;
+    s.subGauge = play.Rules().subGauge;
+    s.score = play.Rules().score;
+    s.chain = play.Rules().chain;
+    s.maxChain = play.Rules().maxChain;
+    s.level = play.Rules().level;
+    s.vanishedCount = play.Rules().vanishedCount;
+    s.movesSinceVanish = play.Rules().movesSinceVanish;
     s.records = TheRun().input->FrameNumber();
     s.random = RandomState();
     return s;
@@ -80,7 +80,7 @@ protected:
             if (!play) return;
             // The last frame's state, also of the frame that ends the game.
             last = Take(*play);
-            if (play->state == kStateGameOver && gameOver < 0) gameOver = viewer ? viewer->Played() : -2;
+            if (play->Rules().state == kStateGameOver && gameOver < 0) gameOver = viewer ? viewer->Played() : -2;
         };
         TheRun().input->CloseReplay();
         // The title that follows the game draws by its memories: both runs start from the same.
@@ -341,6 +341,45 @@ TEST_F(ReplayViewerTest, OverlayOnlyAddsToTheShownPicture) {
     ASSERT_EQ(hidden.size(), straight.size());
     for (size_t i = 0; i < straight.size(); ++i) EXPECT_TRUE(SameCall(hidden[i], straight[i])) << i;
     for (const std::string& entry : headless::SoundLog()) EXPECT_NE(entry.rfind("play ", 0), 0u) << entry;
+}
+
+// The overlay is the runner's while the viewer lives, and goes with it: a
+// frame the runner steps afterwards shows no bar.
+TEST_F(ReplayViewerTest, TheOverlayGoesWithTheViewer) {
+    Open();
+    ASSERT_EQ(viewer->Frame(), 1);
+    ASSERT_TRUE(viewer->OverlayShown());
+    EXPECT_EQ(viewerRunner->overlay, viewer.get());
+    headless::ClearDrawLog();
+    ASSERT_EQ(viewer->Frame(), 1);
+    const std::vector<DrawCall> with = ShownFrame();
+    EXPECT_TRUE(std::any_of(with.begin(), with.end(), [](const DrawCall& c) { return c.text == "REPLAY"; }));
+
+    viewer.reset();
+    EXPECT_EQ(viewerRunner->overlay, nullptr);
+    headless::ClearDrawLog();
+    ASSERT_EQ(viewerRunner->Step(), 1);
+    const std::vector<DrawCall> without = ShownFrame();
+    ASSERT_FALSE(without.empty());
+    EXPECT_EQ(without.back().op, "PresentFrame");
+    EXPECT_TRUE(std::none_of(without.begin(), without.end(), [](const DrawCall& c) { return c.text == "REPLAY"; }));
+}
+
+// Paused, the frame is drawn again once as the overlay goes, and then no
+// more: the update decides it from its own state, whatever its frames drew
+// (here nothing draws the overlay at all).
+TEST_F(ReplayViewerTest, APausedViewerRedrawsOnceAsTheOverlayGoes) {
+    headless::SetLoggingEnabled(false);
+    Open();
+    ASSERT_EQ(viewer->Frame(), 1);
+    viewer->SeekTo(700);
+    viewerRunner->overlay = nullptr;
+    const int presents = headless::PresentCount();
+    viewer->TogglePause();
+    for (int i = 0; i < 4 * kViewerOverlayMs / kFramePeriodMs; ++i) ASSERT_EQ(viewer->Frame(), 1);
+    EXPECT_FALSE(viewer->OverlayShown());
+    EXPECT_EQ(viewer->Played(), 700);
+    EXPECT_EQ(headless::PresentCount() - presents, 2);  // the pause's redraw, and the one without the overlay
 }
 
 // A seek runs hundreds of frames in one shown frame: none of their sounds,

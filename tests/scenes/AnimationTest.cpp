@@ -18,8 +18,8 @@ protected:
     // Writes the script and opens it in a fresh engine.
     void Load(const std::string& script) {
         services.WriteFile("dat/t.dat", std::vector<unsigned char>(script.begin(), script.end()));
-        anim = std::make_unique<Animation>(TheRun().cache.get());
-        ASSERT_EQ(anim->Open(CurrentPlatform().GameFiles(), "dat\\t.dat"), 1);
+        anim = std::make_unique<Animation>(*TheRun().platform, TheRun().cache.get());
+        ASSERT_EQ(anim->Open(TheRun().platform->GameFiles(), "dat\\t.dat"), 1);
     }
 
     // Runs n frames; returns the result of the last.
@@ -261,8 +261,8 @@ TEST_F(AnimationTest, ALineLongerThan1023BytesIsReadAsSeveralLines) {
 }
 
 TEST_F(AnimationTest, AScriptThatCouldNotBeOpenedEndsAtOnce) {
-    Animation missing;
-    EXPECT_EQ(missing.Open(CurrentPlatform().GameFiles(), "dat\\nothere.dat"), 0);
+    Animation missing(*TheRun().platform);
+    EXPECT_EQ(missing.Open(TheRun().platform->GameFiles(), "dat\\nothere.dat"), 0);
     EXPECT_EQ(missing.Frame(CurrentPlatform()), 0);
 }
 

@@ -122,7 +122,7 @@ public:
         Move m;
         if (auto* play = dynamic_cast<PlayScene*>(scene)) {
             if (swapped) bot = std::make_unique<Bot>("greedy", 200);
-            if (play->state == kStateGameOver) {
+            if (play->Rules().state == kStateGameOver) {
                 m.buttons = sceneFrames % 2;  // click through the show
             } else {
                 BotInput in = bot->Decide(*play);
@@ -465,13 +465,13 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    RunState run;
+    // The window's platform first: the run stands on it.
+    std::unique_ptr<SdlPlatform> sdl;
+    if (options.window) sdl = std::make_unique<SdlPlatform>();
+    RunState run(sdl ? sdl->GetPlatform() : CurrentPlatform());
     RegisterGameScenes(run);
     run.flags.debugMode = 1;  // windowed, no question
-    std::unique_ptr<SdlPlatform> sdl;
-    if (options.window) {
-        sdl = std::make_unique<SdlPlatform>();
-    } else {
+    if (!options.window) {
         SelectBackend(Backend::Headless);
         headless::Reset();
         headless::SetLoggingEnabled(options.digest);

@@ -29,9 +29,9 @@ SdlPlatform::~SdlPlatform() {
     SelectBackend(Backend::Headless);
 }
 
-bool SdlPlatform::RunSound(int frames) { return backend->RunSound(frames); }
+Platform& SdlPlatform::GetPlatform() { return backend->facade; }
 
-Platform& SdlPlatform::Facade() { return backend->facade; }
+bool SdlPlatform::RunSound(int frames) { return backend->RunSound(frames); }
 
 void SdlPlatform::MusicArrived() { backend->MusicArrived(); }
 

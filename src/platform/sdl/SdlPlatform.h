@@ -31,13 +31,13 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
+    // What the run stands on: this backend's platform.
+    Platform& GetPlatform();
+
     // Offscreen: mixes `frames` more sample frames (at 48000 Hz) with what the
     // game has started so far, into the sink; returns when they are there.
     // false when the mixer stopped.
     bool RunSound(int frames);
-
-    // The platform over this backend.
-    Platform& Facade();
 
     // Files came in that were missing (the browser's music package, loaded
     // after the title shows): the tune last asked for starts now if its file
