@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     headless::SetLoggingEnabled(false);
     RunState state;
     state.Open(RunStateParts{});  // the save at its defaults, never written
-    state.pictures.Load();
+    state.pictures.Load(*state.platform);
     RegisterGameScenes(state);
 
     std::vector<double> forward, again;

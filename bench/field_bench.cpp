@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Random.h"
 #include "play/Field.h"
 
 namespace {
@@ -36,7 +37,8 @@ void MakeField(Field& field) {
 }
 
 void BM_FindLinesNoLine(benchmark::State& state) {
-    Field field;
+    Random random;
+    Field field{random};
     MakeField(field);
     FillWithoutLines(field);
     std::vector<VanishRecord> list;
@@ -50,7 +52,8 @@ BENCHMARK(BM_FindLinesNoLine);
 
 // Every row, column and diagonal is one long line: the most records a scan makes.
 void BM_FindLinesFullBoardOfLines(benchmark::State& state) {
-    Field field;
+    Random random;
+    Field field{random};
     MakeField(field);
     FillOneColour(field, 3);
     std::vector<VanishRecord> list;
@@ -70,7 +73,8 @@ BENCHMARK(BM_FindLinesFullBoardOfLines);
 // A board of one colour vanishes whole; then the play steps run, one call per
 // frame, through every chain that follows until the board is at rest.
 void BM_FullCascade(benchmark::State& state) {
-    Field field;
+    Random random;
+    Field field{random};
     MakeField(field);
     std::vector<VanishRecord> list;
     long frames = 0;

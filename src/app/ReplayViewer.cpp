@@ -259,7 +259,7 @@ int ReplayViewer::Advance() {
 // A frame with no game frame in it still ends an input sample: a tap that
 // came and went meanwhile is latched for the next look, as in a game.
 void ReplayViewer::Idle() {
-    if (SceneRunner::PumpEvents()) programEnded = 1;
+    if (SceneRunner::PumpEvents(*run.platform)) programEnded = 1;
     EndUnseenFrame();
 }
 

@@ -20,8 +20,9 @@ struct SteeringTarget {
 
 class PointerSteering {
 public:
-    // Turns the actions since the last call into the pointer and a tap. Off
-    // while a replay plays (its records are the input): actions are dropped.
+    // Turns the actions since the last call into the pointer and a tap, on
+    // the scene's run's platform. Off while a replay plays (its records are
+    // the input): actions are dropped.
     void Steer(Scene& scene);
 
     // The target a direction leads to from (x, y): the nearest whose centre
@@ -30,8 +31,8 @@ public:
     static int TargetToward(const std::vector<SteeringTarget>& targets, int x, int y, NavAction direction);
 
 private:
-    void Apply(NavAction action);
-    void PlaceOn(const SteeringTarget& target);
+    void Apply(Input& input, NavAction action);
+    static void PlaceOn(Input& input, const SteeringTarget& target);
 
     std::vector<NavAction> pending;       // waiting for the next sample, behind a tap
     std::vector<SteeringTarget> targets;  // the scene's, this sample

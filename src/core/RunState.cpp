@@ -21,16 +21,16 @@ void RunState::Open(const RunStateParts& parts) {
         saveData = std::make_unique<SaveData>();
         saveData->Read();
         if (parts.playPicturesLater) {
-            pictures.LoadTitlePart();
+            pictures.LoadTitlePart(*platform);
         } else {
-            pictures.Load();
+            pictures.Load(*platform);
         }
     } else if (parts.saveData) {
         saveData = std::make_unique<SaveData>();
         if (parts.readSave) saveData->Read();
     }
-    if (parts.input) input = std::make_unique<InputState>();
-    if (parts.cache) cache = std::make_unique<ResourceCache>(&fatal);
+    if (parts.input) input = std::make_unique<InputState>(*platform, random);
+    if (parts.cache) cache = std::make_unique<ResourceCache>(*platform, &fatal);
 }
 
 void RunState::Close() {
@@ -39,7 +39,7 @@ void RunState::Close() {
     if (sharedImages) {
         if (saveData) saveData->Write();
         saveData = nullptr;
-        pictures.Release();
+        pictures.Release(*platform);
     }
     input = nullptr;  // an unfinished recording stays as the temporary file
     cache = nullptr;

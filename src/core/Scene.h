@@ -58,7 +58,7 @@ protected:
     Scene* nextScene = nullptr;  // owned until the runner takes it
 
 private:
-    int ShowFatalError() const;
+    int ShowFatalError();
 };
 
 // The muted mark's place: the top right corner, clear of the title's block

@@ -28,7 +28,8 @@ void SceneRunner::Continue(Scene* started) {
 
 int SceneRunner::Step(bool picture) {
     if (!current) return 0;
-    const int result = PumpEvents(current) ? current->EndProgram() : current->RunFrame(picture);
+    const int result =
+        PumpEvents(*current->Run().platform, current) ? current->EndProgram() : current->RunFrame(picture);
     if (afterFrame) afterFrame(*current, result);
     if (!result) return 0;
     pacer.WaitFrame();
@@ -41,9 +42,9 @@ int SceneRunner::Step(bool picture) {
     return 1;
 }
 
-bool SceneRunner::PumpEvents(const Scene* scene) {
-    if (ProcessMessage() != 0) return true;
-    return IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1 && !(scene && scene->HandlesEscape());
+bool SceneRunner::PumpEvents(Platform& platform, const Scene* scene) {
+    if (platform.ProcessMessage() != 0) return true;
+    return platform.IsKeyDown(kKeyEscape) == 1 && platform.IsWindowActive() == 1 && !(scene && scene->HandlesEscape());
 }
 
 void SceneRunner::Run() {

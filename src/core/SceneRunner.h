@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class Platform;
 class PointerSteering;
 class Scene;
 
@@ -54,7 +55,7 @@ public:
     // The platform's events, once a frame (and while the viewer waits): true
     // when the program is asked to end (the window closed, a signal, or
     // Escape in the active window, unless the scene handles Escape itself).
-    static bool PumpEvents(const Scene* scene = nullptr);
+    static bool PumpEvents(Platform& platform, const Scene* scene = nullptr);
 
     Scene* Current() const { return current; }
     long long Frames() const { return frames; }  // steps completed

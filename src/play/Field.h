@@ -8,9 +8,12 @@
 #include "objects/FieldCell.h"
 #include "play/Board.h"
 
+class Random;
+
 class Field {
 public:
-    Field() = default;
+    // The refills draw from random, the run's generator.
+    explicit Field(Random& random) : random(random) {}
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -44,4 +47,5 @@ public:
 
 private:
     FieldCell& At(int column, int row) { return board.At(column, row); }
+    Random& random;
 };

@@ -76,7 +76,7 @@ void PlayScene::GoToTitle() {
 }
 
 int PlayScene::Initialize() {
-    field = new Field();
+    field = new Field(run->random);
     // A replay carries the flag it was recorded with; the save may have changed since.
     const int endingOneSeen = run->input && run->input->playingBack ? run->input->PlaybackEndingOneSeen()
                               : run->saveData                      ? run->saveData->endingOneSeen
@@ -445,8 +445,8 @@ int PlayScene::CheckVanish() {
         const int image = made ? run->cache->Get(name, kImage) : -1;
         for (int k = 0; k < 6; ++k) {
             VanishParticle* p = particlePool.Next();
-            p->Init(kFieldLeft + kCellSize / 2 + kCellSize * r.column, kFieldTop - kCellSize / 2 + kCellSize * r.row,
-                    image);
+            p->Init(run->random, kFieldLeft + kCellSize / 2 + kCellSize * r.column,
+                    kFieldTop - kCellSize / 2 + kCellSize * r.row, image);
             if (shown) particles.push_back(p);
         }
     }

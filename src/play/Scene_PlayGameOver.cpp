@@ -27,7 +27,8 @@ void PlayScene::UpdateGameOverShow() {
     finishedThisFrame = false;
     if (!specialGame || finaleFrames > 500) {
         promptShown = ShowTakesClick();
-        if (promptShown && !nextPrompt && run->flags.presentation) nextPrompt = std::make_unique<NextPrompt>();
+        if (promptShown && !nextPrompt && run->flags.presentation)
+            nextPrompt = std::make_unique<NextPrompt>(*run->platform);
         if (promptShown) ++promptFrames;
         if (run->input->leftPressed && ShowTakesClick()) {
             FinishGame();

@@ -87,9 +87,9 @@ void PlayScene::RenderPlayScreen(Canvas& canvas) const {
     DrawImage(500, 42, run->pictures.rankLevelImage, 1);
     char text[16];
     FormatNumber(text, level, 1);
-    run->pictures.DrawNumber(570, 30, text, 0, 1.0);
+    run->pictures.DrawNumber(canvas, 570, 30, text, 0, 1.0);
     FormatNumber(text, score, 8);
-    run->pictures.DrawNumber(500, 100, text, 0, 1.0);
+    run->pictures.DrawNumber(canvas, 500, 100, text, 0, 1.0);
 
     chainCounter->Render(canvas);
     heroineA->Render(canvas);
@@ -144,11 +144,11 @@ void PlayScene::RenderPause(Canvas& canvas) const {
 // Text is formatted here, when it changes, so that Render only draws.
 void PlayScene::UpdateWords() {
     if (!signWords) {
-        signWords = std::make_unique<EdgedWords>(44, 4, true);
-        headlineWords = std::make_unique<EdgedWords>(30, 3, false);
-        lineWords = std::make_unique<EdgedWords>(22, 3, false);
-        smallWords = std::make_unique<EdgedWords>(14, 2, false);
-        progressWords = std::make_unique<EdgedWords>(11, 1, true);
+        signWords = std::make_unique<EdgedWords>(*run->platform, 44, 4, true);
+        headlineWords = std::make_unique<EdgedWords>(*run->platform, 30, 3, false);
+        lineWords = std::make_unique<EdgedWords>(*run->platform, 22, 3, false);
+        smallWords = std::make_unique<EdgedWords>(*run->platform, 14, 2, false);
+        progressWords = std::make_unique<EdgedWords>(*run->platform, 11, 1, true);
     }
     if (levelSignFrames > 0) ++levelSignFrames;
     if (levelSignFrames > kLevelSignFrames) levelSignFrames = 0;
@@ -184,10 +184,11 @@ void PlayScene::UpdateWords() {
 void PlayScene::RenderLevelWords(Canvas& canvas) const {
     if (progressText.empty()) return;
     // Over the level's label: the level's digits leave no room beside them.
-    progressWords->DrawCentred(532, 29, progressText.c_str(), WordsColor(), WordsEdge(), 255);
+    progressWords->DrawCentred(canvas, 532, 29, progressText.c_str(), WordsColor(), WordsEdge(), 255);
     if (levelSignFrames > 0)
-        signWords->DrawCentred(kFieldLeft + kCellSize * 7 / 2, kFieldTop + kCellSize * 3 - 22, levelSignText.c_str(),
-                               GoldColor(), GoldEdge(), WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
+        signWords->DrawCentred(canvas, kFieldLeft + kCellSize * 7 / 2, kFieldTop + kCellSize * 3 - 22,
+                               levelSignText.c_str(), GoldColor(), GoldEdge(),
+                               WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
 }
 
 void PlayScene::RenderShowWords(Canvas& canvas) const {
@@ -203,12 +204,13 @@ void PlayScene::RenderShowWords(Canvas& canvas) const {
     }
     int y = 304;
     if (!newRecordText.empty()) {
-        headlineWords->DrawCentred(320, y, newRecordText.c_str(), GoldColor(), GoldEdge(), alpha);
+        headlineWords->DrawCentred(canvas, 320, y, newRecordText.c_str(), GoldColor(), GoldEdge(), alpha);
         y += 38;
     }
     if (!placeText.empty()) {
-        lineWords->DrawCentred(320, y, placeText.c_str(), WordsColor(), WordsEdge(), alpha);
+        lineWords->DrawCentred(canvas, 320, y, placeText.c_str(), WordsColor(), WordsEdge(), alpha);
         y += 30;
     }
-    if (!boardText.empty()) smallWords->DrawCentred(320, y, boardText.c_str(), WordsColor(), WordsEdge(), alpha);
+    if (!boardText.empty())
+        smallWords->DrawCentred(canvas, 320, y, boardText.c_str(), WordsColor(), WordsEdge(), alpha);
 }

@@ -72,7 +72,7 @@ int EndingScene::ChooseEnding(int score) {
     finalScore = score;
     DeleteFont(scoreFont);  // a second choice must not leak the first font
     scoreFont = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
-    if (!prompt) prompt = std::make_unique<NextPrompt>();
+    if (!prompt) prompt = std::make_unique<NextPrompt>(*run->platform);
     // TRANSLATORS: the label before the final score under the ending picture; fits in 64 pixels as measured (drawn at 14)
     scoreLabel = Tr("スコア");
 

@@ -283,7 +283,7 @@ int TitleScene::Update() {
     backgroundImage = run->cache->Get("back_title.dat", kImage);
     ForEachSprite([](Sprite& sprite) { sprite.Update(); });
     TitleMemory& memory = run->Memory<TitleMemory>();
-    if (memory.noticeFrames > 0 && !notice) notice = std::make_unique<TitleNotice>();
+    if (memory.noticeFrames > 0 && !notice) notice = std::make_unique<TitleNotice>(*run->platform);
     if (notice) notice->Update(memory.noticeText, memory.noticeFrames);
     if (memory.noticeFrames > 0) --memory.noticeFrames;
 

@@ -2,6 +2,8 @@
 // to its end. Never a crash, never a hang; a refused file starts no playback.
 #include "FuzzSupport.h"
 #include "core/InputState.h"
+#include "platform/Platform.h"
+#include "platform/Random.h"
 
 namespace {
 
@@ -13,7 +15,8 @@ void SetUpOnce() {
     if (input != nullptr) return;
     fuzz::StartHeadlessOnce();
     path = fuzz::MakeScratch("replay") / "dropped.rpy";
-    input = new InputState();
+    static Random random;
+    input = new InputState(CurrentPlatform(), random);
 }
 
 }  // namespace

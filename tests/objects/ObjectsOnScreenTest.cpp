@@ -98,8 +98,8 @@ protected:
         ASSERT_EQ(PlatformInit(), 0);
         run.fatal = FatalError();
         run.saveData = std::make_unique<SaveData>();
-        run.input = std::make_unique<InputState>();
-        run.cache = std::make_unique<ResourceCache>(&run.fatal);
+        run.input = std::make_unique<InputState>(*run.platform, run.random);
+        run.cache = std::make_unique<ResourceCache>(*run.platform, &run.fatal);
         run.input->mouseX = run.input->mouseY = 0;
     }
 
@@ -151,7 +151,7 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels) {
     selector.ay = 0;
     selector.angle = M_PI / 4;  // a clear quarter of a right angle
     VanishParticle particle(run);
-    particle.Init(400, 300, LoadImageFile("grp\\vanish_y.dat"));
+    particle.Init(run.random, 400, 300, LoadImageFile("grp\\vanish_y.dat"));
 
     Clear();
     button.Update();
@@ -268,7 +268,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     int image = LoadImageFile("grp\\vanish_y.dat");
     int pw = 0, ph = 0;
     GetImageSize(image, &pw, &ph);
-    particle.Init(400, 300, image);
+    particle.Init(run.random, 400, 300, image);
     Clear();
     const VanishParticle::Pose pose = particle.Advance();
     VanishParticle::Render(TestCanvas(), pose);

@@ -23,7 +23,7 @@ class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         services = std::make_unique<TestServices>();
-        TheRun().pictures.Load();
+        TheRun().pictures.Load(*TheRun().platform);
         RegisterGameScenes(TheRun());
         TheRun().ForgetMemories();
     }

@@ -31,7 +31,7 @@ const std::string kFixture = ZELM_SOURCE_DIR "/tests/fixtures/replays/bot-greedy
 // Sound effects started in each frame, as the game plays the replay headless.
 std::vector<int> EffectsPerFrame() {
     TestServices services;
-    TheRun().pictures.Load();
+    TheRun().pictures.Load(*TheRun().platform);
     RegisterGameScenes(TheRun());
     VirtualPacer pacer;
     SceneRunner runner(pacer);

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     RunState state;
     RegisterGameScenes(state);
     state.Open(RunStateParts{});  // save data at its defaults, never read or written
-    state.pictures.Load();
+    state.pictures.Load(*state.platform);
     UseDefaultGaugeColors(state);
 
     // The title's music at its default choice, started as the game starts.
