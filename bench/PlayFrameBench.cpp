@@ -35,7 +35,7 @@ SdlPlatform* sdl = nullptr;  // made by main, ended there
 
 // The benchmarks' one run of the game, for the whole process.
 RunState& Run() {
-    static RunState run;
+    static RunState run{CurrentPlatform()};
     return run;
 }
 

@@ -31,7 +31,7 @@ std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, cons
         headless::ThreadBackend backend;
         PlatformInit();
         for (int i = 0; i < count; ++i) {
-            RunState run;
+            RunState run{CurrentPlatform()};
             RegisterGameScenes(run);
             run.Open(RunStateParts{});
             UseDefaultGaugeColors(run);

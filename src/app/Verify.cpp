@@ -33,14 +33,14 @@ VerifyResult VerifyReplay(const uint8_t* bytes, size_t size, const VerifyLimits&
     headless::ThreadBackend backend;
     PlatformInit();
     {
-        RunState run;
+        RunState run{CurrentPlatform()};
         run.flags.presentation = false;
         RegisterGameScenes(run);
         run.Open(RunStateParts{});  // save data at its defaults, never read or written
         UseDefaultGaugeColors(run);
 
-        auto* play = dynamic_cast<PlayScene*>(StartReplay(run, bytes, size));
-        if (!play) {
+        std::unique_ptr<Scene> play = StartReplay(run, bytes, size);
+        if (!AsPlay(play.get())) {
             result.reason = run.input->OpenFailure();
         } else {
             result.checksumOk = ReplayHeaderChecksum(run.input->PlaybackHeader()) ==
@@ -59,7 +59,7 @@ VerifyResult VerifyReplay(const uint8_t* bytes, size_t size, const VerifyLimits&
                 // A live recording stops at the game over: no frame plays past its records.
                 frameCap = result.notLive.empty() ? std::min(frameCap, records) : 0;
             }
-            static_cast<ReplayRun&>(result) = PlayReplayScene(run, play, frameCap, outOfTime);
+            static_cast<ReplayRun&>(result) = PlayReplayScene(run, std::move(play), frameCap, outOfTime);
             result.timedOut = result.gameOverFrame < 0 && result.stoppedEarly;
             if (limits.strict && result.notLive.empty() && !result.timedOut) {
                 if (result.gameOverFrame < 0 && records < limits.maxFrames)

@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
     }
     SetLanguage(line.language.empty() ? LanguageSetting() : line.language);
     SetLanguageHandler(RememberLanguage);
-    RunState run;
+    RunState run{CurrentPlatform()};
     gameRun = &run;
     run.flags.useMidi = line.word == "midi";
     run.flags.debugMode = line.word == "debug";
@@ -275,6 +275,7 @@ int main(int argc, char** argv) {
 
     RegisterGameScenes(run);
     SdlPlatform sdl;
+    run.UsePlatform(CurrentPlatform());
     if (!copied.empty()) {
         std::fprintf(stderr, "zelm: %s\n", copied.c_str());
         WriteLog(copied.c_str());

@@ -35,7 +35,7 @@ public:
 
 // Everything of the one game in this page; the callbacks take no context.
 struct Page {
-    RunState run;
+    RunState run{CurrentPlatform()};
     SdlPlatform sdl;
     ViewerGame game{run, SceneId::Title};
     BrowserClock clock;
@@ -168,6 +168,7 @@ int main() {
     // costs a few milliseconds in software.
     setenv("ZELM_RENDERER", "software", 0);
     page = new Page;
+    page->run.UsePlatform(CurrentPlatform());
     page->sdl.DeferSound();
     RegisterGameScenes(page->run);
     page->inFile = ReadPlayerSettings();

@@ -58,13 +58,13 @@ int Game::Initialize() {
 }
 
 int Game::Run() {
-    Scene* firstScene = run.MakeScene(first);
+    std::unique_ptr<Scene> firstScene = run.MakeScene(first);
     if (!firstScene) return 1;
     GamePacer pacer(*this);
     SceneRunner runner(pacer, inputFeed);
     runner.afterFrame = afterFrame;
     runner.steering = &steering;
-    runner.Start(firstScene);
+    runner.Start(std::move(firstScene));
     runner.Run();
     return 1;
 }

@@ -51,7 +51,7 @@ int PointerSteering::TargetToward(const std::vector<SteeringTarget>& targets, in
     return best;
 }
 
-void PointerSteering::Steer(Scene& scene) {
+void PointerSteering::Steer(Scene& scene, long long sceneNumber) {
     Input& input = *scene.Run().platform;
     std::vector<NavAction> fresh = input.TakeNavActions();
     if (scene.Run().input && scene.Run().input->playingBack) {
@@ -59,7 +59,7 @@ void PointerSteering::Steer(Scene& scene) {
         pending.clear();
         if (input.HasVirtualPointer()) input.DropVirtualPointer();
         replaying = true;
-        lastScene = nullptr;
+        lastScene = -1;
         return;
     }
     if (replaying) {
@@ -70,14 +70,14 @@ void PointerSteering::Steer(Scene& scene) {
     if (pending.size() > kMostPending) pending.erase(pending.begin(), pending.end() - kMostPending);
 
     if (!input.HasVirtualPointer() && pending.empty()) {  // the mouse's: nothing to do
-        lastScene = &scene;
+        lastScene = sceneNumber;
         tapped = false;
         return;
     }
     targets.clear();
     scene.SteeringTargets(targets);
-    if (&scene != lastScene) {
-        lastScene = &scene;
+    if (sceneNumber != lastScene) {
+        lastScene = sceneNumber;
         // Steering that holds the pointer starts a new screen where its highlight starts.
         if (input.HasVirtualPointer() && !targets.empty()) PlaceOn(input, targets.front());
     }

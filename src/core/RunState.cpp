@@ -3,10 +3,9 @@
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
+#include "core/Scene.h"
 
 RunState::RunState(Platform& platform) : platform(&platform), outerRandom(platform::BindRandom(&random)) {}
-
-RunState::RunState() : RunState(CurrentPlatform()) {}
 
 RunState::~RunState() {
     Close();
@@ -48,7 +47,9 @@ void RunState::Close() {
 
 void RunState::RegisterScene(SceneId id, SceneMaker make) { makers[static_cast<int>(id)] = make; }
 
-Scene* RunState::MakeScene(SceneId id, const SceneArgs& args) {
+std::unique_ptr<Scene> RunState::MakeScene(SceneId id, const SceneArgs& args) {
     SceneMaker make = makers[static_cast<int>(id)];
-    return make ? make(*this, args) : nullptr;
+    std::unique_ptr<Scene> made = make ? make(*this, args) : nullptr;
+    if (made) made->id = id;
+    return made;
 }

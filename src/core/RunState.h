@@ -63,11 +63,13 @@ constexpr int kEffectLifeBound = 128;
 class RunState {
 public:
     explicit RunState(Platform& platform);
-    RunState();  // on the calling thread's platform
     ~RunState();
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
 
+    // The platform the run stands on, when it is chosen after the run state
+    // was made (the window's, once the SDL backend is selected); before Open.
+    void UsePlatform(Platform& chosen) { platform = &chosen; }
     // Builds what parts asks for, after the platform has started.
     void Open(const RunStateParts& parts);
     // Tears down in the one order: the shared images with the save file
@@ -78,8 +80,10 @@ public:
     void Close();
 
     void RegisterScene(SceneId id, SceneMaker make);
-    // A new scene, not yet initialised; nullptr when nobody registered the id.
-    Scene* MakeScene(SceneId id, const SceneArgs& args = {});
+    bool CanMake(SceneId id) const { return makers[static_cast<int>(id)] != nullptr; }
+    // A new scene, made and initialised by the maker registered for id, and
+    // marked with its id; nullptr when nobody registered the id or it cannot start.
+    std::unique_ptr<Scene> MakeScene(SceneId id, const SceneArgs& args = {});
 
     // A memory that outlives a scene, made on first use and kept while the
     // run state lives. Scenes must not outlive their run state.
@@ -93,7 +97,7 @@ public:
     void ForgetMemories() { memories.clear(); }
 
     DeepConst<Platform*> platform;
-    Random random;                                  // the game's one generator
+    Random random;                                 // the game's one generator
     DeepConst<std::unique_ptr<InputState>> input;  // the game's mouse: live, recorded or played back
     DeepConst<std::unique_ptr<SaveData>> saveData;
     DeepConst<std::unique_ptr<ResourceCache>> cache;

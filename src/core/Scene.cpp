@@ -9,8 +9,8 @@
 #include "platform/Platform.h"
 
 // A successor that was never picked up (the program ended in that frame)
-// still belongs to this scene.
-Scene::~Scene() { delete nextScene; }
+// still belongs to this scene and goes with it.
+Scene::~Scene() = default;
 
 int Scene::RunFrame(bool picture) {
     if (run->fatal.raised) return ShowFatalError();
@@ -51,16 +51,11 @@ int Scene::ShowFatalError() {
 
 void Scene::SteeringTargets(std::vector<SteeringTarget>& /*out*/) {}
 
-void Scene::HandOver(Scene* next) {
-    if (next == nextScene) return;
-    delete nextScene;
-    nextScene = next;
-}
-
-Scene* Scene::TakeNextScene() {
-    Scene* next = nextScene;
-    nextScene = nullptr;
-    return next;
+bool Scene::HandOver(SceneId next, const SceneArgs& args) {
+    if (!run->CanMake(next)) return false;
+    nextScene.reset();
+    nextScene = run->MakeScene(next, args);
+    return nextScene != nullptr;
 }
 
 void DrawFrameOutside(Canvas& canvas, int x1, int y1, int x2, int y2, unsigned int color) {

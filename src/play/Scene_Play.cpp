@@ -68,12 +68,7 @@ void PlayScene::PlaySound(const char* name) { PlaySoundEffect(run->cache->Get(na
 
 // A scene named earlier in the same frame (R released as the game-over click
 // lands) is dropped by the hand-over, not leaked.
-void PlayScene::GoToTitle() {
-    Scene* title = run->MakeScene(SceneId::Title);
-    if (!title) return;
-    title->Initialize();
-    HandOver(title);
-}
+void PlayScene::GoToTitle() { HandOver(SceneId::Title); }
 
 int PlayScene::Initialize() {
     field = new Field(run->random);

@@ -138,7 +138,7 @@ public:
     // watched, its result never kept.
     int showAfterReplay = 0;
 
-    Scene* PendingScene() const { return nextScene; }
+    Scene* PendingScene() const { return nextScene.get(); }
 
 private:
     void GoToTitle();

@@ -156,6 +156,6 @@ int PlayScene::FinishGame() {
     KeepResult();
     SceneArgs args;
     args.score = score;
-    HandOver(run->MakeScene(SceneId::Ending, args));
+    HandOver(SceneId::Ending, args);
     return 1;
 }

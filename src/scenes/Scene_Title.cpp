@@ -267,7 +267,7 @@ int TitleScene::Update() {
     dailyKeyHeld = dailyKey;
     if (!howToPlay && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
         titleMemory.startDaily = false;
-        StartSeededGame(*run, this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
+        StartSeededGame(*run, *this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
     }
     dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked()
                 : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking()
@@ -276,7 +276,7 @@ int TitleScene::Update() {
     std::string dropped;
     if (GetDroppedFilePath(&dropped)) {
         ClearDroppedFiles();
-        if (!StartGame(*run, this, dropped.c_str())) NoticeRefusedReplay(*run, run->input->OpenFault(), dropped);
+        if (!StartGame(*run, *this, dropped.c_str())) NoticeRefusedReplay(*run, run->input->OpenFault(), dropped);
     }
 
     // Everything on the screen moves here; the buttons read their clicks after.
@@ -298,16 +298,9 @@ int TitleScene::Update() {
         return 1;
     }
 
-    if (startButton->pressed) StartGame(*run, this, nullptr);
+    if (startButton->pressed) StartGame(*run, *this, nullptr);
     if (rankingButton->pressed) OpenRanking();
-    if (storyButton->pressed) {
-        Scene* story = run->MakeScene(SceneId::Story);
-        if (story && story->Initialize()) {
-            HandOver(story);
-        } else {
-            delete story;
-        }
-    }
+    if (storyButton->pressed) HandOver(SceneId::Story);
     // A daily game still waiting for the board gives way to what the player chose meanwhile.
     if (GetNextScene()) titleMemory.startDaily = false;
     if (exitButton->pressed) return 0;

@@ -143,7 +143,7 @@ TEST(BoardGameUpload, AFinishedGameIsHandedToTheHook) {
     {
         headless::ThreadBackend backend;
         PlatformInit();
-        RunState run;
+        RunState run{CurrentPlatform()};
         RegisterGameScenes(run);
         run.Open(RunStateParts{});
         UseDefaultGaugeColors(run);

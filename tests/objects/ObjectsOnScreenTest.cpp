@@ -93,6 +93,7 @@ protected:
     void StartIn(const fs::path& dir) {
         fs::current_path(dir);
         sdl = std::make_unique<SdlPlatform>();
+        run.UsePlatform(CurrentPlatform());
         ChangeWindowMode(1);
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);
@@ -133,7 +134,7 @@ protected:
 
     static uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[y * 640 + x] & 0xffffffu; }
 
-    RunState run;
+    RunState run{CurrentPlatform()};
     fs::path oldDir, scratch;
     std::unique_ptr<SdlPlatform> sdl;
     int music[kMusicChoices] = {};

@@ -13,7 +13,7 @@ namespace {
 
 // Motion needs no input, pictures or cache: a run state never opened.
 RunState& MotionOnly() {
-    static RunState run;
+    static RunState run{CurrentPlatform()};
     return run;
 }
 

@@ -465,12 +465,13 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    RunState run;
+    RunState run{CurrentPlatform()};
     RegisterGameScenes(run);
     run.flags.debugMode = 1;  // windowed, no question
     std::unique_ptr<SdlPlatform> sdl;
     if (options.window) {
         sdl = std::make_unique<SdlPlatform>();
+        run.UsePlatform(CurrentPlatform());
     } else {
         SelectBackend(Backend::Headless);
         headless::Reset();

@@ -91,7 +91,7 @@ int RunPlayCommand(int argc, char** argv) {
     // The finished game keeps its replay by the settings' rule: with no
     // settings file and a fresh ranking, every game ranks, so it is kept.
 
-    RunState run;
+    RunState run{CurrentPlatform()};
     StartHeadlessServices(run);
     run.saveData->endingOneSeen = endingOneSeen;  // the field's colours follow it; the header keeps it
     Bot bot(botName, turns);

@@ -471,7 +471,7 @@ int RunRenderCommand(int argc, char** argv) {
     const Places places = FindPlaces(ProgramDir(), "", GetEnv);
     if (places.dataDir.empty()) return Refuse("the game's data was not found (set ZELM_DATA_DIR)");
 
-    RunState state;
+    RunState state{CurrentPlatform()};
     StartHeadlessServices(state);
     const ReplayRun run = RunReplay(state, r.file.c_str());
     StopHeadlessServices(state);
