@@ -102,6 +102,37 @@ TEST(SceneFrame, TheMutedMarkShowsOnlyWhileMuted) {
     }
 }
 
+// The update half looks up (and loads) the mark and the pointer, so the
+// render, which cannot load, finds them in: an unseen frame loads neither.
+TEST(SceneFrame, TheMarkAndThePointerAreLoadedBeforeTheRender) {
+    struct FindingScene : MarkScene {
+        void Render(Canvas& canvas) const override {
+            pointerAtRender = Run().cache->Find("pointer.dat", kImage);
+            markAtRender = Run().cache->Find("mute.dat", kImage);
+            MarkScene::Render(canvas);
+        }
+        mutable int pointerAtRender = -2, markAtRender = -2;
+    };
+    TestServices services;
+    headless::SetImageSizeForPath("grp\\pointer.dat", 16, 16);
+    headless::SetImageSizeForPath("grp\\mute.dat", 22, 22);
+    ChangeWindowMode(0);
+    PlayerOptions options = GetPlayerOptions();
+    options.muted = 1;
+    SetPlayerOptions(options);
+    FindingScene scene;
+    const int loadsBefore = headless::LoadCount();
+    EXPECT_EQ(scene.RunFrame(false), 1);
+    EXPECT_EQ(headless::LoadCount(), loadsBefore) << "nothing is shown: nothing is looked up";
+    EXPECT_EQ(scene.RunFrame(), 1);
+    ASSERT_EQ(Ops(), (std::vector<std::string>{"DrawRectangle", "DrawImage", "DrawImage", "PresentFrame"}));
+    EXPECT_EQ(scene.markAtRender, headless::DrawLog()[1].image);
+    EXPECT_EQ(scene.pointerAtRender, headless::DrawLog()[2].image);
+    EXPECT_GT(scene.pointerAtRender, 0);
+    options.muted = 0;
+    SetPlayerOptions(options);
+}
+
 TEST(SceneFrame, QuittingFrameIsNotShown) {
     TestServices services;
     MarkScene scene;
