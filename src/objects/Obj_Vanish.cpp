@@ -165,18 +165,15 @@ ParticlePool::~ParticlePool() { Destroy(); }
 void ParticlePool::Create(RunState& run, uint32_t count) {
     Destroy();  // nothing is left when the last scene cleaned up
     particles.resize(count);
-    for (VanishParticle*& p : particles) p = new VanishParticle(run);
+    for (std::unique_ptr<VanishParticle>& p : particles) p = std::make_unique<VanishParticle>(run);
 }
 
 VanishParticle* ParticlePool::Next() {
     if (particles.empty()) return nullptr;
     next += 1;
-    return particles[next % particles.size()];
+    return particles[next % particles.size()].get();
 }
 
 void ParticlePool::Destroy() {
-    for (VanishParticle*& p : particles) {
-        delete p;
-        p = nullptr;
-    }
+    for (std::unique_ptr<VanishParticle>& p : particles) p.reset();
 }

@@ -7,6 +7,7 @@ class Canvas;
 class Random;
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "objects/Sprite.h"
@@ -109,6 +110,6 @@ public:
     // The ring keeps its size; its entries are replaced by the next Create.
     void Destroy();
 
-    std::vector<VanishParticle*> particles;
+    std::vector<std::unique_ptr<VanishParticle>> particles;
     uint32_t next = 0;
 };

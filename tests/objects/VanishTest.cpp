@@ -294,7 +294,7 @@ TEST(ParticlePoolTest, HandsOutARingAndTheCounterContinuesAcrossGames) {
     pool.Create(TheRun(), 100);
     ASSERT_EQ(pool.particles.size(), 100u);
     VanishParticle* first = pool.Next();
-    EXPECT_EQ(first, pool.particles[1]) << "the first handed out is index one";
+    EXPECT_EQ(first, pool.particles[1].get()) << "the first handed out is index one";
     std::vector<VanishParticle*> seen{first};
     for (int i = 2; i <= 100; ++i) seen.push_back(pool.Next());
     std::sort(seen.begin(), seen.end());
@@ -306,7 +306,7 @@ TEST(ParticlePoolTest, HandsOutARingAndTheCounterContinuesAcrossGames) {
     // The next game goes on where this one stopped.
     pool.Create(TheRun(), 100);
     EXPECT_EQ(pool.next, 101u);
-    EXPECT_EQ(pool.Next(), pool.particles[102 % 100]);
+    EXPECT_EQ(pool.Next(), pool.particles[102 % 100].get());
     pool.Destroy();
 }
 
