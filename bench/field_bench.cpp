@@ -30,8 +30,8 @@ void FillOneColour(Field& field, int color) {
         for (int r = 0; r < field.board.Rows() - 1; r++) field.board.At(c, r).SetColor(color);
 }
 
-void MakeField(Field& field) {
-    SeedRandom(1);
+void MakeField(Field& field, Random& random) {
+    random.SeedRandom(1);
     field.Init(7, 8, 0);
     field.colorCount = 5;
 }
@@ -39,7 +39,7 @@ void MakeField(Field& field) {
 void BM_FindLinesNoLine(benchmark::State& state) {
     Random random;
     Field field{random};
-    MakeField(field);
+    MakeField(field, random);
     FillWithoutLines(field);
     std::vector<VanishRecord> list;
     for (auto _ : state) {
@@ -54,7 +54,7 @@ BENCHMARK(BM_FindLinesNoLine);
 void BM_FindLinesFullBoardOfLines(benchmark::State& state) {
     Random random;
     Field field{random};
-    MakeField(field);
+    MakeField(field, random);
     FillOneColour(field, 3);
     std::vector<VanishRecord> list;
     int found = 0;
@@ -75,7 +75,7 @@ BENCHMARK(BM_FindLinesFullBoardOfLines);
 void BM_FullCascade(benchmark::State& state) {
     Random random;
     Field field{random};
-    MakeField(field);
+    MakeField(field, random);
     std::vector<VanishRecord> list;
     long frames = 0;
     long cascades = 0;

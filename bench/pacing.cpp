@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     run.flags.debugMode = 1;
     run.RegisterScene(SceneId::Title, MakePacingScene);
     auto* sdl = new SdlPlatform();
-    run.UsePlatform(CurrentPlatform());
+    run.platform = &CurrentPlatform();  // the window's, installed only now
     Game* game = new Game(run, SceneId::Title);
     int ok = game->Initialize();
     if (ok) game->Run();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
 #include "core/ReplayFormat.h"

@@ -67,9 +67,6 @@ public:
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
 
-    // The platform the run stands on, when it is chosen after the run state
-    // was made (the window's, once the SDL backend is selected); before Open.
-    void UsePlatform(Platform& chosen) { platform = &chosen; }
     // Builds what parts asks for, after the platform has started.
     void Open(const RunStateParts& parts);
     // Tears down in the one order: the shared images with the save file

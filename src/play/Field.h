@@ -12,7 +12,7 @@ class Random;
 
 class Field {
 public:
-    // The refills draw from random, the run's generator.
+    // Draws the refills from random, which outlives the field.
     explicit Field(Random& random) : random(random) {}
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
@@ -46,6 +46,6 @@ public:
     int excludedColor = 0;
 
 private:
-    FieldCell& At(int column, int row) { return board.At(column, row); }
     Random& random;
+    FieldCell& At(int column, int row) { return board.At(column, row); }
 };

@@ -93,7 +93,7 @@ protected:
     void StartIn(const fs::path& dir) {
         fs::current_path(dir);
         sdl = std::make_unique<SdlPlatform>();
-        run.UsePlatform(CurrentPlatform());
+        run.platform = &CurrentPlatform();  // the window's, installed only now
         ChangeWindowMode(1);
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);

@@ -5,7 +5,7 @@ set(ZELM_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "the folder the page is se
 set(shell ${CMAKE_SOURCE_DIR}/tools/web/shell)
 
 add_executable(zelm ${CMAKE_SOURCE_DIR}/src/app/zelm_web_main.cpp)
-target_link_libraries(zelm PRIVATE zelm_app zelm_game zelm_platform_sdl)
+target_link_libraries(zelm PRIVATE zelm_app zelm_viewer zelm_game zelm_platform_sdl)
 target_link_options(zelm PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1

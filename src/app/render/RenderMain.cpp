@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameScenes.h"
-#include "app/ReplayRunner.h"
+#include "game/GameScenes.h"
+#include "game/ReplayRunner.h"
 #include "core/RunState.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
                      state.input->OpenFailure().c_str());
         return 2;
     }
-    play->showAfterReplay = 1;
+    play->PlayOnIntoShow();
     runner.Continue(std::move(game));
     const long long playing = runner.Scenes();
 
