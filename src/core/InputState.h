@@ -10,11 +10,13 @@
 #include "core/ReplayRecorder.h"
 
 class Platform;
+class Random;
 
 class InputState {
 public:
-    // The recording goes through the platform's files.
-    explicit InputState(Platform& platform);
+    // Samples the platform's mouse and clock; a replay opened for playback
+    // seeds random, the run's generator.
+    InputState(Platform& platform, Random& random);
     ~InputState();
 
     int Reset();
@@ -61,6 +63,7 @@ private:
     int Opened(ReplayFault fault);
 
     Platform& platform;
+    Random& random;
     ReplayRecorder recorder;
     ReplayPlayer player;
     int leftDown = 0;

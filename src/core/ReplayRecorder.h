@@ -11,11 +11,15 @@
 // The recording of the game being played, until it is kept as a replay.
 constexpr const char* kTempRecording = "Replay\\ReplayData.tmp";
 
+class Clock;
 class Files;
+class Random;
 
 class ReplayRecorder {
 public:
-    explicit ReplayRecorder(const Files& files) : files(files) {}
+    // Writes through files; times the recording on clock; a new recording
+    // draws its seed from random, the run's generator, and seeds it.
+    ReplayRecorder(const Files& files, Clock& clock, Random& random) : files(files), clock(clock), random(random) {}
     ~ReplayRecorder();  // an unfinished recording stays on disk as the temporary file
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
@@ -44,6 +48,8 @@ private:
     void Flush();
 
     const Files& files;
+    Clock& clock;
+    Random& random;
     int recording = 0;
     bool nothingRecorded = true;
     int frameNumber = 0;

@@ -135,9 +135,7 @@ int EndingScene::Update() {
         const int games = run->saveData->gamesPlayed;
         const char* epilogue = EpilogueOf(games, firstEndingOne);
         if (epilogue == nullptr) {
-            Scene* title = run->MakeScene(SceneId::Title);
-            if (title) title->Initialize();
-            HandOver(title);
+            HandOver(SceneId::Title);
             return 1;
         }
         if (games == 11) {
@@ -147,7 +145,7 @@ int EndingScene::Update() {
         }
         SceneArgs args;
         args.script = epilogue;
-        HandOver(run->MakeScene(SceneId::Story, args));
+        HandOver(SceneId::Story, args);
     }
     frameCount += 1;
     return 1;
