@@ -14,15 +14,18 @@ WEB_PORT ?= 8023
 PUPPETEER_VERSION := 26.1.0
 WEB_NPM = $(BUILD)/web-npm/$(PUPPETEER_VERSION)
 
+# The Windows version (make windows); its libraries are cached in ~/.cache/zelm-windows.
+WINDOWS_BUILD ?= build-windows
+
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 # The build folders beside the main one, all of which make clean removes.
-OTHER_BUILDS = $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD)
+OTHER_BUILDS = $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
 
 .PHONY: run test main-tests sanitizer-tests check deps deps-test build clean contact-sheet style asan-build asan-test \
-	tsan-build tsan-test soak memcheck web web-serve fuzz-deep
+	tsan-build tsan-test soak memcheck web web-serve windows fuzz-deep
 
 run: build
 	cd $(GAME_DIR) && ./zelm
@@ -122,6 +125,15 @@ memcheck: build
 web: build
 	@tools/setup-deps.sh web
 	tools/web/build.sh $(BUILD) $(WEB_BUILD)
+
+# The Windows version in $(WINDOWS_BUILD), cross-built with MinGW-w64 on
+# libraries built once from Debian's sources into ~/.cache/zelm-windows: the
+# packages (Zelm-VERSION-windows.zip, Zelm-VERSION-setup.exe) and the checks
+# that run under Wine (the Win32 services, the libraries at work).
+windows: build
+	@tools/setup-deps.sh windows
+	tools/windows/build.sh $(BUILD) $(WINDOWS_BUILD)
+	tools/windows/wine-check.sh $(BUILD) $(WINDOWS_BUILD)
 
 # Serves it on this machine only, for a person to open in a browser (gzipped
 # where the build made a gzipped copy, as the page's tests serve it).

@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/BotReplays.h"
+#include "game/BotReplays.h"
 #include "board/BoardServer.h"
 #include "board/BoardStore.h"
 #include "core/ReplayFormat.h"

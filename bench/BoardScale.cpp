@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/BotReplays.h"
+#include "game/BotReplays.h"
 #include "board/BoardServer.h"
 #include "board/BoardStore.h"
 

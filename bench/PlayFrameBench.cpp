@@ -157,8 +157,8 @@ void SpecialShow700Rain(benchmark::State& state) {
     auto* scene = new PlayScene(Run());
     scene->Initialize();
     Run().saveData->gamesPlayed = 0;
-    scene->mainGauge = 0;
-    scene->subGauge = 0;
+    scene->ArrangeRules().mainGauge = 0;
+    scene->ArrangeRules().subGauge = 0;
     scene->TickGauge();  // the game-over sign, the music, state 5
     for (int i = 0; i < 700; ++i) scene->StateGameOver();
 
@@ -171,7 +171,7 @@ void SpecialShow700Rain(benchmark::State& state) {
         timing.End();
     }
     timing.Report(state);
-    state.counters["rain_blocks"] = scene->rainCount;
+    state.counters["rain_blocks"] = scene->Show().RainCount();
     delete scene;
 }
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/BotReplays.h"
-#include "app/Verify.h"
+#include "game/BotReplays.h"
+#include "game/Verify.h"
 
 namespace {
 

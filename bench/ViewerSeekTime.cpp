@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "app/ReplayViewer.h"
 #include "core/RunState.h"
 #include "core/GameStart.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Random.h"
 #include "play/Field.h"
 
 namespace {
@@ -29,15 +30,16 @@ void FillOneColour(Field& field, int color) {
         for (int r = 0; r < field.board.Rows() - 1; r++) field.board.At(c, r).SetColor(color);
 }
 
-void MakeField(Field& field) {
-    SeedRandom(1);
+void MakeField(Field& field, Random& random) {
+    random.SeedRandom(1);
     field.Init(7, 8, 0);
     field.colorCount = 5;
 }
 
 void BM_FindLinesNoLine(benchmark::State& state) {
-    Field field;
-    MakeField(field);
+    Random random;
+    Field field{random};
+    MakeField(field, random);
     FillWithoutLines(field);
     std::vector<VanishRecord> list;
     for (auto _ : state) {
@@ -50,8 +52,9 @@ BENCHMARK(BM_FindLinesNoLine);
 
 // Every row, column and diagonal is one long line: the most records a scan makes.
 void BM_FindLinesFullBoardOfLines(benchmark::State& state) {
-    Field field;
-    MakeField(field);
+    Random random;
+    Field field{random};
+    MakeField(field, random);
     FillOneColour(field, 3);
     std::vector<VanishRecord> list;
     int found = 0;
@@ -70,8 +73,9 @@ BENCHMARK(BM_FindLinesFullBoardOfLines);
 // A board of one colour vanishes whole; then the play steps run, one call per
 // frame, through every chain that follows until the board is at rest.
 void BM_FullCascade(benchmark::State& state) {
-    Field field;
-    MakeField(field);
+    Random random;
+    Field field{random};
+    MakeField(field, random);
     std::vector<VanishRecord> list;
     long frames = 0;
     long cascades = 0;

@@ -6,6 +6,7 @@
 #   tools/setup-deps.sh         compilers, libraries (the score board's HTTP (cpp-httplib, Boost.Beast), SQLite,
 #                               PostgreSQL client, OpenSSL and ICU among them), the data build's tools (gettext's msgfmt among them,
 #                               po4a for the manual pages), fonts, soundfont
+#   tools/setup-deps.sh windows and MinGW-w64, NSIS, zip and Wine (make windows)
 #   tools/setup-deps.sh test    and clang (fuzzing), valgrind, Xvfb, xdotool, ImageMagick,
 #                               the desktop-file, AppStream, MIME, manual page and package checkers,
 #                               FFmpeg (zelm-replay render's encoder, needed by nothing else),
@@ -30,6 +31,14 @@ packages=(
 web_packages=(emscripten node-acorn nodejs dpkg-dev python3-fonttools fontconfig)
 if [ "${1:-}" = web ]; then
   packages+=("${web_packages[@]}")
+fi
+# The Windows version (make windows), not needed by make test: Debian's
+# MinGW-w64 (posix threads, for std::thread) builds it and the libraries from
+# Debian's sources (dpkg-dev unpacks them), GoogleTest's sources its tests,
+# NSIS the installer, zip the portable folder; Wine runs the checks in Xvfb.
+windows_packages=(g++-mingw-w64-x86-64-posix dpkg-dev libgtest-dev nsis zip wine wine64 xvfb)
+if [ "${1:-}" = windows ]; then
+  packages+=("${windows_packages[@]}")
 fi
 if [ "${1:-}" = test ]; then
   # Headless Chromium, driven by puppeteer-core from npm, for the page's tests.

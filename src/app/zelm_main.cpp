@@ -25,7 +25,7 @@
 #include "platform/Language.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "app/ReplayViewer.h"
 #include "core/SceneFactory.h"
 #include "scenes/Scene_Title.h"
@@ -275,6 +275,7 @@ int main(int argc, char** argv) {
 
     RegisterGameScenes(run);
     SdlPlatform sdl;
+    run.platform = &CurrentPlatform();  // the window's, installed only now
     if (!copied.empty()) {
         std::fprintf(stderr, "zelm: %s\n", copied.c_str());
         WriteLog(copied.c_str());

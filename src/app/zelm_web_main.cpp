@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "app/ReplayViewer.h"
 #include "app/start/DamagedSave.h"
 #include "app/start/Places.h"
@@ -168,6 +168,7 @@ int main() {
     // costs a few milliseconds in software.
     setenv("ZELM_RENDERER", "software", 0);
     page = new Page;
+    page->run.platform = &CurrentPlatform();  // the page's SDL, installed after the run
     page->sdl.DeferSound();
     RegisterGameScenes(page->run);
     page->inFile = ReadPlayerSettings();

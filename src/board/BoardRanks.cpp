@@ -1,16 +1,104 @@
 #include "board/BoardRanks.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <string_view>
 #include <tuple>
 
-// The board's order, and beneath it the same in SQL (of a table's columns,
-// and of best's as b): change one, change both.
-bool RanksBefore(const BoardEntry& a, const BoardEntry& b) {
-    return std::make_tuple(-static_cast<int64_t>(a.score), a.uploadedAt, a.id) <
-           std::make_tuple(-static_cast<int64_t>(b.score), b.uploadedAt, b.id);
+namespace {
+
+// The board's order, its one definition: the keys of a place, first to last,
+// each a column of best and of entries, read from an entry, with its
+// direction. RanksBefore and every ORDER BY of the ranks (the index
+// best_order's too) are made from it. The landed schema step that made
+// best_order is among them: a new order is a new step, and leaves that one's
+// text as it was.
+struct RankKey {
+    std::string_view column;
+    bool descending;
+    int64_t (*of)(const BoardEntry&);
+};
+constexpr RankKey kRankOrder[] = {
+    {"score", true, [](const BoardEntry& e) -> int64_t { return e.score; }},
+    {"uploaded_at", false, [](const BoardEntry& e) { return e.uploadedAt; }},
+    {"id", false, [](const BoardEntry& e) { return e.id; }},
+};
+// The counts (kAhead) bucket a place by its score, higher first, and then by
+// its upload time; the ties of one score are the other keys, ascending, bound
+// as two parameters (kAhead's $8 $9, kTopAfter's $4 $5).
+static_assert(kRankOrder[0].column == "score" && kRankOrder[0].descending);
+static_assert(kRankOrder[1].column == "uploaded_at" && std::size(kRankOrder) == 3);
+static_assert(std::none_of(std::begin(kRankOrder) + 1, std::end(kRankOrder),
+                           [](const RankKey& k) { return k.descending; }));
+
+// SQL text joined at compile time, so that every statement stays a constant.
+template <size_t N>
+struct Sql {
+    char text[N] = {};  // with its terminating zero
+    constexpr Sql() = default;
+    constexpr Sql(const char (&s)[N]) { std::copy_n(s, N, text); }  // NOLINT: made from literals
+    static constexpr size_t kLength = N - 1;
+};
+
+template <size_t N>
+constexpr Sql<N> AsSql(const Sql<N>& sql) {
+    return sql;
 }
-#define ZELM_RANK_ORDER "score DESC, uploaded_at, id"
-#define ZELM_RANK_ORDER_OF_B "b.score DESC, b.uploaded_at, b.id"
+template <size_t N>
+constexpr Sql<N> AsSql(const char (&text)[N]) {
+    return Sql<N>(text);
+}
+template <size_t... N>
+constexpr auto JoinSql(const Sql<N>&... parts) {
+    Sql<(N + ...) - sizeof...(N) + 1> out;
+    size_t at = 0;
+    ((std::copy_n(parts.text, Sql<N>::kLength, out.text + at), at += Sql<N>::kLength), ...);
+    return out;
+}
+template <class... Parts>
+constexpr auto Join(const Parts&... parts) {
+    return JoinSql(AsSql(parts)...);
+}
+
+// The keys from the from'th on as SQL columns of a table (prefix "b." for
+// best's as b), with their directions or without.
+template <size_t From, bool Directions, size_t P>
+constexpr auto Columns(const char (&prefix)[P]) {
+    constexpr size_t kLength = [] {
+        size_t n = 0;
+        for (size_t i = From; i < std::size(kRankOrder); ++i)
+            n += (i > From ? 2 : 0) + (P - 1) + kRankOrder[i].column.size() +
+                 (Directions && kRankOrder[i].descending ? 5 : 0);
+        return n;
+    }();
+    Sql<kLength + 1> out;
+    size_t at = 0;
+    auto put = [&](std::string_view text) {
+        for (char c : text) out.text[at++] = c;
+    };
+    for (size_t i = From; i < std::size(kRankOrder); ++i) {
+        if (i > From) put(", ");
+        put(std::string_view(prefix, P - 1));
+        put(kRankOrder[i].column);
+        if (Directions && kRankOrder[i].descending) put(" DESC");
+    }
+    return out;
+}
+
+constexpr auto kOrder = Columns<0, true>("");       // score DESC, uploaded_at, id
+constexpr auto kOrderOfB = Columns<0, true>("b.");  // of best's as b
+constexpr auto kTies = Columns<1, false>("");       // within one score: uploaded_at, id
+
+}  // namespace
+
+bool RanksBefore(const BoardEntry& a, const BoardEntry& b) {
+    for (const RankKey& key : kRankOrder) {
+        const int64_t x = key.of(a), y = key.of(b);
+        if (x != y) return key.descending ? x > y : x < y;
+    }
+    return false;
+}
 
 namespace {
 
@@ -43,41 +131,44 @@ const char* const kFirstPostgres =
 
 // One place per player: each board's bests and their counts, built from the
 // entries there are. The old indexes served listings of every entry.
-const char* const kOnePlacePerPlayer =
-    "CREATE INDEX entries_player ON entries (name, " ZELM_RANK_ORDER
-    ");"
-    "DROP INDEX IF EXISTS entries_rank;"
-    "DROP INDEX IF EXISTS entries_daily;"
-    "CREATE TABLE best (board TEXT NOT NULL, name TEXT NOT NULL, id BIGINT NOT NULL,"
-    " score INTEGER NOT NULL, uploaded_at BIGINT NOT NULL, PRIMARY KEY (board, name));"
-    "CREATE TABLE rank_counts (board TEXT NOT NULL, level INTEGER NOT NULL, bucket BIGINT NOT NULL,"
-    " sub BIGINT NOT NULL, n BIGINT NOT NULL, PRIMARY KEY (board, level, bucket, sub));"
-    "INSERT INTO best (board, name, id, score, uploaded_at)"
-    " SELECT board, name, id, score, uploaded_at FROM ("
-    "  SELECT '' AS board, name, id, score, uploaded_at,"
-    "   ROW_NUMBER() OVER (PARTITION BY name ORDER BY " ZELM_RANK_ORDER
-    ") AS place"
-    "   FROM entries WHERE NOT removed"
-    "  UNION ALL"
-    "  SELECT daily, name, id, score, uploaded_at,"
-    "   ROW_NUMBER() OVER (PARTITION BY daily, name ORDER BY " ZELM_RANK_ORDER
-    ")"
-    "   FROM entries WHERE NOT removed AND daily IS NOT NULL) AS games"
-    " WHERE place = 1;"
-    "CREATE INDEX best_order ON best (board, " ZELM_RANK_ORDER
-    ");"
-    "INSERT INTO rank_counts SELECT board, 0, score, 0, COUNT(*) FROM best GROUP BY board, score;"
-    "INSERT INTO rank_counts SELECT board, 1, score >> 8, 0, COUNT(*) FROM best GROUP BY board, score >> 8;"
-    "INSERT INTO rank_counts SELECT board, 2, score >> 16, 0, COUNT(*) FROM best GROUP BY board, score >> 16;"
-    "INSERT INTO rank_counts SELECT board, 3, 0, 0, COUNT(*) FROM best GROUP BY board;"
-    "INSERT INTO rank_counts SELECT board, 4, score, uploaded_at >> 32, COUNT(*) FROM best"
-    " GROUP BY board, score, uploaded_at >> 32;"
-    "INSERT INTO rank_counts SELECT board, 5, score, uploaded_at >> 24, COUNT(*) FROM best"
-    " GROUP BY board, score, uploaded_at >> 24;"
-    "INSERT INTO rank_counts SELECT board, 6, score, uploaded_at >> 16, COUNT(*) FROM best"
-    " GROUP BY board, score, uploaded_at >> 16;"
-    "INSERT INTO rank_counts SELECT board, 7, score, uploaded_at >> 8, COUNT(*) FROM best"
-    " GROUP BY board, score, uploaded_at >> 8;";
+constexpr auto kOnePlacePerPlayer =
+    Join("CREATE INDEX entries_player ON entries (name, ", kOrder,
+         ");"
+         "DROP INDEX IF EXISTS entries_rank;"
+         "DROP INDEX IF EXISTS entries_daily;"
+         "CREATE TABLE best (board TEXT NOT NULL, name TEXT NOT NULL, id BIGINT NOT NULL,"
+         " score INTEGER NOT NULL, uploaded_at BIGINT NOT NULL, PRIMARY KEY (board, name));"
+         "CREATE TABLE rank_counts (board TEXT NOT NULL, level INTEGER NOT NULL, bucket BIGINT NOT NULL,"
+         " sub BIGINT NOT NULL, n BIGINT NOT NULL, PRIMARY KEY (board, level, bucket, sub));"
+         "INSERT INTO best (board, name, id, score, uploaded_at)"
+         " SELECT board, name, id, score, uploaded_at FROM ("
+         "  SELECT '' AS board, name, id, score, uploaded_at,"
+         "   ROW_NUMBER() OVER (PARTITION BY name ORDER BY ",
+         kOrder,
+         ") AS place"
+         "   FROM entries WHERE NOT removed"
+         "  UNION ALL"
+         "  SELECT daily, name, id, score, uploaded_at,"
+         "   ROW_NUMBER() OVER (PARTITION BY daily, name ORDER BY ",
+         kOrder,
+         ")"
+         "   FROM entries WHERE NOT removed AND daily IS NOT NULL) AS games"
+         " WHERE place = 1;"
+         "CREATE INDEX best_order ON best (board, ",
+         kOrder,
+         ");"
+         "INSERT INTO rank_counts SELECT board, 0, score, 0, COUNT(*) FROM best GROUP BY board, score;"
+         "INSERT INTO rank_counts SELECT board, 1, score >> 8, 0, COUNT(*) FROM best GROUP BY board, score >> 8;"
+         "INSERT INTO rank_counts SELECT board, 2, score >> 16, 0, COUNT(*) FROM best GROUP BY board, score >> 16;"
+         "INSERT INTO rank_counts SELECT board, 3, 0, 0, COUNT(*) FROM best GROUP BY board;"
+         "INSERT INTO rank_counts SELECT board, 4, score, uploaded_at >> 32, COUNT(*) FROM best"
+         " GROUP BY board, score, uploaded_at >> 32;"
+         "INSERT INTO rank_counts SELECT board, 5, score, uploaded_at >> 24, COUNT(*) FROM best"
+         " GROUP BY board, score, uploaded_at >> 24;"
+         "INSERT INTO rank_counts SELECT board, 6, score, uploaded_at >> 16, COUNT(*) FROM best"
+         " GROUP BY board, score, uploaded_at >> 16;"
+         "INSERT INTO rank_counts SELECT board, 7, score, uploaded_at >> 8, COUNT(*) FROM best"
+         " GROUP BY board, score, uploaded_at >> 8;");
 
 // Names owned by keys, the operator's banned address blocks, the readiness
 // probe's row, and (PostgreSQL) the upload rate's buckets shared by every
@@ -147,7 +238,7 @@ std::vector<std::string> BoardsOf(const BoardEntry& entry) {
 const std::vector<SchemaStep>& SchemaSteps() {
     static const std::vector<SchemaStep> steps = {
         {kFirstSqlite, kFirstPostgres},
-        {kOnePlacePerPlayer, std::string(kOnePlacePerPlayer) + kAnalyzePostgres},
+        {kOnePlacePerPlayer.text, std::string(kOnePlacePerPlayer.text) + kAnalyzePostgres},
         {kNamesSqlite, kNamesPostgres},
     };
     return steps;
@@ -160,13 +251,15 @@ const char* const kInsertBest =
     " ON CONFLICT (board, name) DO NOTHING RETURNING id";
 const char* const kUpdateBest = "UPDATE best SET id = $3, score = $4, uploaded_at = $5 WHERE board = $1 AND name = $2";
 const char* const kDeleteBest = "DELETE FROM best WHERE board = $1 AND name = $2";
-const char* const kNextBest =
+constexpr auto kNextBestSql = Join(
     "SELECT id, score, uploaded_at FROM entries WHERE name = $1 AND NOT removed AND ($2 = '' OR daily = $2)"
-    " ORDER BY " ZELM_RANK_ORDER " LIMIT 1";
+    " ORDER BY ",
+    kOrder, " LIMIT 1");
+const char* const kNextBest = kNextBestSql.text;
 const char* const kAddCount =
     "INSERT INTO rank_counts (board, level, bucket, sub, n) VALUES ($1, $2, $3, $4, $5)"
     " ON CONFLICT (board, level, bucket, sub) DO UPDATE SET n = rank_counts.n + excluded.n";
-const char* const kAhead =
+constexpr auto kAheadSql = Join(
     "SELECT (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 2 AND bucket > $2)"
     " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 1 AND bucket > $3 AND bucket < $4)"
     " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 0 AND bucket > $5 AND bucket < $6)"
@@ -179,26 +272,30 @@ const char* const kAhead =
     "    AND sub >= $15 AND sub < $16)"
     // uploaded_at <= $8 is implied; said, it lets PostgreSQL see a quarter second's range.
     " + (SELECT COUNT(*) FROM best WHERE board = $1 AND score = $7 AND uploaded_at >= $17"
-    "    AND uploaded_at <= $8 AND (uploaded_at, id) < ($8, $9))";
+    "    AND uploaded_at <= $8 AND (",
+    kTies, ") < ($8, $9))");
+const char* const kAhead = kAheadSql.text;
 const char* const kTotal = "SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND level = 3";
 // The offset is skipped in best_order alone, before any entry is read.
-const char* const kTop =
+constexpr auto kTopSql = Join(
     "SELECT e.id, e.name, e.score, e.max_chain, e.level, e.frames, e.seed, e.daily, e.uploaded_at, e.digest"
     " FROM (SELECT id, score, uploaded_at FROM best WHERE board = $1"
-    "  ORDER BY " ZELM_RANK_ORDER
-    " LIMIT $2 OFFSET $3) AS b"
-    " JOIN entries e ON e.id = b.id ORDER BY " ZELM_RANK_ORDER_OF_B;
+    "  ORDER BY ",
+    kOrder, " LIMIT $2 OFFSET $3) AS b JOIN entries e ON e.id = b.id ORDER BY ", kOrderOfB);
+const char* const kTop = kTopSql.text;
 // Two seeks of best_order, each as long as a page: the place's own score
 // after it, then the scores below (a score many players share is not read
 // from its start).
-const char* const kTopAfter =
+constexpr auto kTopAfterSql = Join(
     "SELECT e.id, e.name, e.score, e.max_chain, e.level, e.frames, e.seed, e.daily, e.uploaded_at, e.digest"
     " FROM (SELECT * FROM (SELECT id, score, uploaded_at FROM best"
-    "   WHERE board = $1 AND score = $3 AND (uploaded_at, id) > ($4, $5) ORDER BY uploaded_at, id LIMIT $2) AS tied"
+    "   WHERE board = $1 AND score = $3 AND (",
+    kTies, ") > ($4, $5) ORDER BY ", kTies,
+    " LIMIT $2) AS tied"
     "  UNION ALL SELECT * FROM (SELECT id, score, uploaded_at FROM best"
-    "   WHERE board = $1 AND score < $3 ORDER BY " ZELM_RANK_ORDER
-    " LIMIT $2) AS below) AS b"
-    " JOIN entries e ON e.id = b.id ORDER BY " ZELM_RANK_ORDER_OF_B " LIMIT $2";
+    "   WHERE board = $1 AND score < $3 ORDER BY ",
+    kOrder, " LIMIT $2) AS below) AS b JOIN entries e ON e.id = b.id ORDER BY ", kOrderOfB, " LIMIT $2");
+const char* const kTopAfter = kTopAfterSql.text;
 }  // namespace rank_sql
 
 std::vector<int64_t> AheadParams(const BestGame& game) {

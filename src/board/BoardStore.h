@@ -128,7 +128,7 @@ std::unique_ptr<BoardStore> OpenBoardStore(const std::string& url, int poolSize 
 std::string RedactDatabaseUrl(const std::string& url);
 
 // The board's order: true when a stands before b (the higher score; of
-// equal scores the earlier upload, then the lower id). Its SQL form is
-// written beside its definition (BoardRanks.cpp); the stores' tests hold
+// equal scores the earlier upload, then the lower id). It and the ranks' SQL
+// are made from one table of keys (BoardRanks.cpp); the stores' tests hold
 // both stores to it.
 bool RanksBefore(const BoardEntry& a, const BoardEntry& b);

@@ -1,7 +1,6 @@
 #include "board/UploadCheck.h"
 
 #include <openssl/evp.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <vector>
@@ -9,47 +8,6 @@
 #include "core/ReplayFormat.h"
 
 namespace {
-
-enum class Inflated { Ok, NotGzip, Damaged, TooLong };
-
-// A gzip stream unpacked (members one after another, as the game's reader
-// takes them), stopping once it passes cap.
-Inflated Gunzip(const uint8_t* bytes, size_t size, size_t cap, std::vector<uint8_t>* out) {
-    if (size < 2 || bytes[0] != 0x1f || bytes[1] != 0x8b) return Inflated::NotGzip;
-    z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return Inflated::Damaged;
-    uint8_t sink[16384];
-    z.next_in = const_cast<uint8_t*>(bytes);
-    z.avail_in = static_cast<uInt>(size);
-    size_t total = 0;
-    Inflated outcome = Inflated::Ok;
-    for (;;) {
-        z.next_out = sink;
-        z.avail_out = sizeof sink;
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        total += sizeof sink - z.avail_out;
-        out->insert(out->end(), sink, sink + (sizeof sink - z.avail_out));
-        if (total > cap) {
-            outcome = Inflated::TooLong;
-            break;
-        }
-        if (rc == Z_STREAM_END) {
-            if (z.avail_in == 0) break;
-            if (z.avail_in < 2 || z.next_in[0] != 0x1f || z.next_in[1] != 0x8b) {
-                outcome = Inflated::Damaged;  // something that is not gzip after the stream
-                break;
-            }
-            inflateReset(&z);
-            continue;
-        }
-        if (rc != Z_OK) {
-            outcome = Inflated::Damaged;  // a bad stream, or one cut short (Z_BUF_ERROR)
-            break;
-        }
-    }
-    inflateEnd(&z);
-    return outcome;
-}
 
 // What makes the game: its seed and what its input did (the turns and the
 // stalls, frame by frame). A mouse moving between clicks, a press over
@@ -81,22 +39,23 @@ UploadVerdict JudgeUpload(const uint8_t* bytes, size_t size, const UploadLimits&
     using K = UploadVerdict::Kind;
     if (size == 0) return Refuse(K::Refused, "the body is empty: send the .rpy file");
     if (size > limits.maxBytes) return Refuse(K::TooLarge, "the file is larger than the board takes");
-    const size_t cap = kReplayHeaderSize + static_cast<size_t>(limits.maxFrames) * kFrameRecordSize;
-    std::vector<uint8_t> unpacked;
-    switch (Gunzip(bytes, size, cap, &unpacked)) {
-        case Inflated::NotGzip:
-            return Refuse(K::Refused, "not a replay file: it is not gzip-compressed");
-        case Inflated::Damaged:
-            return Refuse(K::Refused, "the replay file is damaged or cut short");
-        case Inflated::TooLong:
-            return Refuse(K::TooLarge, "the replay is longer than four hours of play");
-        case Inflated::Ok:
+    // Read first as a whole file, unpacked no further than the longest game
+    // taken; the re-play then reads the same bytes as the game reads them.
+    ReplayReadRules rules;
+    rules.whole = true;
+    rules.maxUnpacked = kReplayHeaderSize + static_cast<int64_t>(limits.maxFrames) * kFrameRecordSize;
+    ReplayData replay;
+    std::string unread;
+    switch (ReadReplay(bytes, size, &replay, &unread, rules)) {
+        case ReplayFault::None:
             break;
+        case ReplayFault::TooLong:
+            return Refuse(K::TooLarge, "the replay is longer than four hours of play");
+        case ReplayFault::NotAReplay:
+            return Refuse(K::Refused, "not a replay: " + unread);
+        default:
+            return Refuse(K::Refused, "the replay file is damaged or cut short: " + unread);
     }
-    const size_t length = unpacked.size();
-    if (length < static_cast<size_t>(kReplayHeaderSize)) return Refuse(K::Refused, "the replay is cut short");
-    if ((length - kReplayHeaderSize) % kFrameRecordSize != 0)
-        return Refuse(K::Refused, "the replay is cut inside a frame record");
 
     UploadVerdict verdict;
     VerifyLimits verify;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Verify.h"
+#include "game/Verify.h"
 
 struct UploadLimits {
     size_t maxBytes = 4u << 20;        // the body, as sent (gzip)

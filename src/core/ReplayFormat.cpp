@@ -140,8 +140,10 @@ namespace {
 bool IsGzip(const uint8_t* bytes, size_t size) { return size >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b; }
 
 // Unpacks the gzip members one after another as gzread does: bytes after a
-// member that start no other member end the data.
-ReplayFault Inflate(const uint8_t* bytes, size_t size, std::vector<uint8_t>* out, std::string* why) {
+// member that start no other member end the data, or are damage under the
+// whole-file rules.
+ReplayFault Inflate(const uint8_t* bytes, size_t size, const ReplayReadRules& rules, std::vector<uint8_t>* out,
+                    std::string* why) {
     size_t at = 0;
     uint8_t chunk[16384];
     while (IsGzip(bytes + at, size - at)) {
@@ -158,10 +160,10 @@ ReplayFault Inflate(const uint8_t* bytes, size_t size, std::vector<uint8_t>* out
             z.avail_out = sizeof chunk;
             result = inflate(&z, Z_NO_FLUSH);
             out->insert(out->end(), chunk, chunk + (sizeof chunk - z.avail_out));
-            if (static_cast<int64_t>(out->size()) > kMaxReplayBytes) {
+            if (static_cast<int64_t>(out->size()) > rules.maxUnpacked) {
                 inflateEnd(&z);
                 *why = "longer than any game";
-                return ReplayFault::Damaged;
+                return rules.whole ? ReplayFault::TooLong : ReplayFault::Damaged;
             }
             // Input used up before the member's end: a copy cut short.
             if (result == Z_BUF_ERROR || (result == Z_OK && z.avail_in == 0 && z.avail_out != 0)) {
@@ -177,20 +179,28 @@ ReplayFault Inflate(const uint8_t* bytes, size_t size, std::vector<uint8_t>* out
             return ReplayFault::Damaged;
         }
     }
+    if (rules.whole && at != size) {
+        *why = "bytes after the gzip stream";
+        return ReplayFault::Damaged;
+    }
     return ReplayFault::None;
 }
 
 }  // namespace
 
-ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::string* reason) {
+ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::string* reason,
+                       const ReplayReadRules& rules) {
     *out = ReplayData();
     std::string why;
     std::vector<uint8_t> data;
     ReplayFault fault = ReplayFault::None;
     if (IsGzip(bytes, size)) {
         // Frame records pack about eight to one: room enough that the buffer rarely grows.
-        data.reserve(std::min<size_t>(size * 8 + 4096, kMaxReplayBytes));
-        fault = Inflate(bytes, size, &data, &why);
+        data.reserve(std::min<size_t>(size * 8 + 4096, static_cast<size_t>(rules.maxUnpacked)));
+        fault = Inflate(bytes, size, rules, &data, &why);
+    } else if (rules.whole) {
+        fault = ReplayFault::NotAReplay;
+        why = "not gzip-compressed";
     } else if (static_cast<int64_t>(size) > kMaxReplayBytes) {
         fault = ReplayFault::Damaged;
         why = "longer than any game";
@@ -208,6 +218,15 @@ ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::
     if (fault == ReplayFault::None && std::memcmp(out->header, "ZELM\0", 5) != 0) {
         fault = ReplayFault::NotAReplay;
         why = "no ZELM tag";
+    }
+    if (fault == ReplayFault::None && rules.whole) {
+        if (headerBytes < static_cast<size_t>(kReplayHeaderSize)) {
+            fault = ReplayFault::CutShort;
+            why = "cut inside the header";
+        } else if ((data.size() - headerBytes) % kFrameRecordSize != 0) {
+            fault = ReplayFault::CutShort;
+            why = "cut inside a frame record";
+        }
     }
     if (fault != ReplayFault::None) {
         if (reason) *reason = why;

@@ -76,8 +76,9 @@ int32_t ReplayHeaderChecksum(const uint8_t* header);
 // at most 199 bytes, never ending in half a character.
 std::string ReplayDescription(const uint8_t* header);
 
-// Why a file was refused, as the title words it.
-enum class ReplayFault { None, NotAReplay, Damaged, CutShort, Missing, Unreadable };
+// Why a file was refused, as the title words it. TooLong only under the
+// whole-file rules: the game counts a file longer than any game as Damaged.
+enum class ReplayFault { None, NotAReplay, Damaged, CutShort, Missing, Unreadable, TooLong };
 
 // A whole replay, unpacked in memory: a replay is read through before it
 // plays, so a cut or damaged file is refused before it starts a game.
@@ -87,11 +88,23 @@ struct ReplayData {
     bool compressed = true;                  // false: a plain file
 };
 
+// How bytes are taken as a replay. The game's rules (whole false) take what
+// zlib's own reader takes, so every file a player kept plays on: a plain file
+// as it is, and bytes after the last gzip member that start no member as the
+// end of the data. The whole-file rules (the board's) take only gzip, nothing
+// after the last member, a whole header and whole frame records, and stop
+// unpacking past maxUnpacked.
+struct ReplayReadRules {
+    bool whole = false;
+    int64_t maxUnpacked = kMaxReplayBytes;  // header and records; more is TooLong (whole) or Damaged
+};
+
 // The contents of a replay file (a gzip stream; a plain one reads as it is,
 // as zlib's own reader takes it). None, or why it is no replay with a
 // one-line reason (empty, without the tag, cut or damaged, too long); out is
 // left empty then.
-ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::string* reason);
+ReplayFault ReadReplay(const uint8_t* bytes, size_t size, ReplayData* out, std::string* reason,
+                       const ReplayReadRules& rules = {});
 // The same for the file at a native path, also refused when it is missing,
 // not a regular file or unreadable.
 ReplayFault LoadReplayFile(const char* nativePath, ReplayData* out, std::string* reason);

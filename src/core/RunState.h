@@ -93,7 +93,7 @@ public:
     void ForgetMemories() { memories.clear(); }
 
     DeepConst<Platform*> platform;
-    Random random;                                  // the game's one generator
+    Random random;                                 // the game's one generator
     DeepConst<std::unique_ptr<InputState>> input;  // the game's mouse: live, recorded or played back
     DeepConst<std::unique_ptr<SaveData>> saveData;
     DeepConst<std::unique_ptr<ResourceCache>> cache;

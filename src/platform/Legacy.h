@@ -11,13 +11,6 @@ enum class Backend { Sdl, Headless };
 // process chose.
 Platform& CurrentPlatform();
 
-
-
-
-
-
-
-
 // Chooses the backend for window, drawing, sound, input and clock at once.
 // Must be called before PlatformInit; the default is Headless. Sdl takes
 // effect only in a program that holds an SdlPlatform (platform/sdl).

@@ -34,7 +34,9 @@ int Platform::ProcessMessage() { return impl.ProcessMessage(); }
 
 int Platform::SetPlayerOptions(const PlayerOptions& options) { return impl.SetPlayerOptions(options); }
 PlayerOptions Platform::GetPlayerOptions() { return impl.GetPlayerOptions(); }
-void Platform::SetPlayerOptionsHandler(std::function<void()> handler) { impl.SetPlayerOptionsHandler(std::move(handler)); }
+void Platform::SetPlayerOptionsHandler(std::function<void()> handler) {
+    impl.SetPlayerOptionsHandler(std::move(handler));
+}
 int Platform::SetYesNoDefault(int yes) { return impl.SetYesNoDefault(yes); }
 
 void Platform::SuppressSoundEffects(int on) { soundEffectsSuppressed = on ? 1 : 0; }
@@ -49,7 +51,7 @@ int Platform::ClearScreen() { return impl.ClearScreen(); }
 int Platform::PresentFrame() {
     impl.EndInputSample();
     if (presentOverlay) {
-                const int mode = impl.BlendMode(), value = impl.BlendValue(), sampling = impl.SamplingMode();
+        const int mode = impl.BlendMode(), value = impl.BlendValue(), sampling = impl.SamplingMode();
         presentOverlay(presentOverlayContext);
         impl.SetBlendMode(mode, value);
         impl.SetSamplingMode(sampling);
@@ -76,8 +78,8 @@ int Platform::DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, 
 int Platform::DrawPlainText(int x, int y, const char* cp932Text, unsigned int color, unsigned int edgeColor) {
     return impl.DrawPlainText(x, y, cp932Text ? cp932Text : "", color, edgeColor);
 }
-int Platform::CreateFontToHandle(const char* face, int size, int thickness, int /*fontType*/, int /*charSet*/, int edgeSize,
-                       int italic, int /*reserved1*/, int /*reserved2*/) {
+int Platform::CreateFontToHandle(const char* face, int size, int thickness, int /*fontType*/, int /*charSet*/,
+                                 int edgeSize, int italic, int /*reserved1*/, int /*reserved2*/) {
     return impl.CreateFont(face, size, thickness, edgeSize, italic);
 }
 int Platform::DeleteFont(int font) { return impl.DeleteFont(font); }
@@ -98,10 +100,13 @@ int Canvas::DrawFormattedTextWithFont(int x, int y, unsigned int color, int font
     va_end(args);
     return DrawTextWithFont(x, y, text.c_str(), color, font, 0);
 }
-int Platform::DrawTextWithFont(int x, int y, const char* cp932Text, unsigned int color, int font, unsigned int edgeColor) {
+int Platform::DrawTextWithFont(int x, int y, const char* cp932Text, unsigned int color, int font,
+                               unsigned int edgeColor) {
     return impl.DrawTextWithFont(x, y, color, font, cp932Text ? cp932Text : "", edgeColor);
 }
-int Platform::GetTextWidth(const char* cp932Text, int font) { return impl.GetTextWidth(cp932Text ? cp932Text : "", font); }
+int Platform::GetTextWidth(const char* cp932Text, int font) {
+    return impl.GetTextWidth(cp932Text ? cp932Text : "", font);
+}
 int Platform::ClearTypedText() { return impl.ClearTypedText(); }
 
 int Platform::LoadImageFile(const char* gamePath) { return gamePath ? impl.LoadImageFile(gamePath) : -1; }
@@ -136,7 +141,7 @@ int Platform::StopMusicFile() { return impl.StopMusicFile(); }
 int Platform::IsMusicPlaying() { return impl.IsMusicPlaying(); }
 
 int Platform::IsKeyDown(int scanCode) {
-        const int key = impl.IsKeyDown(scanCode);
+    const int key = impl.IsKeyDown(scanCode);
     return impl.PadKeyDown(scanCode) || key == 1 ? 1 : 0;
 }
 int Platform::GetMousePosition(int* x, int* y) {
@@ -178,5 +183,5 @@ int Platform::ReadScreenPixels(std::vector<uint32_t>* pixels) { return impl.Read
 
 int Platform::AskYesNo(const char* cp932Text, const char* cp932Caption, const char* cp932Yes, const char* cp932No) {
     return impl.AskYesNo(cp932Text ? cp932Text : "", cp932Caption ? cp932Caption : "", cp932Yes ? cp932Yes : "Yes",
-                           cp932No ? cp932No : "No");
+                         cp932No ? cp932No : "No");
 }

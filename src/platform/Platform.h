@@ -79,13 +79,13 @@ constexpr unsigned int MakeColor(int r, int g, int b) {
 // What a render may do: draw, and measure what it draws.
 class Canvas {
 public:
+    virtual int ClearScreen() = 0;                      // the whole target black, whatever the blend
     virtual int SetBlendMode(int mode, int value) = 0;  // 0 none; 1 alpha by value 0..255 (clamped)
     virtual int SetSamplingMode(int mode) = 0;          // 0 nearest, 1 bilinear
     virtual int DrawImage(int x, int y, int image, int transparent) = 0;
     virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) = 0;
     // Centred on (x, y), scaled, turned by angle radians (clockwise on screen).
-    virtual int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent,
-                                 int mirror) = 0;
+    virtual int DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) = 0;
     // Filled or outlined; corners may come in either order; x2/y2 are exclusive.
     virtual int DrawRectangle(int x1, int y1, int x2, int y2, unsigned int color, int filled) = 0;
     virtual int DrawPlainText(int x, int y, const char* cp932Text, unsigned int color, unsigned int edgeColor) = 0;
@@ -125,7 +125,7 @@ class Input {
 public:
     virtual int IsKeyDown(int scanCode) = 0;           // 1 while held, or latched for this frame
     virtual int GetMousePosition(int* x, int* y) = 0;  // 640 x 480 coordinates
-    virtual int GetMouseButtons() = 0;  // bit 1 left, bit 2 right: held, or latched for this frame
+    virtual int GetMouseButtons() = 0;                 // bit 1 left, bit 2 right: held, or latched for this frame
     // The steering actions since the last call, oldest first (a few dozen at most are kept).
     virtual std::vector<NavAction> TakeNavActions() = 0;
     // A pointer placed by steering: GetMousePosition reports it until the real
@@ -150,7 +150,7 @@ protected:
 
 class Clock {
 public:
-    virtual int GetTickMs() = 0;              // 32-bit millisecond tick
+    virtual int GetTickMs() = 0;               // 32-bit millisecond tick
     virtual int WaitMilliseconds(int ms) = 0;  // pumps messages at least once
     // Until a key or button goes down (a tap counts) and all are up; -1 on a quit.
     virtual int WaitAnyKey() = 0;
@@ -189,7 +189,7 @@ public:
     int SetYesNoDefault(int yes);  // the answer Enter gives in AskYesNo: 1 Yes (as at start), 0 No
 
     // --- the frame -----------------------------------------------------------
-    int ClearScreen();
+    int ClearScreen() override;
     int PresentFrame();  // also ends the frame's input sample
     // Ends a frame that is run but not shown (verification, a replay viewer's
     // seek, a video's skipped frames) as PresentFrame ends a shown one.

@@ -45,9 +45,11 @@ int Bot::IsKnown(const char* name) {
     return name && (std::strcmp(name, "greedy") == 0 || std::strcmp(name, "idle") == 0) ? 1 : 0;
 }
 
-int Bot::LineCellsAfter(PlayScene& scene, const BotMove& move) { return Evaluate(scene.field->board, move).lineCells; }
+int Bot::LineCellsAfter(const PlayScene& scene, const BotMove& move) {
+    return Evaluate(scene.field->board, move).lineCells;
+}
 
-BotMove Bot::ChooseMove(PlayScene& scene) {
+BotMove Bot::ChooseMove(const PlayScene& scene) {
     const Board& start = scene.field->board;
     int phase = turns % 12;
     bool wasted = phase == 4 || phase == 5;   // two in a row: the next line earns no time
@@ -81,10 +83,10 @@ BotMove Bot::ChooseMove(PlayScene& scene) {
     return best;
 }
 
-BotInput Bot::Decide(PlayScene& scene) {
+BotInput Bot::Decide(const PlayScene& scene) {
     input.buttons = 0;
     if (idle || turns >= maxTurns || !scene.field) return input;
-    if (scene.state != kStateWaitInput) {
+    if (scene.Rules().state != kStateWaitInput) {
         armed = 1;
         return input;
     }

@@ -28,7 +28,7 @@ public:
     static int IsKnown(const char* name);
 
     // Called after every frame of the play scene.
-    BotInput Decide(PlayScene& scene);
+    BotInput Decide(const PlayScene& scene);
 
     int TurnsMade() const { return turns; }
     // What the turns were, for tests that check the bot covers the game.
@@ -38,10 +38,10 @@ public:
 
     // Line cells the move would find on the resting board (blocks turned into
     // the drop-out row leave it first, as in the game).
-    static int LineCellsAfter(PlayScene& scene, const BotMove& move);
+    static int LineCellsAfter(const PlayScene& scene, const BotMove& move);
 
 private:
-    BotMove ChooseMove(PlayScene& scene);
+    BotMove ChooseMove(const PlayScene& scene);
 
     int idle = 0;
     int maxTurns = 150;

@@ -1,6 +1,6 @@
 #include "play/Field.h"
 
-#include "platform/Platform.h"
+#include "platform/Random.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ int Field::Rows() const { return board.Rows(); }
 int Field::Init(int newColumns, int newRows, int endingOneSeen) {
     board = Board(newColumns, newRows);
     // The draw happens either way, so the random sequence does not depend on progress.
-    excludedColor = RandomInt(5) + 2;
+    excludedColor = random.RandomInt(5) + 2;
     if (endingOneSeen == 0) excludedColor = 7;
     return 1;
 }

@@ -8,9 +8,12 @@
 #include "objects/FieldCell.h"
 #include "play/Board.h"
 
+class Random;
+
 class Field {
 public:
-    Field() = default;
+    // Draws the refills from random, which outlives the field.
+    explicit Field(Random& random) : random(random) {}
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
@@ -43,5 +46,6 @@ public:
     int excludedColor = 0;
 
 private:
+    Random& random;
     FieldCell& At(int column, int row) { return board.At(column, row); }
 };

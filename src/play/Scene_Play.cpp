@@ -15,6 +15,7 @@
 #include "objects/ImageButton.h"
 #include "objects/Obj_Prompt.h"
 #include "objects/Obj_Vanish.h"
+#include "objects/Obj_Words.h"
 #include "platform/Keys.h"
 #include "platform/Language.h"
 #include "platform/Platform.h"
@@ -30,41 +31,16 @@ const char* const kVanishImages[8] = {
 
 }  // namespace
 
-int MainDecay(int level) {
-    int d = (level / 6) * 5 + 10;
-    return d > 20 ? 20 : d;
-}
-
-int SubDecay(int level) {
-    int g = (level - 1) / 6;
-    int s = (level - 1) % 6;
-    int d = (s == 0 && level < 15) ? 10 : 30;
-    d += 40 * s;
-    if (g > 5) d += 60;
-    if (d > 150) d = 150;
-    d += s * g * 20;
-    if (s == 5) d += 100;
-    int cap = s <= 1 ? 350 : (s <= 3 ? 400 : 450);
-    return d > cap ? cap : d;
-}
-
 PlayScene::PlayScene(RunState& run)
-    : Scene(run), memory(run.Memory<PlaySceneMemory>()), particlePool(run.Memory<ParticlePool>()) {}
+    : Scene(run), show(run), memory(run.Memory<PlaySceneMemory>()), particlePool(run.Memory<ParticlePool>()) {}
 
 PlayScene::~PlayScene() {
-    delete field;
-    DeleteImage(selectedImage);
-    delete chainCounter;
-    for (Sprite* s : effects) delete s;
-    delete gameOverSign;
-    for (ImageButton* b : rainBlocks) delete b;
+    run->platform->DeleteImage(selectedImage);
     particlePool.Destroy();
-    delete heroineA;
-    delete heroineB;
     particles.clear();
 }
 
-void PlayScene::PlaySound(const char* name) { PlaySoundEffect(run->cache->Get(name, kSound), 1, 1); }
+void PlayScene::PlaySound(const char* name) { run->platform->PlaySoundEffect(run->cache->Get(name, kSound), 1, 1); }
 
 // A scene named earlier in the same frame (R released as the game-over click
 // lands) is dropped by the hand-over, not leaked.
@@ -76,38 +52,32 @@ void PlayScene::GoToTitle() {
 }
 
 int PlayScene::Initialize() {
-    field = new Field();
+    field = std::make_unique<Field>(run->random);
     // A replay carries the flag it was recorded with; the save may have changed since.
     const int endingOneSeen = run->input && run->input->playingBack ? run->input->PlaybackEndingOneSeen()
-                              : run->saveData                      ? run->saveData->endingOneSeen
-                                                                  : 0;
+                              : run->saveData                       ? run->saveData->endingOneSeen
+                                                                    : 0;
     field->Init(7, 8, endingOneSeen);
-    mainGauge = 3333;
-    subGauge = kGaugeFull;
-    selectedImage = LoadImageFile("grp\\selected.dat");
-    field->colorCount = ColorCount();
+    selectedImage = run->platform->LoadImageFile("grp\\selected.dat");
+    field->colorCount = kColorCount;
     field->CollapseStep();
 
-    chainCounter = new ChainCounter(*run);
+    chainCounter = std::make_unique<ChainCounter>(*run);
     chainCounter->Init(520, 170, 0);
 
     int seen = run->saveData->endingOneSeen;
     int special = run->saveData->specialGamePlayed;
-    heroineA = new ImageButton(*run);
+    heroineA = std::make_unique<ImageButton>(*run);
     heroineA->Init(490, (seen == 0 && special == 1) ? 1000 : 280, run->pictures.playNelImage, 0, 1.0);
-    heroineB = new ImageButton(*run);
+    heroineB = std::make_unique<ImageButton>(*run);
     heroineB->Init(180, (seen == 1 || special == 1) ? 1000 : 150, run->pictures.playOrkaImage, 0, 1.0);
     // Chosen now: the special game's own result sets its flag during the show.
     pausePicture = special == 1 && seen == 0 ? "back_pause02.dat" : "back_pause01.dat";
 
-    mainDecay = MainDecay(level);
-    subDecay = SubDecay(level);
+    rules.Start();
     const GaugeColors& colors = ReadGaugeColors(*run);
     mainGaugeColor = colors.main;
     subGaugeColor = colors.sub;
-
-    rainBlocks.reserve(kRainBlockCount);
-    for (int i = 0; i < kRainBlockCount; ++i) rainBlocks.push_back(new ImageButton(*run));
 
     run->cache->Get("decide10.wav", kSound);
     run->cache->Get("quiz1.wav", kSound);
@@ -115,15 +85,15 @@ int PlayScene::Initialize() {
     run->cache->Get("se04.wav", kSound);
     run->cache->Get("waterdrop2.mp3", kSound);
     run->cache->Get("decide1.wav", kSound);
-    SetSoundVolume(8600, run->cache->Get("swit020.wav", kSound));
+    run->platform->SetSoundVolume(8600, run->cache->Get("swit020.wav", kSound));
 
     particlePool.Create(*run, 100);
 
     if (seen == 0 && special == 0 && run->saveData->gamesPlayed > 11) {
-        specialGame = 1;
+        rules.specialGame = 1;
         run->cache->Get("kya.wav", kSound);
     }
-    SetFileDropEnabled(0);
+    run->platform->SetFileDropEnabled(0);
 
     // Room enough that a busy cascade does not grow the lists mid-game.
     effects.reserve(64);
@@ -134,32 +104,26 @@ int PlayScene::Initialize() {
 }
 
 int PlayScene::Update() {
-    // Live recording clamps the stall, so only replays from before the clamp
-    // hold a negative (wrapped) value; they must play as they were recorded.
-    const int stall = run->input->stallMs;
-    if (stall != 0 && state != kStateGameOver)
-        events.push_back(PlayEvent{run->input->FrameNumber(), PlayEvent::kStall, stall});
-    mainGauge = static_cast<int>(std::clamp<int64_t>(int64_t{mainGauge} - stall, 0, kGaugeCeiling));
-    if (level >= 100) mainGauge = 0;
+    rules.TakeStall(run->input->stallMs, run->input->FrameNumber());
 
-    int rDown = IsKeyDown(kKeyR) == 1 ? 1 : 0;
-    if (memory.rKeyWasDown && !rDown && IsWindowActive() != 0) {
+    int rDown = run->platform->IsKeyDown(kKeyR) == 1 ? 1 : 0;
+    if (memory.rKeyWasDown && !rDown && run->platform->IsWindowActive() != 0) {
         run->input->StopRecording();
         RemoveGameFile(kTempRecording);
         GoToTitle();
     }
     memory.rKeyWasDown = rDown;
 
-    int pDown = IsKeyDown(kKeyP) == 1 ? 1 : 0;
+    int pDown = run->platform->IsKeyDown(kKeyP) == 1 ? 1 : 0;
     int toggle = memory.pKeyWasDown && !pDown;
     memory.pKeyWasDown = pDown;
 
     // Leaving the window pauses a game being played, as P does.
-    const int active = IsWindowActive() != 0 ? 1 : 0;
-    const int focusLost = windowWasActive && !active && state != kStateGameOver && PauseOnFocusLoss();
+    const int active = run->platform->IsWindowActive() != 0 ? 1 : 0;
+    const int focusLost = windowWasActive && !active && rules.state != kStateGameOver && PauseOnFocusLoss();
     windowWasActive = active;
     // Escape pauses too: one key press must not end a game in progress.
-    const int escapeDown = active && IsKeyDown(kKeyEscape) == 1 ? 1 : 0;
+    const int escapeDown = active && run->platform->IsKeyDown(kKeyEscape) == 1 ? 1 : 0;
     const int escape = escapeDown && !memory.escapeKeyWasDown && HandlesEscape();
     memory.escapeKeyWasDown = escapeDown;
 
@@ -186,13 +150,13 @@ int PlayScene::Update() {
             if (!run->flags.farFromShown)
                 backgroundImage =
                     run->cache->Get(run->saveData->endingOneSeen == 0 ? "back00.dat" : "back01.dat", kImage);
-            chainCounter->ShowChain(chain);
+            chainCounter->ShowChain(rules.chain);
             heroineA->Update();
             heroineB->Update();
             UpdateSelection();
             UpdateEffects();
         }
-        if (gameOverSign) UpdateGameOverShow();
+        if (show.Started()) UpdateGameOverShow();
         if (run->flags.presentation) UpdateWords();
         stepPending = true;
         return 1;
@@ -221,15 +185,8 @@ int PlayScene::Update() {
 int PlayScene::LateUpdate() {
     if (stepPending) {
         stepPending = false;
-        size_t kept = 0;
-        for (Sprite* s : effects) {
-            if (s->life <= 0)
-                delete s;
-            else
-                effects[kept++] = s;
-        }
-        effects.resize(kept);
-        switch (state) {
+        std::erase_if(effects, [](const std::unique_ptr<Sprite>& s) { return s->life <= 0; });
+        switch (rules.state) {
             case kStateStart:
                 StateStart();
                 break;
@@ -260,7 +217,7 @@ void PlayScene::UpdateSelection() {
     int row = 0;
     int hover = GetHoverGroup(column, row);
     selectionShown = false;
-    if (mainGauge <= 0) return;  // no frame once the time is up
+    if (rules.mainGauge <= 0) return;  // no frame once the time is up
     int px = 147 + kCellSize * column;
     int py = 67 + kCellSize * row;
     if (hover == 1) {
@@ -277,12 +234,10 @@ void PlayScene::UpdateSelection() {
 // links: there particles only count their lives.
 void PlayScene::UpdateEffects() {
     const bool far = run->flags.farFromShown;
-    if (far) {
-        for (Sprite* s : effects) delete s;
+    if (far)
         effects.clear();
-    } else {
-        for (Sprite* s : effects) s->Update();
-    }
+    else
+        for (auto& s : effects) s->Update();
 
     // A particle linked twice moves twice; each link goes on its own.
     particlePoses.clear();
@@ -298,7 +253,9 @@ void PlayScene::UpdateEffects() {
     particles.resize(kept);
 }
 
-bool PlayScene::HandlesEscape() const { return state != kStateGameOver && !(run->input && run->input->playingBack); }
+bool PlayScene::HandlesEscape() const {
+    return rules.state != kStateGameOver && !(run->input && run->input->playingBack);
+}
 
 PlayScene::PauseChoice PlayScene::UpdatePauseButtons() {
     if (pauseButtons.empty()) {
@@ -355,21 +312,19 @@ int PlayScene::GetClick(int& column, int& row) const {
 }
 
 int PlayScene::StateStart() {
-    state = kStateFalling;
+    rules.state = kStateFalling;
     return 1;
 }
 
 int PlayScene::StateWaitInput() {
     TickGauge();
-    if (state == kStateGameOver) return 1;
+    if (rules.state == kStateGameOver) return 1;
     int column = 0;
     int row = 0;
     int click = GetClick(column, row);
     if (click == 1 || click == 2) {
-        ++movesSinceVanish;
-        events.push_back(PlayEvent{run->input->FrameNumber(), PlayEvent::kTurn, (column * 16 + row) * 4 + click});
+        rules.Turn(column, row, click, run->input->FrameNumber());
         field->Rotate(column, row, click);
-        state = kStateRotating;
         PlaySound("se05.wav");
     }
     return 1;
@@ -377,14 +332,14 @@ int PlayScene::StateWaitInput() {
 
 int PlayScene::StateRotating() {
     TickGauge();
-    if (state == kStateGameOver) return 1;
+    if (rules.state == kStateGameOver) return 1;
     if (field->StepSlides() == 1) {
         DropBottomRow();
         if (CheckVanish() != 0) {
             PlaySound("se04.wav");
-            state = kStateVanishing;
+            rules.state = kStateVanishing;
         } else {
-            state = kStateFalling;
+            rules.state = kStateFalling;
         }
     }
     return 1;
@@ -393,16 +348,10 @@ int PlayScene::StateRotating() {
 int PlayScene::StateVanishing() {
     if (field->StepVanish() != 1) return 1;
     field->CollapseStep();
-    state = kStateFalling;
-
-    int reached = vanishedCount / 25 + 1;
-    if (level < reached) {
-        level = reached;
+    rules.state = kStateFalling;
+    if (rules.RaiseLevel()) {
         PlaySound("quiz1.wav");
-        mainDecay = MainDecay(level);
-        subDecay = SubDecay(level);
-        field->colorCount = ColorCount();
-        if ((level - 1) % 6 == 0 && mainGauge > 5000) mainGauge += (5000 - mainGauge) / 2;
+        field->colorCount = kColorCount;
     }
     return 1;
 }
@@ -412,10 +361,9 @@ int PlayScene::StateFalling() {
     if (field->CollapseStep() == 0) return 1;
     if (CheckVanish() != 0) {
         PlaySound("se04.wav");
-        state = kStateVanishing;
+        rules.state = kStateVanishing;
     } else {
-        state = kStateWaitInput;
-        if (movesSinceVanish > 0) chain = 0;
+        rules.AwaitTurn();
     }
     return 1;
 }
@@ -425,18 +373,16 @@ int PlayScene::CheckVanish() {
     int meanColumn = 0;
     int meanRow = 0;
     vanishList.clear();
-    int found = field->FindLines(gain, chain, level, meanColumn, meanRow, vanishList);
-    // No game reaches it, but a file must not be able to wrap the score.
-    score = static_cast<int>(std::min<int64_t>(int64_t{score} + gain, INT32_MAX));
+    int found = field->FindLines(gain, rules.chain, rules.level, meanColumn, meanRow, vanishList);
+    rules.AddScore(gain);
     if (found == 0) return 0;
 
-    vanishedCount += found;
     const bool shown = run->flags.presentation;
     const bool made = shown && !run->flags.farFromShown;
     if (made) {
-        auto* popup = new ScorePopup(*run);
+        auto popup = std::make_unique<ScorePopup>(*run);
         popup->Init(kFieldLeft + kCellSize * meanColumn, kFieldTop + kCellSize * meanRow, gain);
-        effects.push_back(popup);
+        effects.push_back(std::move(popup));
     }
 
     // The particles draw from the generator whether or not they are shown.
@@ -451,19 +397,10 @@ int PlayScene::CheckVanish() {
         }
     }
 
-    if (chain > maxChain) maxChain = chain;
-    if (movesSinceVanish < 2) {
-        int bonus = chain * 60 + 100;
-        if (bonus > 300) bonus = 300;
-        if (mainGauge > 0) {
-            mainGauge += bonus;
-            if (mainGauge > kGaugeFull) mainGauge = kGaugeFull;
-        }
-        PlaySound(chain < 10 ? "decide10.wav" : "decide1.wav");
+    if (rules.CountLines(found)) {
+        PlaySound(rules.chain < 10 ? "decide10.wav" : "decide1.wav");
         flashFrames = 60;
     }
-    RefillSubGauge();
-    movesSinceVanish = 0;
     return found;
 }
 
@@ -472,29 +409,19 @@ int PlayScene::DropBottomRow() {
     for (int column = 0; column < field->Columns(); ++column) {
         int color = field->TakeBottomCell(column);
         if (color != 0 && run->flags.presentation && !run->flags.farFromShown) {
-            auto* block = new BlockSprite(*run);
+            auto block = std::make_unique<BlockSprite>(*run);
             block->Init(kFieldLeft + kCellSize * column, kFieldTop + kCellSize * (rows - 1), color);
-            effects.push_back(block);
+            effects.push_back(std::move(block));
         }
     }
     return 1;
 }
 
 int PlayScene::TickGauge() {
-    if (subGauge > 0) {
-        subGauge -= subDecay;
-        if (subGauge < 0) subGauge = 0;
-    } else {
-        mainGauge -= mainDecay;
-    }
-    if (mainGauge >= 1) return 1;
+    if (!rules.TickGauges()) return 1;
 
-    gameOverSign = new ImageButton(*run);
-    gameOverSign->Setup(100, -500, "gameover.dat", nullptr, 1.0);
-    gameOverSign->ay = 0.7;
-    gameOverSign->SetTarget(gameOverSign->homeX, 200.0);
-    state = kStateGameOver;
-    PlayMusicFile(run->flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
+    show.Start(*run, rules.specialGame);
+    run->platform->PlayMusicFile(run->flags.useMidi ? "bgm\\tamhe01.mid" : "bgm\\tamsi04.mp3", 3);
     run->input->StopRecording();
     // An earlier game's answer is not this one's; the taker says when this game is on its way.
     run->Memory<BoardAnswer>() = BoardAnswer{};
@@ -507,10 +434,3 @@ int PlayScene::TickGauge() {
     }
     return 1;
 }
-
-int PlayScene::RefillSubGauge() {
-    subGauge = kGaugeFull;
-    return 1;
-}
-
-int PlayScene::ColorCount() { return 5; }

@@ -1,8 +1,8 @@
-// One whole game as a state machine: the board, the two gauges, score, chain
-// and level, the play screen and the game-over show.
+// One whole game: the rules' state (PlayRules) and the field it is played
+// on, the play screen, and the game-over show (GameOverShow).
 //
-// The frame and the state handlers: Scene_Play.cpp. The game-over show and
-// the end of a game: Scene_PlayGameOver.cpp. What the screen shows:
+// The frame and the state handlers: Scene_Play.cpp. The game over and the
+// end of a game: Scene_PlayGameOver.cpp. What the screen shows:
 // Scene_PlayScreen.cpp.
 #pragma once
 
@@ -15,37 +15,18 @@ class Canvas;
 #include "core/Scene.h"
 #include "objects/Obj_Vanish.h"
 #include "play/Field.h"
+#include "play/GameOverShow.h"
 #include "play/PlayEvent.h"
+#include "play/PlayRules.h"
 
 class Sprite;
 class ImageButton;
-class NextPrompt;
 class EdgedWords;
 
-enum PlayState {
-    kStateStart = 0,
-    kStateWaitInput = 1,
-    kStateRotating = 2,
-    kStateVanishing = 3,
-    kStateFalling = 4,
-    kStateGameOver = 5,
-};
-
-constexpr int kRainBlockCount = 1000;
 // The pause's three buttons, in a row under its sign.
 constexpr int kPauseButtonLeft = 50;
 constexpr int kPauseButtonStep = 190;
 constexpr int kPauseButtonTop = 350;
-constexpr int kGaugeFull = 10000;
-// Far above any gauge a recorded game reaches (a wrapped stall from before the
-// recorder's clamp adds at most 32768, once per stall), and far enough below
-// INT_MAX that no step from it overflows: a file's stalls cannot run the
-// gauge out of its type.
-constexpr int kGaugeCeiling = 1 << 30;
-
-// Gauge drain per tick at a level.
-int MainDecay(int level);
-int SubDecay(int level);
 
 // What the play scene keeps from one game to the next, like the keyboard itself.
 struct PlaySceneMemory {
@@ -90,53 +71,39 @@ public:
     int CheckVanish();
     int DropBottomRow();
     int TickGauge();
-    int RefillSubGauge();
-    static int ColorCount();
     // The result into the save, the replay kept or dropped, the upload
     // queued; at the game over, once per game.
     int KeepResult();
     // The click that leaves the show: the ending follows.
     int FinishGame();
+    // The special game's finale has begun: the heroines leave.
     int SpecialFinale();
     // A game being played pauses on Escape, and ends the program on a second one.
     bool HandlesEscape() const override;
     // The game-over show takes the click that leaves it.
     bool ShowTakesClick() const;
 
-    // Public like the sprites' fields: the bot, the replay tool and the tests
-    // read the game as it runs.
-    int state = kStateStart;
-    int level = 1;
-    int score = 0;
-    int vanishedCount = 0;
-    int maxChain = 0;
-    int mainGauge = 0;
-    int subGauge = 0;
-    int chain = 0;
-    int movesSinceVanish = 0;
-    int mainDecay = 0;
-    int subDecay = 0;
-    Field* field = nullptr;
+    // The game as it runs, for the bot, the replay tool and the tests.
+    const PlayRules& Rules() const { return rules; }
+    // For tests that set up a position: the next step plays on from it.
+    PlayRules& ArrangeRules() { return rules; }
+    const GameOverShow& Show() const { return show; }
+    // A replay plays on into its game-over show as the game played live (a
+    // video of it) instead of going back to the title; the show is only
+    // watched, its result never kept.
+    void PlayOnIntoShow() { showAfterReplay = 1; }
+
+    // Public like the sprites' fields: the tests look at the screen's parts.
+    std::unique_ptr<Field> field;
     int flashFrames = 0;
     int paused = 0;
-    int specialGame = 0;
-    int finaleDone = 0;
-    int finaleFrames = 0;
-    std::vector<Sprite*> effects;            // owned: score popups and dropped blocks
-    std::vector<VanishParticle*> particles;  // the pool owns them; may hold one twice
-    std::vector<ImageButton*> rainBlocks;    // owned, kRainBlockCount of them
-    int rainCount = 0;
-    ImageButton* heroineA = nullptr;
-    ImageButton* heroineB = nullptr;
-    ImageButton* gameOverSign = nullptr;
-    ChainCounter* chainCounter = nullptr;
+    std::vector<std::unique_ptr<Sprite>> effects;  // score popups and dropped blocks
+    std::vector<VanishParticle*> particles;        // the pool owns them; may hold one twice
+    std::unique_ptr<ImageButton> heroineA;
+    std::unique_ptr<ImageButton> heroineB;
+    std::unique_ptr<ChainCounter> chainCounter;
     int selectedImage = -1;
     int windowWasActive = 1;
-    std::vector<PlayEvent> events;
-    // 1: a replay plays on into its game-over show as the game played live
-    // (a video of it) instead of going back to the title; the show is only
-    // watched, its result never kept.
-    int showAfterReplay = 0;
 
     Scene* PendingScene() const { return nextScene; }
 
@@ -148,16 +115,17 @@ private:
     void UpdateGameOverShow();
     void RenderPlayScreen(Canvas& canvas) const;
     void RenderBlocks(Canvas& canvas) const;
-    void RenderGameOverShow(Canvas& canvas) const;
     void RenderPause(Canvas& canvas) const;
     // The level's sign and progress, and what the show tells of the game kept.
     void UpdateWords();
     void RenderLevelWords(Canvas& canvas) const;
-    void RenderShowWords(Canvas& canvas) const;
     // The pause's buttons, made at the first pause; what they ask for.
     enum class PauseChoice { None, Resume, Title, Quit };
     PauseChoice UpdatePauseButtons();
 
+    PlayRules rules;
+    GameOverShow show;  // started at the game over
+    int showAfterReplay = 0;
     PlaySceneMemory& memory;
     ParticlePool& particlePool;
     std::vector<VanishRecord> vanishList;  // reused by CheckVanish
@@ -172,32 +140,17 @@ private:
     int selectionX = 0;
     int selectionY = 0;
     bool selectionShown = false;
-    bool promptShown = false;
-    int promptFrames = 0;                    // frames the prompt has shown
-    std::unique_ptr<NextPrompt> nextPrompt;  // made when the show first takes the click, in shown runs
-    bool finishedThisFrame = false;
     bool resultSettled = false;  // kept, or a replay's, never to be kept
     unsigned int mainGaugeColor = 0;
     unsigned int subGaugeColor = 0;
     std::vector<VanishParticle::Pose> particlePoses;  // one per link of particles
 
-    // The words over the screen, made at the first shown frame.
+    // The words over the play screen, made at the first shown frame.
     std::unique_ptr<EdgedWords> signWords;      // the level's sign
-    std::unique_ptr<EdgedWords> headlineWords;  // "new record"
-    std::unique_ptr<EdgedWords> lineWords;      // the place in the ranking
-    std::unique_ptr<EdgedWords> smallWords;     // the board's answer
     std::unique_ptr<EdgedWords> progressWords;  // the cells to go
     int levelSeen = 1;                          // the level the sign last showed, or the first
     int levelSignFrames = 0;                    // frames the sign has shown; 0: none
     std::string levelSignText;
     int progressShown = -1;  // the count progressText says
     std::string progressText;
-    // The game kept at the game over: its place in the ranking (1 to 6, 0
-    // when it did not enter), and frames since.
-    bool keptHere = false;
-    int rankingPlace = 0;
-    int showFrames = 0;
-    std::string newRecordText;
-    std::string placeText;
-    std::string boardText;  // the board's answer, "sending", or ""
 };

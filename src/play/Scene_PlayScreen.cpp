@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/FinishedGame.h"
 #include "core/RunState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
@@ -14,36 +13,14 @@
 #include "platform/Language.h"
 #include "platform/Platform.h"
 #include "play/FieldGeometry.h"
-#include "play/PlaySettings.h"
+#include "play/PlayWords.h"
 #include "play/Scene_Play.h"
 
 namespace {
 
 constexpr int kGaugeBottom = 401;
 constexpr int kGaugeHeight = 273;
-constexpr int kCellsPerLevel = 25;    // the level rises every 25 cleared cells
 constexpr int kLevelSignFrames = 40;  // about a second
-constexpr int kShowWordsFrom = 50;    // the game-over sign has landed by then
-constexpr int kWordsFade = 8;
-// Colours through the platform at each use: a table of them made at start-up
-// would be writable data.
-unsigned int WordsColor() { return MakeColor(255, 243, 214); }
-unsigned int WordsEdge() { return MakeColor(58, 30, 8); }
-unsigned int GoldColor() { return MakeColor(255, 214, 96); }
-unsigned int GoldEdge() { return MakeColor(106, 20, 40); }
-
-// In over kWordsFade frames, and out over as many before `frames` ends (0: never).
-int WordsAlpha(int frame, int frames) {
-    int alpha = frame < kWordsFade ? 255 * (frame + 1) / (kWordsFade + 1) : 255;
-    if (frames > 0 && frames - frame <= kWordsFade) alpha = std::min(alpha, 255 * (frames - frame) / (kWordsFade + 1));
-    return alpha;
-}
-
-std::string Formatted(const std::string& format, int value) {
-    char line[128];
-    std::snprintf(line, sizeof line, format.c_str(), value);
-    return line;
-}
 
 // "%0*d" without printf's cost, for the two numbers drawn every frame.
 void FormatNumber(char* out, int value, int width) {
@@ -66,7 +43,7 @@ void FormatNumber(char* out, int value, int width) {
 }  // namespace
 
 void PlayScene::Render(Canvas& canvas) const {
-    SetSamplingMode(0);
+    canvas.SetSamplingMode(0);
     if (pauseShown)
         RenderPause(canvas);
     else
@@ -74,38 +51,38 @@ void PlayScene::Render(Canvas& canvas) const {
 }
 
 void PlayScene::RenderPlayScreen(Canvas& canvas) const {
-    SetBlendMode(0, 255);
-    DrawImage(0, 0, backgroundImage, 0);
-    DrawImage(50, 114, run->pictures.gaugeFrameImage, 1);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawImage(0, 0, backgroundImage, 0);
+    canvas.DrawImage(50, 114, run->pictures.gaugeFrameImage, 1);
 
-    int hMain = mainGauge * kGaugeHeight / kGaugeFull;
-    int hSub = subGauge * kGaugeHeight / kGaugeFull;
-    DrawRectangle(63, kGaugeBottom, 75, kGaugeBottom - hMain, mainGaugeColor, 1);
-    DrawRectangle(90, kGaugeBottom, 97, kGaugeBottom - hSub, subGaugeColor, 1);
+    int hMain = rules.mainGauge * kGaugeHeight / kGaugeFull;
+    int hSub = rules.subGauge * kGaugeHeight / kGaugeFull;
+    canvas.DrawRectangle(63, kGaugeBottom, 75, kGaugeBottom - hMain, mainGaugeColor, 1);
+    canvas.DrawRectangle(90, kGaugeBottom, 97, kGaugeBottom - hSub, subGaugeColor, 1);
 
-    DrawImage(480, 20, run->pictures.scoreFrameImage, 1);
-    DrawImage(500, 42, run->pictures.rankLevelImage, 1);
+    canvas.DrawImage(480, 20, run->pictures.scoreFrameImage, 1);
+    canvas.DrawImage(500, 42, run->pictures.rankLevelImage, 1);
     char text[16];
-    FormatNumber(text, level, 1);
+    FormatNumber(text, rules.level, 1);
     run->pictures.DrawNumber(570, 30, text, 0, 1.0);
-    FormatNumber(text, score, 8);
+    FormatNumber(text, rules.score, 8);
     run->pictures.DrawNumber(500, 100, text, 0, 1.0);
 
     chainCounter->Render(canvas);
     heroineA->Render(canvas);
     heroineB->Render(canvas);
 
-    SetBlendMode(0, 255);
-    DrawImage(136, 56, run->pictures.fieldBackImage, 1);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawImage(136, 56, run->pictures.fieldBackImage, 1);
     RenderBlocks(canvas);
-    SetBlendMode(0, 255);
-    DrawImage(136, 56, run->pictures.fieldFrameImage, 1);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawImage(136, 56, run->pictures.fieldFrameImage, 1);
 
-    if (selectionShown) DrawImage(selectionX, selectionY, selectedImage, 1);
-    for (const Sprite* s : effects) s->Render(canvas);
+    if (selectionShown) canvas.DrawImage(selectionX, selectionY, selectedImage, 1);
+    for (const auto& s : effects) s->Render(canvas);
     for (const VanishParticle::Pose& pose : particlePoses) VanishParticle::Render(canvas, pose);
     RenderLevelWords(canvas);
-    if (gameOverSign) RenderGameOverShow(canvas);
+    if (show.Started()) show.Render(canvas);
 }
 
 // Reads the cells in place rather than through CellAt's copies: this runs
@@ -121,7 +98,7 @@ void PlayScene::RenderBlocks(Canvas& canvas) const {
             if (image == -1) continue;  // a picture never loaded draws nothing
             int alpha = 255 - c.vanish * 255 / 200;
             if (alpha != lastAlpha) {  // a repeat would set the same blend state
-                SetBlendMode(1, alpha);
+                canvas.SetBlendMode(1, alpha);
                 lastAlpha = alpha;
             }
             int left = kFieldLeft + kCellSize * column;
@@ -130,85 +107,52 @@ void PlayScene::RenderBlocks(Canvas& canvas) const {
             // Without a slide the sums are whole numbers: no doubles needed.
             int x = c.slideX == 0 ? left : (int)(left + 42.0 * c.slideX);
             int y = c.slideY == 0 ? top - fall : (int)(top + 42.0 * c.slideY - fall);
-            DrawImage(x, y, image, 1);
+            canvas.DrawImage(x, y, image, 1);
         }
     }
 }
 
 void PlayScene::RenderPause(Canvas& canvas) const {
-    SetBlendMode(0, 255);
-    DrawImage(0, 0, pauseImage, 0);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawImage(0, 0, pauseImage, 0);
     for (const auto& button : pauseButtons) button->Render(canvas);
 }
 
 // Text is formatted here, when it changes, so that Render only draws.
 void PlayScene::UpdateWords() {
+    // In this order: fonts are handles, numbered as they are made.
     if (!signWords) {
         signWords = std::make_unique<EdgedWords>(44, 4, true);
-        headlineWords = std::make_unique<EdgedWords>(30, 3, false);
-        lineWords = std::make_unique<EdgedWords>(22, 3, false);
-        smallWords = std::make_unique<EdgedWords>(14, 2, false);
+        show.MakeWords();
         progressWords = std::make_unique<EdgedWords>(11, 1, true);
     }
     if (levelSignFrames > 0) ++levelSignFrames;
     if (levelSignFrames > kLevelSignFrames) levelSignFrames = 0;
     // A seek's far frames start no sign: it would be over by the frame shown.
+    const int level = rules.level;
     if (level > levelSeen && !run->flags.farFromShown) {
         // TRANSLATORS: the sign over the field as the level rises; fits in 100 pixels as measured (drawn at 44)
-        levelSignText = Formatted(Tr("レベル %d"), level);
+        levelSignText = playwords::Formatted(Tr("レベル %d"), level);
         levelSignFrames = 1;
     }
     levelSeen = level;
 
-    const int toGo = std::max(0, level * kCellsPerLevel - vanishedCount);
+    const int toGo = std::max(0, level * kCellsPerLevel - rules.vanishedCount);
     if (toGo != progressShown) {
         progressShown = toGo;
         // TRANSLATORS: beside the level on the play screen: cleared cells still needed for the next level; fits in 90 pixels as measured (drawn at 11, over the level's label)
-        progressText = Formatted(Tr("あと%d"), toGo);
+        progressText = playwords::Formatted(Tr("あと%d"), toGo);
     }
 
-    if (!keptHere) return;
-    placeText.clear();
-    newRecordText.clear();
-    // TRANSLATORS: on the game-over show when the score takes the first place in the ranking; fits in 210 pixels as measured (drawn at 30)
-    if (rankingPlace == 1) newRecordText = Tr("新記録！");
-    // TRANSLATORS: on the game-over show, the place the game takes in the ranking (1 to 6); fits in 290 pixels as measured (drawn at 22)
-    if (rankingPlace > 0) placeText = Formatted(Tr("ランキング %d位"), rankingPlace);
-    const BoardAnswer& answer = run->Memory<BoardAnswer>();
-    // TRANSLATORS: on the game-over show and the ending, while the score board has not answered yet; fits in 450 pixels as measured (drawn at 14)
-    boardText = answer.state == BoardAnswer::Sending    ? Tr("スコアボードに送っています…")
-                : answer.state == BoardAnswer::Answered ? answer.line
-                                                        : std::string();
+    show.UpdateWords(*run);
 }
 
 void PlayScene::RenderLevelWords(Canvas& canvas) const {
+    using namespace playwords;
     if (progressText.empty()) return;
     // Over the level's label: the level's digits leave no room beside them.
-    progressWords->DrawCentred(532, 29, progressText.c_str(), WordsColor(), WordsEdge(), 255);
+    progressWords->DrawCentred(532, 29, progressText.c_str(), kWordsColor, kWordsEdge, 255);
     if (levelSignFrames > 0)
         signWords->DrawCentred(kFieldLeft + kCellSize * 7 / 2, kFieldTop + kCellSize * 3 - 22, levelSignText.c_str(),
-                               GoldColor(), GoldEdge(), WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
-}
-
-void PlayScene::RenderShowWords(Canvas& canvas) const {
-    if (!keptHere || !lineWords || showFrames < kShowWordsFrom || finaleDone) return;
-    const int alpha = WordsAlpha(showFrames - kShowWordsFrom, 0);
-    // A shade under the words, so that they read over the rain.
-    const int bottom =
-        304 + (newRecordText.empty() ? 0 : 38) + (placeText.empty() ? 0 : 30) + (boardText.empty() ? 0 : 22);
-    if (bottom > 304) {
-        SetBlendMode(1, alpha * 3 / 5);
-        DrawRectangle(120, 298, 520, bottom + 4, MakeColor(32, 8, 20), 1);
-        SetBlendMode(0, 255);
-    }
-    int y = 304;
-    if (!newRecordText.empty()) {
-        headlineWords->DrawCentred(320, y, newRecordText.c_str(), GoldColor(), GoldEdge(), alpha);
-        y += 38;
-    }
-    if (!placeText.empty()) {
-        lineWords->DrawCentred(320, y, placeText.c_str(), WordsColor(), WordsEdge(), alpha);
-        y += 30;
-    }
-    if (!boardText.empty()) smallWords->DrawCentred(320, y, boardText.c_str(), WordsColor(), WordsEdge(), alpha);
+                               kGoldColor, kGoldEdge, WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
 }

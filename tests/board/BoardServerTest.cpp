@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BoardTestSupport.h"
-#include "app/BotReplays.h"
+#include "game/BotReplays.h"
 #include "board/VerifyQueue.h"
 #include "core/SaveData.h"
 #include "support/TempWorkDir.h"
@@ -77,6 +77,11 @@ std::vector<Case> CasesFor(const std::string& label, const std::vector<uint8_t>&
         cases.push_back({label + " records after the game over", Gzip(longer), 422});
     }
     cases.push_back({label + " not gzip", plain, 422});
+    {
+        std::vector<uint8_t> trailed = file;  // what the game's reader would take as the end
+        trailed.insert(trailed.end(), {'x', 0, 0, 0});
+        cases.push_back({label + " bytes after the gzip stream", trailed, 422});
+    }
     return cases;
 }
 
@@ -226,6 +231,13 @@ TEST(BoardServer, OneGameIsOneEntryAndOnlyLiveRecordingsAreJudged) {
              const std::vector<uint8_t> rest = Gzip(std::vector<uint8_t>(plain.begin() + 500, plain.end()));
              two.insert(two.end(), rest.begin(), rest.end());
              return two;
+         }()},
+        {"followed by an empty gzip member",
+         [&] {
+             std::vector<uint8_t> then = file;
+             const std::vector<uint8_t> empty = Gzip({});
+             then.insert(then.end(), empty.begin(), empty.end());
+             return then;
          }()},
     };
     const struct {

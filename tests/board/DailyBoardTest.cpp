@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "BoardTestSupport.h"
-#include "app/BotReplays.h"
+#include "game/BotReplays.h"
 #include "app/online/DailyFetch.h"
 #include "board/DailyBoard.h"
 #include "core/DailySeed.h"

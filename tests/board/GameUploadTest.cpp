@@ -9,10 +9,10 @@
 
 #include "BoardTestSupport.h"
 #include "UploadQueueSupport.h"
-#include "app/BotReplays.h"
+#include "game/BotReplays.h"
 #include "app/online/OnlineUploads.h"
-#include "app/GameScenes.h"
-#include "app/Verify.h"
+#include "game/GameScenes.h"
+#include "game/Verify.h"
 #include "core/FinishedGame.h"
 #include "core/RunState.h"
 #include "platform/Headless.h"

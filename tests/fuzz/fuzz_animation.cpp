@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Animation animation(cache);
     if (animation.Open("dat\\fuzz.dat") != 1) std::abort();
-    for (int frame = 0; frame < kMaxFrames && animation.Frame(); ++frame) {
+    for (int frame = 0; frame < kMaxFrames && animation.Frame(CurrentPlatform()); ++frame) {
     }
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "FuzzSupport.h"
-#include "app/Verify.h"
+#include "game/Verify.h"
 #include "core/ReplayFormat.h"
 
 namespace {

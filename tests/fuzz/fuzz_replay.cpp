@@ -1,7 +1,11 @@
 // Arbitrary bytes as a dropped replay file: opened, then played frame by frame
 // to its end. Never a crash, never a hang; a refused file starts no playback.
+// The board's whole-file reading takes only files the game takes, and the same.
+#include <cstring>
+
 #include "FuzzSupport.h"
 #include "core/InputState.h"
+#include "core/ReplayFormat.h"
 
 namespace {
 
@@ -35,5 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (input->playingBack) {
         std::abort();
     }
+    ReplayData asGame, asBoard;
+    ReplayReadRules whole;
+    whole.whole = true;
+    const ReplayFault game = ReadReplay(data, size, &asGame, nullptr);
+    if (ReadReplay(data, size, &asBoard, nullptr, whole) == ReplayFault::None &&
+        (game != ReplayFault::None || asBoard.records != asGame.records ||
+         std::memcmp(asBoard.header, asGame.header, kReplayHeaderSize) != 0))
+        std::abort();
     return 0;
 }

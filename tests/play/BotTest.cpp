@@ -18,14 +18,14 @@ TEST_F(PlayTest, BotForeseesTheLineCellsOfEveryMove) {
                 for (int column = 0; column <= 5; ++column) {
                     SCOPED_TRACE(::testing::Message() << column << "," << row << " button " << direction);
                     scene->field->board = start;
-                    scene->mainGauge = kGaugeFull;
-                    scene->subGauge = kGaugeFull;
+                    scene->ArrangeRules().mainGauge = kGaugeFull;
+                    scene->ArrangeRules().subGauge = kGaugeFull;
                     const int expected = Bot::LineCellsAfter(*scene, BotMove{column, row, direction});
-                    const int vanishedBefore = scene->vanishedCount;
+                    const int vanishedBefore = scene->Rules().vanishedCount;
                     ClickGroup(column, row, direction);
-                    ASSERT_EQ(scene->state, kStateRotating);
-                    ASSERT_TRUE(RunUntil([&] { return scene->state != kStateRotating; }, 50));
-                    EXPECT_EQ(scene->vanishedCount - vanishedBefore, expected);
+                    ASSERT_EQ(scene->Rules().state, kStateRotating);
+                    ASSERT_TRUE(RunUntil([&] { return scene->Rules().state != kStateRotating; }, 50));
+                    EXPECT_EQ(scene->Rules().vanishedCount - vanishedBefore, expected);
                     movesWithLines += expected > 0 ? 1 : 0;
                     dropOutMovesWithLines += expected > 0 && row == 6 ? 1 : 0;
                     ASSERT_TRUE(RunToWaitInput());

@@ -238,7 +238,7 @@ private:
 
     int seed;
     std::mt19937& choices;
-    Field field;
+    Field field{TheRun().random};
     State state = State::Falling;
     int chain = 0;
     int fadeFrames = 0;

@@ -44,14 +44,14 @@ protected:
     }
 
     TestServices services;
-    Field field;
+    Field field{TheRun().random};
 };
 
 // ---- set-up and refills ----------------------------------------------------
 
 TEST_F(FieldTest, InitBuildsAnEmptyGridAndRefillFillsRowZeroOnly) {
     SeedRandom(77);
-    Field f;
+    Field f{TheRun().random};
     EXPECT_EQ(f.Columns(), 0);
     f.Init(7, 8, 0);
     EXPECT_EQ(f.Columns(), 7);
@@ -80,12 +80,13 @@ TEST_F(FieldTest, InitBuildsAnEmptyGridAndRefillFillsRowZeroOnly) {
 // The colour left out is drawn either way, so the random sequence does not
 // depend on progress; before the first ending it is always the seventh.
 TEST(FieldInit, ExcludedColourFollowsTheFlagAndAlwaysDraws) {
+    TestServices services;
     for (int flag : {0, 1}) {
         for (int seed = 1; seed <= 20; seed++) {
             SeedRandom(seed);
             const int drawn = RandomInt(5) + 2;
             SeedRandom(seed);
-            Field f;
+            Field f{TheRun().random};
             f.Init(7, 8, flag);
             EXPECT_EQ(f.excludedColor, flag ? drawn : 7) << flag;
             EXPECT_TRUE(DrewExactly(seed, 1));

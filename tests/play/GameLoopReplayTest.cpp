@@ -12,8 +12,8 @@
 
 #include <cstring>
 
-#include "app/GameScenes.h"
-#include "app/ReplayRunner.h"
+#include "game/GameScenes.h"
+#include "game/ReplayRunner.h"
 #include "core/Game.h"
 #include "core/RunState.h"
 #include "core/InputState.h"
@@ -52,10 +52,10 @@ struct PlayWatch {
             before = kStateStart;
         }
         if (!play) return;
-        if (play->state == kStateGameOver && result.gameOverFrame < 0) {
-            result = {play->score, play->maxChain, play->level, frame};
+        if (play->Rules().state == kStateGameOver && result.gameOverFrame < 0) {
+            result = {play->Rules().score, play->Rules().maxChain, play->Rules().level, frame};
         }
-        before = play->state;
+        before = play->Rules().state;
         ++frame;
     }
 };
@@ -124,7 +124,7 @@ QuickGame PlayQuickGame(const fs::path& dir, int startTime) {
             const int k = ticks / 2;
             headless::SetMouse(150 + 42 * (k * 3 % 7), 70 + 42 * (k * 5 % 7));
             const bool down = ticks % 3 == 0;
-            headless::SetButtons(!down ? 0 : (play->state == kStateGameOver || k % 3) ? 1 : 2);
+            headless::SetButtons(!down ? 0 : (play->Rules().state == kStateGameOver || k % 3) ? 1 : 2);
         } else {
             headless::SetQuitRequested(dynamic_cast<EndingScene*>(&scene) != nullptr);
         }
@@ -136,7 +136,7 @@ QuickGame PlayQuickGame(const fs::path& dir, int startTime) {
             previousBefore = stateBefore;
             return;
         }
-        if (stateBefore == kStateFalling && watch.play->state == kStateWaitInput) ++quick.lastFallPresses;
+        if (stateBefore == kStateFalling && watch.play->Rules().state == kStateWaitInput) ++quick.lastFallPresses;
         if (stateBefore == kStateWaitInput && previousBefore != kStateWaitInput) ++quick.firstWaitPresses;
         if (stateBefore == kStateRotating) ++quick.turnPresses;
         previousBefore = stateBefore;

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "ToolSupport.h"
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/Game.h"
 #include "core/RunState.h"
 #include "core/InputState.h"
@@ -154,7 +154,7 @@ protected:
                     device.Pause();
                 } else if (play->paused) {
                     // A player waits: a tap here would press one of the pause's buttons.
-                } else if (play->state == kStateGameOver) {
+                } else if (play->Rules().state == kStateGameOver) {
                     if (sceneFrames % 10 == 0) device.Press(NavAction::Confirm, sceneFrames / 10);
                 } else if (playFrames % 3 == 0) {
                     // Moves most of the time, a turn either way now and then.
@@ -181,18 +181,18 @@ protected:
             }
             const bool recorded = !pausedBefore;
             pausedBefore = play->paused != 0;
-            if (before == kStateWaitInput && play->state == kStateRotating) {
+            if (before == kStateWaitInput && play->Rules().state == kStateRotating) {
                 run.leftTurns += TheRun().input->leftPressed;
                 run.rightTurns += TheRun().input->rightPressed;
                 run.turnedAt.insert({TheRun().input->mouseX, TheRun().input->mouseY});
             }
-            if (recorded && play->state == kStateGameOver && run.gameOverFrame < 0) {
-                run.score = play->score;
-                run.maxChain = play->maxChain;
-                run.level = play->level;
+            if (recorded && play->Rules().state == kStateGameOver && run.gameOverFrame < 0) {
+                run.score = play->Rules().score;
+                run.maxChain = play->Rules().maxChain;
+                run.level = play->Rules().level;
                 run.gameOverFrame = playFrame;
             }
-            before = play->state;
+            before = play->Rules().state;
             if (recorded) ++playFrame;
         };
         game.Run();

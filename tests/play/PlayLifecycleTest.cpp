@@ -9,7 +9,7 @@
 
 #include "PlayTestSupport.h"
 #include "ToolSupport.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 #include "core/FinishedGame.h"
 #include "core/InputState.h"
 #include "core/SaveData.h"
@@ -63,15 +63,15 @@ TEST_F(PlayLifecycleTest, LosingFocusPausesAGameBeingPlayedAndOnlyPResumesIt) {
     Frame();
     EXPECT_EQ(scene->paused, 1);
     EXPECT_EQ(TheRun().input->recordingPaused, 1);
-    const int sub = scene->subGauge;
+    const int sub = scene->Rules().subGauge;
     headless::SetWindowActive(true);
     for (int i = 0; i < 20; ++i) Frame();
     EXPECT_EQ(scene->paused, 1) << "focus back is no resume";
-    EXPECT_EQ(scene->subGauge, sub);
+    EXPECT_EQ(scene->Rules().subGauge, sub);
     TapP();
     EXPECT_EQ(scene->paused, 0);
     Frame();
-    EXPECT_LT(scene->subGauge, sub);
+    EXPECT_LT(scene->Rules().subGauge, sub);
 }
 
 TEST_F(PlayLifecycleTest, TheSettingTurnsTheFocusPauseOff) {
@@ -90,7 +90,7 @@ TEST_F(PlayLifecycleTest, AReplayIsNeverPausedByFocusAndAFocusPausedGameVerifies
     StartGame(31);
     int frames = 0;
     bool pausedOnce = false;
-    while (scene && scene->state != kStateGameOver && frames++ < 100000) {
+    while (scene && scene->Rules().state != kStateGameOver && frames++ < 100000) {
         BotInput input = bot.Decide(*scene);
         headless::SetMouse(input.mouseX, input.mouseY);
         headless::SetButtons(input.buttons);
@@ -103,8 +103,8 @@ TEST_F(PlayLifecycleTest, AReplayIsNeverPausedByFocusAndAFocusPausedGameVerifies
         Frame();
     }
     ASSERT_TRUE(pausedOnce);
-    ASSERT_EQ(scene->state, kStateGameOver);
-    const int score = scene->score;
+    ASSERT_EQ(scene->Rules().state, kStateGameOver);
+    const int score = scene->Rules().score;
     while (!Successor() && frames++ < 100000) {
         headless::SetButtons(frames % 2);
         Frame();
@@ -141,8 +141,8 @@ TEST_F(PlayLifecycleTest, EndingTheProgramDuringTheShowKeepsTheFinishedGame) {
         // An idle game: the gauge alone ends it.
         StartGame();
         ASSERT_TRUE(RunToWaitInput());
-        ASSERT_TRUE(RunUntil([&] { return scene->state == kStateGameOver; }, 20000));
-        const int score = scene->score;
+        ASSERT_TRUE(RunUntil([&] { return scene->Rules().state == kStateGameOver; }, 20000));
+        const int score = scene->Rules().score;
         Frame();
         if (c.escape)
             headless::SetKey(kKeyEscape, true);
@@ -189,8 +189,8 @@ TEST_F(PlayLifecycleTest, TheSignShowsOnlyOnceTheShowTakesTheClick) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     EndTheGame();
-    ASSERT_EQ(scene->state, kStateGameOver);
-    while (scene->rainCount <= 30) {
+    ASSERT_EQ(scene->Rules().state, kStateGameOver);
+    while (scene->Show().RainCount() <= 30) {
         headless::ClearDrawLog();
         const bool takes = scene->ShowTakesClick();
         Frame();
@@ -234,8 +234,8 @@ TEST_F(PlayLifecycleTest, AFinishedGameIsKeptInItsGameOverFrameAndCountedOnce) {
 
         // An idle game, so that its replay plays back: the gauge alone ends it.
         StartGame();
-        ASSERT_TRUE(RunUntil([&] { return scene->state == kStateGameOver; }, 20000));
-        const int score = scene->score;
+        ASSERT_TRUE(RunUntil([&] { return scene->Rules().state == kStateGameOver; }, 20000));
+        const int score = scene->Rules().score;
         const auto keptOnDisk = [&] {
             SaveData onDisk;
             ASSERT_EQ(onDisk.Read(), 1);
@@ -305,12 +305,12 @@ TEST_F(PlayLifecycleTest, RInTheGameOverFrameKeepsNothing) {
     headless::SetKey(kKeyR, true);
     Frame();
     headless::SetKey(kKeyR, false);
-    scene->mainGauge = 1;
-    scene->subGauge = 0;
+    scene->ArrangeRules().mainGauge = 1;
+    scene->ArrangeRules().subGauge = 0;
     int state = -1;
     const auto handOver = runner->afterFrame;
     runner->afterFrame = [&, play = scene](Scene& s, int shown) {
-        if (&s == play) state = play->state;
+        if (&s == play) state = play->Rules().state;
         handOver(s, shown);
     };
     Frame();

@@ -64,9 +64,9 @@ TEST_F(PlayTest, FinishGameKeepsTheReplayByTheRuleOfTheSettingsFile) {
             for (RankingRecord& r : TheRun().saveData->ranking) r.score = 20000;
         StartGame();
         ASSERT_TRUE(RunToWaitInput());
-        scene->score = c.score;
-        scene->maxChain = 3;
-        scene->level = 2;
+        scene->ArrangeRules().score = c.score;
+        scene->ArrangeRules().maxChain = 3;
+        scene->ArrangeRules().level = 2;
 
         scene->FinishGame();
         EXPECT_EQ(SavedReplays(), c.saved);
@@ -80,11 +80,11 @@ TEST_F(PlayTest, FinishGameKeepsTheReplayByTheRuleOfTheSettingsFile) {
 TEST_F(PlayTest, FinishGameRecordsTheResultAndTheSpecialGameFlagBeforeWriting) {
     TheRun().saveData->gamesPlayed = 12;
     StartGame();
-    ASSERT_EQ(scene->specialGame, 1);
+    ASSERT_EQ(scene->Rules().specialGame, 1);
     ASSERT_TRUE(RunToWaitInput());
-    scene->score = 4321;
-    scene->maxChain = 5;
-    scene->level = 3;
+    scene->ArrangeRules().score = 4321;
+    scene->ArrangeRules().maxChain = 5;
+    scene->ArrangeRules().level = 3;
     scene->FinishGame();
     EXPECT_EQ(TheRun().saveData->gamesPlayed, 13);
     EXPECT_EQ(TheRun().saveData->specialGamePlayed, 1);

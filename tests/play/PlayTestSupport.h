@@ -12,7 +12,7 @@
 
 #include "../support/HeadlessSpy.h"
 #include "../support/TestServices.h"
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/RunState.h"
 #include "core/GameStart.h"
 #include "core/SceneRunner.h"
@@ -69,14 +69,14 @@ protected:
     }
 
     bool RunToWaitInput() {
-        return RunUntil([&] { return scene->state == kStateWaitInput; });
+        return RunUntil([&] { return scene->Rules().state == kStateWaitInput; });
     }
 
     // The main gauge down to its last unit and the small one empty: the next
     // frame, run here, ends the game.
     void EndTheGame() {
-        scene->mainGauge = 1;
-        scene->subGauge = 0;
+        scene->ArrangeRules().mainGauge = 1;
+        scene->ArrangeRules().subGauge = 0;
         Frame();
     }
 
@@ -85,9 +85,9 @@ protected:
     bool EndASpecialGame() {
         TheRun().saveData->gamesPlayed = 12;
         StartGame();
-        if (!scene || scene->specialGame != 1 || !RunToWaitInput()) return false;
+        if (!scene || scene->Rules().specialGame != 1 || !RunToWaitInput()) return false;
         EndTheGame();
-        return scene->state == kStateGameOver;
+        return scene->Rules().state == kStateGameOver;
     }
 
     // Mouse to (x, y) and one press of a button (1 left, 2 right), sampled

@@ -17,7 +17,7 @@
 #include "core/ReplayFormat.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "core/SaveData.h"
 #include "platform/Headless.h"
 #include "play/Bot.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +83,7 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
         runner = std::make_unique<SceneRunner>(pacer);
         scene = dynamic_cast<PlayScene*>(::StartGame(TheRun(), nullptr, replay.c_str()));
         ASSERT_NE(scene, nullptr);
-        scene->showAfterReplay = showAfterReplay;
+        if (showAfterReplay) scene->PlayOnIntoShow();
         runner->Continue(scene);
         PlayScene* play = scene;
         int gameOver = -1;
@@ -91,13 +91,13 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
         for (; frame < 3461 + 200; ++frame) {
             runner->Step();
             if (runner->Current() != play) break;  // handed over: the play scene is gone
-            if (gameOver < 0 && play->state == kStateGameOver) gameOver = frame;
+            if (gameOver < 0 && play->Rules().state == kStateGameOver) gameOver = frame;
         }
         if (showAfterReplay) {
             EXPECT_EQ(gameOver, 3461);
             EXPECT_EQ(runner->Current(), play);
             EXPECT_EQ(play->PendingScene(), nullptr);
-            EXPECT_GT(play->rainCount, 30);  // the show runs, far enough to take the click
+            EXPECT_GT(play->Show().RainCount(), 30);  // the show runs, far enough to take the click
             // A click through the watched show leaves it and keeps nothing either.
             for (int i = 0; i < 4 && runner->Current() == play; ++i) {
                 headless::SetButtons(i % 2);

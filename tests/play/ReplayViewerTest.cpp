@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PlayTestSupport.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 #include "app/ReplayViewer.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
@@ -43,15 +43,15 @@ Snapshot Take(const PlayScene& play) {
             s.cells.insert(s.cells.end(), {cell.color, cell.vanish, cell.fallOffset});
             s.slides.insert(s.slides.end(), {cell.slideX, cell.slideY, cell.fallSpeed});
         }
-    s.state = play.state;
-    s.mainGauge = play.mainGauge;
-    s.subGauge = play.subGauge;
-    s.score = play.score;
-    s.chain = play.chain;
-    s.maxChain = play.maxChain;
-    s.level = play.level;
-    s.vanishedCount = play.vanishedCount;
-    s.movesSinceVanish = play.movesSinceVanish;
+    s.state = play.Rules().state;
+    s.mainGauge = play.Rules().mainGauge;
+    s.subGauge = play.Rules().subGauge;
+    s.score = play.Rules().score;
+    s.chain = play.Rules().chain;
+    s.maxChain = play.Rules().maxChain;
+    s.level = play.Rules().level;
+    s.vanishedCount = play.Rules().vanishedCount;
+    s.movesSinceVanish = play.Rules().movesSinceVanish;
     s.records = TheRun().input->FrameNumber();
     s.random = RandomState();
     return s;
@@ -80,7 +80,7 @@ protected:
             if (!play) return;
             // The last frame's state, also of the frame that ends the game.
             last = Take(*play);
-            if (play->state == kStateGameOver && gameOver < 0) gameOver = viewer ? viewer->Played() : -2;
+            if (play->Rules().state == kStateGameOver && gameOver < 0) gameOver = viewer ? viewer->Played() : -2;
         };
         TheRun().input->CloseReplay();
         // The title that follows the game draws by its memories: both runs start from the same.

@@ -23,11 +23,11 @@ TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard) {
     EXPECT_EQ(TheRun().input->recordingPaused, 1);
     EXPECT_EQ(CountSound("waterdrop2.mp3"), 1);
 
-    int sub = scene->subGauge;
+    int sub = scene->Rules().subGauge;
     int recorded = TheRun().input->FrameNumber();
     headless::ClearDrawLog();
     for (int i = 0; i < 50; ++i) Frame();
-    EXPECT_EQ(scene->subGauge, sub);
+    EXPECT_EQ(scene->Rules().subGauge, sub);
     EXPECT_EQ(TheRun().input->FrameNumber(), recorded);  // no records while paused
     // Only the pause picture is drawn (and the game's cursor over it).
     int pictures = 0;
@@ -45,7 +45,7 @@ TEST_F(PlayTest, PauseStopsTheGameAndHidesTheBoard) {
     EXPECT_EQ(scene->paused, 0);
     EXPECT_EQ(TheRun().input->recordingPaused, 0);
     Frame();
-    EXPECT_LT(scene->subGauge, sub);
+    EXPECT_LT(scene->Rules().subGauge, sub);
 }
 
 TEST_F(PlayTest, PauseIsRefusedDuringPlayback) {
@@ -92,7 +92,7 @@ TEST_F(PlayTest, TapsOfPPauseAndResumeAndATapOfRLeaves) {
 TEST_F(PlayTest, RLeavesForTheTitleAndDeletesTheRecording) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->score = 12345;
+    scene->ArrangeRules().score = 12345;
     ASSERT_TRUE(std::filesystem::exists("Replay/ReplayData.tmp"));
 
     headless::SetKey(kKeyR, true);

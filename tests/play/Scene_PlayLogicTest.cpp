@@ -30,20 +30,20 @@ TEST(PlayDecay, TablesByLevel) {
 TEST_F(PlayTest, GameWithoutClicksEndsOnThe1334thGaugeTick) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->level = 1;
-    scene->mainGauge = 3333;
-    scene->subGauge = kGaugeFull;
+    scene->ArrangeRules().level = 1;
+    scene->ArrangeRules().mainGauge = 3333;
+    scene->ArrangeRules().subGauge = kGaugeFull;
     headless::SetMouse(0, 0);
     for (int tick = 1; tick <= 1333; ++tick) {
         Frame();
-        ASSERT_EQ(scene->state, kStateWaitInput) << "tick " << tick;
+        ASSERT_EQ(scene->Rules().state, kStateWaitInput) << "tick " << tick;
     }
-    EXPECT_EQ(scene->subGauge, 0);
-    EXPECT_EQ(scene->mainGauge, 3);
+    EXPECT_EQ(scene->Rules().subGauge, 0);
+    EXPECT_EQ(scene->Rules().mainGauge, 3);
     headless::ClearSoundLog();
     Frame();
-    EXPECT_EQ(scene->state, kStateGameOver);
-    ASSERT_NE(scene->gameOverSign, nullptr);
+    EXPECT_EQ(scene->Rules().state, kStateGameOver);
+    ASSERT_TRUE(scene->Show().Started());
     EXPECT_EQ(TheRun().input->IsRecording(), 0);
     const auto& sounds = headless::SoundLog();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "music bgm\\tamsi04.mp3"), sounds.end());
@@ -52,35 +52,35 @@ TEST_F(PlayTest, GameWithoutClicksEndsOnThe1334thGaugeTick) {
 TEST_F(PlayTest, ChainsRunAcrossTurnsAndResetAfterATurnWithoutALine) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->chain = 1;  // as after a one-step opening cascade
-    scene->maxChain = 0;
-    scene->score = 0;
-    scene->movesSinceVanish = 0;
+    scene->ArrangeRules().chain = 1;  // as after a one-step opening cascade
+    scene->ArrangeRules().maxChain = 0;
+    scene->ArrangeRules().score = 0;
+    scene->ArrangeRules().movesSinceVanish = 0;
 
     SetBoard(kLineBoard);
     ClickGroup(0, 5);
     ASSERT_TRUE(RunToWaitInput());
-    EXPECT_EQ(scene->chain, 2);
-    EXPECT_EQ(scene->score, 20);  // a line of 4 at chain number 2, level 1
+    EXPECT_EQ(scene->Rules().chain, 2);
+    EXPECT_EQ(scene->Rules().score, 20);  // a line of 4 at chain number 2, level 1
 
     SetBoard(kLineBoard);
     ClickGroup(0, 5);
     ASSERT_TRUE(RunToWaitInput());
-    EXPECT_EQ(scene->chain, 3);
-    EXPECT_EQ(scene->score, 50);
-    EXPECT_EQ(scene->maxChain, 3);
+    EXPECT_EQ(scene->Rules().chain, 3);
+    EXPECT_EQ(scene->Rules().score, 50);
+    EXPECT_EQ(scene->Rules().maxChain, 3);
 
     SetBoard(BlockerBoard());
     ClickGroup(3, 1, 2);
     ASSERT_TRUE(RunToWaitInput());
-    EXPECT_EQ(scene->chain, 0);
+    EXPECT_EQ(scene->Rules().chain, 0);
 
     SetBoard(kLineBoard);
     ClickGroup(0, 5);
     ASSERT_TRUE(RunToWaitInput());
-    EXPECT_EQ(scene->chain, 1);
-    EXPECT_EQ(scene->score, 60);
-    EXPECT_EQ(scene->maxChain, 3);
+    EXPECT_EQ(scene->Rules().chain, 1);
+    EXPECT_EQ(scene->Rules().score, 60);
+    EXPECT_EQ(scene->Rules().maxChain, 3);
 }
 
 TEST_F(PlayTest, TimeBonusOnlyWithoutWastedTurnsButTheSubGaugeAlwaysRefills) {
@@ -92,27 +92,27 @@ TEST_F(PlayTest, TimeBonusOnlyWithoutWastedTurnsButTheSubGaugeAlwaysRefills) {
         SCOPED_TRACE(c.wastedTurns);
         StartGame();
         ASSERT_TRUE(RunToWaitInput());
-        scene->chain = 0;
-        scene->movesSinceVanish = 0;
+        scene->ArrangeRules().chain = 0;
+        scene->ArrangeRules().movesSinceVanish = 0;
         for (int i = 0; i < c.wastedTurns; ++i) {
             SetBoard(BlockerBoard());
             ClickGroup(3, 1);
             ASSERT_TRUE(RunToWaitInput());
         }
-        scene->mainGauge = 5000;
-        scene->subGauge = 4000;  // above 0: the ticks leave mainGauge alone
+        scene->ArrangeRules().mainGauge = 5000;
+        scene->ArrangeRules().subGauge = 4000;  // above 0: the ticks leave mainGauge alone
         scene->flashFrames = 0;
         SetBoard(kLineBoard);
         headless::ClearSoundLog();
         ClickGroup(0, 5);
-        ASSERT_TRUE(RunUntil([&] { return scene->state == kStateVanishing; }, 20));
-        EXPECT_EQ(scene->chain, 1);
-        EXPECT_EQ(scene->mainGauge, 5000 + c.bonus);
-        EXPECT_EQ(scene->subGauge, kGaugeFull);
+        ASSERT_TRUE(RunUntil([&] { return scene->Rules().state == kStateVanishing; }, 20));
+        EXPECT_EQ(scene->Rules().chain, 1);
+        EXPECT_EQ(scene->Rules().mainGauge, 5000 + c.bonus);
+        EXPECT_EQ(scene->Rules().subGauge, kGaugeFull);
         EXPECT_EQ(CountSound("decide10.wav"), c.bonus ? 1 : 0);
         EXPECT_EQ(CountSound("se04.wav"), 1);
         EXPECT_EQ(scene->flashFrames > 0, c.bonus > 0);
-        EXPECT_EQ(scene->movesSinceVanish, 0);
+        EXPECT_EQ(scene->Rules().movesSinceVanish, 0);
         Frame();  // the bonus picture shows from the next frame on
         EXPECT_EQ(scene->heroineA->image, c.bonus ? TheRun().pictures.playNel3Image : TheRun().pictures.playNelImage);
     }
@@ -134,19 +134,19 @@ TEST_F(PlayTest, LevelRisesByLineCellsAndMayJump) {
     ASSERT_TRUE(RunToWaitInput());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vanishedCount);
-        scene->level = c.levelBefore;
-        scene->vanishedCount = c.vanishedCount;
-        scene->mainGauge = c.gaugeBefore;
-        scene->state = kStateVanishing;  // nothing is fading: the step ends at once
+        scene->ArrangeRules().level = c.levelBefore;
+        scene->ArrangeRules().vanishedCount = c.vanishedCount;
+        scene->ArrangeRules().mainGauge = c.gaugeBefore;
+        scene->ArrangeRules().state = kStateVanishing;  // nothing is fading: the step ends at once
         headless::ClearSoundLog();
         scene->StateVanishing();
-        EXPECT_EQ(scene->state, kStateFalling);
-        EXPECT_EQ(scene->level, c.level);
+        EXPECT_EQ(scene->Rules().state, kStateFalling);
+        EXPECT_EQ(scene->Rules().level, c.level);
         EXPECT_EQ(CountSound("quiz1.wav"), c.quizSounds);
-        EXPECT_EQ(scene->mainGauge, c.gauge);
+        EXPECT_EQ(scene->Rules().mainGauge, c.gauge);
         if (c.quizSounds) {
-            EXPECT_EQ(scene->mainDecay, MainDecay(c.level));
-            EXPECT_EQ(scene->subDecay, SubDecay(c.level));
+            EXPECT_EQ(scene->Rules().mainDecay, MainDecay(c.level));
+            EXPECT_EQ(scene->Rules().subDecay, SubDecay(c.level));
             EXPECT_EQ(scene->field->colorCount, 5);
         }
     }
@@ -155,35 +155,35 @@ TEST_F(PlayTest, LevelRisesByLineCellsAndMayJump) {
 TEST_F(PlayTest, Level100EndsTheGameAtTheNextTick) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->level = 100;
-    scene->mainGauge = kGaugeFull;
-    scene->subGauge = kGaugeFull;
+    scene->ArrangeRules().level = 100;
+    scene->ArrangeRules().mainGauge = kGaugeFull;
+    scene->ArrangeRules().subGauge = kGaugeFull;
     Frame();
-    EXPECT_EQ(scene->state, kStateGameOver);
+    EXPECT_EQ(scene->Rules().state, kStateGameOver);
 }
 
 TEST_F(PlayTest, StallTakesItsLengthFromTheMainGauge) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->mainGauge = 5000;
-    scene->subGauge = kGaugeFull;
+    scene->ArrangeRules().mainGauge = 5000;
+    scene->ArrangeRules().subGauge = kGaugeFull;
     headless::AdvanceTime(1500 - kFramePeriodMs);
     Frame();  // with the frame's own period, a gap of 1.5 s before the sample: stallMs 3500
     ASSERT_EQ(TheRun().input->stallMs, 3500);
-    EXPECT_EQ(scene->mainGauge, 5000);
+    EXPECT_EQ(scene->Rules().mainGauge, 5000);
     Frame();
-    EXPECT_EQ(scene->mainGauge, 1500);
+    EXPECT_EQ(scene->Rules().mainGauge, 1500);
     Frame();  // the stall counts once
-    EXPECT_EQ(scene->mainGauge, 1500);
-    EXPECT_EQ(scene->state, kStateWaitInput);
+    EXPECT_EQ(scene->Rules().mainGauge, 1500);
+    EXPECT_EQ(scene->Rules().state, kStateWaitInput);
 
     // A negative stall (a wrapped value, as a replay from before the live
     // clamp may hold) is taken as it stands, so such a replay plays as recorded.
     TheRun().input->stallMs = -30000;
-    const int before = scene->mainGauge;
+    const int before = scene->Rules().mainGauge;
     scene->RunFrame();
-    EXPECT_GT(scene->mainGauge, before + 29000);
-    EXPECT_EQ(scene->state, kStateWaitInput);
+    EXPECT_GT(scene->Rules().mainGauge, before + 29000);
+    EXPECT_EQ(scene->Rules().state, kStateWaitInput);
 }
 
 TEST_F(PlayTest, HoverGroupByTruncatingDivision) {
@@ -209,19 +209,19 @@ TEST_F(PlayTest, ClicksOutsideTheFieldOrAtTheGameOverTurnNothing) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     SetBoard(kLineBoard);
-    scene->movesSinceVanish = 0;
+    scene->ArrangeRules().movesSinceVanish = 0;
     Press(150, 322, 1);  // column -1
     Frame();
-    EXPECT_EQ(scene->state, kStateWaitInput);
-    EXPECT_EQ(scene->movesSinceVanish, 0);
+    EXPECT_EQ(scene->Rules().state, kStateWaitInput);
+    EXPECT_EQ(scene->Rules().movesSinceVanish, 0);
     Press(192, 90, 2);  // above the field
-    EXPECT_EQ(scene->state, kStateWaitInput);
+    EXPECT_EQ(scene->Rules().state, kStateWaitInput);
 
     // The tick that ends the game comes before the click in the same frame.
-    scene->mainGauge = 1;
-    scene->subGauge = 0;
+    scene->ArrangeRules().mainGauge = 1;
+    scene->ArrangeRules().subGauge = 0;
     ClickGroup(0, 5);
-    EXPECT_EQ(scene->state, kStateGameOver);
-    EXPECT_EQ(scene->movesSinceVanish, 0);
+    EXPECT_EQ(scene->Rules().state, kStateGameOver);
+    EXPECT_EQ(scene->Rules().movesSinceVanish, 0);
     EXPECT_EQ(scene->field->CellAt(0, 6).color, 1);
 }

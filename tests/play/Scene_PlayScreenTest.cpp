@@ -33,8 +33,8 @@ int CountImage(int image) {
 TEST_F(PlayTest, GaugeBarsAreScaledTo273Pixels) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
-    scene->mainGauge = kGaugeFull;
-    scene->subGauge = 36;  // 36 * 273 / 10000 = 0
+    scene->ArrangeRules().mainGauge = kGaugeFull;
+    scene->ArrangeRules().subGauge = 36;  // 36 * 273 / 10000 = 0
     headless::ClearDrawLog();
     scene->Update();
     scene->Render(TestCanvas());
@@ -106,7 +106,7 @@ TEST_F(PlayTest, SelectionTicksOnlyWhenItMovesToAnotherGroup) {
     EXPECT_EQ(CountImage(scene->selectedImage), 0);
     EXPECT_EQ(drawAt(214, 131), 1);  // back in: the frame moved
 
-    scene->mainGauge = 0;  // time is up: no frame at all
+    scene->ArrangeRules().mainGauge = 0;  // time is up: no frame at all
     EXPECT_EQ(drawAt(300, 300), 0);
     EXPECT_EQ(CountImage(scene->selectedImage), 0);
 }
@@ -155,7 +155,7 @@ TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks) {
     StartGame();
     ASSERT_TRUE(RunToWaitInput());
     EndTheGame();
-    ASSERT_EQ(scene->state, kStateGameOver);
+    ASSERT_EQ(scene->Rules().state, kStateGameOver);
     headless::SetLoggingEnabled(false);
 
     // A click on the field every other frame: turns nothing, and finishes
@@ -164,14 +164,14 @@ TEST_F(PlayTest, GameOverShowTakesAClickOnlyAfter30RainBlocks) {
     int lastRain = -1;
     for (int frames = 0; frames < 5000; ++frames) {
         const bool press = TheRun().input->leftPressed;
-        const int rain = scene->rainCount;
+        const int rain = scene->Show().RainCount();
         headless::SetButtons(press ? 0 : 1);
         Frame();
         if (Successor()) {
             lastRain = rain;
             break;
         }
-        ASSERT_EQ(scene->state, kStateGameOver);
+        ASSERT_EQ(scene->Rules().state, kStateGameOver);
         ASSERT_FALSE(press && rain > 30) << "rain " << rain;
     }
     EXPECT_GT(lastRain, 30);
@@ -185,16 +185,16 @@ TEST_F(PlayTest, OrdinaryRainStopsAt301BlocksTheLastOneSpecial) {
     ASSERT_TRUE(RunToWaitInput());
     EndTheGame();
     headless::SetLoggingEnabled(false);
-    ASSERT_TRUE(RunUntil([&] { return scene->rainCount == 301; }, 100000));
+    ASSERT_TRUE(RunUntil([&] { return scene->Show().RainCount() == 301; }, 100000));
     for (int i = 0; i < 300; ++i) {
-        int image = scene->rainBlocks[i]->image;
+        int image = scene->Show().RainBlock(i).image;
         EXPECT_TRUE(image >= TheRun().pictures.blockImages[2] && image <= TheRun().pictures.blockImages[6]) << i;
     }
-    int last = scene->rainBlocks[300]->image;
+    int last = scene->Show().RainBlock(300).image;
     EXPECT_TRUE(last == TheRun().pictures.blockImages[8] || last == TheRun().pictures.blockImages[9] ||
                 last == TheRun().pictures.blockImages[10]);
     for (int i = 0; i < 1000; ++i) Frame();
-    EXPECT_EQ(scene->rainCount, 301);
+    EXPECT_EQ(scene->Show().RainCount(), 301);
 }
 
 TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
@@ -209,12 +209,12 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
         headless::SetButtons(TheRun().input->leftPressed ? 0 : 1);
         Frame();
     };
-    while (!scene->finaleDone) {
+    while (!scene->Show().FinaleDone()) {
         clickingFrame();
         ASSERT_EQ(Successor(), nullptr);
-        ASSERT_LE(scene->rainCount, 701);
+        ASSERT_LE(scene->Show().RainCount(), 701);
     }
-    EXPECT_EQ(scene->rainCount, 701);
+    EXPECT_EQ(scene->Show().RainCount(), 701);
     EXPECT_EQ(CountSound("kya.wav"), 1);
     const auto& sounds = headless::SoundLog();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "stop"), sounds.end());
@@ -223,9 +223,9 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
 
     bool sawBlack = false;
     int finishedAt = -1;
-    while (finishedAt < 0 && scene->finaleFrames < 1000) {
+    while (finishedAt < 0 && scene->Show().FinaleFrames() < 1000) {
         const bool press = TheRun().input->leftPressed;
-        const int drawnAt = scene->finaleFrames;  // the count the frame draws with
+        const int drawnAt = scene->Show().FinaleFrames();  // the count the frame draws with
         headless::SetLoggingEnabled(drawnAt == 200);
         headless::ClearDrawLog();
         clickingFrame();
@@ -234,7 +234,7 @@ TEST_F(PlayTest, SpecialShowTakesAClickOnly500FramesAfterTheFinale) {
             break;
         }
         ASSERT_FALSE(press && drawnAt > 500) << drawnAt;
-        if (scene->finaleFrames == 201) {
+        if (scene->Show().FinaleFrames() == 201) {
             const DrawCall* black = FindRectangleAt(0);
             sawBlack = black && black->x2 == 640 && black->y2 == 480 && black->color == MakeColor(0, 0, 0);
         }

@@ -40,7 +40,7 @@ protected:
     std::vector<std::string> ShowWordsFor(int score) {
         StartGame();
         if (!RunToWaitInput()) return {};
-        scene->score = score;
+        scene->ArrangeRules().score = score;
         EndTheGame();
         headless::SetLoggingEnabled(false);
         for (int i = 0; i < 60; ++i) Frame();
@@ -128,11 +128,11 @@ TEST_F(PlayWordsTest, LevelSignShowsForAboutASecondWhenTheLevelRises) {
     auto signShown = [] { return DrewAnyStartingWith(WordsDrawn(), "レベル"); };
 
     // A vanish that does not reach the next level: no sign.
-    scene->vanishedCount = 24;
-    scene->state = kStateVanishing;
+    scene->ArrangeRules().vanishedCount = 24;
+    scene->ArrangeRules().state = kStateVanishing;
     scene->StateVanishing();
-    ASSERT_EQ(scene->level, 1);
-    scene->state = kStateWaitInput;
+    ASSERT_EQ(scene->Rules().level, 1);
+    scene->ArrangeRules().state = kStateWaitInput;
     for (int i = 0; i < 3; ++i) {
         headless::ClearDrawLog();
         Frame();
@@ -141,11 +141,11 @@ TEST_F(PlayWordsTest, LevelSignShowsForAboutASecondWhenTheLevelRises) {
     EXPECT_TRUE(Drew(WordsDrawn(), "あと1"));
 
     // The level rises (two levels at once): one sign with the new level.
-    scene->vanishedCount = 55;
-    scene->state = kStateVanishing;
+    scene->ArrangeRules().vanishedCount = 55;
+    scene->ArrangeRules().state = kStateVanishing;
     scene->StateVanishing();
-    ASSERT_EQ(scene->level, 3);
-    scene->state = kStateWaitInput;
+    ASSERT_EQ(scene->Rules().level, 3);
+    scene->ArrangeRules().state = kStateWaitInput;
     int framesShown = 0;
     for (int i = 0; i < 100; ++i) {
         headless::ClearDrawLog();

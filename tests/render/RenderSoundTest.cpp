@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/RunState.h"
 #include "core/GameStart.h"
 #include "core/SaveData.h"

@@ -43,11 +43,11 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
             if (swapped) {
                 bot = std::make_unique<Bot>("greedy", 200);
                 games.emplace_back();
-                games.back().special = play->specialGame;
+                games.back().special = play->Rules().specialGame;
             }
-            if (play->state == kStateGameOver) {
-                games.back().finale |= play->finaleDone;
-                games.back().score = play->score;
+            if (play->Rules().state == kStateGameOver) {
+                games.back().finale |= play->Show().FinaleDone();
+                games.back().score = play->Rules().score;
                 input.buttons = sceneFrames % 2;  // click through the show
             } else {
                 input = bot->Decide(*play);

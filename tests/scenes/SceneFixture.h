@@ -12,7 +12,7 @@
 
 #include "../support/HeadlessSpy.h"
 #include "../support/TestServices.h"
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/RunState.h"
 #include "core/SceneFactory.h"
 #include "core/SceneRunner.h"

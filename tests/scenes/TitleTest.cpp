@@ -7,7 +7,7 @@
 #include "objects/Obj_Ranking.h"
 #include "platform/Keys.h"
 #include "play/Bot.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 
 namespace {
 

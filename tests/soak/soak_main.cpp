@@ -32,7 +32,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/Game.h"
 #include "core/RunState.h"
 #include "core/InputState.h"
@@ -122,7 +122,7 @@ public:
         Move m;
         if (auto* play = dynamic_cast<PlayScene*>(scene)) {
             if (swapped) bot = std::make_unique<Bot>("greedy", 200);
-            if (play->state == kStateGameOver) {
+            if (play->Rules().state == kStateGameOver) {
                 m.buttons = sceneFrames % 2;  // click through the show
             } else {
                 BotInput in = bot->Decide(*play);
@@ -471,6 +471,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<SdlPlatform> sdl;
     if (options.window) {
         sdl = std::make_unique<SdlPlatform>();
+        run.platform = &CurrentPlatform();  // the window's, installed only now
     } else {
         SelectBackend(Backend::Headless);
         headless::Reset();

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/BotReplays.h"
-#include "app/Verify.h"
+#include "game/BotReplays.h"
+#include "game/Verify.h"
 #include "core/SaveData.h"
 #include "support/ReplayBytes.h"
 #include "support/TestServices.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/RunState.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
                      state.input->OpenFailure().c_str());
         return 2;
     }
-    play->showAfterReplay = 1;
+    play->PlayOnIntoShow();
     runner.Continue(play);
 
     std::vector<uint32_t> pixels;

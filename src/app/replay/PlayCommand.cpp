@@ -14,11 +14,11 @@
 #include <string>
 #include <system_error>
 
-#include "PlayServices.h"
+#include "game/PlayServices.h"
 #include "core/RunState.h"
 #include "core/SaveData.h"
 #include "play/Bot.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 
 namespace fs = std::filesystem;
 

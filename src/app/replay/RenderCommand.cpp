@@ -22,11 +22,11 @@
 #include <utility>
 #include <vector>
 
-#include "PlayServices.h"
+#include "game/PlayServices.h"
 #include "core/RunState.h"
 #include "RenderProcess.h"
 #include "RenderProgress.h"
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 #include "app/start/Places.h"
 
 namespace fs = std::filesystem;

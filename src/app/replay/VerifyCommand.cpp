@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Verify.h"
+#include "game/Verify.h"
 #include "core/ReplayFormat.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ReplayRunner.h"  // ReplayRun, kReplayFrameCap
+#include "game/ReplayRunner.h"  // ReplayRun, kReplayFrameCap
 
 struct VerifyLimits {
     long long maxFrames = kReplayFrameCap;  // play-scene frames

@@ -1,4 +1,4 @@
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 
 #include "core/RunState.h"
 #include "play/Scene_Play.h"

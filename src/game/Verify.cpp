@@ -1,10 +1,10 @@
-#include "app/Verify.h"
+#include "game/Verify.h"
 
 #include <algorithm>
 #include <ctime>
 #include <vector>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
 #include "core/LiveRecording.h"

@@ -1,4 +1,4 @@
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 
 #include "core/GameStart.h"
 #include "core/InputState.h"
@@ -16,9 +16,9 @@ namespace {
 constexpr long long kShowFrameCap = 20000;
 
 void TakeResult(const PlayScene& play, int* score, int* maxChain, int* level) {
-    *score = play.score;
-    *maxChain = play.maxChain;
-    *level = play.level;
+    *score = play.Rules().score;
+    *maxChain = play.Rules().maxChain;
+    *level = play.Rules().level;
 }
 
 }  // namespace
@@ -55,9 +55,9 @@ ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
         if (&scene != play) return;
         result.frames = input.FrameNumber();
         TakeResult(*play, &result.score, &result.maxChain, &result.level);
-        if (play->state == kStateGameOver && result.gameOverFrame < 0) {
+        if (play->Rules().state == kStateGameOver && result.gameOverFrame < 0) {
             result.gameOverFrame = static_cast<int>(frame);
-            result.events = play->events;
+            result.events = play->Rules().events;
         }
     };
     runner.Continue(play);
@@ -97,7 +97,7 @@ BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap, int r
     InputFeed feed = [&](Scene& scene) {
         if (&scene != play) return;
         BotInput input;
-        if (play->state == kStateGameOver)
+        if (play->Rules().state == kStateGameOver)
             input.buttons = showFrames % 2 == 0 ? 1 : 0;
         else
             input = bot.Decide(*play);
@@ -108,11 +108,11 @@ BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap, int r
     SceneRunner runner(pacer, feed);
     runner.afterFrame = [&](Scene& scene, int) {
         if (&scene != play) return;
-        if (play->state == kStateGameOver && game.gameOverFrame < 0) {
+        if (play->Rules().state == kStateGameOver && game.gameOverFrame < 0) {
             game.gameOverFrame = static_cast<int>(frame);
             game.frames = input.FrameNumber();
             TakeResult(*play, &game.score, &game.maxChain, &game.level);
-            game.specialGame = play->specialGame;
+            game.specialGame = play->Rules().specialGame;
         }
         if (game.gameOverFrame >= 0) ++showFrames;
         finished = play->GetNextScene() != nullptr;

@@ -1,4 +1,4 @@
-#include "app/BotReplays.h"
+#include "game/BotReplays.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/RunState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"

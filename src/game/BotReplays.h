@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/ReplayRunner.h"
+#include "game/ReplayRunner.h"
 
 struct BotReplay {
     std::vector<uint8_t> bytes;  // the .rpy file as the game wrote it

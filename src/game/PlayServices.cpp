@@ -1,6 +1,6 @@
-#include "PlayServices.h"
+#include "game/PlayServices.h"
 
-#include "app/GameScenes.h"
+#include "game/GameScenes.h"
 #include "core/RunState.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
