@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "scenes/Animation.h"
 
@@ -39,7 +40,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zelm-scriptcheck SCRIPT\n");
         return 2;
     }
-    Animation script;
+    HeadlessPlatform headless;
+    Platform& platform = headless.GetPlatform();
+    Animation script(platform);
     if (!script.Open(argv[1])) {
         std::fprintf(stderr, "zelm-scriptcheck: cannot open %s\n", argv[1]);
         return 2;
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     int frame = 0;
     // A script that never ends is a fault too; an hour of frames is far beyond any story.
     for (; frame < 144000; ++frame) {
-        const int running = script.Frame(CurrentPlatform());
+        const int running = script.Frame(platform);
         std::string objects;
         std::map<const ScriptText*, Shown> now;
         for (const auto& object : script.Objects()) {

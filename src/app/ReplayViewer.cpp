@@ -47,11 +47,14 @@ const ViewerKey kViewerKeys[kViewerKeyCount] = {
 };
 
 ReplayViewer::ReplayViewer(RunState& run, SceneRunner& runner, ViewerPacer& pacer)
-    : run(run), runner(runner), pacer(pacer) {}
+    : run(run), runner(runner), pacer(pacer) {
+    runner.overlay = this;
+}
 
 ReplayViewer::~ReplayViewer() {
     End();
-    SuppressSoundEffects(0);
+    if (runner.overlay == this) runner.overlay = nullptr;
+    run.platform->SuppressSoundEffects(0);
     pacer.held = false;
 }
 
@@ -61,7 +64,8 @@ const char* ReplayViewer::SpeedName(int index) {
 }
 
 bool ReplayViewer::OverlayShown() const {
-    return play && static_cast<uint32_t>(GetTickMs()) - static_cast<uint32_t>(lastInputTick) < kViewerOverlayMs;
+    return play &&
+           static_cast<uint32_t>(run.platform->GetTickMs()) - static_cast<uint32_t>(lastInputTick) < kViewerOverlayMs;
 }
 
 int ReplayViewer::Frame() {
@@ -96,21 +100,22 @@ void ReplayViewer::Begin(PlayScene* scene) {
     speed = kViewerSpeedNormal;
     slowCount = 0;
     paused = stepWanted = redrawWanted = false;
-    for (int i = 0; i < kViewerKeyCount; ++i) keysWere[i] = IsKeyDown(kViewerKeys[i].scanCode) == 1;
-    buttonsWere = GetMouseButtons();
-    GetMousePosition(&mouseXWas, &mouseYWas);
+    overlayOnFrame = false;
+    Platform& platform = *run.platform;
+    for (int i = 0; i < kViewerKeyCount; ++i) keysWere[i] = platform.IsKeyDown(kViewerKeys[i].scanCode) == 1;
+    buttonsWere = platform.GetMouseButtons();
+    platform.GetMousePosition(&mouseXWas, &mouseYWas);
     Touch();
-    SetPresentOverlay(&ReplayViewer::DrawOverlayOf, this);
 }
 
 void ReplayViewer::End() {
     if (!play) return;
     play = nullptr;
     paused = false;
-    SetPresentOverlay(nullptr, nullptr);
+    overlayOnFrame = false;
 }
 
-void ReplayViewer::Touch() { lastInputTick = GetTickMs(); }
+void ReplayViewer::Touch() { lastInputTick = run.platform->GetTickMs(); }
 
 void ReplayViewer::SetSpeed(int index) {
     Touch();
@@ -153,17 +158,18 @@ void ReplayViewer::Show(long long frame) {
 
 // Only a new press counts; the game never sees these keys.
 int ReplayViewer::ReadControls() {
+    Platform& platform = *run.platform;
     int pressed[kViewerKeyCount];
     bool any = false;
     for (int i = 0; i < kViewerKeyCount; ++i) {
-        const int down = IsKeyDown(kViewerKeys[i].scanCode) == 1;
+        const int down = platform.IsKeyDown(kViewerKeys[i].scanCode) == 1;
         pressed[i] = down && !keysWere[i];
         keysWere[i] = down;
         any = any || pressed[i];
     }
     int mouseX = 0, mouseY = 0;
-    GetMousePosition(&mouseX, &mouseY);
-    const int buttons = GetMouseButtons();
+    platform.GetMousePosition(&mouseX, &mouseY);
+    const int buttons = platform.GetMouseButtons();
     const bool click = (buttons & 1) && !(buttonsWere & 1);
     buttonsWere = buttons;
     if (mouseX != mouseXWas || mouseY != mouseYWas || click) Touch();
@@ -210,11 +216,15 @@ void ReplayViewer::Apply(const ViewerKey& key) {
 }
 
 int ReplayViewer::RunStep(bool hidden, bool silent) {
-    SuppressSoundEffects(silent ? 1 : 0);
+    Platform& platform = *run.platform;
+    // The picture this frame shows has the overlay or not; a paused viewer
+    // draws the frame again when that changes.
+    if (!hidden) overlayOnFrame = OverlayShown();
+    platform.SuppressSoundEffects(silent ? 1 : 0);
     pacer.held = true;
     const int alive = runner.Step(!hidden);
     pacer.held = false;
-    SuppressSoundEffects(0);
+    platform.SuppressSoundEffects(0);
     ++played;
     if (!hidden) redrawWanted = false;  // a fresh picture is shown
     if (!alive) programEnded = 1;
@@ -225,8 +235,9 @@ int ReplayViewer::RunStep(bool hidden, bool silent) {
 // The frames of one shown frame. Paused, only a step, a redraw for the
 // overlay, or a frame for R or Escape (so they keep their meaning) run.
 int ReplayViewer::Advance() {
+    Platform& platform = *run.platform;
     const bool silent = speed > kViewerSpeedNormal + 1;
-    const int rDown = IsKeyDown(kKeyR) == 1;
+    const int rDown = platform.IsKeyDown(kKeyR) == 1;
     const bool rChanged = rDown != rWas;
     rWas = rDown;
     if (paused) {
@@ -234,8 +245,9 @@ int ReplayViewer::Advance() {
             stepWanted = false;
             return RunStep(false, silent);
         }
-        if ((IsKeyDown(kKeyEscape) == 1 && IsWindowActive() != 0) || rChanged) return RunStep(false, true);
-        if (redrawWanted || OverlayShown() != overlayDrawn) {
+        if ((platform.IsKeyDown(kKeyEscape) == 1 && platform.IsWindowActive() != 0) || rChanged)
+            return RunStep(false, true);
+        if (redrawWanted || OverlayShown() != overlayOnFrame) {
             // The shown frame again, from the start: nothing is kept of a picture.
             redrawWanted = false;
             Show(played);
@@ -260,7 +272,7 @@ int ReplayViewer::Advance() {
 // came and went meanwhile is latched for the next look, as in a game.
 void ReplayViewer::Idle() {
     if (SceneRunner::PumpEvents()) programEnded = 1;
-    EndUnseenFrame();
+    run.platform->EndUnseenFrame();
 }
 
 bool ReplayViewer::Restart() {
@@ -281,28 +293,27 @@ bool ReplayViewer::Restart() {
     return true;
 }
 
-void ReplayViewer::DrawOverlayOf(void* viewer) { static_cast<ReplayViewer*>(viewer)->DrawOverlay(); }
-
-// Drawn by PresentFrame over the finished picture; the platform gives the
-// game's blend state back afterwards.
-void ReplayViewer::DrawOverlay() {
-    overlayDrawn = OverlayShown();
-    if (!overlayDrawn) return;
+// Over the finished picture, last; the game's blend state is given back.
+void ReplayViewer::Render(Canvas& canvas) const {
+    if (!play || !overlayOnFrame) return;
+    int blendMode = 0, blendValue = 255;
+    canvas.GetBlendMode(&blendMode, &blendValue);
     const unsigned int white = MakeColor(255, 255, 255);
     const unsigned int black = MakeColor(0, 0, 0);
-    SetBlendMode(1, 170);
-    DrawRectangle(0, 446, 640, 480, black, 1);
-    SetBlendMode(0, 255);
-    DrawPlainText(10, 454, "REPLAY", MakeColor(255, 96, 80), black);
-    DrawPlainText(82, 454, paused ? "PAUSE" : SpeedName(speed), white, black);
+    canvas.SetBlendMode(1, 170);
+    canvas.DrawRectangle(0, 446, 640, 480, black, 1);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawPlainText(10, 454, "REPLAY", MakeColor(255, 96, 80), black);
+    canvas.DrawPlainText(82, 454, paused ? "PAUSE" : SpeedName(speed), white, black);
     const long long total = std::max(length, 1LL);
     const long long shown = std::min(played, total);
-    DrawRectangle(kViewerBarX1, kViewerBarY1, kViewerBarX2, kViewerBarY2, MakeColor(90, 90, 90), 1);
+    canvas.DrawRectangle(kViewerBarX1, kViewerBarY1, kViewerBarX2, kViewerBarY2, MakeColor(90, 90, 90), 1);
     const int fill = static_cast<int>(kViewerBarX1 + (kViewerBarX2 - kViewerBarX1) * shown / total);
-    DrawRectangle(kViewerBarX1, kViewerBarY1, fill, kViewerBarY2, MakeColor(240, 190, 70), 1);
-    DrawRectangle(kViewerBarX1, kViewerBarY1, kViewerBarX2, kViewerBarY2, white, 0);
+    canvas.DrawRectangle(kViewerBarX1, kViewerBarY1, fill, kViewerBarY2, MakeColor(240, 190, 70), 1);
+    canvas.DrawRectangle(kViewerBarX1, kViewerBarY1, kViewerBarX2, kViewerBarY2, white, 0);
     const std::string time = ClockText(shown) + " / " + ClockText(length);
-    DrawPlainText(512, 454, time.c_str(), white, black);
+    canvas.DrawPlainText(512, 454, time.c_str(), white, black);
+    canvas.SetBlendMode(blendMode, blendValue);
 }
 
 // The viewer goes before the runner it steps, the runner before its pacer.

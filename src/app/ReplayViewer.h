@@ -1,6 +1,7 @@
 // The replay viewer of the window: while a dropped replay plays, it decides
 // how many of the runner's frames run per shown frame (speed, pause, single
-// step, seek) and draws its overlay over the shown frame. It never feeds the
+// step, seek) and draws its overlay over the shown frame, as the runner's
+// overlay (after the scene, before the frame is shown). It never feeds the
 // game: the replay's records do, so every frame runs exactly as in a straight
 // run. A seek backwards starts the game again through StartGame and re-runs
 // it to the target with drawing and sound effects suppressed.
@@ -52,10 +53,10 @@ constexpr int kViewerBarX1 = 176, kViewerBarX2 = 500, kViewerBarY1 = 455, kViewe
 
 class RunState;
 
-class ReplayViewer {
+class ReplayViewer : public FrameOverlay {
 public:
-    ReplayViewer(RunState& run, SceneRunner& runner, ViewerPacer& pacer);
-    ~ReplayViewer();  // takes its overlay and suppression off the platform
+    ReplayViewer(RunState& run, SceneRunner& runner, ViewerPacer& pacer);  // the runner's overlay from now on
+    ~ReplayViewer();  // takes its overlay off the runner and its suppression off the platform
     ReplayViewer(const ReplayViewer&) = delete;
     ReplayViewer& operator=(const ReplayViewer&) = delete;
 
@@ -69,7 +70,11 @@ public:
     long long Length() const { return length; }  // the replay's records
     int Speed() const { return speed; }
     bool Paused() const { return paused; }
+    // Whether the overlay belongs on the screen now (viewer input in the
+    // last two seconds).
     bool OverlayShown() const;
+    // The overlay of the frame being shown, as its update decided.
+    void Render(Canvas& canvas) const override;
 
     // The controls; the keys and the progress bar call these.
     void SetSpeed(int index);
@@ -94,8 +99,6 @@ private:
     int Advance();
     void Idle();
     bool Restart();
-    static void DrawOverlayOf(void* viewer);
-    void DrawOverlay();
 
     SceneRunner& runner;
     ViewerPacer& pacer;
@@ -107,7 +110,9 @@ private:
     int slowCount = 0;
     bool paused = false;
     bool stepWanted = false;
-    bool overlayDrawn = false;  // as the last shown frame had it
+    // Whether the last shown frame has the overlay: decided by the update
+    // that ran the frame, as OverlayShown had it then.
+    bool overlayOnFrame = false;
     bool redrawWanted = false;
     int lastInputTick = 0;
     int keysWere[kViewerKeyCount] = {};

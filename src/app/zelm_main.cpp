@@ -67,12 +67,12 @@ void WriteRemembered() {
 
 // F11, Alt+Enter and M are remembered at once. Only a switch of the window
 // counts as a choice: debug's window does not, until the player switches.
-void RememberPlayerChange() {
-    if (IsWindowMode() != shownWindowed) {
-        shownWindowed = IsWindowMode();
+void RememberPlayerChange(Platform& platform) {
+    if (platform.IsWindowMode() != shownWindowed) {
+        shownWindowed = platform.IsWindowMode();
         remembered.fullscreen = shownWindowed ? 0 : 1;
     }
-    remembered.options = GetPlayerOptions();
+    remembered.options = platform.GetPlayerOptions();
     WriteRemembered();
 }
 
@@ -179,7 +179,7 @@ std::vector<std::string> Wrap(const std::string& text, size_t width) {
 
 // No data: what is missing and every folder looked at, on standard error and
 // in a window that a key or a click closes. Exit status 1.
-int ShowDataMissing(const Places& places) {
+int ShowDataMissing(Platform& platform, const Places& places) {
     std::vector<std::string> text = {"The game's data was not found (the folders grp/, sound/, bgm/ and dat/).",
                                      "Looked in:"};
     for (const std::string& folder : places.searched) text.push_back("  " + folder);
@@ -188,24 +188,24 @@ int ShowDataMissing(const Places& places) {
 
     // TRANSLATORS: the first line of the window that says the data is missing; fits in 640 pixels
     const std::string heading = Tr("ゲームのデータが見つかりません（クリックかキーで終わります）");
-    SdlPlatform sdl;
-    ChangeWindowMode(1);
-    SetMainWindowTitle("Zelm");
-    if (PlatformInit() == -1) return 1;
+    platform.ChangeWindowMode(1);
+    platform.SetMainWindowTitle("Zelm");
+    if (platform.PlatformInit() == -1) return 1;
     std::vector<std::string> screen = {heading};
     for (const std::string& line : text)
         for (const std::string& part : Wrap(line, 78)) screen.push_back(Utf8ToCp932(part));
     // Drawn twice: the window may not be on the screen yet at the first present.
     for (int pass = 0; pass < 2; pass++) {
-        ClearScreen();
+        platform.ClearScreen();
         int y = 0;
         for (size_t i = 0; i < screen.size() && y < 460; i++, y += 20)
-            DrawPlainText(0, y, screen[i].c_str(), i == 0 ? MakeColor(255, 0, 0) : MakeColor(255, 255, 255), 0);
-        PresentFrame();
-        if (pass == 0) WaitMilliseconds(200);
+            platform.DrawPlainText(0, y, screen[i].c_str(), i == 0 ? MakeColor(255, 0, 0) : MakeColor(255, 255, 255),
+                                   0);
+        platform.PresentFrame();
+        if (pass == 0) platform.WaitMilliseconds(200);
     }
-    WaitAnyKey();
-    PlatformEnd();
+    platform.WaitAnyKey();
+    platform.PlatformEnd();
     return 1;
 }
 
@@ -260,11 +260,14 @@ int main(int argc, char** argv) {
     }
     SetLanguage(line.language.empty() ? LanguageSetting() : line.language);
     SetLanguageHandler(RememberLanguage);
-    RunState run;
+    // The window's platform first: the run stands on it, and goes before it.
+    SdlPlatform sdl;
+    Platform& platform = sdl.GetPlatform();
+    RunState run(platform);
     gameRun = &run;
     run.flags.useMidi = line.word == "midi";
     run.flags.debugMode = line.word == "debug";
-    if (places.dataDir.empty()) return ShowDataMissing(places);
+    if (places.dataDir.empty()) return ShowDataMissing(platform, places);
     if (!line.dataDir.empty() && places.searched.size() > 1) {
         std::fprintf(stderr, "zelm: no game data in %s\nzelm: playing with the data in %s\n",
                      places.searched.front().c_str(), places.dataDir.c_str());
@@ -274,21 +277,19 @@ int main(int argc, char** argv) {
     const std::string copied = writable.save ? CopyOldFiles(places, startDir) : "";
 
     RegisterGameScenes(run);
-    SdlPlatform sdl;
-    run.platform = &CurrentPlatform();  // the window's, installed only now
     if (!copied.empty()) {
         std::fprintf(stderr, "zelm: %s\n", copied.c_str());
-        WriteLog(copied.c_str());
+        platform.WriteLog(copied.c_str());
     }
     TellUnwritableOnce(places, writable);
-    if (!line.replayFile.empty()) AddDroppedFile(line.replayFile.c_str());
-    SetWindowIcon("grp\\icon.dat");
+    if (!line.replayFile.empty()) platform.AddDroppedFile(line.replayFile.c_str());
+    platform.SetWindowIcon("grp\\icon.dat");
 
     SetDisplayLostHook(WriteSaveOnDisplayLost);
     remembered = inFile = ReadPlayerSettings();
-    SetPlayerOptions(remembered.options);
-    SetYesNoDefault(remembered.fullscreen);
-    SetPlayerOptionsHandler(RememberPlayerChange);
+    platform.SetPlayerOptions(remembered.options);
+    platform.SetYesNoDefault(remembered.fullscreen);
+    platform.SetPlayerOptionsHandler([&platform] { RememberPlayerChange(platform); });
     std::unique_ptr<OnlineUploads> uploads = StartUploads(run, line.board);
     if (line.daily) run.Memory<TitleMemory>().startDaily = true;
     Game* game = new ViewerGame(run, SceneId::Title);
@@ -309,7 +310,7 @@ int main(int argc, char** argv) {
             ShowTitleNotice(run, Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
         }
         // The answer to the start question is the player's choice; debug's window is not.
-        shownWindowed = IsWindowMode();
+        shownWindowed = platform.IsWindowMode();
         if (asked) remembered.fullscreen = shownWindowed ? 0 : 1;
         WriteRemembered();
         // The very first start explains the game, once. Not over a replay opened from outside, not in
@@ -322,7 +323,7 @@ int main(int argc, char** argv) {
         }
         game->Run();
         // The window's size as the player left it: not written while it is dragged.
-        remembered.options = GetPlayerOptions();
+        remembered.options = platform.GetPlayerOptions();
         WriteRemembered();
     }
     int failed = !started || run.fatal.raised;
@@ -330,7 +331,7 @@ int main(int argc, char** argv) {
     run.Memory<FinishedGameHook>().take = nullptr;
     uploads.reset();
     daily.reset();
-    PlatformEnd();
+    platform.PlatformEnd();
     gameRun = nullptr;
     return failed ? 1 : 0;
 }

@@ -35,8 +35,9 @@ public:
 
 // Everything of the one game in this page; the callbacks take no context.
 struct Page {
-    RunState run;
-    SdlPlatform sdl;
+    SdlPlatform sdl;  // the run stands on it, and goes before it
+    Platform& platform = sdl.GetPlatform();
+    RunState run{platform};
     ViewerGame game{run, SceneId::Title};
     BrowserClock clock;
     PlayerSettings inFile;
@@ -49,7 +50,7 @@ Page* page = nullptr;
 
 void RememberPlayerChange() {
     PlayerSettings now = page->inFile;
-    now.options = GetPlayerOptions();
+    now.options = page->platform.GetPlayerOptions();
     WritePlayerSettings(page->inFile, now);
 }
 
@@ -145,7 +146,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zelm_music_arrived() {
 // Called by the page with a file it wrote into the file system: a dropped
 // .rpy, or the one named by ?replay=URL. Plays as if dropped onto the title.
 extern "C" EMSCRIPTEN_KEEPALIVE void zelm_play_file(const char* path) {
-    if (page) AddDroppedFile(path);
+    if (page) page->platform.AddDroppedFile(path);
 }
 
 int main() {
@@ -168,12 +169,11 @@ int main() {
     // costs a few milliseconds in software.
     setenv("ZELM_RENDERER", "software", 0);
     page = new Page;
-    page->run.platform = &CurrentPlatform();  // the page's SDL, installed after the run
     page->sdl.DeferSound();
     RegisterGameScenes(page->run);
     page->inFile = ReadPlayerSettings();
-    SetPlayerOptions(page->inFile.options);
-    SetPlayerOptionsHandler(RememberPlayerChange);
+    page->platform.SetPlayerOptions(page->inFile.options);
+    page->platform.SetPlayerOptionsHandler(RememberPlayerChange);
     // The page is the window: no start question, and fullscreen is the browser's.
     page->game.startFullscreen = 0;
     page->game.playPicturesLater = true;

@@ -6,13 +6,14 @@
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
 #include "core/ResourceCache.h"
+#include "core/SceneRunner.h"
 #include "platform/Platform.h"
 
 // A successor that was never picked up (the program ended in that frame)
 // still belongs to this scene.
 Scene::~Scene() { delete nextScene; }
 
-int Scene::RunFrame(bool picture) {
+int Scene::RunFrame(bool picture, const FrameOverlay* overlay) {
     if (run->fatal.raised) return ShowFatalError();
     if (!Update()) return 0;
     if (picture) {
@@ -26,6 +27,7 @@ int Scene::RunFrame(bool picture) {
         const InputState* input = run->input.get();
         if (input && run->cache && (IsWindowMode() == 0 || input->playingBack))
             DrawImage(input->mouseX, input->mouseY, run->cache->Get("pointer.dat", kImage), 1);
+        if (overlay) overlay->Render(*run->platform);
         PresentFrame();
     } else {
         EndUnseenFrame();

@@ -8,6 +8,7 @@
 #include "core/DeepPtr.h"
 
 class Canvas;
+class FrameOverlay;
 class RunState;
 struct SteeringTarget;
 
@@ -39,8 +40,9 @@ public:
     virtual bool HandlesEscape() const { return false; }
 
     // One whole frame, with its picture (shown) or without (verification,
-    // seeking, skipped video frames): the same updates either way.
-    int RunFrame(bool picture = true);
+    // seeking, skipped video frames): the same updates either way. An
+    // overlay goes over a shown picture last.
+    int RunFrame(bool picture = true, const FrameOverlay* overlay = nullptr);
 
     // Names the successor that takes over after this frame. Two in one frame
     // (a dropped replay and a click): the later wins, the earlier is deleted.

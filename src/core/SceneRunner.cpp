@@ -28,7 +28,7 @@ void SceneRunner::Continue(Scene* started) {
 
 int SceneRunner::Step(bool picture) {
     if (!current) return 0;
-    const int result = PumpEvents(current) ? current->EndProgram() : current->RunFrame(picture);
+    const int result = PumpEvents(current) ? current->EndProgram() : current->RunFrame(picture, overlay);
     if (afterFrame) afterFrame(*current, result);
     if (!result) return 0;
     pacer.WaitFrame();

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class Canvas;
 class PointerSteering;
 class Scene;
 
@@ -28,6 +29,17 @@ public:
 // (the bot's or a script's mouse and keys). The real mouse and a replay need
 // none: the platform and the replay file are read by the sample itself.
 using InputFeed = std::function<void(Scene& current)>;
+
+// Drawn over each shown frame after the scene, just before it is shown (a
+// replay viewer's bar). It only draws, and gives back the blend state it
+// found: the next frame draws on from it.
+class FrameOverlay {
+public:
+    virtual void Render(Canvas& canvas) const = 0;
+
+protected:
+    ~FrameOverlay() = default;
+};
 
 class SceneRunner {
 public:
@@ -64,6 +76,7 @@ public:
     // Keyboard and pad steering for live play, after the feed and before the
     // sample; none for the tools, which have no player.
     PointerSteering* steering = nullptr;
+    const FrameOverlay* overlay = nullptr;
 
 private:
     void Sample();

@@ -28,17 +28,18 @@ std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, cons
     fs::create_directory(dir / "Replay", error);
     fs::current_path(dir, error);
     {
-        headless::ThreadBackend backend;
-        PlatformInit();
+        HeadlessPlatform headless;
+        Platform& platform = headless.GetPlatform();
+        platform.PlatformInit();
         for (int i = 0; i < count; ++i) {
-            RunState run;
+            RunState run(platform);
             RegisterGameScenes(run);
             run.Open(RunStateParts{});
             UseDefaultGaugeColors(run);
             if (startingSave) startingSave(*run.saveData);
             Bot bot(botName, turns);
             BotReplay replay;
-            replay.game = PlayBotGame(run, firstSeed + i * step, bot, kReplayFrameCap, replaySeed);
+            replay.game = PlayBotGame(run, headless, firstSeed + i * step, bot, kReplayFrameCap, replaySeed);
             run.Close();
             if (replay.game.replayPath.empty()) continue;
             std::ifstream in(replay.game.replayPath, std::ios::binary);
@@ -47,7 +48,7 @@ std::vector<BotReplay> RecordBotReplays(int count, int firstSeed, int step, cons
             fs::remove(replay.game.replayPath, error);
             out.push_back(std::move(replay));
         }
-        PlatformEnd();
+        platform.PlatformEnd();
     }
     fs::current_path(home, error);
     fs::remove_all(dir, error);

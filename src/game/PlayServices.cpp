@@ -2,15 +2,11 @@
 
 #include "game/GameScenes.h"
 #include "core/RunState.h"
-#include "platform/Headless.h"
 #include "platform/Platform.h"
 #include "play/PlaySettings.h"
 
 void StartHeadlessServices(RunState& run) {
-    SelectBackend(Backend::Headless);
-    headless::Reset();
-    PlatformInit();
-    headless::SetLoggingEnabled(false);
+    run.platform->PlatformInit();
     RegisterGameScenes(run);
     // Pictures are not needed: nothing the game decides depends on them.
     run.Open(RunStateParts{});
@@ -19,5 +15,5 @@ void StartHeadlessServices(RunState& run) {
 
 void StopHeadlessServices(RunState& run) {
     run.Close();
-    PlatformEnd();
+    run.platform->PlatformEnd();
 }

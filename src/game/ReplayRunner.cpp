@@ -78,10 +78,10 @@ ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
     return result;
 }
 
-BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap, int replaySeed) {
+BotGame PlayBotGame(RunState& run, HeadlessPlatform& platform, int seed, Bot& bot, long long frameCap, int replaySeed) {
     BotGame game;
     InputState& input = *run.input;
-    SeedRandom(seed);
+    run.random.SeedRandom(seed);
     input.StopRecording();
     input.CloseReplay();
     auto* play = dynamic_cast<PlayScene*>(replaySeed >= 0 ? StartSeededGame(run, nullptr, replaySeed)
@@ -101,8 +101,8 @@ BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap, int r
             input.buttons = showFrames % 2 == 0 ? 1 : 0;
         else
             input = bot.Decide(*play);
-        headless::SetMouse(input.mouseX, input.mouseY);
-        headless::SetButtons(input.buttons);
+        platform.SetMouse(input.mouseX, input.mouseY);
+        platform.SetButtons(input.buttons);
     };
     VirtualPacer pacer;
     SceneRunner runner(pacer, feed);

@@ -12,6 +12,7 @@
 #include "play/PlayEvent.h"
 
 class Bot;
+class HeadlessPlatform;
 class PlayScene;
 class RunState;
 
@@ -56,9 +57,11 @@ struct BotGame {
     std::string replayPath;  // native path of the kept replay, "" if none was written
 };
 
-// SeedRandom(seed), then a new game started as a click on start starts it,
-// played by the bot; the bot clicks through the game-over show, and the
+// The run's generator seeded with seed, then a new game started as a click on
+// start starts it, played by the bot through the mouse of platform (the one
+// the run stands on); the bot clicks through the game-over show, and the
 // finished game is kept by the play scene's own FinishGame (ranking, save,
 // and the replay by the settings' rule in the working folder's "zelm.ini").
 // replaySeed: the replay's seed given, as the daily game gives it (-1: drawn).
-BotGame PlayBotGame(RunState& run, int seed, Bot& bot, long long frameCap = kReplayFrameCap, int replaySeed = -1);
+BotGame PlayBotGame(RunState& run, HeadlessPlatform& platform, int seed, Bot& bot, long long frameCap = kReplayFrameCap,
+                    int replaySeed = -1);

@@ -30,10 +30,11 @@ constexpr long long kFramesPerClockLook = 1024;
 
 VerifyResult VerifyReplay(const uint8_t* bytes, size_t size, const VerifyLimits& limits) {
     VerifyResult result;
-    headless::ThreadBackend backend;
-    PlatformInit();
+    HeadlessPlatform headless;
+    Platform& platform = headless.GetPlatform();
+    platform.PlatformInit();
     {
-        RunState run;
+        RunState run(platform);
         run.flags.presentation = false;
         RegisterGameScenes(run);
         run.Open(RunStateParts{});  // save data at its defaults, never read or written
@@ -70,6 +71,6 @@ VerifyResult VerifyReplay(const uint8_t* bytes, size_t size, const VerifyLimits&
         }
         run.Close();
     }
-    PlatformEnd();
+    platform.PlatformEnd();
     return result;
 }

@@ -578,52 +578,79 @@ private:
     }
 };
 
-// A thread that runs a game of its own (a verification worker) has its own
-// backend; every other thread shares the process's.
-thread_local HeadlessBackend* threadBackend = nullptr;
+// The innermost HeadlessPlatform alive on this thread (a verification
+// worker's, a tool's), else none: the process's own then.
+thread_local HeadlessPlatform* threadCurrent = nullptr;
 
-HeadlessBackend& Instance() {
-    static HeadlessBackend backend;
-    return threadBackend ? *threadBackend : backend;
+HeadlessBackend& Own(const std::unique_ptr<platform::PlatformImpl>& backend) {
+    return static_cast<HeadlessBackend&>(*backend);
 }
 
 }  // namespace
 
 namespace platform {
-PlatformImpl& HeadlessImpl() { return Instance(); }
+PlatformImpl& HeadlessImpl() { return HeadlessPlatform::Current().GetPlatform().Backend(); }
 }  // namespace platform
+
+HeadlessPlatform::HeadlessPlatform()
+    : backend(std::make_unique<HeadlessBackend>()), previous(threadCurrent), installed(true) {
+    Own(backend).SetLogging(false);
+    threadCurrent = this;
+    platform::SetThreadBackend(backend.get());
+}
+
+HeadlessPlatform::HeadlessPlatform(Shared) : backend(std::make_unique<HeadlessBackend>()) {}
+
+HeadlessPlatform::~HeadlessPlatform() {
+    if (!installed) return;
+    threadCurrent = previous;
+    platform::SetThreadBackend(previous ? previous->backend.get() : nullptr);
+}
+
+HeadlessPlatform& HeadlessPlatform::Current() {
+    static HeadlessPlatform shared{Shared{}};
+    return threadCurrent ? *threadCurrent : shared;
+}
+
+Platform& HeadlessPlatform::GetPlatform() { return Own(backend).facade; }
+void HeadlessPlatform::Reset() { Own(backend).ResetAll(); }
+void HeadlessPlatform::SetTime(int ms) { Own(backend).clock = static_cast<uint32_t>(ms); }
+void HeadlessPlatform::AdvanceTime(int ms) { Own(backend).clock += static_cast<uint32_t>(ms); }
+void HeadlessPlatform::SetAutoStep(int msPerRead) { Own(backend).autoStep = msPerRead; }
+void HeadlessPlatform::SetMouse(int x, int y) { Own(backend).SetMouse(x, y); }
+void HeadlessPlatform::SetButtons(int bits) { Own(backend).SetButtons(bits); }
+void HeadlessPlatform::SetKey(int scanCode, bool down) { Own(backend).SetKey(scanCode, down); }
+void HeadlessPlatform::SetPadButton(int pad, PadButton button, bool down) {
+    Own(backend).SetPadButton(pad, button, down);
+}
+void HeadlessPlatform::SetPadStick(int pad, int x, int y) { Own(backend).SetPadStick(pad, x, y); }
+void HeadlessPlatform::RemovePad(int pad) { Own(backend).RemovePad(pad); }
+void HeadlessPlatform::SetWindowActive(bool active) { Own(backend).active = active; }
+void HeadlessPlatform::SetQuitRequested(bool quit) { Own(backend).quit = quit; }
+void HeadlessPlatform::DropFile(const std::string& path) { Own(backend).Drop(path); }
+void HeadlessPlatform::SetYesNoAnswer(int answer) { Own(backend).yesNoAnswer = answer; }
+int HeadlessPlatform::YesNoDefault() { return Own(backend).YesNoDefault(); }
+void HeadlessPlatform::SetLoggingEnabled(bool on) { Own(backend).SetLogging(on); }
+void HeadlessPlatform::SetObserver(platform::HeadlessObserver* observer) { Own(backend).Attach(observer); }
 
 namespace headless {
 
-ThreadBackend::ThreadBackend() : previous(threadBackend) {
-    threadBackend = new HeadlessBackend();
-    threadBackend->SetLogging(false);
-    platform::SetThreadBackend(threadBackend);
-}
-
-ThreadBackend::~ThreadBackend() {
-    auto* before = static_cast<HeadlessBackend*>(previous);
-    platform::SetThreadBackend(before);
-    delete threadBackend;
-    threadBackend = before;
-}
-
-void Reset() { Instance().ResetAll(); }
-void SetTime(int ms) { Instance().clock = static_cast<uint32_t>(ms); }
-void AdvanceTime(int ms) { Instance().clock += static_cast<uint32_t>(ms); }
-void SetAutoStep(int msPerRead) { Instance().autoStep = msPerRead; }
-void SetMouse(int x, int y) { Instance().SetMouse(x, y); }
-void SetButtons(int bits) { Instance().SetButtons(bits); }
-void SetKey(int scanCode, bool down) { Instance().SetKey(scanCode, down); }
-void SetPadButton(int pad, PadButton button, bool down) { Instance().SetPadButton(pad, button, down); }
-void SetPadStick(int pad, int x, int y) { Instance().SetPadStick(pad, x, y); }
-void RemovePad(int pad) { Instance().RemovePad(pad); }
-void SetWindowActive(bool active) { Instance().active = active; }
-void SetQuitRequested(bool quit) { Instance().quit = quit; }
-void DropFile(const std::string& path) { Instance().Drop(path); }
-void SetYesNoAnswer(int answer) { Instance().yesNoAnswer = answer; }
-void SetLoggingEnabled(bool on) { Instance().SetLogging(on); }
-void SetObserver(platform::HeadlessObserver* observer) { Instance().Attach(observer); }
-int YesNoDefault() { return Instance().YesNoDefault(); }
+void Reset() { HeadlessPlatform::Current().Reset(); }
+void SetTime(int ms) { HeadlessPlatform::Current().SetTime(ms); }
+void AdvanceTime(int ms) { HeadlessPlatform::Current().AdvanceTime(ms); }
+void SetAutoStep(int msPerRead) { HeadlessPlatform::Current().SetAutoStep(msPerRead); }
+void SetMouse(int x, int y) { HeadlessPlatform::Current().SetMouse(x, y); }
+void SetButtons(int bits) { HeadlessPlatform::Current().SetButtons(bits); }
+void SetKey(int scanCode, bool down) { HeadlessPlatform::Current().SetKey(scanCode, down); }
+void SetPadButton(int pad, PadButton button, bool down) { HeadlessPlatform::Current().SetPadButton(pad, button, down); }
+void SetPadStick(int pad, int x, int y) { HeadlessPlatform::Current().SetPadStick(pad, x, y); }
+void RemovePad(int pad) { HeadlessPlatform::Current().RemovePad(pad); }
+void SetWindowActive(bool active) { HeadlessPlatform::Current().SetWindowActive(active); }
+void SetQuitRequested(bool quit) { HeadlessPlatform::Current().SetQuitRequested(quit); }
+void DropFile(const std::string& path) { HeadlessPlatform::Current().DropFile(path); }
+void SetYesNoAnswer(int answer) { HeadlessPlatform::Current().SetYesNoAnswer(answer); }
+void SetLoggingEnabled(bool on) { HeadlessPlatform::Current().SetLoggingEnabled(on); }
+void SetObserver(platform::HeadlessObserver* observer) { HeadlessPlatform::Current().SetObserver(observer); }
+int YesNoDefault() { return HeadlessPlatform::Current().YesNoDefault(); }
 
 }  // namespace headless

@@ -74,7 +74,6 @@ PlayerOptions GetPlayerOptions() { return P().GetPlayerOptions(); }
 void SetPlayerOptionsHandler(void (*handler)()) { P().SetPlayerOptionsHandler(handler); }
 int SetYesNoDefault(int yes) { return P().SetYesNoDefault(yes); }
 void SuppressSoundEffects(int on) { P().SuppressSoundEffects(on); }
-void SetPresentOverlay(void (*draw)(void* context), void* context) { P().SetPresentOverlay(draw, context); }
 int ClearScreen() { return P().ClearScreen(); }
 int PresentFrame() { return P().PresentFrame(); }
 int EndUnseenFrame() { return P().EndUnseenFrame(); }

@@ -69,10 +69,6 @@ int ClearTypedText();
 // Ends a frame that is run but not shown (verification, a replay viewer's
 // seek, a video's skipped frames) as PresentFrame ends a shown one.
 int EndUnseenFrame();
-// Drawn over each shown frame by PresentFrame just before it is shown (a
-// replay viewer's overlay); nullptr for none. The blend and sampling state
-// the game left are given back after it.
-void SetPresentOverlay(void (*draw)(void* context), void* context);
 
 // --- pictures -------------------------------------------------------------
 int LoadImageFile(const char* gamePath);  // by content, whatever the extension

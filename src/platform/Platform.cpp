@@ -40,22 +40,12 @@ void Platform::SetPlayerOptionsHandler(std::function<void()> handler) {
 int Platform::SetYesNoDefault(int yes) { return impl.SetYesNoDefault(yes); }
 
 void Platform::SuppressSoundEffects(int on) { soundEffectsSuppressed = on ? 1 : 0; }
-void Platform::SetPresentOverlay(void (*draw)(void* context), void* context) {
-    presentOverlay = draw;
-    presentOverlayContext = context;
-}
 
 void Platform::ReloadLanguagePictures() { impl.ReloadLanguagePictures(); }
 
 int Platform::ClearScreen() { return impl.ClearScreen(); }
 int Platform::PresentFrame() {
     impl.EndInputSample();
-    if (presentOverlay) {
-        const int mode = impl.BlendMode(), value = impl.BlendValue(), sampling = impl.SamplingMode();
-        presentOverlay(presentOverlayContext);
-        impl.SetBlendMode(mode, value);
-        impl.SetSamplingMode(sampling);
-    }
     return impl.PresentFrame();
 }
 // A frame not shown still spends its taps.
@@ -64,6 +54,11 @@ int Platform::EndUnseenFrame() {
     return 0;
 }
 int Platform::SetBlendMode(int mode, int value) { return impl.SetBlendMode(mode, value); }
+int Platform::GetBlendMode(int* mode, int* value) {
+    if (mode) *mode = impl.BlendMode();
+    if (value) *value = impl.BlendValue();
+    return 0;
+}
 int Platform::SetSamplingMode(int mode) { return impl.SetSamplingMode(mode); }
 int Platform::DrawImage(int x, int y, int image, int transparent) { return impl.DrawImage(x, y, image, transparent); }
 int Platform::DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {

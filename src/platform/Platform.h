@@ -82,6 +82,8 @@ public:
     virtual int ClearScreen() = 0;                      // the whole target black, whatever the blend
     virtual int SetBlendMode(int mode, int value) = 0;  // 0 none; 1 alpha by value 0..255 (clamped)
     virtual int SetSamplingMode(int mode) = 0;          // 0 nearest, 1 bilinear
+    // The blend state the next draw is made with, as SetBlendMode left it.
+    virtual int GetBlendMode(int* mode, int* value) = 0;
     virtual int DrawImage(int x, int y, int image, int transparent) = 0;
     virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) = 0;
     // Centred on (x, y), scaled, turned by angle radians (clockwise on screen).
@@ -197,6 +199,7 @@ public:
 
     // --- Canvas --------------------------------------------------------------
     int SetBlendMode(int mode, int value) override;
+    int GetBlendMode(int* mode, int* value) override;
     int SetSamplingMode(int mode) override;
     int DrawImage(int x, int y, int image, int transparent) override;
     int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) override;
@@ -267,18 +270,11 @@ public:
     // after PlatformInit only; -1 otherwise.
     int ReadScreenPixels(std::vector<uint32_t>* pixels);
 
-    // Drawn over each shown frame by PresentFrame just before it is shown;
-    // nullptr for none. The blend and sampling state the game left are given
-    // back after it.
-    void SetPresentOverlay(void (*draw)(void* context), void* context);
-
     platform::PlatformImpl& Backend() { return impl; }
 
 private:
     platform::PlatformImpl& impl;
     int soundEffectsSuppressed = 0;
-    void (*presentOverlay)(void*) = nullptr;
-    void* presentOverlayContext = nullptr;
 };
 
 #include "platform/Legacy.h"

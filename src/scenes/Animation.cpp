@@ -113,9 +113,9 @@ void ScriptPicture::Render(Canvas& canvas) const {
     double alpha = 255.0 - transparency;
     if (!(alpha > -1.0)) alpha = -1.0;
     if (alpha > 256.0) alpha = 256.0;
-    SetBlendMode(1, TruncToInt(alpha));
-    DrawImageRotated(TruncToInt(x), TruncToInt(y), scale, angle, image, colourKey, 0);
-    SetBlendMode(0, 0);
+    canvas.SetBlendMode(1, TruncToInt(alpha));
+    canvas.DrawImageRotated(TruncToInt(x), TruncToInt(y), scale, angle, image, colourKey, 0);
+    canvas.SetBlendMode(0, 0);
 }
 
 namespace {
@@ -162,7 +162,7 @@ int ScriptText::Advance() {
 
 void ScriptText::Render(Canvas& canvas) const {
     const std::string visible = text.substr(0, static_cast<size_t>(visibleBytes));
-    DrawPlainText(TruncToInt(x), TruncToInt(y), visible.c_str(), MakeColor(255, 240, 230), 0);
+    canvas.DrawPlainText(TruncToInt(x), TruncToInt(y), visible.c_str(), MakeColor(255, 240, 230), 0);
 }
 
 // --- Animation ----------------------------------------------------------------
@@ -171,7 +171,7 @@ Animation::~Animation() {
     if (scriptFile != nullptr) std::fclose(scriptFile);
     for (auto& object : objects) object.reset();
     objects.clear();
-    ClearTypedText();
+    input.ClearTypedText();
     if (cache != nullptr) cache->ReleaseIdle(1000);
 }
 
@@ -195,7 +195,7 @@ int Animation::Advance() {
 }
 
 void Animation::Render(Canvas& canvas) const {
-    ClearScreen();
+    canvas.ClearScreen();
     for (const auto& object : objects) object->Render(canvas);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 class Canvas;
+class Input;
 
 #include <cstdio>
 #include <memory>
@@ -87,8 +88,9 @@ public:
 
 class Animation {
 public:
-    // Pictures come from cache (none: scripts run without pictures).
-    explicit Animation(ResourceCache* cache = nullptr) : cache(cache) {}
+    // Pictures come from cache (none: scripts run without pictures); the
+    // text typed meanwhile is dropped from input at the end.
+    explicit Animation(Input& input, ResourceCache* cache = nullptr) : input(input), cache(cache) {}
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
     ~Animation();
@@ -126,6 +128,7 @@ public:
     static constexpr int kMaxFields = 10;
 
 private:
+    Input& input;
     ResourceCache* cache;
     int sleepFrames = 0;
     bool lineRead = false;                                // Advance read a command for Step

@@ -20,13 +20,13 @@ constexpr int kClosedAfter = 6;  // frames: the click that came with the page do
 
 }  // namespace
 
-HowToPlayPage::HowToPlayPage(RunState& run) : run(run) {
+HowToPlayPage::HowToPlayPage(RunState& run) : run(&run) {
     image = run.cache->Hold(kPicture, kImage);
     MakeLines();
 }
 
 HowToPlayPage::~HowToPlayPage() {
-    if (run.cache) run.cache->Unhold(kPicture, kImage);
+    if (run->cache) run->cache->Unhold(kPicture, kImage);
 }
 
 // One call of Tr per line, so that each line is a message of its own with
@@ -100,15 +100,15 @@ void HowToPlayPage::MakeLines() {
 int HowToPlayPage::Update() {
     if (language != CurrentLanguage()) MakeLines();
     ++frames;
-    const int rKey = IsKeyDown(kKeyR) == 1 && IsWindowActive() == 1;
+    const int rKey = run->platform->IsKeyDown(kKeyR) == 1 && run->platform->IsWindowActive() == 1;
     const bool rPressed = rKey && !rKeyHeld;
     rKeyHeld = rKey;
     if (frames <= kClosedAfter) return 1;
-    return run.input->leftPressed || run.input->rightPressed || rPressed ? 0 : 1;
+    return run->input->leftPressed || run->input->rightPressed || rPressed ? 0 : 1;
 }
 
 void HowToPlayPage::Render(Canvas& canvas) const {
-    SetBlendMode(0, 255);
-    DrawImage(0, 0, image, 1);
-    for (const Line& line : lines) DrawPlainText(line.x, line.y, line.text.c_str(), MakeColor(74, 36, 16), 0);
+    canvas.SetBlendMode(0, 255);
+    canvas.DrawImage(0, 0, image, 1);
+    for (const Line& line : lines) canvas.DrawPlainText(line.x, line.y, line.text.c_str(), MakeColor(74, 36, 16), 0);
 }

@@ -8,6 +8,8 @@ class Canvas;
 #include <string>
 #include <vector>
 
+#include "core/DeepPtr.h"
+
 class RunState;
 
 class HowToPlayPage {
@@ -35,7 +37,7 @@ public:
 private:
     void MakeLines();
 
-    RunState& run;
+    DeepPtr<RunState> run;  // as const in Render
     int image = -1;
     int frames = 0;
     int rKeyHeld = 1;

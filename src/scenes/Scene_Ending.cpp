@@ -58,7 +58,7 @@ std::string EndingMusicPath(const char* tune, int midi) {
 EndingScene::EndingScene(RunState& run) : Scene(run) {}
 
 EndingScene::~EndingScene() {
-    DeleteFont(scoreFont);
+    run->platform->DeleteFont(scoreFont);
     if (endingPictureName && run->cache) run->cache->Unhold(endingPictureName, kImage);
 }
 
@@ -70,8 +70,9 @@ int EndingScene::Initialize() {
 int EndingScene::ChooseEnding(int score) {
     const SaveData& save = *run->saveData;
     finalScore = score;
-    DeleteFont(scoreFont);  // a second choice must not leak the first font
-    scoreFont = CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
+    Platform& platform = *run->platform;
+    platform.DeleteFont(scoreFont);  // a second choice must not leak the first font
+    scoreFont = platform.CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
     if (!prompt) prompt = std::make_unique<NextPrompt>();
     // TRANSLATORS: the label before the final score under the ending picture; fits in 64 pixels as measured (drawn at 14)
     scoreLabel = Tr("スコア");
@@ -94,28 +95,28 @@ int EndingScene::ChooseEnding(int score) {
     endingPicture = run->cache->Hold(endingPictureName, kImage);
 
     if (endingKind == 0) {
-        PlayMusicFile(EndingMusicPath("tam-y19", run->flags.useMidi).c_str(), 3);
+        platform.PlayMusicFile(EndingMusicPath("tam-y19", run->flags.useMidi).c_str(), 3);
     } else if (endingKind == 1 && run->saveData->endingOneSeen == 0) {
         run->saveData->endingOneSeen = 1;
         firstEndingOne = 1;
-        PlayMusicFile(EndingMusicPath("tam-y19", run->flags.useMidi).c_str(), 3);
+        platform.PlayMusicFile(EndingMusicPath("tam-y19", run->flags.useMidi).c_str(), 3);
     } else {
-        PlayMusicFile(EndingMusicPath("tamhe08", run->flags.useMidi).c_str(), 3);
+        platform.PlayMusicFile(EndingMusicPath("tamhe08", run->flags.useMidi).c_str(), 3);
     }
     return 1;
 }
 
 void EndingScene::Render(Canvas& canvas) const {
-    SetSamplingMode(0);
-    DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
+    canvas.SetSamplingMode(0);
+    canvas.DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
     int w = 0;
     int h = 0;
-    GetImageSize(endingPicture, &w, &h);
-    DrawImage((640 - w) / 2, (480 - h) / 2, endingPicture, 0);
-    DrawFormattedTextWithFont(460, 400, MakeColor(255, 255, 255), scoreFont, "%08d", finalScore);
-    const int labelWidth = GetTextWidth(scoreLabel.c_str(), scoreFont);
-    DrawTextWithFont(452 - labelWidth, 400, scoreLabel.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
-    if (!boardText.empty()) DrawTextWithFont(84, 400, boardText.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
+    canvas.GetImageSize(endingPicture, &w, &h);
+    canvas.DrawImage((640 - w) / 2, (480 - h) / 2, endingPicture, 0);
+    canvas.DrawFormattedTextWithFont(460, 400, MakeColor(255, 255, 255), scoreFont, "%08d", finalScore);
+    const int labelWidth = canvas.GetTextWidth(scoreLabel.c_str(), scoreFont);
+    canvas.DrawTextWithFont(452 - labelWidth, 400, scoreLabel.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
+    if (!boardText.empty()) canvas.DrawTextWithFont(84, 400, boardText.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
     if (promptShown && prompt) prompt->Render(canvas, promptFrames - 1);
 }
 
@@ -140,9 +141,9 @@ int EndingScene::Update() {
             return 1;
         }
         if (games == 11) {
-            StopMusicFile();  // the sixth epilogue runs in silence
+            run->platform->StopMusicFile();  // the sixth epilogue runs in silence
         } else if (!firstEndingOne) {
-            PlayMusicFile(EndingMusicPath("tamsu01", run->flags.useMidi).c_str(), 3);
+            run->platform->PlayMusicFile(EndingMusicPath("tamsu01", run->flags.useMidi).c_str(), 3);
         }
         SceneArgs args;
         args.script = epilogue;

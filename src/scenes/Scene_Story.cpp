@@ -22,7 +22,7 @@ int StoryScene::Initialize() {
 }
 
 int StoryScene::LoadScript(const char* gamePath) {
-    animation = std::make_unique<Animation>(run->cache.get());
+    animation = std::make_unique<Animation>(*run->platform, run->cache.get());
     return animation->Open(gamePath);
 }
 
@@ -30,7 +30,7 @@ void StoryScene::Render(Canvas& canvas) const {
     if (!animation) return;
     // Scaled and turned pictures look smooth; the frame that skips to the
     // title is drawn as the title draws.
-    SetSamplingMode(nextScene != nullptr ? 0 : 1);
+    canvas.SetSamplingMode(nextScene != nullptr ? 0 : 1);
     animation->Render(canvas);
     if (running) DrawFrameOutside(canvas, 120, 90, 490, 390, MakeColor(0, 0, 0));
 }
@@ -45,7 +45,7 @@ void StoryScene::GoToTitle() {
 }
 
 int StoryScene::Update() {
-    const int rDown = IsKeyDown(kKeyR);
+    const int rDown = run->platform->IsKeyDown(kKeyR);
     if (memory.skipKeyWasDown && rDown == 0) GoToTitle();  // skip on release, not on press
     memory.skipKeyWasDown = rDown;
 

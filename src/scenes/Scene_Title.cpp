@@ -83,12 +83,12 @@ int PickTitleBlock(RunState& run) {
     TitleMemory& m = run.Memory<TitleMemory>();
     const int n = save.endingOneSeen ? 6 : 5;
     if (!m.blockRotorStarted) {
-        m.blockRotor = RandomInt(n - 1) + 2;
+        m.blockRotor = run.random.RandomInt(n - 1) + 2;
         m.blockRotorStarted = 1;
     }
     m.blockRotor += 1;
     if (!save.endingOneSeen) {
-        const int r = RandomInt(11);
+        const int r = run.random.RandomInt(11);
         if (r < save.gamesPlayed || save.specialGamePlayed) {
             const int picture = m.specialBlockCounter % 5 + 8;
             m.specialBlockCounter += 1;
@@ -162,8 +162,8 @@ int TitleScene::Initialize() {
 
     rankingState = kRankingHidden;
 
-    SetMainWindowTitle("Zelm");
-    SetFileDropEnabled(1);
+    run->platform->SetMainWindowTitle("Zelm");
+    run->platform->SetFileDropEnabled(1);
     run->input->StopRecording();
     run->input->CloseReplay();
     return 1;
@@ -223,12 +223,13 @@ void TitleScene::ForEachSprite(const std::function<void(Sprite&)>& f) const {
 }
 
 void TitleScene::Render(Canvas& canvas) const {
-    SetSamplingMode(0);
-    DrawImage(0, 0, backgroundImage, 0);
+    canvas.SetSamplingMode(0);
+    canvas.DrawImage(0, 0, backgroundImage, 0);
     ForEachSprite([&canvas](Sprite& sprite) { sprite.Render(canvas); });
     // With the menu; the ranking's rows take its place.
     if (rankingState == kRankingHidden && !dailyLine.empty())
-        DrawPlainText(kDailyLineX, kDailyLineY, dailyLine.c_str(), MakeColor(255, 243, 214), MakeColor(58, 30, 8));
+        canvas.DrawPlainText(kDailyLineX, kDailyLineY, dailyLine.c_str(), MakeColor(255, 243, 214),
+                             MakeColor(58, 30, 8));
     if (howToPlay) howToPlay->Render(canvas);
     if (notice) notice->Render(canvas);
 }
@@ -245,15 +246,16 @@ void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
 }
 
 int TitleScene::Update() {
+    Platform& platform = *run->platform;
     // L: the next language, pictures and all, remembered by the app.
-    const int languageKey = IsKeyDown(kKeyL) == 1 && IsWindowActive() == 1;
+    const int languageKey = platform.IsKeyDown(kKeyL) == 1 && platform.IsWindowActive() == 1;
     if (languageKey && !languageKeyHeld) SwitchLanguage();
     languageKeyHeld = languageKey;
     // H or F1 opens the page, and closes it again. Each key on its own: an H
     // pressed while F1 is still held is a press too.
-    const int active = IsWindowActive() == 1;
-    const int hKey = active && IsKeyDown(kKeyH) == 1;
-    const int f1Key = active && IsKeyDown(kKeyF1) == 1;
+    const int active = platform.IsWindowActive() == 1;
+    const int hKey = active && platform.IsKeyDown(kKeyH) == 1;
+    const int f1Key = active && platform.IsKeyDown(kKeyF1) == 1;
     const bool helpPressed = (hKey && !helpKeyHeld) || (f1Key && !f1KeyHeld);
     helpKeyHeld = hKey;
     f1KeyHeld = f1Key;
@@ -261,7 +263,7 @@ int TitleScene::Update() {
     // T, or --daily once: today's daily game, the same field for every player
     // (UTC); not under the how-to-play page, which takes the keys while open.
     // With a board, its seed of the day once it has answered.
-    const int dailyKey = IsKeyDown(kKeyT) == 1 && IsWindowActive() == 1;
+    const int dailyKey = platform.IsKeyDown(kKeyT) == 1 && platform.IsWindowActive() == 1;
     TitleMemory& titleMemory = run->Memory<TitleMemory>();
     if (!howToPlay && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
     dailyKeyHeld = dailyKey;
@@ -274,8 +276,8 @@ int TitleScene::Update() {
                                                         : DailyLineUnranked();
 
     std::string dropped;
-    if (GetDroppedFilePath(&dropped)) {
-        ClearDroppedFiles();
+    if (platform.GetDroppedFilePath(&dropped)) {
+        platform.ClearDroppedFiles();
         if (!StartGame(*run, this, dropped.c_str())) NoticeRefusedReplay(*run, run->input->OpenFault(), dropped);
     }
 
@@ -315,11 +317,11 @@ int TitleScene::Update() {
     if (rankingState == kRankingDropping && rankingEntries[kTitleRankingRows - 1]->IsInteractive()) {
         rankingState = kRankingShown;
     }
-    if (rankingState == kRankingShown && GetMouseButtons() == 1) CloseRanking();
+    if (rankingState == kRankingShown && platform.GetMouseButtons() == 1) CloseRanking();
     // E on the ranking: the last game's kept replay for the player to take along.
-    const int keepKey = IsKeyDown(kKeyE) == 1 && IsWindowActive() == 1;
+    const int keepKey = platform.IsKeyDown(kKeyE) == 1 && platform.IsWindowActive() == 1;
     if (keepKey && !keepKeyHeld && rankingState == kRankingShown && !run->input->SavedReplayPath().empty())
-        OfferFileDownload(run->input->SavedReplayPath().c_str());
+        platform.OfferFileDownload(run->input->SavedReplayPath().c_str());
     keepKeyHeld = keepKey;
     return 1;
 }
@@ -327,10 +329,10 @@ int TitleScene::Update() {
 void TitleScene::OpenRanking() {
     rankingState = kRankingDropping;
     for (ImageButton* header : {scoreHeader.get(), chainHeader.get(), levelHeader.get()}) {
-        header->y = -20 - RandomInt(100);
+        header->y = -20 - run->random.RandomInt(100);
         header->ay = 1.5;
         header->SetTarget(header->homeX, header->homeY);
-        header->delay = RandomInt(6);
+        header->delay = run->random.RandomInt(6);
     }
     for (auto& entry : rankingEntries) {
         entry->y = -50;

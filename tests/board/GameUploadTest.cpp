@@ -141,15 +141,15 @@ TEST(BoardGameUpload, AFinishedGameIsHandedToTheHook) {
     fs::create_directory("Replay");
     std::vector<std::vector<uint8_t>> taken;
     {
-        headless::ThreadBackend backend;
+        HeadlessPlatform backend;
         PlatformInit();
-        RunState run;
+        RunState run(backend.GetPlatform());
         RegisterGameScenes(run);
         run.Open(RunStateParts{});
         UseDefaultGaugeColors(run);
         run.Memory<FinishedGameHook>().take = [&](const std::vector<uint8_t>& replay) { taken.push_back(replay); };
         Bot bot("greedy", 20);
-        const BotGame game = PlayBotGame(run, 31337, bot);
+        const BotGame game = PlayBotGame(run, backend, 31337, bot);
         run.Close();
         PlatformEnd();
         ASSERT_EQ(taken.size(), 1u);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InFolder inScratch(scratch);
     fuzz::WriteInput("dat/fuzz.dat", data, size);
 
-    Animation animation(cache);
+    Animation animation(CurrentPlatform(), cache);
     if (animation.Open("dat\\fuzz.dat") != 1) std::abort();
     for (int frame = 0; frame < kMaxFrames && animation.Frame(CurrentPlatform()); ++frame) {
     }

@@ -18,7 +18,7 @@ constexpr int kMaxSide = 1 << 24;
 std::filesystem::path scratch;
 
 void Measure() {
-    headless::ThreadBackend backend;  // and a new thread: sizes are kept once per thread
+    HeadlessPlatform backend;  // and a new thread: sizes are kept once per thread
     PlatformInit();
     const int image = LoadImageFile("grp\\picture.dat");
     int w = 0, h = 0;

@@ -23,7 +23,7 @@ const char* const kPictures[] = {"grp\\block00.dat", "grp\\back_title.dat", "grp
 std::filesystem::path scratch;
 
 void ReadTable() {
-    headless::ThreadBackend backend;  // and a new thread: the table is read once per thread
+    HeadlessPlatform backend;  // and a new thread: the table is read once per thread
     PlatformInit();
     for (const char* name : kPictures) {
         const int image = LoadImageFile(name);

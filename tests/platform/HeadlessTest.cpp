@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -414,23 +415,15 @@ TEST_F(HeadlessTest, SoundLogNamesWhatPlayed) {
 }
 
 // What a replay viewer relies on: a frame run unseen presents nothing and
-// keeps the blend state it set; effects go silent while music plays on; an
-// overlay goes over each shown frame and leaves the game's blend state.
-TEST_F(HeadlessTest, UnseenFramesSilentEffectsAndThePresentOverlay) {
+// keeps the blend state it set, which a draw over the picture can read and
+// give back; effects go silent while music plays on.
+TEST_F(HeadlessTest, UnseenFramesSilentEffectsAndTheBlendStateRead) {
     headless::SetImageSizeForPath("grp\\a.dat", 30, 20);
     const int image = LoadImageFile("grp\\a.dat");
     const int sound = LoadSound("sound\\se05.wav", 3);
-    int overlays = 0;
-    SetPresentOverlay(
-        [](void* count) {
-            ++*static_cast<int*>(count);
-            SetBlendMode(0, 255);
-            SetSamplingMode(0);
-            DrawRectangle(0, 446, 640, 480, 0, 1);
-        },
-        &overlays);
+    Platform& platform = CurrentPlatform();
 
-    SuppressSoundEffects(1);
+    platform.SuppressSoundEffects(1);
     SetBlendMode(1, 100);
     SetSamplingMode(1);
     PlaySoundEffect(sound, 1, 1);
@@ -438,30 +431,92 @@ TEST_F(HeadlessTest, UnseenFramesSilentEffectsAndThePresentOverlay) {
     EndUnseenFrame();
     EXPECT_TRUE(headless::DrawLog().empty());
     EXPECT_EQ(headless::PresentCount(), 0);
-    EXPECT_EQ(overlays, 0);
     EXPECT_EQ(headless::SoundLog(), std::vector<std::string>{"music bgm\\tamsi04.mp3"});
 
-    SuppressSoundEffects(0);
+    platform.SuppressSoundEffects(0);
+    int mode = -1, value = -1;
+    EXPECT_EQ(platform.GetBlendMode(&mode, &value), 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(value, 100);  // set in the unseen frame
     DrawImage(1, 2, image, 1);
-    PresentFrame();
+    platform.SetBlendMode(0, 300);
+    platform.GetBlendMode(&mode, &value);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(value, 255);  // clamped as the draws have it
+    platform.SetBlendMode(1, 100);
     DrawImage(3, 4, image, 1);
     PlaySoundEffect(sound, 1, 1);
-    SetPresentOverlay(nullptr, nullptr);
     PresentFrame();
-    EXPECT_EQ(overlays, 1);
     const auto& log = headless::DrawLog();
-    ASSERT_EQ(log.size(), 5u);
+    ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].op, "DrawImage");
-    EXPECT_EQ(log[0].blendValue, 100);  // set in the unseen frame
-    EXPECT_EQ(log[1].op, "DrawRectangle");
-    EXPECT_EQ(log[1].blendMode, 0);
+    EXPECT_EQ(log[0].blendValue, 100);
+    EXPECT_EQ(log[1].op, "DrawImage");
+    EXPECT_EQ(log[1].blendMode, 1);  // given back
+    EXPECT_EQ(log[1].blendValue, 100);
+    EXPECT_EQ(log[1].samplingMode, 1);
     EXPECT_EQ(log[2].op, "PresentFrame");
-    EXPECT_EQ(log[3].op, "DrawImage");
-    EXPECT_EQ(log[3].blendMode, 1);  // given back after the overlay
-    EXPECT_EQ(log[3].blendValue, 100);
-    EXPECT_EQ(log[3].samplingMode, 1);
-    EXPECT_EQ(log[4].op, "PresentFrame");
     EXPECT_EQ(headless::SoundLog().back(), "play sound\\se05.wav");
+}
+
+}  // namespace
+
+namespace {
+
+// A platform a tool or a thread holds is its own: its clock, input and
+// handles are apart from every other's, on this thread or another, and while
+// it lives the thread's free calls and controls reach it; at its end they
+// reach the one before it again.
+TEST_F(HeadlessTest, AHeldPlatformIsItsOwnAndTheThreadsWhileItLives) {
+    headless::SetTime(500);
+    headless::SetMouse(7, 8);
+    Platform& shared = CurrentPlatform();
+    {
+        HeadlessPlatform outer;
+        Platform& own = outer.GetPlatform();
+        EXPECT_EQ(&CurrentPlatform(), &own);
+        EXPECT_EQ(&HeadlessPlatform::Current(), &outer);
+        EXPECT_EQ(own.GetTickMs(), 0);
+        outer.SetTime(40);
+        outer.SetMouse(3, 4);
+        outer.SetKey(0x13, true);
+        {
+            HeadlessPlatform inner;
+            EXPECT_EQ(&CurrentPlatform(), &inner.GetPlatform());
+            headless::SetTime(90);  // the free control reaches the innermost
+            EXPECT_EQ(inner.GetPlatform().GetTickMs(), 90);
+            EXPECT_EQ(inner.GetPlatform().IsKeyDown(0x13), 0);
+            int x = -1, y = -1;
+            inner.GetPlatform().GetMousePosition(&x, &y);
+            EXPECT_EQ(x + y, 0);
+        }
+        EXPECT_EQ(&CurrentPlatform(), &own);
+        EXPECT_EQ(own.GetTickMs(), 40);
+        EXPECT_EQ(own.IsKeyDown(0x13), 1);
+
+        // Another thread's platform shares nothing with this one.
+        int theirTick = -1, theirKey = -1;
+        std::thread([&] {
+            HeadlessPlatform theirs;
+            theirs.SetTime(1234);
+            theirTick = GetTickMs();
+            theirKey = theirs.GetPlatform().IsKeyDown(0x13);
+        }).join();
+        EXPECT_EQ(theirTick, 1234);
+        EXPECT_EQ(theirKey, 0);
+        EXPECT_EQ(own.GetTickMs(), 40);
+        // What it draws is not the shared platform's.
+        headless::ClearDrawLog();
+        own.DrawRectangle(0, 0, 1, 1, 0, 1);
+        own.PresentFrame();
+        EXPECT_TRUE(headless::DrawLog().empty());
+    }
+    EXPECT_EQ(&CurrentPlatform(), &shared);
+    EXPECT_EQ(GetTickMs(), 500);
+    int x = 0, y = 0;
+    GetMousePosition(&x, &y);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 8);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
     for (int seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE(seed);
         Bot bot;
-        BotGame game = PlayBotGame(TheRun(), seed, bot);
+        BotGame game = PlayBotGame(TheRun(), HeadlessPlatform::Current(), seed, bot);
         ASSERT_EQ(game.ended, 1);
         ASSERT_FALSE(game.replayPath.empty());
         EXPECT_LE(bot.TurnsMade(), 150);
@@ -54,7 +54,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
 TEST_F(PlayTest, IdleBotGameEndsByTheGaugeAlone) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    BotGame game = PlayBotGame(TheRun(), 7, bot);
+    BotGame game = PlayBotGame(TheRun(), HeadlessPlatform::Current(), 7, bot);
     ASSERT_EQ(game.ended, 1);
     EXPECT_EQ(bot.TurnsMade(), 0);
     ReplayRun run = RunReplay(TheRun(), game.replayPath.c_str());

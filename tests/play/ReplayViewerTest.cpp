@@ -343,6 +343,45 @@ TEST_F(ReplayViewerTest, OverlayOnlyAddsToTheShownPicture) {
     for (const std::string& entry : headless::SoundLog()) EXPECT_NE(entry.rfind("play ", 0), 0u) << entry;
 }
 
+// The overlay is the runner's while the viewer lives, and goes with it: a
+// frame the runner steps afterwards shows no bar.
+TEST_F(ReplayViewerTest, TheOverlayGoesWithTheViewer) {
+    Open();
+    ASSERT_EQ(viewer->Frame(), 1);
+    ASSERT_TRUE(viewer->OverlayShown());
+    EXPECT_EQ(viewerRunner->overlay, viewer.get());
+    headless::ClearDrawLog();
+    ASSERT_EQ(viewer->Frame(), 1);
+    const std::vector<DrawCall> with = ShownFrame();
+    EXPECT_TRUE(std::any_of(with.begin(), with.end(), [](const DrawCall& c) { return c.text == "REPLAY"; }));
+
+    viewer.reset();
+    EXPECT_EQ(viewerRunner->overlay, nullptr);
+    headless::ClearDrawLog();
+    ASSERT_EQ(viewerRunner->Step(), 1);
+    const std::vector<DrawCall> without = ShownFrame();
+    ASSERT_FALSE(without.empty());
+    EXPECT_EQ(without.back().op, "PresentFrame");
+    EXPECT_TRUE(std::none_of(without.begin(), without.end(), [](const DrawCall& c) { return c.text == "REPLAY"; }));
+}
+
+// Paused, the frame is drawn again once as the overlay goes, and then no
+// more: the update decides it from its own state, whatever its frames drew
+// (here nothing draws the overlay at all).
+TEST_F(ReplayViewerTest, APausedViewerRedrawsOnceAsTheOverlayGoes) {
+    headless::SetLoggingEnabled(false);
+    Open();
+    ASSERT_EQ(viewer->Frame(), 1);
+    viewer->SeekTo(700);
+    viewerRunner->overlay = nullptr;
+    const int presents = headless::PresentCount();
+    viewer->TogglePause();
+    for (int i = 0; i < 4 * kViewerOverlayMs / kFramePeriodMs; ++i) ASSERT_EQ(viewer->Frame(), 1);
+    EXPECT_FALSE(viewer->OverlayShown());
+    EXPECT_EQ(viewer->Played(), 700);
+    EXPECT_EQ(headless::PresentCount() - presents, 2);  // the pause's redraw, and the one without the overlay
+}
+
 // A seek runs hundreds of frames in one shown frame: none of their sounds,
 // none of their pictures but the last.
 TEST_F(ReplayViewerTest, SeekingPlaysNoSoundEffects) {

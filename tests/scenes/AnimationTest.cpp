@@ -18,7 +18,7 @@ protected:
     // Writes the script and opens it in a fresh engine.
     void Load(const std::string& script) {
         services.WriteFile("dat/t.dat", std::vector<unsigned char>(script.begin(), script.end()));
-        anim = std::make_unique<Animation>(TheRun().cache.get());
+        anim = std::make_unique<Animation>(*TheRun().platform, TheRun().cache.get());
         ASSERT_EQ(anim->Open("dat\\t.dat"), 1);
     }
 
@@ -261,7 +261,7 @@ TEST_F(AnimationTest, ALineLongerThan1023BytesIsReadAsSeveralLines) {
 }
 
 TEST_F(AnimationTest, AScriptThatCouldNotBeOpenedEndsAtOnce) {
-    Animation missing;
+    Animation missing(*TheRun().platform);
     EXPECT_EQ(missing.Open("dat\\nothere.dat"), 0);
     EXPECT_EQ(missing.Frame(CurrentPlatform()), 0);
 }

@@ -465,14 +465,13 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    RunState run;
+    // The window's platform first: the run stands on it.
+    std::unique_ptr<SdlPlatform> sdl;
+    if (options.window) sdl = std::make_unique<SdlPlatform>();
+    RunState run(sdl ? sdl->GetPlatform() : CurrentPlatform());
     RegisterGameScenes(run);
     run.flags.debugMode = 1;  // windowed, no question
-    std::unique_ptr<SdlPlatform> sdl;
-    if (options.window) {
-        sdl = std::make_unique<SdlPlatform>();
-        run.platform = &CurrentPlatform();  // the window's, installed only now
-    } else {
+    if (!options.window) {
         SelectBackend(Backend::Headless);
         headless::Reset();
         headless::SetLoggingEnabled(options.digest);

@@ -111,10 +111,11 @@ int main(int argc, char** argv) {
             std::fwrite(samples, sizeof(float) * 2, static_cast<size_t>(frames), sound) != static_cast<size_t>(frames))
             soundWritten = false;
     });
-    SetLogFileEnabled(0);
-    if (PlatformInit() == -1) return Fail("cannot start SDL offscreen");
-    SetDrawScreen(-2);
-    RunState state;
+    Platform& platform = sdl.GetPlatform();
+    platform.SetLogFileEnabled(0);
+    if (platform.PlatformInit() == -1) return Fail("cannot start SDL offscreen");
+    platform.SetDrawScreen(-2);
+    RunState state(platform);
     RegisterGameScenes(state);
     state.Open(RunStateParts{});  // save data at its defaults, never read or written
     state.pictures.Load();
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
 
     // The title's music at its default choice, started as the game starts.
     if (const char* music = MusicFileOfChoice(state.saveData->musicIndex, state.flags.useMidi))
-        PlayMusicFile(music, kMusicLoops);
+        platform.PlayMusicFile(music, kMusicLoops);
     VirtualPacer pacer;
     SceneRunner runner(pacer);
     auto* play = dynamic_cast<PlayScene*>(StartGame(state, nullptr, o.replay.c_str()));
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
         const int alive = runner.Step(shown);
         if (!alive || runner.Current() != play) return Fail("the replay ended before its game over");
         if (shown) {
-            if (ReadScreenPixels(&pixels) != 0) return Fail("cannot read the picture back");
+            if (platform.ReadScreenPixels(&pixels) != 0) return Fail("cannot read the picture back");
             // 0xAARRGGBB words, little-endian: B, G, R, A in memory.
             if (!WriteAll(STDOUT_FILENO, pixels.data(), pixels.size() * sizeof(uint32_t)))
                 return Fail("the video encoder took no more pictures");
@@ -151,6 +152,6 @@ int main(int argc, char** argv) {
     }
     if (std::fclose(sound) != 0) return Fail(("cannot write " + o.soundFile).c_str());
     state.Close();
-    PlatformEnd();
+    platform.PlatformEnd();
     return 0;
 }

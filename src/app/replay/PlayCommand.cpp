@@ -17,6 +17,7 @@
 #include "game/PlayServices.h"
 #include "core/RunState.h"
 #include "core/SaveData.h"
+#include "platform/Headless.h"
 #include "play/Bot.h"
 #include "game/ReplayRunner.h"
 
@@ -91,11 +92,12 @@ int RunPlayCommand(int argc, char** argv) {
     // The finished game keeps its replay by the settings' rule: with no
     // settings file and a fresh ranking, every game ranks, so it is kept.
 
-    RunState run;
+    HeadlessPlatform headless;
+    RunState run(headless.GetPlatform());
     StartHeadlessServices(run);
     run.saveData->endingOneSeen = endingOneSeen;  // the field's colours follow it; the header keeps it
     Bot bot(botName, turns);
-    BotGame game = PlayBotGame(run, seed, bot);
+    BotGame game = PlayBotGame(run, headless, seed, bot);
     StopHeadlessServices(run);
 
     fs::current_path(home, error);

@@ -24,6 +24,7 @@
 
 #include "game/PlayServices.h"
 #include "core/RunState.h"
+#include "platform/Headless.h"
 #include "RenderProcess.h"
 #include "RenderProgress.h"
 #include "game/ReplayRunner.h"
@@ -471,7 +472,8 @@ int RunRenderCommand(int argc, char** argv) {
     const Places places = FindPlaces(ProgramDir(), "", GetEnv);
     if (places.dataDir.empty()) return Refuse("the game's data was not found (set ZELM_DATA_DIR)");
 
-    RunState state;
+    HeadlessPlatform headless;
+    RunState state(headless.GetPlatform());
     StartHeadlessServices(state);
     const ReplayRun run = RunReplay(state, r.file.c_str());
     StopHeadlessServices(state);

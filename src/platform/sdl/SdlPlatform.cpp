@@ -21,6 +21,8 @@ SdlPlatform::~SdlPlatform() {
     SelectBackend(Backend::Headless);
 }
 
+Platform& SdlPlatform::GetPlatform() { return backend->facade; }
+
 bool SdlPlatform::RunSound(int frames) { return backend->RunSound(frames); }
 
 void SdlPlatform::MusicArrived() { backend->MusicArrived(); }

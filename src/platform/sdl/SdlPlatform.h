@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class Platform;
+
 namespace platform {
 class SdlBackend;
 }
@@ -27,6 +29,9 @@ public:
     ~SdlPlatform();  // PlatformEnd if still running, the handlers removed, the headless backend again
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // What the run stands on: this backend's platform.
+    Platform& GetPlatform();
 
     // Offscreen: mixes `frames` more sample frames (at 48000 Hz) with what the
     // game has started so far, into the sink; returns when they are there.
