@@ -35,7 +35,7 @@ SdlPlatform* sdl = nullptr;  // made by main, ended there
 
 // The benchmarks' one run of the game, for the whole process.
 RunState& Run() {
-    static RunState run;
+    static RunState run{CurrentPlatform()};
     return run;
 }
 
@@ -59,7 +59,7 @@ bool StartServices() {
     }
     SetDrawScreen(-2);
     Run().Open(RunStateParts{});  // the save at its defaults, never written
-    Run().pictures.Load();
+    Run().pictures.Load(*Run().platform);
     Run().saveData->endingOneSeen = 0;
     Run().saveData->specialGamePlayed = 0;
     Run().saveData->gamesPlayed = 0;
@@ -121,7 +121,7 @@ void FullBoardCascade(benchmark::State& state) {
     int particleImage = Run().cache->Get("vanish_r.dat", kImage);
     for (int i = 0; i < 100; ++i) {
         VanishParticle* p = Run().Memory<ParticlePool>().Next();
-        p->Init(171 + 42 * (i % 7), 49 + 42 * (1 + i % 6), particleImage);
+        p->Init(Run().random, 171 + 42 * (i % 7), 49 + 42 * (1 + i % 6), particleImage);
         scene->particles.push_back(p);
     }
     const std::vector<VanishParticle*> flying = scene->particles;

@@ -22,6 +22,7 @@
 #include "app/ReplayViewer.h"
 #include "core/RunState.h"
 #include "core/GameStart.h"
+#include "core/Scene.h"
 #include "core/InputState.h"
 #include "platform/Headless.h"
 #include "platform/Platform.h"
@@ -68,9 +69,9 @@ int main(int argc, char** argv) {
     }
     SetDrawScreen(-2);
     headless::SetLoggingEnabled(false);
-    RunState state;
+    RunState state{CurrentPlatform()};
     state.Open(RunStateParts{});  // the save at its defaults, never written
-    state.pictures.Load();
+    state.pictures.Load(*state.platform);
     RegisterGameScenes(state);
 
     std::vector<double> forward, again;
@@ -80,12 +81,12 @@ int main(int argc, char** argv) {
         ViewerPacer pacer(clock);
         SceneRunner runner(pacer);
         state.input->CloseReplay();
-        Scene* play = StartGame(state, nullptr, replay.c_str());
+        std::unique_ptr<Scene> play = StartGameScene(state, replay.c_str());
         if (!play) {
             std::fprintf(stderr, "%s: not a replay: %s\n", replay.c_str(), state.input->OpenFailure().c_str());
             return 2;
         }
-        runner.Continue(play);
+        runner.Continue(std::move(play));
         ReplayViewer viewer(state, runner, pacer);
         viewer.Frame();
         length = viewer.Length();

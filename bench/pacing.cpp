@@ -62,7 +62,11 @@ public:
     }
 };
 
-Scene* MakePacingScene(RunState& run, const SceneArgs&) { return new PacingScene(run); }
+std::unique_ptr<Scene> MakePacingScene(RunState& run, const SceneArgs&) {
+    auto scene = std::make_unique<PacingScene>(run);
+    scene->Initialize();
+    return scene;
+}
 
 pid_t xvfb = -1;
 
@@ -112,10 +116,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
 
-    RunState run;
+    RunState run{CurrentPlatform()};
     run.flags.debugMode = 1;
     run.RegisterScene(SceneId::Title, MakePacingScene);
     auto* sdl = new SdlPlatform();
+    run.platform = &CurrentPlatform();  // the window's, installed only now
     Game* game = new Game(run, SceneId::Title);
     int ok = game->Initialize();
     if (ok) game->Run();

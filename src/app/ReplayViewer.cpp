@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "game/ReplayRunner.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
 #include "core/ReplayFormat.h"
@@ -85,15 +86,15 @@ int ReplayViewer::Frame() {
 // A replay's session starts when its play scene takes over and ends when it
 // hands over (the game over, R) or the program ends.
 void ReplayViewer::Follow() {
-    Scene* current = runner.Current();
-    if (play && current == play) return;
+    if (play && runner.Scenes() == playScene) return;
     if (play) End();
-    auto* scene = dynamic_cast<PlayScene*>(current);
+    PlayScene* scene = AsPlay(runner.Current());
     if (scene && run.input && run.input->playingBack) Begin(scene);
 }
 
 void ReplayViewer::Begin(PlayScene* scene) {
     play = scene;
+    playScene = runner.Scenes();
     path = run.input->PlaybackPath();
     length = CountRecords(path);
     played = 0;
@@ -271,7 +272,7 @@ int ReplayViewer::Advance() {
 // A frame with no game frame in it still ends an input sample: a tap that
 // came and went meanwhile is latched for the next look, as in a game.
 void ReplayViewer::Idle() {
-    if (SceneRunner::PumpEvents()) programEnded = 1;
+    if (SceneRunner::PumpEvents(*run.platform)) programEnded = 1;
     run.platform->EndUnseenFrame();
 }
 
@@ -280,15 +281,16 @@ bool ReplayViewer::Restart() {
     runner.Continue(nullptr);
     run.input->StopRecording();
     run.input->CloseReplay();
-    auto* again = dynamic_cast<PlayScene*>(StartGame(run, nullptr, path.c_str()));
-    if (!again) {
+    std::unique_ptr<Scene> again = StartGameScene(run, path.c_str());
+    if (!AsPlay(again.get())) {
         // The file went away under us: back to the title, as after the game.
         End();
         runner.Start(run.MakeScene(SceneId::Title));
         return false;
     }
-    runner.Continue(again);
-    play = again;
+    runner.Continue(std::move(again));
+    play = AsPlay(runner.Current());
+    playScene = runner.Scenes();
     played = 0;
     return true;
 }
@@ -323,13 +325,13 @@ ViewerGame::~ViewerGame() {
 }
 
 bool ViewerGame::Open(Pacer& clock) {
-    Scene* firstScene = run.MakeScene(first);
+    std::unique_ptr<Scene> firstScene = run.MakeScene(first);
     if (!firstScene) return false;
     pacer = std::make_unique<ViewerPacer>(clock);
     runner = std::make_unique<SceneRunner>(*pacer, inputFeed);
     runner->afterFrame = afterFrame;
     runner->steering = &steering;  // off by itself while a replay plays
-    runner->Start(firstScene);
+    runner->Start(std::move(firstScene));
     viewer = std::make_unique<ReplayViewer>(run, *runner, *pacer);
     return true;
 }

@@ -103,6 +103,7 @@ private:
     SceneRunner& runner;
     ViewerPacer& pacer;
     PlayScene* play = nullptr;  // the replay's play scene while one runs
+    long long playScene = 0;    // the runner's count of scenes when it took over
     std::string path;
     long long length = 0;
     long long played = 0;

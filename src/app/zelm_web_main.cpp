@@ -75,7 +75,7 @@ void End() {
 // frame after the first.
 void FinishLoading() {
     page->sdl.OpenSound();
-    page->run.pictures.LoadPlayPart();
+    page->run.pictures.LoadPlayPart(*page->run.platform);
 }
 
 // One frame of the game; false once it has ended.

@@ -10,8 +10,8 @@ public:
     const T* operator->() const { return pointer; }
     T& operator*() { return *pointer; }
     const T& operator*() const { return *pointer; }
-    T* get() { return pointer; }
-    const T* get() const { return pointer; }
+    T* Get() { return pointer; }
+    const T* Get() const { return pointer; }
 
 private:
     T* pointer;

@@ -16,11 +16,12 @@ Game::Game(RunState& run, SceneId first) : run(run), first(first) {}
 // afterwards must be (and is) harmless; the save file is written before the
 // shared images go; the input object closes a running recording.
 Game::~Game() {
-    PlatformEnd();
+    run.platform->PlatformEnd();
     run.Close();
 }
 
 int Game::Initialize() {
+    Platform& platform = *run.platform;
     // TRANSLATORS: asked in a dialog at start; Yes plays fullscreen; fits in 560 pixels
     const std::string question = Tr("フルスクリーンで起動しますか？");
     // TRANSLATORS: the answers to the question above, on its buttons; fits in 100 pixels
@@ -37,33 +38,33 @@ int Game::Initialize() {
     if (!run.flags.debugMode) {
         const int yes = startFullscreen >= 0 ? startFullscreen
                                              : AskYesNo(question.c_str(), "Zelm", yesLabel.c_str(), noLabel.c_str());
-        if (yes != 1) ChangeWindowMode(1);
-        SetLogFileEnabled(0);
+        if (yes != 1) platform.ChangeWindowMode(1);
+        platform.SetLogFileEnabled(0);
     } else {
-        ChangeWindowMode(1);
+        platform.ChangeWindowMode(1);
     }
-    if (SetMainWindowTitle("Zelm") == -1) run.fatal.Raise(titleFailed.c_str());
-    if (PlatformInit() == -1) return 0;
-    if (SetAlwaysRunFlag(1) == -1) run.fatal.Raise(alwaysRunFailed.c_str());
+    if (platform.SetMainWindowTitle("Zelm") == -1) run.fatal.Raise(titleFailed.c_str());
+    if (platform.PlatformInit() == -1) return 0;
+    if (platform.SetAlwaysRunFlag(1) == -1) run.fatal.Raise(alwaysRunFailed.c_str());
     // A new first board at every start (replays carry their own seeds).
-    SeedRandom(ClockSeed());
+    run.random.SeedRandom(platform.ClockSeed());
     RunStateParts parts;
     parts.sharedImages = true;
     parts.playPicturesLater = playPicturesLater;
     run.Open(parts);
-    if (SetDrawScreen(-2) == -1) run.fatal.Raise(drawScreenFailed.c_str());
-    lastFrameTick = GetTickMs();
+    if (platform.SetDrawScreen(-2) == -1) run.fatal.Raise(drawScreenFailed.c_str());
+    lastFrameTick = platform.GetTickMs();
     return 1;
 }
 
 int Game::Run() {
-    Scene* firstScene = run.MakeScene(first);
+    std::unique_ptr<Scene> firstScene = run.MakeScene(first);
     if (!firstScene) return 1;
     GamePacer pacer(*this);
     SceneRunner runner(pacer, inputFeed);
     runner.afterFrame = afterFrame;
     runner.steering = &steering;
-    runner.Start(firstScene);
+    runner.Start(std::move(firstScene));
     runner.Run();
     return 1;
 }
@@ -73,15 +74,16 @@ int Game::Run() {
 // instead of spinning. An overrun frame is not made up: pacing starts again
 // from now.
 int Game::WaitFrame(int period) {
-    int now = GetTickMs();
+    Clock& clock = *run.platform;
+    int now = clock.GetTickMs();
     uint32_t elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(lastFrameTick);
     if (elapsed > static_cast<uint32_t>(period)) {
         lastFrameTick = now;
         return 1;
     }
-    WaitMilliseconds(period - static_cast<int>(elapsed));
+    clock.WaitMilliseconds(period - static_cast<int>(elapsed));
     // From when it really woke: a late wake-up is not made up by a short frame.
-    lastFrameTick = GetTickMs();
+    lastFrameTick = clock.GetTickMs();
     return 1;
 }
 

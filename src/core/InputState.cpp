@@ -7,13 +7,17 @@
 
 #include "core/LiveRecording.h"
 #include "platform/Platform.h"
+#include "platform/Random.h"
 
 // Tick differences are taken unsigned so the 32-bit wrap is harmless.
 static int TickDiff(int later, int earlier) {
     return static_cast<int>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
-InputState::InputState() { Reset(); }
+InputState::InputState(Platform& platform, Random& random)
+    : platform(platform), random(random), recorder(platform, random) {
+    Reset();
+}
 
 InputState::~InputState() {
     StopRecording();  // an unfinished recording stays on disk as the temporary file
@@ -25,7 +29,7 @@ int InputState::Reset() {
     mouseX = mouseY = 0;
     frameNumber = 0;
     lagMs = 0;
-    lastTick = GetTickMs();
+    lastTick = platform.GetTickMs();
     // Callers stop or close what is open before they reset.
     recorder.Forget(lastTick);
     player.Close();
@@ -43,21 +47,22 @@ int InputState::Update() {
         return 1;
     }
 
-    GetMousePosition(&mouseX, &mouseY);
+    Input& mouse = platform;
+    mouse.GetMousePosition(&mouseX, &mouseY);
 
-    if (IsWindowActive()) {
+    if (platform.IsWindowActive()) {
         // A button is down only while it is the only one held.
-        int left = GetMouseButtons() == 1;
+        int left = mouse.GetMouseButtons() == 1;
         leftPressed = left && !leftDown;
         leftDown = left;
-        int right = GetMouseButtons() == 2;
+        int right = mouse.GetMouseButtons() == 2;
         rightPressed = right && !rightDown;
         rightDown = right;
     } else {
         leftDown = leftPressed = rightDown = rightPressed = 0;
     }
 
-    int gap = TickDiff(GetTickMs(), lastTick);
+    int gap = TickDiff(platform.GetTickMs(), lastTick);
     if (gap > 1000) {
         // Clamped, not wrapped: a stall of over 30 s must not turn into a bonus.
         if (!recordingPaused) stallMs = static_cast<int16_t>(std::min<int64_t>(int64_t{gap} + 2000, 32767));
@@ -65,7 +70,7 @@ int InputState::Update() {
         stallMs = 0;
     }
     if (gap > 1) lagMs = static_cast<int>(static_cast<uint32_t>(lagMs) + static_cast<uint32_t>(gap - 25));
-    lastTick = GetTickMs();
+    lastTick = platform.GetTickMs();
 
     if (recorder.IsRecording() && !recordingPaused) {
         FrameRecord r;
@@ -122,8 +127,8 @@ int InputState::Opened(ReplayFault fault) {
         return 0;
     }
     playingBack = 1;
-    SeedRandom(LoadInt32(player.Header() + kHeaderSeed));
-    SetMainWindowTitle(ReplayDescription(player.Header()).c_str());
+    random.SeedRandom(LoadInt32(player.Header() + kHeaderSeed));
+    platform.SetMainWindowTitle(ReplayDescription(player.Header()).c_str());
     return 1;
 }
 

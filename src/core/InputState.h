@@ -9,9 +9,14 @@
 #include "core/ReplayPlayer.h"
 #include "core/ReplayRecorder.h"
 
+class Platform;
+class Random;
+
 class InputState {
 public:
-    InputState();
+    // Samples the platform's mouse and clock; a replay opened for playback
+    // seeds random, the run's generator.
+    InputState(Platform& platform, Random& random);
     ~InputState();
 
     int Reset();
@@ -57,6 +62,8 @@ private:
     int ReadRecordedFrame();
     int Opened(ReplayFault fault);
 
+    Platform& platform;
+    Random& random;
     ReplayRecorder recorder;
     ReplayPlayer player;
     int leftDown = 0;

@@ -51,14 +51,15 @@ int PointerSteering::TargetToward(const std::vector<SteeringTarget>& targets, in
     return best;
 }
 
-void PointerSteering::Steer(Scene& scene) {
-    std::vector<NavAction> fresh = TakeNavActions();
+void PointerSteering::Steer(Scene& scene, long long sceneNumber) {
+    Input& input = *scene.Run().platform;
+    std::vector<NavAction> fresh = input.TakeNavActions();
     if (scene.Run().input && scene.Run().input->playingBack) {
         // The viewer's keys (Space, the arrows) are no steering, also while it is paused.
         pending.clear();
-        if (HasVirtualPointer()) DropVirtualPointer();
+        if (input.HasVirtualPointer()) input.DropVirtualPointer();
         replaying = true;
-        lastScene = nullptr;
+        lastScene = -1;
         return;
     }
     if (replaying) {
@@ -68,27 +69,27 @@ void PointerSteering::Steer(Scene& scene) {
     pending.insert(pending.end(), fresh.begin(), fresh.end());
     if (pending.size() > kMostPending) pending.erase(pending.begin(), pending.end() - kMostPending);
 
-    if (!HasVirtualPointer() && pending.empty()) {  // the mouse's: nothing to do
-        lastScene = &scene;
+    if (!input.HasVirtualPointer() && pending.empty()) {  // the mouse's: nothing to do
+        lastScene = sceneNumber;
         tapped = false;
         return;
     }
     targets.clear();
     scene.SteeringTargets(targets);
-    if (&scene != lastScene) {
-        lastScene = &scene;
+    if (sceneNumber != lastScene) {
+        lastScene = sceneNumber;
         // Steering that holds the pointer starts a new screen where its highlight starts.
-        if (HasVirtualPointer() && !targets.empty()) PlaceOn(targets.front());
+        if (input.HasVirtualPointer() && !targets.empty()) PlaceOn(input, targets.front());
     }
-    if (!HasVirtualPointer()) {
+    if (!input.HasVirtualPointer()) {
         tapped = false;
         // Taking over from the mouse: the highlight shows where it starts; a
         // first direction only shows it.
         int x = 0, y = 0;
-        GetMousePosition(&x, &y);
-        SetVirtualPointer(std::clamp(x, 0, 639), std::clamp(y, 0, 479));
+        input.GetMousePosition(&x, &y);
+        input.SetVirtualPointer(std::clamp(x, 0, 639), std::clamp(y, 0, 479));
         if (!targets.empty()) {
-            PlaceOn(targets.front());
+            PlaceOn(input, targets.front());
             if (IsDirection(pending.front())) pending.erase(pending.begin());
         }
     }
@@ -97,30 +98,30 @@ void PointerSteering::Steer(Scene& scene) {
         return;
     }
     size_t used = 0;
-    while (used < pending.size() && !tapped) Apply(pending[used++]);
+    while (used < pending.size() && !tapped) Apply(input, pending[used++]);
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(used));
 }
 
-void PointerSteering::Apply(NavAction action) {
+void PointerSteering::Apply(Input& input, NavAction action) {
     switch (action) {
         case NavAction::TurnLeft:
         case NavAction::Confirm:
-            TapMouseButtons(1);
+            input.TapMouseButtons(1);
             tapped = true;
             return;
         case NavAction::TurnRight:
-            TapMouseButtons(2);
+            input.TapMouseButtons(2);
             tapped = true;
             return;
         default:
             break;
     }
     int x = 0, y = 0;
-    GetMousePosition(&x, &y);
+    input.GetMousePosition(&x, &y);
     const int next = TargetToward(targets, x, y, action);
-    if (next >= 0) PlaceOn(targets[static_cast<size_t>(next)]);
+    if (next >= 0) PlaceOn(input, targets[static_cast<size_t>(next)]);
 }
 
-void PointerSteering::PlaceOn(const SteeringTarget& target) {
-    SetVirtualPointer(std::clamp(target.CentreX(), 0, 639), std::clamp(target.CentreY(), 0, 479));
+void PointerSteering::PlaceOn(Input& input, const SteeringTarget& target) {
+    input.SetVirtualPointer(std::clamp(target.CentreX(), 0, 639), std::clamp(target.CentreY(), 0, 479));
 }

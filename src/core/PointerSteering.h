@@ -20,9 +20,11 @@ struct SteeringTarget {
 
 class PointerSteering {
 public:
-    // Turns the actions since the last call into the pointer and a tap. Off
-    // while a replay plays (its records are the input): actions are dropped.
-    void Steer(Scene& scene);
+    // Turns the actions since the last call into the pointer and a tap, on
+    // the scene's run's platform. sceneNumber is the runner's count of scenes
+    // (SceneRunner::Scenes): a new number is a new screen. Off while a replay
+    // plays (its records are the input): actions are dropped.
+    void Steer(Scene& scene, long long sceneNumber);
 
     // The target a direction leads to from (x, y): the nearest whose centre
     // lies that way, straight ahead counting more than sideways; -1 for none
@@ -30,12 +32,12 @@ public:
     static int TargetToward(const std::vector<SteeringTarget>& targets, int x, int y, NavAction direction);
 
 private:
-    void Apply(NavAction action);
-    void PlaceOn(const SteeringTarget& target);
+    void Apply(Input& input, NavAction action);
+    static void PlaceOn(Input& input, const SteeringTarget& target);
 
     std::vector<NavAction> pending;       // waiting for the next sample, behind a tap
     std::vector<SteeringTarget> targets;  // the scene's, this sample
-    const Scene* lastScene = nullptr;
-    bool tapped = false;  // the last sample had a tap: the button must read up in between
+    long long lastScene = -1;             // the number of the scene steered last
+    bool tapped = false;                  // the last sample had a tap: the button must read up in between
     bool replaying = false;
 };

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/Platform.h"
+#include "platform/Random.h"
 
 ReplayRecorder::~ReplayRecorder() { Stop(); }
 
@@ -24,8 +25,8 @@ void ReplayRecorder::Start(int endingOneSeen, int givenSeed) {
     recording = 1;
     nothingRecorded = false;
     tempFile = OpenGameFile(kTempRecording, "wb");
-    int seed = givenSeed >= 0 ? givenSeed : RandomInt(kReplaySeedMax);
-    SeedRandom(seed);
+    int seed = givenSeed >= 0 ? givenSeed : random.RandomInt(kReplaySeedMax);
+    random.SeedRandom(seed);
     StoreInt32(header + kHeaderSeed, seed);
     // The field's colours follow this flag; the replay carries the recording player's.
     header[kHeaderEndingOneSeen] = endingOneSeen ? 1 : 0;
@@ -51,7 +52,7 @@ void ReplayRecorder::Flush() {
             std::fclose(tempFile);
             tempFile = nullptr;
             recording = 0;
-            endTick = GetTickMs();
+            endTick = clock.GetTickMs();
         }
     }
     recordCount = 0;
@@ -59,7 +60,7 @@ void ReplayRecorder::Flush() {
 
 void ReplayRecorder::Stop() {
     recording = 0;
-    endTick = GetTickMs();
+    endTick = clock.GetTickMs();
     if (tempFile) {
         Flush();
         if (tempFile) std::fclose(tempFile);

@@ -11,9 +11,14 @@
 // The recording of the game being played, until it is kept as a replay.
 constexpr const char* kTempRecording = "Replay\\ReplayData.tmp";
 
+class Clock;
+class Random;
+
 class ReplayRecorder {
 public:
-    ReplayRecorder() = default;
+    // Times the recording on clock; a new recording draws its seed from
+    // random, the run's generator, and seeds it.
+    ReplayRecorder(Clock& clock, Random& random) : clock(clock), random(random) {}
     ~ReplayRecorder();  // an unfinished recording stays on disk as the temporary file
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
@@ -41,6 +46,8 @@ public:
 private:
     void Flush();
 
+    Clock& clock;
+    Random& random;
     int recording = 0;
     bool nothingRecorded = true;
     int frameNumber = 0;

@@ -23,8 +23,13 @@ int ResourceCache::Get(const char* name, int kind) {
         if (it != entries.end()) entry.holds = it->second.holds;
         it = entries.insert_or_assign(path, entry).first;
     }
-    it->second.lastUse = GetTickMs();
+    it->second.lastUse = platform.GetTickMs();
     return it->second.handle;
+}
+
+int ResourceCache::Find(const char* name, int kind) const {
+    auto it = entries.find(std::string(PrefixOf(kind)) + (name ? name : ""));
+    return it == entries.end() ? -1 : it->second.handle;
 }
 
 int ResourceCache::Hold(const char* name, int kind) {
@@ -40,9 +45,9 @@ void ResourceCache::Unhold(const char* name, int kind) {
 
 CacheEntry ResourceCache::Load(const std::string& path, int kind) {
     CacheEntry entry;
-    entry.lastUse = GetTickMs();
+    entry.lastUse = platform.GetTickMs();
     entry.kind = kind;
-    entry.handle = kind == kSound ? LoadSound(path.c_str(), 3) : LoadImageFile(path.c_str());
+    entry.handle = kind == kSound ? platform.LoadSound(path.c_str(), 3) : platform.LoadImageFile(path.c_str());
     if (entry.handle == -1 && fatal) {
         // TRANSLATORS: a picture or sound file could not be read (its path); shown in red, then the game ends
         const std::string format = Tr("%sの読み込みに失敗しました。");
@@ -62,7 +67,7 @@ size_t ResourceCache::LoadedCount() const {
 
 int ResourceCache::ReleaseIdle(int ms) {
     for (auto& [path, entry] : entries) {
-        int idle = static_cast<int>(static_cast<uint32_t>(GetTickMs()) - static_cast<uint32_t>(entry.lastUse));
+        int idle = static_cast<int>(static_cast<uint32_t>(platform.GetTickMs()) - static_cast<uint32_t>(entry.lastUse));
         if (idle > ms && entry.holds == 0) {
             ReleaseHandle(entry);  // releasing an already released -1 is harmless
             entry.handle = -1;
@@ -73,8 +78,8 @@ int ResourceCache::ReleaseIdle(int ms) {
 
 int ResourceCache::ReleaseHandle(const CacheEntry& entry) {
     if (entry.kind == kSound)
-        DeleteSound(entry.handle, 0);
+        platform.DeleteSound(entry.handle, 0);
     else
-        DeleteImage(entry.handle, 0);
+        platform.DeleteImage(entry.handle, 0);
     return 1;
 }

@@ -14,13 +14,19 @@ struct CacheEntry {
 };
 
 struct FatalError;
+class Platform;
 
+// Filled in the updates only (Get, Hold): a render looks up with Find, which
+// never loads.
 class ResourceCache {
 public:
-    // A picture or sound that cannot be loaded raises fatal (none: ignored).
-    explicit ResourceCache(FatalError* fatal = nullptr) : fatal(fatal) {}
+    // Loads and releases on platform. A picture or sound that cannot be
+    // loaded raises fatal (none: ignored).
+    explicit ResourceCache(Platform& platform, FatalError* fatal = nullptr) : platform(platform), fatal(fatal) {}
     ~ResourceCache();
     int Get(const char* name, int kind);
+    // The handle of an entry loaded now, or -1; nothing is loaded or touched.
+    int Find(const char* name, int kind) const;
     // Get, and kept loaded until Unhold: a scene that is still drawn in the
     // frame a successor releases the idle ones.
     int Hold(const char* name, int kind);
@@ -34,6 +40,7 @@ public:
     size_t LoadedCount() const;
 
 private:
+    Platform& platform;
     FatalError* fatal;
     std::map<std::string, CacheEntry> entries;  // keyed by the full game path, byte order
 };

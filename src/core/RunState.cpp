@@ -3,10 +3,9 @@
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
+#include "core/Scene.h"
 
 RunState::RunState(Platform& platform) : platform(&platform), outerRandom(platform::BindRandom(&random)) {}
-
-RunState::RunState() : RunState(CurrentPlatform()) {}
 
 RunState::~RunState() {
     Close();
@@ -21,16 +20,16 @@ void RunState::Open(const RunStateParts& parts) {
         saveData = std::make_unique<SaveData>();
         saveData->Read();
         if (parts.playPicturesLater) {
-            pictures.LoadTitlePart();
+            pictures.LoadTitlePart(*platform);
         } else {
-            pictures.Load();
+            pictures.Load(*platform);
         }
     } else if (parts.saveData) {
         saveData = std::make_unique<SaveData>();
         if (parts.readSave) saveData->Read();
     }
-    if (parts.input) input = std::make_unique<InputState>();
-    if (parts.cache) cache = std::make_unique<ResourceCache>(&fatal);
+    if (parts.input) input = std::make_unique<InputState>(*platform, random);
+    if (parts.cache) cache = std::make_unique<ResourceCache>(*platform, &fatal);
 }
 
 void RunState::Close() {
@@ -39,7 +38,7 @@ void RunState::Close() {
     if (sharedImages) {
         if (saveData) saveData->Write();
         saveData = nullptr;
-        pictures.Release();
+        pictures.Release(*platform);
     }
     input = nullptr;  // an unfinished recording stays as the temporary file
     cache = nullptr;
@@ -48,7 +47,9 @@ void RunState::Close() {
 
 void RunState::RegisterScene(SceneId id, SceneMaker make) { makers[static_cast<int>(id)] = make; }
 
-Scene* RunState::MakeScene(SceneId id, const SceneArgs& args) {
+std::unique_ptr<Scene> RunState::MakeScene(SceneId id, const SceneArgs& args) {
     SceneMaker make = makers[static_cast<int>(id)];
-    return make ? make(*this, args) : nullptr;
+    std::unique_ptr<Scene> made = make ? make(*this, args) : nullptr;
+    if (made) made->id = id;
+    return made;
 }

@@ -63,7 +63,6 @@ constexpr int kEffectLifeBound = 128;
 class RunState {
 public:
     explicit RunState(Platform& platform);
-    RunState();  // on the calling thread's platform
     ~RunState();
     RunState(const RunState&) = delete;
     RunState& operator=(const RunState&) = delete;
@@ -78,8 +77,10 @@ public:
     void Close();
 
     void RegisterScene(SceneId id, SceneMaker make);
-    // A new scene, not yet initialised; nullptr when nobody registered the id.
-    Scene* MakeScene(SceneId id, const SceneArgs& args = {});
+    bool CanMake(SceneId id) const { return makers[static_cast<int>(id)] != nullptr; }
+    // A new scene, made and initialised by the maker registered for id, and
+    // marked with its id; nullptr when nobody registered the id or it cannot start.
+    std::unique_ptr<Scene> MakeScene(SceneId id, const SceneArgs& args = {});
 
     // A memory that outlives a scene, made on first use and kept while the
     // run state lives. Scenes must not outlive their run state.

@@ -1,11 +1,22 @@
 // Base of every screen. A frame is Update, then (when a picture is wanted)
 // Render, then LateUpdate: what changes the game happens in the two updates,
 // and Render only draws what they left.
+//
+// The hand-over: a scene names its successor by id (HandOver), and the
+// successor is made and initialised right there, inside the frame that names
+// it. Initialize draws random numbers (the title's blocks, the play scene's
+// field), and replays hold those draws where they have always been: before
+// the rest of that frame's draws. The scene keeps the successor until the
+// runner takes it over after the frame and its pacing, just before the next
+// input sample (SceneRunner::Step); the runner owns the scene that runs.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/DeepPtr.h"
+#include "core/SceneFactory.h"
 
 class Canvas;
 class FrameOverlay;
@@ -44,23 +55,33 @@ public:
     // overlay goes over a shown picture last.
     int RunFrame(bool picture = true, const FrameOverlay* overlay = nullptr);
 
-    // Names the successor that takes over after this frame. Two in one frame
-    // (a dropped replay and a click): the later wins, the earlier is deleted.
-    void HandOver(Scene* next);
+    // Names the successor that takes over after this frame, made and
+    // initialised now (see the top of this file). Two in one frame (a dropped
+    // replay and a click): the later wins; the earlier goes first, before the
+    // later is made, so it takes what it made (the particle pool) with it.
+    // False when nobody registered the id (nothing changes) or the successor
+    // could not start (then none is named).
+    bool HandOver(SceneId next, const SceneArgs& args = {});
     // The successor named this frame, still owned by this scene.
-    Scene* GetNextScene() const { return nextScene; }
-    // The successor, handed to the runner, which owns it from now on.
-    Scene* TakeNextScene();
+    Scene* GetNextScene() const { return nextScene.get(); }
+    // The successor, for the runner, which owns it from now on.
+    std::unique_ptr<Scene> TakeNextScene() { return std::move(nextScene); }
+
+    // The id the scene was made for (RunState::MakeScene); none for a scene
+    // made by hand.
+    std::optional<SceneId> Id() const { return id; }
 
     RunState& Run() { return *run; }
     const RunState& Run() const { return *run; }
 
 protected:
     DeepPtr<RunState> run;
-    Scene* nextScene = nullptr;  // owned until the runner takes it
+    std::unique_ptr<Scene> nextScene;  // owned until the runner takes it
 
 private:
-    int ShowFatalError() const;
+    friend class RunState;  // marks what it makes with its id
+    int ShowFatalError();
+    std::optional<SceneId> id;
 };
 
 // The muted mark's place: the top right corner, clear of the title's block

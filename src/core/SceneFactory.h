@@ -1,6 +1,8 @@
-// Scenes never include each other: a scene asks the run state for its
-// successor by an id, and the app registers who makes each one.
+// Scenes never include each other: a scene asks for its successor by an id,
+// and the app registers who makes each one.
 #pragma once
+
+#include <memory>
 
 class RunState;
 class Scene;
@@ -15,4 +17,7 @@ struct SceneArgs {
     const char* script = nullptr;
 };
 
-using SceneMaker = Scene* (*)(RunState& run, const SceneArgs& args);
+// Makes the scene ready for its first frame: made and initialised as its
+// arguments ask (Initialize, or the ending chosen for the score, the
+// epilogue's script loaded); nullptr when it cannot start.
+using SceneMaker = std::unique_ptr<Scene> (*)(RunState& run, const SceneArgs& args);

@@ -12,38 +12,44 @@ void VirtualPacer::WaitFrame() { headless::AdvanceTime(kFramePeriodMs); }
 
 SceneRunner::SceneRunner(Pacer& pacer, InputFeed feed) : pacer(pacer), feed(std::move(feed)) {}
 
-SceneRunner::~SceneRunner() { delete current; }
+SceneRunner::~SceneRunner() = default;
 
-void SceneRunner::Start(Scene* first) {
-    delete current;
-    current = first;
-    if (current) current->Initialize();
+void SceneRunner::Start(std::unique_ptr<Scene> first) {
+    current = std::move(first);
+    if (current) ++scenes;
 }
 
-void SceneRunner::Continue(Scene* started) {
-    delete current;
-    current = started;
-    if (current) Sample();
+void SceneRunner::Continue(std::unique_ptr<Scene> started) {
+    current.reset();
+    current = std::move(started);
+    if (!current) return;
+    ++scenes;
+    Sample();
 }
+
+std::optional<SceneId> SceneRunner::CurrentId() const { return current ? current->Id() : std::nullopt; }
 
 int SceneRunner::Step(bool picture) {
     if (!current) return 0;
-    const int result = PumpEvents(current) ? current->EndProgram() : current->RunFrame(picture, overlay);
+    const int result = PumpEvents(*current->Run().platform, current.get()) ? current->EndProgram()
+                                                                            : current->RunFrame(picture, overlay);
     if (afterFrame) afterFrame(*current, result);
     if (!result) return 0;
     pacer.WaitFrame();
-    if (Scene* next = current->TakeNextScene()) {
-        delete current;
-        current = next;
+    // The hand-over: the successor named in the frame takes over, and the
+    // scene it replaces ends.
+    if (std::unique_ptr<Scene> next = current->TakeNextScene()) {
+        current = std::move(next);
+        ++scenes;
     }
     Sample();
     ++frames;
     return 1;
 }
 
-bool SceneRunner::PumpEvents(const Scene* scene) {
-    if (ProcessMessage() != 0) return true;
-    return IsKeyDown(kKeyEscape) == 1 && IsWindowActive() == 1 && !(scene && scene->HandlesEscape());
+bool SceneRunner::PumpEvents(Platform& platform, const Scene* scene) {
+    if (platform.ProcessMessage() != 0) return true;
+    return platform.IsKeyDown(kKeyEscape) == 1 && platform.IsWindowActive() == 1 && !(scene && scene->HandlesEscape());
 }
 
 void SceneRunner::Run() {
@@ -53,6 +59,6 @@ void SceneRunner::Run() {
 
 void SceneRunner::Sample() {
     if (feed) feed(*current);
-    if (steering) steering->Steer(*current);
+    if (steering) steering->Steer(*current, scenes);
     if (current->Run().input) current->Run().input->Update();
 }

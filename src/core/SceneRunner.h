@@ -1,13 +1,22 @@
 // The one frame step of the game, for the window and every tool, test,
 // benchmark and soak: the scene's frame, the pacing step, the hand-over to a
-// successor, the input sample, in that order. Only the pacer (the real clock
+// successor, the input sample, in that order. The runner owns the scene that
+// runs. A successor is made and initialised inside the frame that names it
+// (Scene::HandOver: its random draws come before the rest of that frame's);
+// the runner takes it over at the hand-over step, after the pacing and before
+// the sample, and the scene it replaces ends there. Only the pacer (the real clock
 // or a virtual one) and the input feed (the real mouse, a replay, a bot, a
 // test script) differ, so a replay plays the same frames everywhere.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/SceneFactory.h"
 
 class Canvas;
+class Platform;
 class PointerSteering;
 class Scene;
 
@@ -44,17 +53,19 @@ protected:
 class SceneRunner {
 public:
     explicit SceneRunner(Pacer& pacer, InputFeed feed = {});
-    ~SceneRunner();  // deletes the scene still running
+    ~SceneRunner();  // ends the scene still running
     SceneRunner(const SceneRunner&) = delete;
     SceneRunner& operator=(const SceneRunner&) = delete;
 
-    // The first scene of a run, initialised here; its first frame runs on the
-    // input as it stands, as at program start.
-    void Start(Scene* first);
+    // The first scene of a run, made and initialised (RunState::MakeScene).
+    // Its first frame runs on the input as it stands, as at program start. A
+    // scene still running ends once this one is in (after it was made).
+    void Start(std::unique_ptr<Scene> first);
     // A scene that was started as a frame starts it (a game started by the
     // title's code from a tool): the input is sampled at once, as the loop
-    // samples it after the frame that named the scene.
-    void Continue(Scene* started);
+    // samples it after the frame that named the scene. None: the scene
+    // running ends, and nothing runs.
+    void Continue(std::unique_ptr<Scene> started);
 
     // One frame; 0 once the scene has ended the program (or none runs).
     // Without a picture (verification, seeking, skipped video frames) the
@@ -66,9 +77,14 @@ public:
     // The platform's events, once a frame (and while the viewer waits): true
     // when the program is asked to end (the window closed, a signal, or
     // Escape in the active window, unless the scene handles Escape itself).
-    static bool PumpEvents(const Scene* scene = nullptr);
+    static bool PumpEvents(Platform& platform, const Scene* scene = nullptr);
 
-    Scene* Current() const { return current; }
+    Scene* Current() const { return current.get(); }
+    // The id of the scene that runs (none: nothing runs, or a scene made by hand).
+    std::optional<SceneId> CurrentId() const;
+    // Scenes that have taken over so far (Start, Continue, each hand-over):
+    // a new count is a new scene, even of the same kind.
+    long long Scenes() const { return scenes; }
     long long Frames() const { return frames; }  // steps completed
 
     // Sees the scene right after its frame, before a successor takes over.
@@ -83,6 +99,7 @@ private:
 
     Pacer& pacer;
     InputFeed feed;
-    Scene* current = nullptr;
+    std::unique_ptr<Scene> current;
     long long frames = 0;
+    long long scenes = 0;
 };

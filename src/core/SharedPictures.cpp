@@ -30,9 +30,9 @@ void ForEachSharedImage(SharedPictures& p, F f) {
 
 // In the table's order, whichever parts are asked for. Failures are silent:
 // a missing picture keeps -1 and draws nothing.
-void SharedPictures::LoadParts(bool titlePart, bool playPart) {
-    const auto load = [](bool wanted, int& handle, const char* path) {
-        if (wanted) handle = LoadImageFile(path);
+void SharedPictures::LoadParts(Platform& platform, bool titlePart, bool playPart) {
+    const auto load = [&platform](bool wanted, int& handle, const char* path) {
+        if (wanted) handle = platform.LoadImageFile(path);
     };
     load(titlePart, rankScoreImage, "grp\\rank_score.dat");
     load(titlePart, rankChainImage, "grp\\rank_rensa.dat");
@@ -56,32 +56,32 @@ void SharedPictures::LoadParts(bool titlePart, bool playPart) {
     load(playPart, playNel2Image, "grp\\play_nel2.dat");
     load(playPart, playOrka2Image, "grp\\play_orka2.dat");
     if (!playPart) return;
-    LoadImageDivided("grp\\font_number.dat", 10, 10, 1, kSmallDigit.w, kSmallDigit.h, digitImagesSmall);
-    LoadImageDivided("grp\\font_number2.dat", 10, 10, 1, kLargeDigit.w, kLargeDigit.h, digitImagesLarge);
+    platform.LoadImageDivided("grp\\font_number.dat", 10, 10, 1, kSmallDigit.w, kSmallDigit.h, digitImagesSmall);
+    platform.LoadImageDivided("grp\\font_number2.dat", 10, 10, 1, kLargeDigit.w, kLargeDigit.h, digitImagesLarge);
 }
 
-void SharedPictures::Load() {
-    LoadParts(true, true);
+void SharedPictures::Load(Platform& platform) {
+    LoadParts(platform, true, true);
     playPartLoaded = true;
 }
 
-void SharedPictures::LoadTitlePart() { LoadParts(true, false); }
+void SharedPictures::LoadTitlePart(Platform& platform) { LoadParts(platform, true, false); }
 
-void SharedPictures::LoadPlayPart() {
+void SharedPictures::LoadPlayPart(Platform& platform) {
     if (playPartLoaded) return;
     playPartLoaded = true;
-    LoadParts(false, true);
+    LoadParts(platform, false, true);
 }
 
-void SharedPictures::Release() {
-    ForEachSharedImage(*this, [](int& handle) {
-        DeleteImage(handle, 0);
+void SharedPictures::Release(Platform& platform) {
+    ForEachSharedImage(*this, [&platform](int& handle) {
+        platform.DeleteImage(handle, 0);
         handle = -1;
     });
     playPartLoaded = false;
 }
 
-void SharedPictures::DrawNumber(int x, int y, const char* text, int size, double scale) const {
+void SharedPictures::DrawNumber(Canvas& canvas, int x, int y, const char* text, int size, double scale) const {
     if (text == nullptr) return;
     const DigitSize cell = size == 1 ? kLargeDigit : kSmallDigit;
     const int* digits = size == 1 ? digitImagesLarge : digitImagesSmall;
@@ -92,7 +92,7 @@ void SharedPictures::DrawNumber(int x, int y, const char* text, int size, double
         double left = x + i * w * scale;
         double right = x + i * w * scale + w * scale;
         double bottom = y + h * scale;
-        DrawImageStretched(static_cast<int>(left), y, static_cast<int>(right), static_cast<int>(bottom),
-                           digits[c - '0'], 1);
+        canvas.DrawImageStretched(static_cast<int>(left), y, static_cast<int>(right), static_cast<int>(bottom),
+                                  digits[c - '0'], 1);
     }
 }

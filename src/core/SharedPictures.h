@@ -2,6 +2,9 @@
 // end; a missing one keeps -1 and draws nothing.
 #pragma once
 
+class Canvas;
+class Platform;
+
 struct SharedPictures {
     int rankScoreImage = -1;
     int rankChainImage = -1;
@@ -20,19 +23,20 @@ struct SharedPictures {
     int digitImagesSmall[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int digitImagesLarge[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-    void Load();
+    // Loaded (in the updates) and released on the run's platform.
+    void Load(Platform& platform);
     // Load in two steps, for a host that shows the title before the rest is
     // in. The title's part: the ranking's headers, the music and block pictures.
-    void LoadTitlePart();
+    void LoadTitlePart(Platform& platform);
     // The play scene's: field, gauges, heroines, digits (most of the pixels);
     // once, however often it is called, and not after Load.
-    void LoadPlayPart();
-    void Release();
+    void LoadPlayPart(Platform& platform);
+    void Release(Platform& platform);
     // The digits of text in the small (size 0) or large (size 1) digit
     // pictures, scaled; any other character keeps its place and draws nothing.
-    void DrawNumber(int x, int y, const char* text, int size, double scale) const;
+    void DrawNumber(Canvas& canvas, int x, int y, const char* text, int size, double scale) const;
 
 private:
-    void LoadParts(bool titlePart, bool playPart);
+    void LoadParts(Platform& platform, bool titlePart, bool playPart);
     bool playPartLoaded = false;
 };

@@ -8,19 +8,33 @@
 
 namespace {
 
-Scene* MakeTitle(RunState& run, const SceneArgs&) { return new TitleScene(run); }
+// Made and initialised, as the caller of HandOver expects: Initialize draws
+// the scene's random numbers there.
+template <class T>
+std::unique_ptr<Scene> Initialized(std::unique_ptr<T> scene) {
+    if (!scene->Initialize()) return nullptr;
+    return scene;
+}
 
-Scene* MakePlay(RunState& run, const SceneArgs&) { return new PlayScene(run); }
+std::unique_ptr<Scene> MakeTitle(RunState& run, const SceneArgs&) {
+    return Initialized(std::make_unique<TitleScene>(run));
+}
+
+std::unique_ptr<Scene> MakePlay(RunState& run, const SceneArgs&) {
+    return Initialized(std::make_unique<PlayScene>(run));
+}
 
 // The opening story is loaded by Initialize; an epilogue comes as its script.
-Scene* MakeStory(RunState& run, const SceneArgs& args) {
-    auto* story = new StoryScene(run);
-    if (args.script) story->LoadScript(args.script);
+std::unique_ptr<Scene> MakeStory(RunState& run, const SceneArgs& args) {
+    auto story = std::make_unique<StoryScene>(run);
+    if (!args.script) return Initialized(std::move(story));
+    story->LoadScript(args.script);
     return story;
 }
 
-Scene* MakeEnding(RunState& run, const SceneArgs& args) {
-    auto* ending = new EndingScene(run);
+// The score chooses the ending: that is its whole start.
+std::unique_ptr<Scene> MakeEnding(RunState& run, const SceneArgs& args) {
+    auto ending = std::make_unique<EndingScene>(run);
     ending->ChooseEnding(args.score);
     return ending;
 }

@@ -23,22 +23,27 @@ void TakeResult(const PlayScene& play, int* score, int* maxChain, int* level) {
 
 }  // namespace
 
+PlayScene* AsPlay(Scene* scene) {
+    return scene && scene->Id() == SceneId::Play ? static_cast<PlayScene*>(scene) : nullptr;
+}
+
 ReplayRun RunReplay(RunState& run, const char* nativePath, long long frameCap) {
     InputState& input = *run.input;
     input.StopRecording();
     input.CloseReplay();
-    auto* play = dynamic_cast<PlayScene*>(StartGame(run, nullptr, nativePath));
-    if (!play) {
+    std::unique_ptr<Scene> play = StartGameScene(run, nativePath);
+    if (!AsPlay(play.get())) {
         ReplayRun result;
         result.reason = input.OpenFailure();
         return result;
     }
-    return PlayReplayScene(run, play, frameCap);
+    return PlayReplayScene(run, std::move(play), frameCap);
 }
 
-ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
+ReplayRun PlayReplayScene(RunState& run, std::unique_ptr<Scene> game, long long frameCap,
                           const std::function<bool(long long frame)>& stop) {
     ReplayRun result;
+    if (!AsPlay(game.get())) return result;
     InputState& input = *run.input;
     VirtualPacer pacer;
     SceneRunner runner(pacer);
@@ -52,7 +57,8 @@ ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
 
     long long frame = 0;
     runner.afterFrame = [&](Scene& scene, int) {
-        if (&scene != play) return;
+        const PlayScene* play = AsPlay(&scene);
+        if (!play) return;
         result.frames = input.FrameNumber();
         TakeResult(*play, &result.score, &result.maxChain, &result.level);
         if (play->Rules().state == kStateGameOver && result.gameOverFrame < 0) {
@@ -60,7 +66,7 @@ ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
             result.events = play->Rules().events;
         }
     };
-    runner.Continue(play);
+    runner.Continue(std::move(game));
     // The game over hands over to the title in the same frame. Nothing is
     // drawn: the rules alone decide the result.
     while (result.gameOverFrame < 0 && frame < frameCap && runner.Step(false)) {
@@ -84,9 +90,9 @@ BotGame PlayBotGame(RunState& run, HeadlessPlatform& platform, int seed, Bot& bo
     run.random.SeedRandom(seed);
     input.StopRecording();
     input.CloseReplay();
-    auto* play = dynamic_cast<PlayScene*>(replaySeed >= 0 ? StartSeededGame(run, nullptr, replaySeed)
-                                                          : StartGame(run, nullptr, nullptr));
-    if (!play) return game;
+    std::unique_ptr<Scene> play =
+        replaySeed >= 0 ? StartSeededGameScene(run, replaySeed) : StartGameScene(run, nullptr);
+    if (!AsPlay(play.get())) return game;
     game.seed = DecodeReplayHeader(input.RecordingHeader()).seed;
 
     long long frame = 0;
@@ -95,7 +101,8 @@ BotGame PlayBotGame(RunState& run, HeadlessPlatform& platform, int seed, Bot& bo
     // The bot's mouse for the next frame; through the game-over show, a click
     // every other frame once the show takes clicks.
     InputFeed feed = [&](Scene& scene) {
-        if (&scene != play) return;
+        PlayScene* play = AsPlay(&scene);
+        if (!play) return;
         BotInput input;
         if (play->Rules().state == kStateGameOver)
             input.buttons = showFrames % 2 == 0 ? 1 : 0;
@@ -107,7 +114,8 @@ BotGame PlayBotGame(RunState& run, HeadlessPlatform& platform, int seed, Bot& bo
     VirtualPacer pacer;
     SceneRunner runner(pacer, feed);
     runner.afterFrame = [&](Scene& scene, int) {
-        if (&scene != play) return;
+        const PlayScene* play = AsPlay(&scene);
+        if (!play) return;
         if (play->Rules().state == kStateGameOver && game.gameOverFrame < 0) {
             game.gameOverFrame = static_cast<int>(frame);
             game.frames = input.FrameNumber();
@@ -117,7 +125,7 @@ BotGame PlayBotGame(RunState& run, HeadlessPlatform& platform, int seed, Bot& bo
         if (game.gameOverFrame >= 0) ++showFrames;
         finished = play->GetNextScene() != nullptr;
     };
-    runner.Continue(play);
+    runner.Continue(std::move(play));
     while (!finished && frame < frameCap + kShowFrameCap && runner.Step(false)) {
         ++frame;
         if (game.gameOverFrame < 0 && frame >= frameCap) break;

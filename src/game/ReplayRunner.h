@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class Bot;
 class HeadlessPlatform;
 class PlayScene;
 class RunState;
+class Scene;
 
 constexpr long long kReplayFrameCap = 10000000;
 
@@ -40,9 +42,12 @@ struct ReplayRun {
 ReplayRun RunReplay(RunState& run, const char* nativePath, long long frameCap = kReplayFrameCap);
 
 // Plays a replay's play scene, already started, to its game over (or the cap,
-// or until stop(frame) says so); the scene is the runner's and is deleted.
-ReplayRun PlayReplayScene(RunState& run, PlayScene* play, long long frameCap,
+// or until stop(frame) says so); the scene goes to the runner and ends there.
+ReplayRun PlayReplayScene(RunState& run, std::unique_ptr<Scene> play, long long frameCap,
                           const std::function<bool(long long frame)>& stop = {});
+
+// The scene as the play scene it is, told by its id; nullptr for any other.
+PlayScene* AsPlay(Scene* scene);
 
 struct BotGame {
     int ended = 0;           // the gauge ended the game within the cap

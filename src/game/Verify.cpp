@@ -40,8 +40,8 @@ VerifyResult VerifyReplay(const uint8_t* bytes, size_t size, const VerifyLimits&
         run.Open(RunStateParts{});  // save data at its defaults, never read or written
         UseDefaultGaugeColors(run);
 
-        auto* play = dynamic_cast<PlayScene*>(StartReplay(run, bytes, size));
-        if (!play) {
+        std::unique_ptr<Scene> play = StartReplay(run, bytes, size);
+        if (!AsPlay(play.get())) {
             result.reason = run.input->OpenFailure();
         } else {
             result.checksumOk = ReplayHeaderChecksum(run.input->PlaybackHeader()) ==
@@ -60,7 +60,7 @@ VerifyResult VerifyReplay(const uint8_t* bytes, size_t size, const VerifyLimits&
                 // A live recording stops at the game over: no frame plays past its records.
                 frameCap = result.notLive.empty() ? std::min(frameCap, records) : 0;
             }
-            static_cast<ReplayRun&>(result) = PlayReplayScene(run, play, frameCap, outOfTime);
+            static_cast<ReplayRun&>(result) = PlayReplayScene(run, std::move(play), frameCap, outOfTime);
             result.timedOut = result.gameOverFrame < 0 && result.stoppedEarly;
             if (limits.strict && result.notLive.empty() && !result.timedOut) {
                 if (result.gameOverFrame < 0 && records < limits.maxFrames)

@@ -1,14 +1,14 @@
 #include "objects/FieldCell.h"
 
-#include "platform/Platform.h"
+#include "platform/Random.h"
 
-int FieldCell::Randomize(int colorCount, int excludedColor) {
-    const int r = RandomInt(100);
+int FieldCell::Randomize(Random& random, int colorCount, int excludedColor) {
+    const int r = random.RandomInt(100);
     if (r <= 1) {
         color = 1;
         return 1;
     }
-    int c = RandomInt(colorCount - 1);
+    int c = random.RandomInt(colorCount - 1);
     // The excluded colour's place goes to colour 7.
     if (c == excludedColor) c = 5;
     color = c + 2;

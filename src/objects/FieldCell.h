@@ -2,6 +2,8 @@
 // rotation slide. The field owns every cell and reads and writes the fields.
 #pragma once
 
+class Random;
+
 class FieldCell {
 public:
     // The rules ask these every frame for every cell: defined here, so they inline.
@@ -12,8 +14,8 @@ public:
     }
     double GetSlideX() const { return slideX; }
     double GetSlideY() const { return slideY; }
-    // One draw, or two unless the first gives a blocker.
-    int Randomize(int colorCount, int excludedColor);
+    // One draw from random, or two unless the first gives a blocker.
+    int Randomize(Random& random, int colorCount, int excludedColor);
     // 1 from the left, 2 from the right, 3 from below, 4 from above.
     int StartSlide(int direction);
     // 1 when the cell was already at rest, 0 when it moved. Steps of 0.2

@@ -38,7 +38,7 @@ int ImageButton::Update() {
 }
 
 void ImageButton::Render(Canvas& canvas) const {
-    DrawImageRotated(shown.centreX, shown.centreY, shown.scale, 0.0, shown.image, 1, 0);
+    canvas.DrawImageRotated(shown.centreX, shown.centreY, shown.scale, 0.0, shown.image, 1, 0);
 }
 
 // A button that slides or falls (or waits with a speed already set) must not

@@ -58,9 +58,9 @@ int MusicSelector::Update() {
 
 void MusicSelector::Render(Canvas& canvas) const {
     if (shown.swinging)
-        DrawImageRotated(shown.x, shown.y, 1.0, shown.angle, shown.image, 1, 0);
+        canvas.DrawImageRotated(shown.x, shown.y, 1.0, shown.angle, shown.image, 1, 0);
     else
-        DrawImage(shown.x, shown.y, shown.image, 1);
+        canvas.DrawImage(shown.x, shown.y, shown.image, 1);
 }
 
 int MusicSelector::OnClick() {
@@ -73,7 +73,8 @@ int MusicSelector::OnClick() {
 }
 
 int MusicSelector::PlayMusic() {
-    if (IsMusicPlaying() == 1) StopMusicFile();
-    if (const char* file = MusicFileOfChoice(index, run->flags.useMidi)) PlayMusicFile(file, kPlayLoop);
+    Audio& audio = *run->platform;
+    if (audio.IsMusicPlaying() == 1) audio.StopMusicFile();
+    if (const char* file = MusicFileOfChoice(index, run->flags.useMidi)) audio.PlayMusicFile(file, kPlayLoop);
     return 1;
 }

@@ -52,22 +52,22 @@ struct LineBreak {
     bool good;  // at a space or after a clause
 };
 
-std::string CutNoticeLine(std::string line, int font, int maxWidth) {
-    if (GetTextWidth(line.c_str(), font) <= maxWidth) return line;
+std::string CutNoticeLine(Canvas& canvas, std::string line, int font, int maxWidth) {
+    if (canvas.GetTextWidth(line.c_str(), font) <= maxWidth) return line;
     std::vector<Cp932Char> chars = Cp932Chars(line);
     while (!chars.empty()) {
         line.resize(chars.back().at);
         chars.pop_back();
-        if (GetTextWidth((line + "...").c_str(), font) <= maxWidth) break;
+        if (canvas.GetTextWidth((line + "...").c_str(), font) <= maxWidth) break;
     }
     return line + "...";
 }
 
 }  // namespace
 
-std::vector<std::string> WrapNoticeText(const std::string& cp932, int font, int maxWidth) {
+std::vector<std::string> WrapNoticeText(Canvas& canvas, const std::string& cp932, int font, int maxWidth) {
     if (cp932.empty()) return {};
-    if (GetTextWidth(cp932.c_str(), font) <= maxWidth) return {cp932};
+    if (canvas.GetTextWidth(cp932.c_str(), font) <= maxWidth) return {cp932};
     const std::vector<Cp932Char> chars = Cp932Chars(cp932);
     std::vector<LineBreak> breaks;
     for (size_t k = 1; k < chars.size(); ++k) {
@@ -90,10 +90,10 @@ std::vector<std::string> WrapNoticeText(const std::string& cp932, int font, int 
     int bestWidth = 0;
     const LineBreak* longestFirst = nullptr;
     for (const LineBreak& b : breaks) {
-        const int w1 = GetTextWidth(cp932.substr(0, b.end1).c_str(), font);
+        const int w1 = canvas.GetTextWidth(cp932.substr(0, b.end1).c_str(), font);
         if (w1 > maxWidth) continue;
         longestFirst = &b;
-        const int w2 = GetTextWidth(cp932.substr(b.start2).c_str(), font);
+        const int w2 = canvas.GetTextWidth(cp932.substr(b.start2).c_str(), font);
         if (w2 > maxWidth) continue;
         const int wider = std::max(w1, w2);
         if (!best || (b.good && !best->good) || (b.good == best->good && wider < bestWidth)) {
@@ -108,23 +108,23 @@ std::vector<std::string> WrapNoticeText(const std::string& cp932, int font, int 
     } else {
         // One long word: cut it where it fills the line.
         for (const Cp932Char& c : chars) {
-            if (c.at > 0 && GetTextWidth(cp932.substr(0, c.at).c_str(), font) > maxWidth) break;
+            if (c.at > 0 && canvas.GetTextWidth(cp932.substr(0, c.at).c_str(), font) > maxWidth) break;
             cut = {c.at, c.at, false};
         }
-        if (cut.end1 == 0) return {CutNoticeLine(cp932, font, maxWidth)};
+        if (cut.end1 == 0) return {CutNoticeLine(canvas, cp932, font, maxWidth)};
     }
-    return {cp932.substr(0, cut.end1), CutNoticeLine(cp932.substr(cut.start2), font, maxWidth)};
+    return {cp932.substr(0, cut.end1), CutNoticeLine(canvas, cp932.substr(cut.start2), font, maxWidth)};
 }
 
-TitleNotice::TitleNotice() {
-    font = CreateFontToHandle(nullptr, kNoticeTextSize, 2, 0, -1, -1, 0, -1, -1);
-    if (LoadImageDivided("grp\\notice_frame.dat", 9, 3, 3, kNoticeCell, kNoticeCell, cells) != 0)
+TitleNotice::TitleNotice(Platform& platform) : platform(platform) {
+    font = platform.CreateFontToHandle(nullptr, kNoticeTextSize, 2, 0, -1, -1, 0, -1, -1);
+    if (platform.LoadImageDivided("grp\\notice_frame.dat", 9, 3, 3, kNoticeCell, kNoticeCell, cells) != 0)
         std::fill_n(cells, 9, -1);
 }
 
 TitleNotice::~TitleNotice() {
-    DeleteFont(font);
-    for (int cell : cells) DeleteImage(cell, 0);
+    platform.DeleteFont(font);
+    for (int cell : cells) platform.DeleteImage(cell, 0);
 }
 
 void TitleNotice::Update(const std::string& cp932Text, int frames) {
@@ -139,9 +139,9 @@ void TitleNotice::Update(const std::string& cp932Text, int frames) {
     }
     text = cp932Text;
     framesShown = 0;
-    lines = WrapNoticeText(text, font, kMaxTextWidth);
+    lines = WrapNoticeText(platform, text, font, kMaxTextWidth);
     int widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, GetTextWidth(line.c_str(), font));
+    for (const std::string& line : lines) widest = std::max(widest, platform.GetTextWidth(line.c_str(), font));
     const int width = std::max(widest + 2 * kNoticePadX, 3 * kNoticeCell);
     left = (640 - width) / 2;
     right = left + width;
@@ -163,17 +163,17 @@ int TitleNotice::Alpha() const {
 
 void TitleNotice::Render(Canvas& canvas) const {
     if (lines.empty()) return;
-    SetBlendMode(1, Alpha());
+    canvas.SetBlendMode(1, Alpha());
     // Corners as they are; the edges stretched along their length, the middle both ways.
     const int xs[4] = {left, left + kNoticeCell, right - kNoticeCell, right};
     const int ys[4] = {top, top + kNoticeCell, bottom - kNoticeCell, bottom};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            DrawImageStretched(xs[col], ys[row], xs[col + 1], ys[row + 1], cells[row * 3 + col], 1);
+            canvas.DrawImageStretched(xs[col], ys[row], xs[col + 1], ys[row + 1], cells[row * 3 + col], 1);
     for (size_t i = 0; i < lines.size(); ++i) {
-        const int width = GetTextWidth(lines[i].c_str(), font);
-        DrawTextWithFont((left + right - width) / 2, top + kNoticePadY + kNoticeLineStep * static_cast<int>(i),
-                         lines[i].c_str(), MakeColor(74, 36, 16), font, 0);
+        const int width = canvas.GetTextWidth(lines[i].c_str(), font);
+        canvas.DrawTextWithFont((left + right - width) / 2, top + kNoticePadY + kNoticeLineStep * static_cast<int>(i),
+                                lines[i].c_str(), MakeColor(74, 36, 16), font, 0);
     }
-    SetBlendMode(0, 255);
+    canvas.SetBlendMode(0, 255);
 }

@@ -5,14 +5,16 @@
 #pragma once
 
 class Canvas;
+class Platform;
 
 #include <string>
 #include <vector>
 
 class TitleNotice {
 public:
-    // Loads its frame and makes its font: only once the platform is up.
-    TitleNotice();
+    // Loads its frame and makes its font on platform (once it is up), which
+    // it outlives.
+    explicit TitleNotice(Platform& platform);
     ~TitleNotice();
     TitleNotice(const TitleNotice&) = delete;
     TitleNotice& operator=(const TitleNotice&) = delete;
@@ -35,6 +37,7 @@ public:
 private:
     int Alpha() const;
 
+    Platform& platform;
     int font = -1;
     int cells[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::string text;
@@ -46,4 +49,4 @@ private:
 // most maxWidth wide in font: at a space or after a comma or colon where that
 // fits, otherwise between two Japanese characters (never before a closing
 // mark). A second line still too wide ends in "...".
-std::vector<std::string> WrapNoticeText(const std::string& cp932, int font, int maxWidth);
+std::vector<std::string> WrapNoticeText(Canvas& canvas, const std::string& cp932, int font, int maxWidth);

@@ -13,14 +13,14 @@ constexpr int kBreath = 64;     // a slow breath of 1.6 s, never below kLowest
 constexpr int kLowest = 200;
 }  // namespace
 
-NextPrompt::NextPrompt() {
-    font = CreateFontToHandle(nullptr, kSize, 7, 0, -1, kEdge, 0, -1, -1);  // bold
+NextPrompt::NextPrompt(Platform& platform) : platform(platform) {
+    font = platform.CreateFontToHandle(nullptr, kSize, 7, 0, -1, kEdge, 0, -1, -1);  // bold
     // TRANSLATORS: bottom right of the game-over show and of the endings, drawn with a dark edge;
     // fits in 200 pixels
     text = Tr("クリックで次へ");
 }
 
-NextPrompt::~NextPrompt() { DeleteFont(font); }
+NextPrompt::~NextPrompt() { platform.DeleteFont(font); }
 
 int NextPrompt::AlphaAt(int frame) {
     if (frame < 0) return 0;
@@ -32,8 +32,8 @@ int NextPrompt::AlphaAt(int frame) {
 }
 
 void NextPrompt::Render(Canvas& canvas, int frame) const {
-    const int width = GetTextWidth(text.c_str(), font);
-    SetBlendMode(1, AlphaAt(frame));
-    DrawTextWithFont(kRight - width, kTop, text.c_str(), MakeColor(255, 243, 214), font, MakeColor(58, 30, 8));
-    SetBlendMode(0, 255);
+    const int width = canvas.GetTextWidth(text.c_str(), font);
+    canvas.SetBlendMode(1, AlphaAt(frame));
+    canvas.DrawTextWithFont(kRight - width, kTop, text.c_str(), MakeColor(255, 243, 214), font, MakeColor(58, 30, 8));
+    canvas.SetBlendMode(0, 255);
 }

@@ -6,13 +6,14 @@
 #pragma once
 
 class Canvas;
+class Platform;
 
 #include <string>
 
 class NextPrompt {
 public:
-    // Makes its font: only once the platform is up.
-    NextPrompt();
+    // Makes its font on platform (once it is up), which it outlives.
+    explicit NextPrompt(Platform& platform);
     ~NextPrompt();
     NextPrompt(const NextPrompt&) = delete;
     NextPrompt& operator=(const NextPrompt&) = delete;
@@ -23,6 +24,7 @@ public:
     // The prompt's alpha at a frame.
     static int AlphaAt(int frame);
 
+    Platform& platform;
     int font = -1;
     std::string text;  // cp932, in the language of the moment it was made
 };

@@ -43,7 +43,7 @@ int NumberDisplay::Update() {
 }
 
 void NumberDisplay::Render(Canvas& canvas) const {
-    if (shown) run->pictures.DrawNumber(shownX, shownY, text.c_str(), kSmallDigits, 1.0);
+    if (shown) run->pictures.DrawNumber(canvas, shownX, shownY, text.c_str(), kSmallDigits, 1.0);
 }
 
 // The title reads this as "has landed".
@@ -103,10 +103,10 @@ int RankingEntry::DropIn() {
     for (int i = 0; i < 3; ++i) {
         NumberDisplay* d = Display(i);
         if (!d) continue;
-        d->y = -20 - RandomInt(100);
+        d->y = -20 - run->random.RandomInt(100);
         d->ay = kDropGravity;
         d->SetTarget(d->homeX, d->homeY);
-        d->delay = RandomInt(6);
+        d->delay = run->random.RandomInt(6);
     }
     return 1;
 }

@@ -13,11 +13,11 @@ constexpr int kBlockImageCount = 13;
 
 }  // namespace
 
-int DrawImageScaledCentered(int x, int y, double scale, int image, int transparent) {
+int DrawImageScaledCentered(Canvas& canvas, int x, int y, double scale, int image, int transparent) {
     int w = 0, h = 0;
-    GetImageSize(image, &w, &h);
-    return DrawImageStretched((int)(x - w * scale / 2), (int)(y - h * scale / 2), (int)(x + w * scale / 2),
-                              (int)(y + h * scale / 2), image, transparent);
+    canvas.GetImageSize(image, &w, &h);
+    return canvas.DrawImageStretched((int)(x - w * scale / 2), (int)(y - h * scale / 2), (int)(x + w * scale / 2),
+                                     (int)(y + h * scale / 2), image, transparent);
 }
 
 // --- chain counter ----------------------------------------------------------
@@ -77,8 +77,8 @@ int ChainCounter::ShowChain(int c) {
 
 void ChainCounter::Render(Canvas& canvas) const {
     if (!shown.visible) return;
-    run->pictures.DrawNumber(shown.x, shown.y, shown.text, kLargeDigits, shown.scale);
-    DrawImage(shown.labelX, shown.labelY, run->pictures.rankChainImage, 1);
+    run->pictures.DrawNumber(canvas, shown.x, shown.y, shown.text, kLargeDigits, shown.scale);
+    canvas.DrawImage(shown.labelX, shown.labelY, run->pictures.rankChainImage, 1);
 }
 
 // --- score popup and dropping block ---------------------------------------
@@ -104,7 +104,7 @@ void ScorePopup::Render(Canvas& canvas) const {
     if (!shown) return;
     char text[16];
     *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
-    DrawPlainText(shownX, shownY, text, MakeColor(255, 175, 60), 0);
+    canvas.DrawPlainText(shownX, shownY, text, MakeColor(255, 175, 60), 0);
 }
 
 int BlockSprite::Init(int x, int y, int blockIndex) {
@@ -129,18 +129,18 @@ int BlockSprite::Update() {
 void BlockSprite::Render(Canvas& canvas) const {
     if (!shown) return;
     int picture = blockIndex >= 0 && blockIndex < kBlockImageCount ? run->pictures.blockImages[blockIndex] : -1;
-    DrawImage(shownX, shownY, picture, 1);
+    canvas.DrawImage(shownX, shownY, picture, 1);
 }
 
 // --- vanish particles -------------------------------------------------------
 
 // Two random draws, horizontal then vertical; replays depend on the order.
-int VanishParticle::Init(int x, int y, int image) {
+int VanishParticle::Init(Random& random, int x, int y, int image) {
     particleImage = image;
     this->x = x;
     this->y = y;
-    vx = RandomInt(6) - 3;
-    vy = RandomInt(6) - 3;
+    vx = random.RandomInt(6) - 3;
+    vy = random.RandomInt(6) - 3;
     // A constant pull against the start direction: it stops after 50 frames.
     ax = -1.0 * vx * 0.02;
     ay = -1.0 * vy * 0.02;
@@ -156,25 +156,24 @@ VanishParticle::Pose VanishParticle::Advance() {
     return pose;
 }
 
-void VanishParticle::Render(Canvas& canvas, const Pose& pose) { DrawImageScaledCentered(pose.x, pose.y, pose.scale, pose.image, 1); }
+void VanishParticle::Render(Canvas& canvas, const Pose& pose) {
+    DrawImageScaledCentered(canvas, pose.x, pose.y, pose.scale, pose.image, 1);
+}
 
 ParticlePool::~ParticlePool() { Destroy(); }
 
 void ParticlePool::Create(RunState& run, uint32_t count) {
     Destroy();  // nothing is left when the last scene cleaned up
     particles.resize(count);
-    for (VanishParticle*& p : particles) p = new VanishParticle(run);
+    for (std::unique_ptr<VanishParticle>& p : particles) p = std::make_unique<VanishParticle>(run);
 }
 
 VanishParticle* ParticlePool::Next() {
     if (particles.empty()) return nullptr;
     next += 1;
-    return particles[next % particles.size()];
+    return particles[next % particles.size()].get();
 }
 
 void ParticlePool::Destroy() {
-    for (VanishParticle*& p : particles) {
-        delete p;
-        p = nullptr;
-    }
+    for (std::unique_ptr<VanishParticle>& p : particles) p.reset();
 }

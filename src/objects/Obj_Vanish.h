@@ -4,8 +4,10 @@
 #pragma once
 
 class Canvas;
+class Random;
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "objects/Sprite.h"
@@ -84,13 +86,14 @@ public:
     // Moves the particle; returns where it showed before the move.
     Pose Advance();
     static void Render(Canvas& canvas, const Pose& pose);
-    int Init(int x, int y, int image);
+    // Its start direction drawn from random.
+    int Init(Random& random, int x, int y, int image);
 
     int particleImage = -1;
 };
 
 // Draws image scaled about (x, y); returns what DrawImageStretched returns.
-int DrawImageScaledCentered(int x, int y, double scale, int image, int transparent);
+int DrawImageScaledCentered(Canvas& canvas, int x, int y, double scale, int image, int transparent);
 
 // The particle pool, a memory of the run: particles are handed out in a
 // ring, and the counter is never reset, so a new game goes on where the last
@@ -107,6 +110,6 @@ public:
     // The ring keeps its size; its entries are replaced by the next Create.
     void Destroy();
 
-    std::vector<VanishParticle*> particles;
+    std::vector<std::unique_ptr<VanishParticle>> particles;
     uint32_t next = 0;
 };

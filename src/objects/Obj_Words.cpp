@@ -2,25 +2,26 @@
 
 #include "platform/Platform.h"
 
-EdgedWords::EdgedWords(int size, int edge, bool bold) {
-    font = CreateFontToHandle(nullptr, size, bold ? 7 : 5, 0, -1, edge, 0, -1, -1);
+EdgedWords::EdgedWords(Platform& platform, int size, int edge, bool bold) : platform(platform) {
+    font = platform.CreateFontToHandle(nullptr, size, bold ? 7 : 5, 0, -1, edge, 0, -1, -1);
 }
 
-EdgedWords::~EdgedWords() { DeleteFont(font); }
+EdgedWords::~EdgedWords() { platform.DeleteFont(font); }
 
-void EdgedWords::DrawCentred(int x, int y, const char* text, unsigned int color, unsigned int edgeColor,
+void EdgedWords::DrawCentred(Canvas& canvas, int x, int y, const char* text, unsigned int color, unsigned int edgeColor,
                              int alpha) const {
-    Draw(x - GetTextWidth(text, font) / 2, y, text, color, edgeColor, alpha);
+    Draw(canvas, x - canvas.GetTextWidth(text, font) / 2, y, text, color, edgeColor, alpha);
 }
 
-void EdgedWords::DrawRight(int x, int y, const char* text, unsigned int color, unsigned int edgeColor,
+void EdgedWords::DrawRight(Canvas& canvas, int x, int y, const char* text, unsigned int color, unsigned int edgeColor,
                            int alpha) const {
-    Draw(x - GetTextWidth(text, font), y, text, color, edgeColor, alpha);
+    Draw(canvas, x - canvas.GetTextWidth(text, font), y, text, color, edgeColor, alpha);
 }
 
-void EdgedWords::Draw(int left, int y, const char* text, unsigned int color, unsigned int edgeColor, int alpha) const {
+void EdgedWords::Draw(Canvas& canvas, int left, int y, const char* text, unsigned int color, unsigned int edgeColor,
+                      int alpha) const {
     if (alpha <= 0) return;
-    SetBlendMode(alpha < 255 ? 1 : 0, alpha);
-    DrawTextWithFont(left, y, text, color, font, edgeColor);
-    SetBlendMode(0, 255);
+    canvas.SetBlendMode(alpha < 255 ? 1 : 0, alpha);
+    canvas.DrawTextWithFont(left, y, text, color, font, edgeColor);
+    canvas.SetBlendMode(0, 255);
 }

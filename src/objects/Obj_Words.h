@@ -3,22 +3,29 @@
 // board's answer) and so cannot be a picture of the data build.
 #pragma once
 
+class Canvas;
+class Platform;
+
 class EdgedWords {
 public:
-    // Makes its font: only once the platform is up. The emboldened face
-    // fills some glyphs of the Latin faces (w) at larger sizes: bold only
-    // where the words are known.
-    EdgedWords(int size, int edge, bool bold);
+    // Makes its font on platform (once it is up), which it outlives. The
+    // emboldened face fills some glyphs of the Latin faces (w) at larger
+    // sizes: bold only where the words are known.
+    EdgedWords(Platform& platform, int size, int edge, bool bold);
     ~EdgedWords();
     EdgedWords(const EdgedWords&) = delete;
     EdgedWords& operator=(const EdgedWords&) = delete;
 
     // cp932 text centred on x, its top at y, in alpha (0 to 255). Draws only.
-    void DrawCentred(int x, int y, const char* text, unsigned int color, unsigned int edgeColor, int alpha) const;
+    void DrawCentred(Canvas& canvas, int x, int y, const char* text, unsigned int color, unsigned int edgeColor,
+                     int alpha) const;
     // The same with its right edge at x.
-    void DrawRight(int x, int y, const char* text, unsigned int color, unsigned int edgeColor, int alpha) const;
+    void DrawRight(Canvas& canvas, int x, int y, const char* text, unsigned int color, unsigned int edgeColor,
+                   int alpha) const;
 
 private:
-    void Draw(int left, int y, const char* text, unsigned int color, unsigned int edgeColor, int alpha) const;
+    void Draw(Canvas& canvas, int left, int y, const char* text, unsigned int color, unsigned int edgeColor,
+              int alpha) const;
+    Platform& platform;
     int font = -1;
 };

@@ -8,21 +8,21 @@
 
 int Sprite::Update() { return 1; }
 
-void Sprite::Render(Canvas& canvas) const {}
+void Sprite::Render(Canvas& /*canvas*/) const {}
 
 // An object without an image (-1) measures 0 x 0: GetImageSize leaves the
 // sizes at 0 for a bad handle.
-int Sprite::GetWidth() const {
+int Sprite::GetWidth() {
     int w = 0;
     int h = 0;
-    if (GetImageSize(image, &w, &h) == -1) return 0;
+    if (run->platform->GetImageSize(image, &w, &h) == -1) return 0;
     return w;
 }
 
-int Sprite::GetHeight() const {
+int Sprite::GetHeight() {
     int w = 0;
     int h = 0;
-    if (GetImageSize(image, &w, &h) == -1) return 0;
+    if (run->platform->GetImageSize(image, &w, &h) == -1) return 0;
     return h;
 }
 

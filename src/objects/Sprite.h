@@ -16,8 +16,9 @@ public:
     virtual ~Sprite() = default;
     virtual int Update();
     virtual void Render(Canvas& canvas) const;
-    virtual int GetWidth() const;
-    virtual int GetHeight() const;
+    // The picture's size, asked of the platform: in the updates.
+    virtual int GetWidth();
+    virtual int GetHeight();
     int SetTarget(double tx, double ty);
     int CheckMouse();
     virtual int IsInteractive();

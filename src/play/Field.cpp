@@ -144,7 +144,7 @@ int Field::RefillTop() {
     for (int c = 0; c < columns; c++) {
         FieldCell& cell = At(c, 0);
         if (cell.IsEmpty()) {
-            cell.Randomize(colorCount, excludedColor);
+            cell.Randomize(random, colorCount, excludedColor);
             cell.vanish = 0;
             cell.fallOffset = kCellUnits;
         }

@@ -46,7 +46,8 @@ GameOverShow::Step GameOverShow::Update(RunState& run, bool gameLeft) {
     finishedThisFrame = false;
     if (!specialGame || finaleFrames > 500) {
         promptShown = TakesClick(gameLeft);
-        if (promptShown && !nextPrompt && run.flags.presentation) nextPrompt = std::make_unique<NextPrompt>();
+        if (promptShown && !nextPrompt && run.flags.presentation)
+            nextPrompt = std::make_unique<NextPrompt>(*run.platform);
         if (promptShown) ++promptFrames;
         if (run.input->leftPressed && promptShown) {
             finishedThisFrame = true;
@@ -116,10 +117,10 @@ void GameOverShow::Keep(int place) {
     rankingPlace = place;
 }
 
-void GameOverShow::MakeWords() {
-    headlineWords = std::make_unique<EdgedWords>(30, 3, false);
-    lineWords = std::make_unique<EdgedWords>(22, 3, false);
-    smallWords = std::make_unique<EdgedWords>(14, 2, false);
+void GameOverShow::MakeWords(Platform& platform) {
+    headlineWords = std::make_unique<EdgedWords>(platform, 30, 3, false);
+    lineWords = std::make_unique<EdgedWords>(platform, 22, 3, false);
+    smallWords = std::make_unique<EdgedWords>(platform, 14, 2, false);
 }
 
 void GameOverShow::UpdateWords(RunState& run) {
@@ -165,12 +166,12 @@ void GameOverShow::RenderWords(Canvas& canvas) const {
     }
     int y = 304;
     if (!newRecordText.empty()) {
-        headlineWords->DrawCentred(320, y, newRecordText.c_str(), kGoldColor, kGoldEdge, alpha);
+        headlineWords->DrawCentred(canvas, 320, y, newRecordText.c_str(), kGoldColor, kGoldEdge, alpha);
         y += 38;
     }
     if (!placeText.empty()) {
-        lineWords->DrawCentred(320, y, placeText.c_str(), kWordsColor, kWordsEdge, alpha);
+        lineWords->DrawCentred(canvas, 320, y, placeText.c_str(), kWordsColor, kWordsEdge, alpha);
         y += 30;
     }
-    if (!boardText.empty()) smallWords->DrawCentred(320, y, boardText.c_str(), kWordsColor, kWordsEdge, alpha);
+    if (!boardText.empty()) smallWords->DrawCentred(canvas, 320, y, boardText.c_str(), kWordsColor, kWordsEdge, alpha);
 }

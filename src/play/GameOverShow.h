@@ -10,6 +10,7 @@
 #include <vector>
 
 class Canvas;
+class Platform;
 class EdgedWords;
 class ImageButton;
 class NextPrompt;
@@ -44,7 +45,7 @@ public:
     // when it did not enter).
     void Keep(int rankingPlace);
     // The words' fonts, made with the play screen's at its first shown frame.
-    void MakeWords();
+    void MakeWords(Platform& platform);
     // Text is formatted here, when it changes, so that Render only draws.
     void UpdateWords(RunState& run);
     void Render(Canvas& canvas) const;

@@ -44,12 +44,7 @@ void PlayScene::PlaySound(const char* name) { run->platform->PlaySoundEffect(run
 
 // A scene named earlier in the same frame (R released as the game-over click
 // lands) is dropped by the hand-over, not leaked.
-void PlayScene::GoToTitle() {
-    Scene* title = run->MakeScene(SceneId::Title);
-    if (!title) return;
-    title->Initialize();
-    HandOver(title);
-}
+void PlayScene::GoToTitle() { HandOver(SceneId::Title); }
 
 int PlayScene::Initialize() {
     field = std::make_unique<Field>(run->random);
@@ -391,8 +386,8 @@ int PlayScene::CheckVanish() {
         const int image = made ? run->cache->Get(name, kImage) : -1;
         for (int k = 0; k < 6; ++k) {
             VanishParticle* p = particlePool.Next();
-            p->Init(kFieldLeft + kCellSize / 2 + kCellSize * r.column, kFieldTop - kCellSize / 2 + kCellSize * r.row,
-                    image);
+            p->Init(run->random, kFieldLeft + kCellSize / 2 + kCellSize * r.column,
+                    kFieldTop - kCellSize / 2 + kCellSize * r.row, image);
             if (shown) particles.push_back(p);
         }
     }

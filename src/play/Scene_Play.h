@@ -105,7 +105,7 @@ public:
     int selectedImage = -1;
     int windowWasActive = 1;
 
-    Scene* PendingScene() const { return nextScene; }
+    Scene* PendingScene() const { return nextScene.get(); }
 
 private:
     void GoToTitle();

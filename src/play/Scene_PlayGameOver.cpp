@@ -66,6 +66,6 @@ int PlayScene::FinishGame() {
     KeepResult();
     SceneArgs args;
     args.score = rules.score;
-    HandOver(run->MakeScene(SceneId::Ending, args));
+    HandOver(SceneId::Ending, args);
     return 1;
 }

@@ -64,9 +64,9 @@ void PlayScene::RenderPlayScreen(Canvas& canvas) const {
     canvas.DrawImage(500, 42, run->pictures.rankLevelImage, 1);
     char text[16];
     FormatNumber(text, rules.level, 1);
-    run->pictures.DrawNumber(570, 30, text, 0, 1.0);
+    run->pictures.DrawNumber(canvas, 570, 30, text, 0, 1.0);
     FormatNumber(text, rules.score, 8);
-    run->pictures.DrawNumber(500, 100, text, 0, 1.0);
+    run->pictures.DrawNumber(canvas, 500, 100, text, 0, 1.0);
 
     chainCounter->Render(canvas);
     heroineA->Render(canvas);
@@ -122,9 +122,9 @@ void PlayScene::RenderPause(Canvas& canvas) const {
 void PlayScene::UpdateWords() {
     // In this order: fonts are handles, numbered as they are made.
     if (!signWords) {
-        signWords = std::make_unique<EdgedWords>(44, 4, true);
-        show.MakeWords();
-        progressWords = std::make_unique<EdgedWords>(11, 1, true);
+        signWords = std::make_unique<EdgedWords>(*run->platform, 44, 4, true);
+        show.MakeWords(*run->platform);
+        progressWords = std::make_unique<EdgedWords>(*run->platform, 11, 1, true);
     }
     if (levelSignFrames > 0) ++levelSignFrames;
     if (levelSignFrames > kLevelSignFrames) levelSignFrames = 0;
@@ -151,8 +151,9 @@ void PlayScene::RenderLevelWords(Canvas& canvas) const {
     using namespace playwords;
     if (progressText.empty()) return;
     // Over the level's label: the level's digits leave no room beside them.
-    progressWords->DrawCentred(532, 29, progressText.c_str(), kWordsColor, kWordsEdge, 255);
+    progressWords->DrawCentred(canvas, 532, 29, progressText.c_str(), kWordsColor, kWordsEdge, 255);
     if (levelSignFrames > 0)
-        signWords->DrawCentred(kFieldLeft + kCellSize * 7 / 2, kFieldTop + kCellSize * 3 - 22, levelSignText.c_str(),
-                               kGoldColor, kGoldEdge, WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
+        signWords->DrawCentred(canvas, kFieldLeft + kCellSize * 7 / 2, kFieldTop + kCellSize * 3 - 22,
+                               levelSignText.c_str(), kGoldColor, kGoldEdge,
+                               WordsAlpha(levelSignFrames - 1, kLevelSignFrames));
 }

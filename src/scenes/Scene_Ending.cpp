@@ -73,7 +73,7 @@ int EndingScene::ChooseEnding(int score) {
     Platform& platform = *run->platform;
     platform.DeleteFont(scoreFont);  // a second choice must not leak the first font
     scoreFont = platform.CreateFontToHandle(nullptr, 14, 2, 0, -1, -1, 0, -1, -1);
-    if (!prompt) prompt = std::make_unique<NextPrompt>();
+    if (!prompt) prompt = std::make_unique<NextPrompt>(platform);
     // TRANSLATORS: the label before the final score under the ending picture; fits in 64 pixels as measured (drawn at 14)
     scoreLabel = Tr("スコア");
 
@@ -135,9 +135,7 @@ int EndingScene::Update() {
         const int games = run->saveData->gamesPlayed;
         const char* epilogue = EpilogueOf(games, firstEndingOne);
         if (epilogue == nullptr) {
-            Scene* title = run->MakeScene(SceneId::Title);
-            if (title) title->Initialize();
-            HandOver(title);
+            HandOver(SceneId::Title);
             return 1;
         }
         if (games == 11) {
@@ -147,7 +145,7 @@ int EndingScene::Update() {
         }
         SceneArgs args;
         args.script = epilogue;
-        HandOver(run->MakeScene(SceneId::Story, args));
+        HandOver(SceneId::Story, args);
     }
     frameCount += 1;
     return 1;

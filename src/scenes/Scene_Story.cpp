@@ -38,10 +38,7 @@ void StoryScene::Render(Canvas& canvas) const {
 void StoryScene::GoToTitle() {
     // One successor per frame: a skip and the script's end can meet in the same frame.
     if (nextScene != nullptr) return;
-    Scene* title = run->MakeScene(SceneId::Title);
-    if (!title) return;
-    title->Initialize();
-    HandOver(title);
+    HandOver(SceneId::Title);
 }
 
 int StoryScene::Update() {

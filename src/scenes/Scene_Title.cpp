@@ -269,7 +269,7 @@ int TitleScene::Update() {
     dailyKeyHeld = dailyKey;
     if (!howToPlay && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
         titleMemory.startDaily = false;
-        StartSeededGame(*run, this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
+        StartSeededGame(*run, *this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
     }
     dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked()
                 : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking()
@@ -278,14 +278,14 @@ int TitleScene::Update() {
     std::string dropped;
     if (platform.GetDroppedFilePath(&dropped)) {
         platform.ClearDroppedFiles();
-        if (!StartGame(*run, this, dropped.c_str())) NoticeRefusedReplay(*run, run->input->OpenFault(), dropped);
+        if (!StartGame(*run, *this, dropped.c_str())) NoticeRefusedReplay(*run, run->input->OpenFault(), dropped);
     }
 
     // Everything on the screen moves here; the buttons read their clicks after.
     backgroundImage = run->cache->Get("back_title.dat", kImage);
     ForEachSprite([](Sprite& sprite) { sprite.Update(); });
     TitleMemory& memory = run->Memory<TitleMemory>();
-    if (memory.noticeFrames > 0 && !notice) notice = std::make_unique<TitleNotice>();
+    if (memory.noticeFrames > 0 && !notice) notice = std::make_unique<TitleNotice>(*run->platform);
     if (notice) notice->Update(memory.noticeText, memory.noticeFrames);
     if (memory.noticeFrames > 0) --memory.noticeFrames;
 
@@ -300,16 +300,9 @@ int TitleScene::Update() {
         return 1;
     }
 
-    if (startButton->pressed) StartGame(*run, this, nullptr);
+    if (startButton->pressed) StartGame(*run, *this, nullptr);
     if (rankingButton->pressed) OpenRanking();
-    if (storyButton->pressed) {
-        Scene* story = run->MakeScene(SceneId::Story);
-        if (story && story->Initialize()) {
-            HandOver(story);
-        } else {
-            delete story;
-        }
-    }
+    if (storyButton->pressed) HandOver(SceneId::Story);
     // A daily game still waiting for the board gives way to what the player chose meanwhile.
     if (GetNextScene()) titleMemory.startDaily = false;
     if (exitButton->pressed) return 0;

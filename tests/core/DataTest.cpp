@@ -111,8 +111,8 @@ TEST_F(SharedImages, PlayPartLaterLoadsTheRestOnce) {
     const int titleCount = headless::LiveImageCount();
     EXPECT_EQ(titleCount, 3 + 5 + 13);
 
-    TheRun().pictures.LoadPlayPart();
-    TheRun().pictures.LoadPlayPart();
+    TheRun().pictures.LoadPlayPart(*TheRun().platform);
+    TheRun().pictures.LoadPlayPart(*TheRun().platform);
     EXPECT_EQ(headless::LiveImageCount(), titleCount + 9 + 2 * 10);  // a handle for each digit
     std::vector<std::string> paths;
     for (int h : AllSharedHandles()) paths.push_back(headless::PathOfHandle(h));
@@ -153,7 +153,7 @@ TEST_F(SharedImages, DrawNumberLeavesBlanksInPlace) {
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " scale " << c.scale);
         headless::ClearDrawLog();
-        TheRun().pictures.DrawNumber(c.x, c.y, "12 5", c.size, c.scale);
+        TheRun().pictures.DrawNumber(TestCanvas(), c.x, c.y, "12 5", c.size, c.scale);
         const auto& log = headless::DrawLog();
         ASSERT_EQ(log.size(), c.cells.size());
         const int* digits = c.size == 1 ? TheRun().pictures.digitImagesLarge : TheRun().pictures.digitImagesSmall;
@@ -168,8 +168,8 @@ TEST_F(SharedImages, DrawNumberLeavesBlanksInPlace) {
         }
     }
     headless::ClearDrawLog();
-    TheRun().pictures.DrawNumber(0, 0, "-x.", 0, 1.0);
-    TheRun().pictures.DrawNumber(0, 0, "", 1, 1.0);
+    TheRun().pictures.DrawNumber(TestCanvas(), 0, 0, "-x.", 0, 1.0);
+    TheRun().pictures.DrawNumber(TestCanvas(), 0, 0, "", 1, 1.0);
     EXPECT_TRUE(headless::DrawLog().empty());
 }
 

@@ -142,9 +142,8 @@ public:
         events.push_back(name + " frame " + std::to_string(frame) + " mouse " + std::to_string(TheRun().input->mouseX));
         if (frame == quitAt) return 0;
         if (frame == handOverAt) {
-            Scene* next = new StepScene("B", 0, 2);
-            next->Initialize();
-            nextScene = next;
+            HandOver(SceneId::Story);
+            events.push_back(name + " named B");
         }
         return 1;
     }
@@ -158,8 +157,16 @@ TEST(GameLoop, SwapsAfterTheFrameAndSamplesInputLast) {
     TestServices services(WithoutInstances());
     TheRun().flags.debugMode = 1;
     events.clear();
-    TheRun().RegisterScene(SceneId::Title,
-                           [](RunState&, const SceneArgs&) -> Scene* { return new StepScene("A", 2, 0); });
+    TheRun().RegisterScene(SceneId::Title, [](RunState&, const SceneArgs&) -> std::unique_ptr<Scene> {
+        auto a = std::make_unique<StepScene>("A", 2, 0);
+        a->Initialize();
+        return a;
+    });
+    TheRun().RegisterScene(SceneId::Story, [](RunState&, const SceneArgs&) -> std::unique_ptr<Scene> {
+        auto b = std::make_unique<StepScene>("B", 0, 2);
+        b->Initialize();
+        return b;
+    });
     Game game(TheRun(), SceneId::Title);
     ASSERT_EQ(game.Initialize(), 1);
     headless::SetAutoStep(1);
@@ -169,8 +176,9 @@ TEST(GameLoop, SwapsAfterTheFrameAndSamplesInputLast) {
         "A initialized",
         "A frame 1 mouse 0",  // the first frame runs on the input's reset state
         "A frame 2 mouse 100",
-        "B initialized",  // by A, during its frame
-        "A destroyed",    // after A's last frame
+        "B initialized",  // at A's call, during its frame
+        "A named B",
+        "A destroyed",  // after A's last frame
         "B frame 1 mouse 100", "B frame 2 mouse 100", "B destroyed",
     };
     EXPECT_EQ(events, expected);
@@ -189,7 +197,11 @@ TEST(GameLoop, FatalErrorEndsTheLoopAndTheProgramReportsIt) {
             return 1;
         }
     };
-    TheRun().RegisterScene(SceneId::Title, [](RunState&, const SceneArgs&) -> Scene* { return new LoadingScene(); });
+    TheRun().RegisterScene(SceneId::Title, [](RunState&, const SceneArgs&) -> std::unique_ptr<Scene> {
+        auto scene = std::make_unique<LoadingScene>();
+        scene->Initialize();
+        return scene;
+    });
     Game game(TheRun(), SceneId::Title);
     ASSERT_EQ(game.Initialize(), 1);
     headless::SetAutoStep(1);

@@ -43,7 +43,9 @@ class PointerSteeringTest : public ::testing::Test {
 protected:
     PointerSteeringTest() {
         runner.steering = &steering;
-        runner.Start(scene);
+        auto made = std::make_unique<GridScene>();
+        scene = made.get();
+        runner.Start(std::move(made));
     }
     // One frame of the game's frame step: the scene's frame ends the sample, then steering and the input sample.
     void Frame() { runner.Step(); }
@@ -57,7 +59,7 @@ protected:
     PointerSteering steering;
     VirtualPacer pacer;
     SceneRunner runner{pacer};
-    GridScene* scene = new GridScene;  // run and deleted by the runner
+    GridScene* scene = nullptr;  // the runner's
 };
 
 TEST_F(PointerSteeringTest, DirectionsLeadToTheNearestTargetThatWayAndStopAtTheEdges) {
@@ -204,7 +206,7 @@ TEST_F(PointerSteeringTest, ANewSceneStartsOnItsStartAndAReplayTurnsSteeringOff)
     ASSERT_EQ(Seen(), Centre(1, 1));
     {
         GridScene next;
-        steering.Steer(next);
+        steering.Steer(next, runner.Scenes() + 1);
         EXPECT_EQ(GetMousePosition(nullptr, nullptr), 0);
         int x = 0, y = 0;
         GetMousePosition(&x, &y);
@@ -214,12 +216,12 @@ TEST_F(PointerSteeringTest, ANewSceneStartsOnItsStartAndAReplayTurnsSteeringOff)
     TheRun().input->playingBack = 1;
     headless::SetMouse(0, 0);
     Tap(kEnter);  // the viewer's pause
-    steering.Steer(*scene);
+    steering.Steer(*scene, runner.Scenes());
     EXPECT_EQ(GetMouseButtons(), 0);
     TheRun().input->playingBack = 0;
     Tap(kRight);
     PresentFrame();
-    steering.Steer(*scene);
+    steering.Steer(*scene, runner.Scenes());
     EXPECT_EQ(HasVirtualPointer(), 0) << "keys pressed while the replay played are dropped";
     EXPECT_EQ(GetMouseButtons(), 0);
 }

@@ -59,6 +59,30 @@ TEST(ResourceCache, ReleaseIdleGoesByLastUse) {
     EXPECT_EQ(TheRun().cache->EntryCount(), 2u);  // released entries keep their place
 }
 
+// What a render may ask: the handle of what is loaded now, with nothing
+// loaded and no use counted, so the idle release goes on as it would.
+TEST(ResourceCache, FindTellsWhatIsLoadedWithoutLoadingOrUsing) {
+    TestServices services;
+    headless::SetImageSizeForPath("grp\\a.dat", 8, 8);
+    headless::SetTime(10000);
+    const ResourceCache& cache = *TheRun().cache;
+    const int loadsBefore = headless::LoadCount();
+    EXPECT_EQ(cache.Find("a.dat", kImage), -1);
+    EXPECT_EQ(cache.EntryCount(), 0u) << "no entry is made";
+    const int a = TheRun().cache->Get("a.dat", kImage);
+    EXPECT_EQ(cache.Find("a.dat", kImage), a);
+    EXPECT_EQ(cache.Find("a.dat", kSound), -1) << "the sound of that name is another entry";
+    headless::AdvanceTime(1200);
+    EXPECT_EQ(cache.Find("a.dat", kImage), a);
+    TheRun().cache->ReleaseIdle(1000);
+    EXPECT_EQ(cache.Find("a.dat", kImage), -1) << "idle since its Get: Find is no use";
+    EXPECT_EQ(headless::LoadCount(), loadsBefore + 1);
+
+    headless::FailLoadsOf("sound\\b.wav");
+    EXPECT_EQ(TheRun().cache->Get("b.wav", kSound), -1);
+    EXPECT_EQ(cache.Find("b.wav", kSound), -1) << "a failed load is found as not loaded";
+}
+
 TEST(ResourceCache, FailedLoadRaisesTheFatalErrorAndIsRetried) {
     TestServices services;
     headless::FailLoadsOf("sound\\missing.wav");

@@ -1,5 +1,5 @@
 // The frame template, the cursor, the fatal-error screen and the frame
-// painter, read from the headless draw log.
+// painter, read from the headless draw log; the hand-over to a successor.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/Scene.h"
+#include "core/SceneRunner.h"
 #include "platform/Platform.h"
 #include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
@@ -27,8 +28,7 @@ public:
         if (quit) return 0;
         return 1;
     }
-    void Render(Canvas& canvas) const override { DrawRectangle(1, 2, 3, 4, 0, 1); }
-    void HandOver(Scene* next) { nextScene = next; }
+    void Render(Canvas& canvas) const override { canvas.DrawRectangle(1, 2, 3, 4, 0, 1); }
     int updates = 0;
     bool quit = false;
 };
@@ -102,6 +102,37 @@ TEST(SceneFrame, TheMutedMarkShowsOnlyWhileMuted) {
     }
 }
 
+// The update half looks up (and loads) the mark and the pointer, so the
+// render, which cannot load, finds them in: an unseen frame loads neither.
+TEST(SceneFrame, TheMarkAndThePointerAreLoadedBeforeTheRender) {
+    struct FindingScene : MarkScene {
+        void Render(Canvas& canvas) const override {
+            pointerAtRender = Run().cache->Find("pointer.dat", kImage);
+            markAtRender = Run().cache->Find("mute.dat", kImage);
+            MarkScene::Render(canvas);
+        }
+        mutable int pointerAtRender = -2, markAtRender = -2;
+    };
+    TestServices services;
+    headless::SetImageSizeForPath("grp\\pointer.dat", 16, 16);
+    headless::SetImageSizeForPath("grp\\mute.dat", 22, 22);
+    ChangeWindowMode(0);
+    PlayerOptions options = GetPlayerOptions();
+    options.muted = 1;
+    SetPlayerOptions(options);
+    FindingScene scene;
+    const int loadsBefore = headless::LoadCount();
+    EXPECT_EQ(scene.RunFrame(false), 1);
+    EXPECT_EQ(headless::LoadCount(), loadsBefore) << "nothing is shown: nothing is looked up";
+    EXPECT_EQ(scene.RunFrame(), 1);
+    ASSERT_EQ(Ops(), (std::vector<std::string>{"DrawRectangle", "DrawImage", "DrawImage", "PresentFrame"}));
+    EXPECT_EQ(scene.markAtRender, headless::DrawLog()[1].image);
+    EXPECT_EQ(scene.pointerAtRender, headless::DrawLog()[2].image);
+    EXPECT_GT(scene.pointerAtRender, 0);
+    options.muted = 0;
+    SetPlayerOptions(options);
+}
+
 TEST(SceneFrame, QuittingFrameIsNotShown) {
     TestServices services;
     MarkScene scene;
@@ -145,16 +176,114 @@ TEST(FatalMessage, StartsWithTheDefaultTextAndCutsLongMessagesWhole) {
     EXPECT_EQ(std::string(fatal.message), std::string(199, 'x'));
 }
 
-TEST(SceneHandOver, SuccessorNotPickedUpDiesWithItsScene) {
+// --- the hand-over -------------------------------------------------------------
+
+// A successor that notes its start (with the random number its Initialize
+// draws), its frames and its end. Made with args.script as its name; a
+// negative args.score fails its Initialize. It names `next` in its first frame.
+std::vector<std::string> notes;
+
+class NotedScene : public Scene {
+public:
+    NotedScene(RunState& run, const SceneArgs& args) : Scene(run), name(args.script), fails(args.score < 0) {}
+    ~NotedScene() override { notes.push_back(name + " ends"); }
+    int Initialize() override {
+        notes.push_back(name + " draws " + std::to_string(run->random.RandomInt(999)));
+        return fails ? 0 : 1;
+    }
+    int Update() override {
+        notes.push_back(name + " frame");
+        if (next) HandOver(SceneId::Story, {0, std::exchange(next, nullptr)});
+        return 1;
+    }
+    void Render(Canvas& /*canvas*/) const override {}
+    std::string name;
+    bool fails;
+    const char* next = nullptr;
+};
+
+std::unique_ptr<Scene> MakeNoted(RunState& run, const SceneArgs& args) {
+    auto scene = std::make_unique<NotedScene>(run, args);
+    if (!scene->Initialize()) return nullptr;
+    return scene;
+}
+
+class SceneHandOver : public ::testing::Test {
+protected:
+    SceneHandOver() {
+        notes.clear();
+        TheRun().RegisterScene(SceneId::Story, MakeNoted);
+        TheRun().random.SeedRandom(5);
+        Random expected;
+        expected.SeedRandom(5);
+        for (int& draw : draws) draw = expected.RandomInt(999);
+    }
+    std::string Draws(const char* name, int draw) const {
+        return std::string(name) + " draws " + std::to_string(draws[draw]);
+    }
+
     TestServices services;
-    destroyed = 0;
+    int draws[3] = {};  // the generator's first numbers from the seed
+};
+
+// Its Initialize draws right at the call, before anything else the frame draws.
+TEST_F(SceneHandOver, TheSuccessorIsMadeAtTheCallAndMarkedWithItsId) {
+    MarkScene scene;
+    EXPECT_TRUE(scene.HandOver(SceneId::Story, {0, "B"}));
+    EXPECT_EQ(notes, std::vector<std::string>{Draws("B", 0)});
+    EXPECT_EQ(TheRun().random.RandomInt(999), draws[1]) << "the frame draws on after the successor";
+    ASSERT_NE(scene.GetNextScene(), nullptr);
+    EXPECT_EQ(scene.GetNextScene()->Id(), SceneId::Story);
+    EXPECT_EQ(scene.Id(), std::nullopt) << "made by hand";
+}
+
+// The earlier goes before the later is made, so the later finds what the
+// earlier left behind already gone.
+TEST_F(SceneHandOver, ALaterSuccessorReplacesTheEarlierWhichEndsFirst) {
+    MarkScene scene;
+    scene.HandOver(SceneId::Story, {0, "B"});
+    scene.HandOver(SceneId::Story, {0, "C"});
+    EXPECT_EQ(notes, (std::vector<std::string>{Draws("B", 0), "B ends", Draws("C", 1)}));
+    std::unique_ptr<Scene> taken = scene.TakeNextScene();
+    EXPECT_EQ(static_cast<NotedScene*>(taken.get())->name, "C");
+    EXPECT_EQ(scene.GetNextScene(), nullptr);
+}
+
+TEST_F(SceneHandOver, AnUnknownIdChangesNothingAndOneThatCannotStartLeavesNone) {
+    MarkScene scene;
+    scene.HandOver(SceneId::Story, {0, "B"});
+    EXPECT_FALSE(scene.HandOver(SceneId::Ending));
+    EXPECT_NE(scene.GetNextScene(), nullptr) << "nobody makes endings here: B stays";
+    EXPECT_FALSE(scene.HandOver(SceneId::Story, {-1, "C"}));
+    EXPECT_EQ(scene.GetNextScene(), nullptr);
+    EXPECT_EQ(notes, (std::vector<std::string>{Draws("B", 0), "B ends", Draws("C", 1), "C ends"}));
+}
+
+TEST_F(SceneHandOver, ASuccessorNotTakenOverEndsWithItsScene) {
     {
         MarkScene scene;
-        MarkScene* next = new MarkScene();
-        scene.HandOver(next);
-        EXPECT_EQ(scene.GetNextScene(), next);
+        scene.HandOver(SceneId::Story, {0, "B"});
     }
-    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(notes, (std::vector<std::string>{Draws("B", 0), "B ends"}));
+}
+
+// The runner owns the scene that runs and takes the successor over after the
+// frame; the scene it replaces ends there.
+TEST_F(SceneHandOver, TheRunnerTakesTheSuccessorOverAfterTheFrameAndCountsTheScenes) {
+    VirtualPacer pacer;
+    SceneRunner runner(pacer);
+    EXPECT_EQ(runner.CurrentId(), std::nullopt);
+    runner.Start(TheRun().MakeScene(SceneId::Story, {0, "A"}));
+    static_cast<NotedScene*>(runner.Current())->next = "B";
+    EXPECT_EQ(runner.CurrentId(), SceneId::Story);
+    EXPECT_EQ(runner.Scenes(), 1);
+    ASSERT_EQ(runner.Step(false), 1);
+    EXPECT_EQ(notes, (std::vector<std::string>{Draws("A", 0), "A frame", Draws("B", 1), "A ends"}));
+    EXPECT_EQ(static_cast<NotedScene*>(runner.Current())->name, "B");
+    EXPECT_EQ(runner.Scenes(), 2) << "a new scene of the same kind counts";
+    runner.Continue(nullptr);
+    EXPECT_EQ(runner.Current(), nullptr);
+    EXPECT_EQ(notes.back(), "B ends");
 }
 
 TEST(DrawFrameOutside, PaintsTheFourBandsAroundTheRectangle) {

@@ -16,7 +16,7 @@ void SetUpOnce() {
     scratch = fuzz::MakeScratch("anim");
     std::filesystem::create_directory(scratch / "dat");
     std::filesystem::create_directory(scratch / "grp");
-    cache = new ResourceCache();
+    cache = new ResourceCache(CurrentPlatform());
 }
 
 }  // namespace

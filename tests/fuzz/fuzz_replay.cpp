@@ -6,6 +6,8 @@
 #include "FuzzSupport.h"
 #include "core/InputState.h"
 #include "core/ReplayFormat.h"
+#include "platform/Platform.h"
+#include "platform/Random.h"
 
 namespace {
 
@@ -17,7 +19,8 @@ void SetUpOnce() {
     if (input != nullptr) return;
     fuzz::StartHeadlessOnce();
     path = fuzz::MakeScratch("replay") / "dropped.rpy";
-    input = new InputState();
+    static Random random;
+    input = new InputState(CurrentPlatform(), random);
 }
 
 }  // namespace

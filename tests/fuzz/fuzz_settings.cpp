@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InFolder inScratch(scratch);
     fuzz::WriteInput("zelm.ini", data, size);
 
-    RunState run;  // a fresh run reads the colours once
+    RunState run{CurrentPlatform()};  // a fresh run reads the colours once
     const unsigned int main = ReadGaugeColors(run).main;
     if (ReadGaugeColors(run).main != main) std::abort();  // kept after the first read
     int rankinOnly = ReadSettingInRange("REPLAY_SAVE", "rankin_only", 1, INT_MIN, INT_MAX);

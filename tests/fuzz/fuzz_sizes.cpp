@@ -31,7 +31,7 @@ void ReadTable() {
         int w = -1, h = -1;
         if (GetImageSize(image, &w, &h) != 0 || w < 0 || h < 0 || w > kMaxSide || h > kMaxSide) std::abort();
         // As the vanish particles draw, at their largest scale.
-        DrawImageScaledCentered(320, 240, 3.0, image, 1);
+        DrawImageScaledCentered(CurrentPlatform(), 320, 240, 3.0, image, 1);
         int cells[4];
         if (w >= 2 && h >= 2 &&
             (LoadImageDivided(name, 4, 2, 2, w / 2, h / 2, cells) != 0 ||

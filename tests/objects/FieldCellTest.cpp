@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "objects/FieldCell.h"
-#include "platform/Platform.h"
+#include "platform/Random.h"
 
 namespace {
 
-// True when exactly `draws` numbers were taken since SeedRandom(seed): the
-// next number must match a replay of the sequence. Leaves the generator one
-// draw further, in the same state either way.
-bool DrewExactly(int seed, int draws) {
-    const int live = RandomInt(0x7fffffff);
-    SeedRandom(seed);
-    for (int i = 0; i < draws; i++) RandomInt(1);
-    return RandomInt(0x7fffffff) == live;
+// True when exactly `draws` numbers were taken from random since it was
+// seeded with seed: the next number must match a replay of the sequence.
+// Leaves the generator one draw further, in the same state either way.
+bool DrewExactly(Random& random, int seed, int draws) {
+    const int live = random.RandomInt(0x7fffffff);
+    random.SeedRandom(seed);
+    for (int i = 0; i < draws; i++) random.RandomInt(1);
+    return random.RandomInt(0x7fffffff) == live;
 }
 
 struct ColorTableCase {
@@ -29,17 +29,18 @@ class FieldCellRandomize : public ::testing::TestWithParam<ColorTableCase> {};
 TEST_P(FieldCellRandomize, ColourTableAndDrawCount) {
     const ColorTableCase& c = GetParam();
     const int seed = 1234 + c.excludedColor;
-    SeedRandom(seed);
+    Random random;
+    random.SeedRandom(seed);
     FieldCell cell;
     std::set<int> seen;
     int draws = 0;
     for (int i = 0; i < 3000; i++) {
-        cell.Randomize(5, c.excludedColor);
+        cell.Randomize(random, 5, c.excludedColor);
         seen.insert(cell.GetColor());
         draws += cell.GetColor() == 1 ? 1 : 2;
     }
     EXPECT_EQ(seen, c.colors);
-    EXPECT_TRUE(DrewExactly(seed, draws));
+    EXPECT_TRUE(DrewExactly(random, seed, draws));
 }
 
 INSTANTIATE_TEST_SUITE_P(FiveColours, FieldCellRandomize,
@@ -55,20 +56,21 @@ TEST(FieldCellRandomizeOrder, FollowsTheSequence) {
     int blockerSeeds = 0;
     int colourSeeds = 0;
     for (int seed = 1; seed < 400; seed++) {
-        SeedRandom(seed);
-        const int first = RandomInt(100);
-        const int second = RandomInt(2);
-        SeedRandom(seed);
+        Random random;
+        random.SeedRandom(seed);
+        const int first = random.RandomInt(100);
+        const int second = random.RandomInt(2);
+        random.SeedRandom(seed);
         FieldCell cell;
-        cell.Randomize(3, 1);
+        cell.Randomize(random, 3, 1);
         if (first <= 1) {
             blockerSeeds++;
             EXPECT_EQ(cell.GetColor(), 1) << seed;
-            EXPECT_TRUE(DrewExactly(seed, 1)) << seed;
+            EXPECT_TRUE(DrewExactly(random, seed, 1)) << seed;
         } else {
             colourSeeds++;
             EXPECT_EQ(cell.GetColor(), second == 1 ? 7 : second + 2) << seed;
-            EXPECT_TRUE(DrewExactly(seed, 2)) << seed;
+            EXPECT_TRUE(DrewExactly(random, seed, 2)) << seed;
         }
     }
     EXPECT_GT(blockerSeeds, 0);

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> Wrapped(const std::string& utf8, int maxWidth) {
     const int font = CreateFontToHandle(nullptr, 16, 2, 0, -1, -1, 0, -1, -1);
     std::vector<std::string> lines;
-    for (const std::string& line : WrapNoticeText(Utf8ToCp932(utf8), font, maxWidth))
+    for (const std::string& line : WrapNoticeText(TestCanvas(), Utf8ToCp932(utf8), font, maxWidth))
         lines.push_back(Cp932ToUtf8(line));
     DeleteFont(font);
     return lines;

@@ -93,13 +93,14 @@ protected:
     void StartIn(const fs::path& dir) {
         fs::current_path(dir);
         sdl = std::make_unique<SdlPlatform>();
+        run.platform = &CurrentPlatform();  // the window's, installed only now
         ChangeWindowMode(1);
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);
         run.fatal = FatalError();
         run.saveData = std::make_unique<SaveData>();
-        run.input = std::make_unique<InputState>();
-        run.cache = std::make_unique<ResourceCache>(&run.fatal);
+        run.input = std::make_unique<InputState>(*run.platform, run.random);
+        run.cache = std::make_unique<ResourceCache>(*run.platform, &run.fatal);
         run.input->mouseX = run.input->mouseY = 0;
     }
 
@@ -133,7 +134,7 @@ protected:
 
     static uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[y * 640 + x] & 0xffffffu; }
 
-    RunState run;
+    RunState run{CurrentPlatform()};
     fs::path oldDir, scratch;
     std::unique_ptr<SdlPlatform> sdl;
     int music[kMusicChoices] = {};
@@ -151,7 +152,7 @@ TEST_F(ObjectsOnScreenTest, ButtonSelectorAndParticleLandOnTheirPixels) {
     selector.ay = 0;
     selector.angle = M_PI / 4;  // a clear quarter of a right angle
     VanishParticle particle(run);
-    particle.Init(400, 300, LoadImageFile("grp\\vanish_y.dat"));
+    particle.Init(run.random, 400, 300, LoadImageFile("grp\\vanish_y.dat"));
 
     Clear();
     button.Update();
@@ -268,7 +269,7 @@ TEST_F(ObjectsOnScreenTest, GamePicturesFillTheirPlaces) {
     int image = LoadImageFile("grp\\vanish_y.dat");
     int pw = 0, ph = 0;
     GetImageSize(image, &pw, &ph);
-    particle.Init(400, 300, image);
+    particle.Init(run.random, 400, 300, image);
     Clear();
     const VanishParticle::Pose pose = particle.Advance();
     VanishParticle::Render(TestCanvas(), pose);

@@ -13,7 +13,7 @@ namespace {
 
 // Motion needs no input, pictures or cache: a run state never opened.
 RunState& MotionOnly() {
-    static RunState run;
+    static RunState run{CurrentPlatform()};
     return run;
 }
 
@@ -247,11 +247,11 @@ TEST_F(SpriteMouse, SizeComesFromTheImage) {
 class ProbeSprite : public Sprite {
 public:
     using Sprite::Sprite;
-    int GetWidth() const override {
+    int GetWidth() override {
         widthCalls++;
         return Sprite::GetWidth();
     }
-    int GetHeight() const override {
+    int GetHeight() override {
         heightCalls++;
         return Sprite::GetHeight();
     }

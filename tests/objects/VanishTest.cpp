@@ -213,7 +213,7 @@ TEST_F(VanishTest, ScaledCentredDrawingTruncatesEachCornerTowardZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         headless::ClearDrawLog();
-        DrawImageScaledCentered(c.x, c.y, c.scale, image, 1);
+        DrawImageScaledCentered(TestCanvas(), c.x, c.y, c.scale, image, 1);
         std::vector<DrawCall> calls = CallsOf("DrawImageStretched");
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].x1, c.x1);
@@ -233,7 +233,7 @@ TEST_F(VanishTest, ParticleDrawsItsDirectionHorizontalThenVertical) {
         int first = RandomInt(6), second = RandomInt(6), third = RandomInt(6);
         SeedRandom(seed);
         VanishParticle p{TheRun()};
-        p.Init(171, 49, 7);
+        p.Init(TheRun().random, 171, 49, 7);
         EXPECT_EQ(p.vx, first - 3);
         EXPECT_EQ(p.vy, second - 3);
         EXPECT_EQ(p.ax, -1.0 * (first - 3) * 0.02);
@@ -246,7 +246,7 @@ TEST_F(VanishTest, ParticleDrawsItsDirectionHorizontalThenVertical) {
 TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames) {
     int image = SizedImage("grp\\vanish_bl.dat", 40, 40);
     VanishParticle p{TheRun()};
-    p.Init(200, 150, image);
+    p.Init(TheRun().random, 200, 150, image);
     p.vx = p.vy = p.ax = p.ay = 0;  // a particle that does not move only shrinks
     headless::ClearDrawLog();
     int frames = 0;
@@ -274,7 +274,7 @@ TEST_F(VanishTest, ParticleShrinksFromSixtyPercentToNothingInSixtyFrames) {
 TEST_F(VanishTest, ParticleStopsAfterFiftyFramesAndDriftsBack) {
     SeedRandom(5);
     VanishParticle p{TheRun()};
-    for (int tries = 0; tries < 50 && (p.vx == 0 || p.vy == 0); ++tries) p.Init(300, 200, 1);
+    for (int tries = 0; tries < 50 && (p.vx == 0 || p.vy == 0); ++tries) p.Init(TheRun().random, 300, 200, 1);
     ASSERT_NE(p.vx, 0);
     const double startVx = p.vx;
     for (int i = 0; i < 50; ++i) p.Move();
@@ -294,7 +294,7 @@ TEST(ParticlePoolTest, HandsOutARingAndTheCounterContinuesAcrossGames) {
     pool.Create(TheRun(), 100);
     ASSERT_EQ(pool.particles.size(), 100u);
     VanishParticle* first = pool.Next();
-    EXPECT_EQ(first, pool.particles[1]) << "the first handed out is index one";
+    EXPECT_EQ(first, pool.particles[1].get()) << "the first handed out is index one";
     std::vector<VanishParticle*> seen{first};
     for (int i = 2; i <= 100; ++i) seen.push_back(pool.Next());
     std::sort(seen.begin(), seen.end());
@@ -306,7 +306,7 @@ TEST(ParticlePoolTest, HandsOutARingAndTheCounterContinuesAcrossGames) {
     // The next game goes on where this one stopped.
     pool.Create(TheRun(), 100);
     EXPECT_EQ(pool.next, 101u);
-    EXPECT_EQ(pool.Next(), pool.particles[102 % 100]);
+    EXPECT_EQ(pool.Next(), pool.particles[102 % 100].get());
     pool.Destroy();
 }
 
@@ -316,12 +316,12 @@ TEST(ParticlePoolTest, ReusedParticleRestartsAtItsNewPlace) {
     ParticlePool& pool = TheRun().Memory<ParticlePool>();
     pool.Create(TheRun(), 100);
     VanishParticle* first = pool.Next();
-    first->Init(100, 100, 1);
+    first->Init(TheRun().random, 100, 100, 1);
     for (int i = 0; i < 10; ++i) first->Move();
-    for (int i = 0; i < 99; ++i) pool.Next()->Init(50, 50, 1);
+    for (int i = 0; i < 99; ++i) pool.Next()->Init(TheRun().random, 50, 50, 1);
     VanishParticle* again = pool.Next();
     ASSERT_EQ(again, first);
-    again->Init(300, 250, 2);
+    again->Init(TheRun().random, 300, 250, 2);
     EXPECT_EQ(again->x, 300);
     EXPECT_EQ(again->y, 250);
     EXPECT_EQ(again->life, 60);

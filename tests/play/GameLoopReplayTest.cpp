@@ -247,7 +247,7 @@ TEST_F(GameLoopReplayTest, AStallInRecordKEndsAnIdleGameInFrameMaxOfWAndK) {
             gzwrite(out, bytes, kFrameRecordSize);
         }
         gzclose(out);
-        RunState state;  // a run of its own for each replay
+        RunState state{CurrentPlatform()};  // a run of its own for each replay
         RegisterGameScenes(state);
         state.Open(RunStateParts{});
         const ReplayRun run = RunReplay(state, file.c_str());

@@ -23,7 +23,7 @@ class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         services = std::make_unique<TestServices>();
-        TheRun().pictures.Load();
+        TheRun().pictures.Load(*TheRun().platform);
         RegisterGameScenes(TheRun());
         TheRun().ForgetMemories();
     }
@@ -39,13 +39,14 @@ protected:
     void StartGame(int seed = 1234) {
         runner.reset();
         SeedRandom(seed);
-        scene = dynamic_cast<PlayScene*>(::StartGame(TheRun(), nullptr, nullptr));
+        std::unique_ptr<Scene> game = StartGameScene(TheRun(), nullptr);
+        scene = dynamic_cast<PlayScene*>(game.get());
         ASSERT_NE(scene, nullptr);
         runner = std::make_unique<SceneRunner>(pacer);
         runner->afterFrame = [this](Scene& s, int) {
             if (&s == scene && s.GetNextScene()) successor = s.GetNextScene();
         };
-        runner->Continue(scene);
+        runner->Continue(std::move(game));
     }
 
     // One frame step: the frame, the hand-over, the input for the next frame.

@@ -81,10 +81,11 @@ TEST_F(PlayTest, AReplayAskedToPlaysOnIntoItsGameOverShowAndKeepsNothing) {
         int uploads = 0;
         TheRun().Memory<FinishedGameHook>().take = [&](const std::vector<uint8_t>&) { ++uploads; };
         runner = std::make_unique<SceneRunner>(pacer);
-        scene = dynamic_cast<PlayScene*>(::StartGame(TheRun(), nullptr, replay.c_str()));
+        std::unique_ptr<Scene> game = StartGameScene(TheRun(), replay.c_str());
+        scene = dynamic_cast<PlayScene*>(game.get());
         ASSERT_NE(scene, nullptr);
         if (showAfterReplay) scene->PlayOnIntoShow();
-        runner->Continue(scene);
+        runner->Continue(std::move(game));
         PlayScene* play = scene;
         int gameOver = -1;
         int frame = 0;

@@ -85,9 +85,9 @@ protected:
         TheRun().input->CloseReplay();
         // The title that follows the game draws by its memories: both runs start from the same.
         StartMemoriesAfresh();
-        Scene* play = ::StartGame(TheRun(), nullptr, kReplay.c_str());
+        std::unique_ptr<Scene> play = StartGameScene(TheRun(), kReplay.c_str());
         ASSERT_NE(play, nullptr);
-        viewerRunner->Continue(play);
+        viewerRunner->Continue(std::move(play));
         viewer = std::make_unique<ReplayViewer>(TheRun(), *viewerRunner, viewerPacer);
         gameOver = -1;
     }
@@ -100,13 +100,14 @@ protected:
         runner.reset();
         TheRun().input->CloseReplay();
         StartMemoriesAfresh();
-        scene = dynamic_cast<PlayScene*>(::StartGame(TheRun(), nullptr, kReplay.c_str()));
+        std::unique_ptr<Scene> game = StartGameScene(TheRun(), kReplay.c_str());
+        scene = dynamic_cast<PlayScene*>(game.get());
         EXPECT_NE(scene, nullptr);
         runner = std::make_unique<SceneRunner>(pacer);
         runner->afterFrame = [this](Scene& sc, int) {
             if (&sc == scene) straightLast = Take(*scene);
         };
-        runner->Continue(scene);
+        runner->Continue(std::move(game));
         for (long long i = 0; i < frames && runner->Current() == scene; ++i) runner->Step();
         // Still playing: as it stands after the next frame's input was read.
         return runner->Current() == scene ? Take(*scene) : straightLast;

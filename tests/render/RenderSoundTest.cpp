@@ -31,12 +31,12 @@ const std::string kFixture = ZELM_SOURCE_DIR "/tests/fixtures/replays/bot-greedy
 // Sound effects started in each frame, as the game plays the replay headless.
 std::vector<int> EffectsPerFrame() {
     TestServices services;
-    TheRun().pictures.Load();
+    TheRun().pictures.Load(*TheRun().platform);
     RegisterGameScenes(TheRun());
     VirtualPacer pacer;
     SceneRunner runner(pacer);
-    auto* play = dynamic_cast<PlayScene*>(StartGame(TheRun(), nullptr, kFixture.c_str()));
-    EXPECT_NE(play, nullptr);
+    std::unique_ptr<Scene> play = StartGameScene(TheRun(), kFixture.c_str());
+    EXPECT_NE(dynamic_cast<PlayScene*>(play.get()), nullptr);
     std::vector<int> effects;
     if (!play) return effects;
     headless::ClearSoundLog();
@@ -46,7 +46,7 @@ std::vector<int> EffectsPerFrame() {
         for (; seen < headless::SoundLog().size(); ++seen) started += headless::SoundLog()[seen].rfind("play ", 0) == 0;
         effects.push_back(started);
     };
-    runner.Continue(play);
+    runner.Continue(std::move(play));
     while (effects.size() < static_cast<size_t>(kFrames) && runner.Step()) {
     }
     return effects;

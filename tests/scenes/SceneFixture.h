@@ -68,7 +68,7 @@ protected:
         headless::SetMouse(mouseX, mouseY);
         headless::SetButtons(buttons);
         TheRun().input->Update();
-        if (SceneRunner::PumpEvents()) return scene.EndProgram();
+        if (SceneRunner::PumpEvents(*TheRun().platform)) return scene.EndProgram();
         if (!scene.Update()) return 0;
         scene.Render(TestCanvas());
         return scene.LateUpdate();

@@ -36,8 +36,10 @@ protected:
         steering = PointerSteering();
         runner = std::make_unique<SceneRunner>(pacer);
         runner->steering = &steering;
-        auto* title = new TitleScene(TheRun());
-        runner->Start(title);
+        auto made = std::make_unique<TitleScene>(TheRun());
+        made->Initialize();
+        TitleScene* title = made.get();
+        runner->Start(std::move(made));
         return title;
     }
     // A key tapped: the frame that samples it, then the frame that acts on it.

@@ -116,7 +116,7 @@ public:
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    RunState run;
+    RunState run{CurrentPlatform()};
 
 private:
     std::optional<TempWorkDir> workDir;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/GameScenes.h"
+#include "game/ReplayRunner.h"
 #include "core/RunState.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     RunState state(platform);
     RegisterGameScenes(state);
     state.Open(RunStateParts{});  // save data at its defaults, never read or written
-    state.pictures.Load();
+    state.pictures.Load(*state.platform);
     UseDefaultGaugeColors(state);
 
     // The title's music at its default choice, started as the game starts.
@@ -126,20 +127,22 @@ int main(int argc, char** argv) {
         platform.PlayMusicFile(music, kMusicLoops);
     VirtualPacer pacer;
     SceneRunner runner(pacer);
-    auto* play = dynamic_cast<PlayScene*>(StartGame(state, nullptr, o.replay.c_str()));
+    std::unique_ptr<Scene> game = StartGameScene(state, o.replay.c_str());
+    PlayScene* play = AsPlay(game.get());
     if (!play) {
         std::fprintf(stderr, "zelm-render: %s: not a replay: %s\n", o.replay.c_str(),
                      state.input->OpenFailure().c_str());
         return 2;
     }
     play->PlayOnIntoShow();
-    runner.Continue(play);
+    runner.Continue(std::move(game));
+    const long long playing = runner.Scenes();
 
     std::vector<uint32_t> pixels;
     for (frame = 0; frame < o.to; ++frame) {
         const bool shown = frame >= o.from && (frame - o.from) % o.every == 0;
         const int alive = runner.Step(shown);
-        if (!alive || runner.Current() != play) return Fail("the replay ended before its game over");
+        if (!alive || runner.Scenes() != playing) return Fail("the replay ended before its game over");
         if (shown) {
             if (platform.ReadScreenPixels(&pixels) != 0) return Fail("cannot read the picture back");
             // 0xAARRGGBB words, little-endian: B, G, R, A in memory.
