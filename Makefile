@@ -55,18 +55,17 @@ sanitizer-tests:
 	$(MAKE) --no-print-directory asan-test
 	$(MAKE) --no-print-directory tsan-test
 
-# The fast tier while you work: the unit, replay and tool tests of the main
-# build (no window, fault, fuzz, data, render, style or catalogue-fault runs, no sanitizer build,
-# no PostgreSQL cluster or browser: the board's tests run on SQLite only).
+# The fast tier while you work: every test of the main build but those labelled
+# slow (tests/CMakeLists.txt). The unit, replay and tool tests, the catalogues',
+# and the board's on SQLite and on a throw-away PostgreSQL cluster (label postgres);
+# no window, fault, fuzz, data, render, style or browser runs, no sanitizer build.
 check: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 -FA board_pg \
-		-LE 'window|install|style|render|web' -E '^window\.|^install\.|^render\.|^faults\.|^fuzz_|^data_|^GameData\.|^style\.|^po\.faults$$|_NOT_BUILT$$|postgresql$$|^board\.page_dom$$'
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600 -LE '^slow$$'
 
 # The unit and replay tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# in a second build folder. Only the test programs are built there; the window, data,
-# catalogue, fault, install and fuzz tests run in the main build only.
-ASAN_TARGETS := platform_tests core_tests objects_tests play_tests scenes_tests app_tests tools_tests verify_tests \
-	zelm-replay
+# in a second build folder: the tests labelled sanitizer, and only their programs
+# built there (sanitizer_programs); the window, data, catalogue, fault, install and
+# fuzz tests run in the main build only.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp
@@ -78,27 +77,26 @@ ASAN_COMPILERS := $(if $(shell command -v clang++ 2>/dev/null),-DCMAKE_C_COMPILE
 asan-build: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_SANITIZE=ON -DZELM_BENCH=OFF \
 		-DZELM_FUZZ_AVAILABLE=OFF $(ASAN_COMPILERS) $(SANITIZER_FLAGS)
-	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(ASAN_TARGETS)
+	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j$(JOBS) --target sanitizer_programs
 
-# The tests on the real SDL renderer run with leak checking off: SDL unloads its video and
-# audio drivers before exit, so what they keep cannot be told apart by LeakSanitizer.
-SDL_TESTS := ^SdlBackendTest\.|^SdlOffscreenTest\.|^ObjectsOnScreenTest\.
+# The tests on the real SDL renderer (label sdl) run with leak checking off: SDL unloads its
+# video and audio drivers before exit, so what they keep cannot be told apart by LeakSanitizer.
 asan-test: asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 \
-		-E '_NOT_BUILT$$|^window\.|^faults\.|^install\.|^render\.|^style\.|^po\.|^data_|^fuzz_|^board\.|$(SDL_TESTS)'
+		-L '^sanitizer$$' -LE '^sdl$$'
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1 \
-		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '$(SDL_TESTS)'
+		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -L '^sanitizer$$' -L '^sdl$$'
 
 # The verification tests (many games on many threads in one process) under
-# ThreadSanitizer, in a third build folder with only their program built.
+# ThreadSanitizer, in a third build folder with only their program built: label tsan.
 tsan-build: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_TSAN=ON -DZELM_BENCH=OFF \
 		-DZELM_FUZZ_AVAILABLE=OFF $(SANITIZER_FLAGS)
-	cmake --build $(TSAN_BUILD) -j$(JOBS) --target verify_tests
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target tsan_programs
 
 tsan-test: tsan-build
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -R '^VerifyReplay\.'
+		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) --timeout 900 -L '^tsan$$'
 
 # 200 bot games headless through the scene cycle, then the real window under Xvfb with
 # the bot clicking for SOAK_SECONDS: memory, descriptors, cache entries, frame cost.

@@ -4,7 +4,7 @@
 # zelm-replay and by the same tool compiled to WebAssembly under Node.js. The
 # two must print the same lines, byte for byte.
 #
-#   verify_same.sh NATIVE_ZELM_REPLAY WASM_ZELM_REPLAY_JS FIXTURE_DIR [BOT_GAMES]
+#   verify_same_test.sh NATIVE_ZELM_REPLAY WASM_ZELM_REPLAY_JS FIXTURE_DIR [BOT_GAMES]
 set -euo pipefail
 native=$1 wasm=$2 fixtures=$3 games=${4:-100}
 work=$(mktemp -d)

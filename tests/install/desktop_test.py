@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks of the desktop files with the desktop's own tools.
 
-    desktop_check.py desktop|metainfo|mime|icons|lintian --source DIR --build DIR [--fixture REPLAY]
+    desktop_test.py desktop|metainfo|mime|icons|lintian --source DIR --build DIR [--fixture REPLAY]
 
 desktop   desktop-file-validate: no errors, no warnings
 metainfo  appstreamcli validate --no-net: no errors, no warnings
