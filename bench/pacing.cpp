@@ -52,13 +52,14 @@ public:
         return 1;
     }
     void Render(Canvas& canvas) const override {
-        ClearScreen();
+        canvas.ClearScreen();
         int f = static_cast<int>(releases.size());
         for (int i = 0; i < 200; i++) {
             int x = (i * 37 + f * 3) % 620, y = (i * 53 + f) % 460;
-            DrawRectangle(x, y, x + 20, y + 20, MakeColor(i % 256, (i * 7) % 256, (f * 5) % 256), 1);
+            canvas.DrawRectangle(x, y, x + 20, y + 20, MakeColor(i % 256, (i * 7) % 256, (f * 5) % 256), 1);
         }
-        for (int i = 0; i < 8; i++) DrawPlainText(10, 10 + i * 20, "Zelm 0123456789", MakeColor(255, 255, 255), 0);
+        for (int i = 0; i < 8; i++)
+            canvas.DrawPlainText(10, 10 + i * 20, "Zelm 0123456789", MakeColor(255, 255, 255), 0);
     }
 };
 

@@ -32,7 +32,7 @@ std::optional<SceneId> SceneRunner::CurrentId() const { return current ? current
 int SceneRunner::Step(bool picture) {
     if (!current) return 0;
     const int result = PumpEvents(*current->Run().platform, current.get()) ? current->EndProgram()
-                                                                            : current->RunFrame(picture, overlay);
+                                                                           : current->RunFrame(picture, overlay);
     if (afterFrame) afterFrame(*current, result);
     if (!result) return 0;
     pacer.WaitFrame();

@@ -147,7 +147,7 @@ public:
         }
         return 1;
     }
-    void Render(Canvas& canvas) const override {}
+    void Render(Canvas& /*canvas*/) const override {}
 
     std::string name;
     int handOverAt, quitAt, frame = 0;

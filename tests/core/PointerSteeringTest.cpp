@@ -22,7 +22,7 @@ public:
     GridScene() : Scene(TheRun()) {}
     int Initialize() override { return 1; }
     int Update() override { return 1; }
-    void Render(Canvas& canvas) const override {}
+    void Render(Canvas& /*canvas*/) const override {}
     void SteeringTargets(std::vector<SteeringTarget>& out) override {
         if (!withTargets) return;
         out.push_back(Cell(1, 0));
