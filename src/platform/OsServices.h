@@ -2,7 +2,7 @@
 // single-instance guard and its hand-over, code page 932, the player's
 // folders and the environment, the font lookup, the quit signals, temporary
 // folders and the process's CPU time, and the disk syncs of an atomic write.
-// One implementation per system, each in a file of its own (posix/); a
+// One implementation per system, each in a file of its own (posix/, win/); a
 // program gets its system's from MakeOsServices.
 #pragma once
 
@@ -82,3 +82,9 @@ public:
 
 // This system's services.
 std::unique_ptr<OsServices> MakeOsServices();
+// The services of a program with a window: these, with the font lookup of
+// the desktop (fontconfig, posix/FontConfig.cpp), of the browser (the data
+// package's faces, posix/browser/BrowserFonts.cpp) or of the game folder
+// (win/). In the window's library, so the programs without one do not load
+// the font lookup's libraries.
+std::unique_ptr<OsServices> MakeWindowServices();

@@ -1,6 +1,5 @@
 #include "app/online/BoardClient.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
 
 #include <strings.h>
@@ -12,11 +11,24 @@
 
 namespace {
 
-bool IsLoopback(const std::string& host) {
-    if (host == "localhost" || host == "::1") return true;
-    in_addr v4{};
-    return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+// An IPv4 address in 127.0.0.0/8, written as inet_pton reads one: four
+// decimal parts of at most 255, no leading zeros.
+bool IsLoopbackV4(const std::string& host) {
+    int parts[4];
+    size_t at = 0;
+    for (int i = 0; i < 4; i++) {
+        if (i > 0 && (at >= host.size() || host[at++] != '.')) return false;
+        const size_t start = at;
+        while (at < host.size() && at - start < 4 && std::isdigit(static_cast<unsigned char>(host[at]))) at++;
+        const size_t length = at - start;
+        if (length == 0 || length > 3 || (length > 1 && host[start] == '0')) return false;
+        std::from_chars(host.data() + start, host.data() + at, parts[i]);
+        if (parts[i] > 255) return false;
+    }
+    return at == host.size() && parts[0] == 127;
 }
+
+bool IsLoopback(const std::string& host) { return host == "localhost" || host == "::1" || IsLoopbackV4(host); }
 
 // The whole reason, for the player's terminal: the library's own names are
 // one word ("Connection") that reads as a cut-off line.

@@ -89,6 +89,13 @@ void AskHolder(const std::string& path, const char* openFile) {
 
 }  // namespace
 
+struct PosixServices::PreviousActions {
+    struct sigaction actions[3] = {};
+};
+
+PosixServices::PosixServices(const char* (*env)(const char*))
+    : env(env), previous(std::make_unique<PreviousActions>()) {}
+
 PosixServices::~PosixServices() {
     RemoveQuitHandlers();
     // The lock stays held to the end of the process: a copy started while
@@ -242,13 +249,13 @@ void PosixServices::InstallQuitHandlers() {
     // A second signal finds the default action again and ends the program at
     // once, should the orderly end ever hang.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (int i = 0; i < 3; i++) sigaction(kQuitSignals[i], &action, &previousActions[i]);
+    for (int i = 0; i < 3; i++) sigaction(kQuitSignals[i], &action, &previous->actions[i]);
 }
 
 void PosixServices::RemoveQuitHandlers() {
     if (!quitHandlers) return;
     quitHandlers = false;
-    for (int i = 0; i < 3; i++) sigaction(kQuitSignals[i], &previousActions[i], nullptr);
+    for (int i = 0; i < 3; i++) sigaction(kQuitSignals[i], &previous->actions[i], nullptr);
 }
 
 std::unique_ptr<OsServices> MakePosixServices(const char* (*env)(const char*)) {

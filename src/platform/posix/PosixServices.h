@@ -1,8 +1,6 @@
 // The operating-system services of Linux and the other POSIX systems.
 #pragma once
 
-#include <signal.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,7 +11,7 @@
 class PosixServices : public OsServices {
 public:
     // env reads an environment variable: getenv in the game, a table in tests.
-    explicit PosixServices(const char* (*env)(const char*)) : env(env) {}
+    explicit PosixServices(const char* (*env)(const char*));
     ~PosixServices() override;
 
     int AcquireSingleInstance(const char* name, const char* openFile) override;
@@ -46,13 +44,10 @@ private:
     int lockFd = -1;
     int raiseSocket = -1;
     bool quitHandlers = false;
-    struct sigaction previousActions[3] = {};
+    // The signal dispositions found before ours, restored on removal (kept
+    // out of the header: it is read where no POSIX signal.h exists).
+    struct PreviousActions;
+    std::unique_ptr<PreviousActions> previous;
 };
 
 std::unique_ptr<OsServices> MakePosixServices(const char* (*env)(const char*));
-
-// The services of a program with a window: these, with the font lookup of
-// the desktop (fontconfig, FontConfig.cpp) or of the browser (the data
-// package's faces, browser/BrowserFonts.cpp). In the window's library, so
-// the programs without one do not load the font lookup's libraries.
-std::unique_ptr<OsServices> MakeWindowServices();

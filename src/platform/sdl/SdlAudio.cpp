@@ -1,13 +1,9 @@
 // SDL backend: sound effects with play buffers, streamed music.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#ifndef __EMSCRIPTEN__
-#include <alsa/asoundlib.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,19 +26,6 @@ bool TryOpenMixer(int rate, int chunk) {
     }
     return true;
 }
-
-#ifndef __EMSCRIPTEN__
-// ALSA writes each failed step of opening a device to the terminal (nine
-// lines without a sound card); they go to the log instead.
-void AlsaToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    SDL_Log("ALSA %s:%d (%s): %s%s%s", file, line, function, text, err ? ": " : "", err ? snd_strerror(err) : "");
-}
-#endif
 
 // 1/100 dB below full: 10000 is full, 8600 is 14 dB down, 0 is silence.
 int MixerVolume(int volume) {
@@ -103,9 +86,7 @@ void LimitAndKeep(void* lockStep, Uint8* stream, int bytes) {
 // where a 25 ms frame is a whole number of samples and of small chunks, so a
 // sound starts on the frame's first sample; there it must work.
 bool SdlBackend::OpenAudio() {
-#ifndef __EMSCRIPTEN__
-    snd_lib_error_set_handler(AlsaToLog);
-#endif
+    RouteSoundLibraryMessagesToLog();
     if (offscreen) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "disk", SDL_HINT_OVERRIDE);  // over $SDL_AUDIODRIVER
         facade.System().SetEnv("SDL_DISKAUDIOFILE", "/dev/null", true);

@@ -86,13 +86,16 @@ struct TextEntry {
     std::list<TextKey>::iterator age;
 };
 
-// SdlLifecycle.cpp: the quit signals (through the system's services) and a
+// SdlLifecycle.cpp (web/WebLifecycle.cpp, win/WinLifecycle.cpp): the quit signals (through the system's services) and a
 // lost display, for the whole program. Installed by SdlPlatform before
 // anything else of SDL runs.
 void InstallLifecycleHandlers(OsServices& os);
 void RemoveLifecycleHandlers(OsServices& os);
 // The hook a lost display runs (Platform::SetDisplayLostHook).
 void SetDisplayLostHookOnce(void (*hook)());
+// The sound library's own complaints (ALSA's, on Linux) go to the log, not
+// the terminal; where there are none this does nothing.
+void RouteSoundLibraryMessagesToLog();
 
 // SDL_Init(VIDEO) took a driver that shows nothing (SdlWindow.cpp).
 bool NoScreen();

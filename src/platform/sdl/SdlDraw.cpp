@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 #include "platform/sdl/SdlBackend.h"
@@ -102,7 +103,7 @@ int SdlBackend::DrawImageRotated(int x, int y, double scale, double angle, int i
     float w = static_cast<float>(img.source.w * scale);
     float h = static_cast<float>(img.source.h * scale);
     SDL_FRect dst{static_cast<float>(x) - w / 2.0f, static_cast<float>(y) - h / 2.0f, w, h};
-    double degrees = angle * 180.0 / M_PI;
+    double degrees = angle * 180.0 / std::numbers::pi;
     return SDL_RenderCopyExF(renderer.get(), img.texture.get(), &img.source, &dst, degrees, nullptr,
                              mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE) == 0
                ? 0

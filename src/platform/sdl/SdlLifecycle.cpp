@@ -8,9 +8,12 @@
 // with _exit, which also drops the single-instance lock.
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <alsa/asoundlib.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 
 #include "platform/sdl/SdlBackend.h"
 
@@ -37,7 +40,20 @@ int OnDisplayLost(Display*) {
     _exit(1);
 }
 
+// ALSA writes each failed step of opening a device to the terminal (nine
+// lines without a sound card); they go to the log instead.
+void AlsaToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    SDL_Log("ALSA %s:%d (%s): %s%s%s", file, line, function, text, err ? ": " : "", err ? snd_strerror(err) : "");
+}
+
 }  // namespace
+
+void RouteSoundLibraryMessagesToLog() { snd_lib_error_set_handler(AlsaToLog); }
 
 void SetDisplayLostHookOnce(void (*hook)()) { displayLostHook = hook; }
 

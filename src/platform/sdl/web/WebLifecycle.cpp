@@ -9,5 +9,6 @@ namespace platform {
 void InstallLifecycleHandlers(OsServices&) {}
 void RemoveLifecycleHandlers(OsServices&) {}
 void SetDisplayLostHookOnce(void (*)()) {}
+void RouteSoundLibraryMessagesToLog() {}
 
 }  // namespace platform
