@@ -132,9 +132,14 @@ TEST(BoardGameUpload, OnlyLoopbackGoesInPlainHttp) {
     EXPECT_EQ(a.base, "/zelm");
     EXPECT_TRUE(ParseBoardUrl("http://[::1]:8080", &a, &why));
     EXPECT_EQ(a.host, "::1");
-    EXPECT_TRUE(ParseBoardUrl("http://127.0.0.2:9", &a, &why));
+    for (const char* loopback : {"http://127.0.0.2:9", "http://127.255.255.255:9", "http://localhost:9"})
+        EXPECT_TRUE(ParseBoardUrl(loopback, &a, &why)) << loopback;
+    // Only the four-part dotted form names a loopback address: the short and
+    // octal-looking forms some resolvers take are other hosts' names here.
     for (const char* bad : {"http://board.example.org", "http://192.168.1.2:8080", "ftp://x", "https://", "https://h:0",
-                            "https://user@h", "http://127.0.0.1:99999", "board.example.org"})
+                            "https://user@h", "http://127.0.0.1:99999", "board.example.org", "http://127.1:9",
+                            "http://0127.0.0.1:9", "http://127.0.0.256:9", "http://127.0.0.1.2:9", "http://127.0.0.:9",
+                            "http://128.0.0.1:9", "http://127.0.0.1000:9", "http://127.0.0.1x:9"})
         EXPECT_FALSE(ParseBoardUrl(bad, &a, &why)) << bad;
 }
 
