@@ -49,6 +49,9 @@ public:
         std::filesystem::path config, user, state;
     };
     virtual PlayerFolders InstalledPlayerFolders() const = 0;
+    // Whether an installed game's data sits in the program's own folder (as
+    // installers put it on Windows) rather than in a share folder beside it.
+    virtual bool InstalledDataBesideProgram() const = 0;
     // True when a file can be made, written, synced and removed in dir.
     virtual bool CanWriteIn(const std::filesystem::path& dir) const = 0;
     // A new empty folder "<prefix>XXXXXX"; empty when none could be made.

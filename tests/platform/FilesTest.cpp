@@ -77,6 +77,7 @@ public:
     void SetEnv(const char* name, const char* value, bool overwrite) override { real->SetEnv(name, value, overwrite); }
     fs::path ProgramDir() const override { return real->ProgramDir(); }
     PlayerFolders InstalledPlayerFolders() const override { return real->InstalledPlayerFolders(); }
+    bool InstalledDataBesideProgram() const override { return real->InstalledDataBesideProgram(); }
     bool CanWriteIn(const fs::path& dir) const override { return real->CanWriteIn(dir); }
     std::string MakeTempFolder(const std::string& prefix) const override { return real->MakeTempFolder(prefix); }
     double ProcessCpuSeconds() const override { return real->ProcessCpuSeconds(); }

@@ -6,9 +6,9 @@
 #
 #   tools/windows/build.sh NATIVE_BUILD [OUT]
 #
-# Built: the Win32 services' tests and the library check (zelm-sdl-check),
-# both run under Wine by tools/windows/wine-check.sh, the game's layers that
-# compile for Windows already, and the packages.
+# Built: the game (zelm.exe) and the replay tool (zelm-replay.exe), the Win32
+# services' tests and the library check (zelm-sdl-check), all run under Wine
+# by tools/windows/wine-check.sh, and the packages.
 set -euo pipefail
 
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -25,14 +25,7 @@ cmake -S "$src" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$src/tools/windows/mingw-w64.c
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DZELM_TESTS=OFF -DZELM_BENCH=OFF >"$out/configure.log"
 step configure
-cmake --build "$out" -j"$jobs" --target zelm-sdl-check win_services_tests
-# The game's layers that compile for Windows as they are, each without the
-# layers under it (make's /fast targets): the platform does not, until its
-# Windows file is in.
-for layer in zelm_core zelm_objects zelm_scenes; do
-  make -C "$out" --no-print-directory -j"$jobs" "$layer/fast" >"$out/$layer.log" 2>&1 ||
-    { tail -20 "$out/$layer.log"; exit 1; }
-done
+cmake --build "$out" -j"$jobs" --target zelm zelm-replay zelm-sdl-check win_services_tests
 step build
 cmake --build "$out" --target windows_packages
 step packages

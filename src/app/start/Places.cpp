@@ -61,8 +61,12 @@ Places FindPlaces(const fs::path& programDir, const std::string& dataDirOption, 
         LookAt(&places, programDir, "the program's folder");
         places.configDir = places.userDir = places.stateDir = programDir;
     } else {
-        LookAt(&places, (programDir / ".." / "share" / "zelm").lexically_normal(), "beside the program");
-        LookAt(&places, ZELM_INSTALLED_DATA_DIR, "installed");
+        if (os.InstalledDataBesideProgram()) {
+            LookAt(&places, programDir, "beside the program");
+        } else {
+            LookAt(&places, (programDir / ".." / "share" / "zelm").lexically_normal(), "beside the program");
+            LookAt(&places, ZELM_INSTALLED_DATA_DIR, "installed");
+        }
         const OsServices::PlayerFolders folders = os.InstalledPlayerFolders();
         places.configDir = folders.config;
         places.userDir = folders.user;

@@ -22,6 +22,7 @@ public:
     void SetEnv(const char* name, const char* value, bool overwrite) override;
     std::filesystem::path ProgramDir() const override;
     PlayerFolders InstalledPlayerFolders() const override;
+    bool InstalledDataBesideProgram() const override { return false; }
     bool CanWriteIn(const std::filesystem::path& dir) const override;
     std::string MakeTempFolder(const std::string& prefix) const override;
     double ProcessCpuSeconds() const override;

@@ -43,6 +43,7 @@ public:
         const fs::path roaming(win::Widen(win::RoamingFolder("Zelm")));
         return {roaming, roaming, fs::path(win::Widen(win::LocalFolder("Zelm")))};
     }
+    bool InstalledDataBesideProgram() const override { return true; }
     bool CanWriteIn(const fs::path& dir) const override {
         const fs::path probe = dir / (".zelm-write-test-" + std::to_string(GetCurrentProcessId()));
         std::FILE* file = _wfopen(probe.wstring().c_str(), L"wbx");
