@@ -6,15 +6,17 @@
 
 namespace {
 
-// The thread's own headless platform, made at its first use: logging on, as
+// The tests' own headless platform, made at its first use: logging on, as
 // the tests' draw logs expect.
 struct OwnHeadless {
     OwnHeadless() { platform.SetLoggingEnabled(true); }
     HeadlessPlatform platform;
 };
 
-HeadlessPlatform& ThreadHeadless() {
-    thread_local OwnHeadless own;
+// The process's, as a static: made before the static run states that stand on
+// it, so it ends after them.
+HeadlessPlatform& OwnHeadlessPlatform() {
+    static OwnHeadless own;
     return own.platform;
 }
 
@@ -28,7 +30,7 @@ inline Platform& P() { return scoped ? *scoped : CurrentHeadless().GetPlatform()
 
 }  // namespace
 
-HeadlessPlatform& CurrentHeadless() { return scopedHeadless ? *scopedHeadless : ThreadHeadless(); }
+HeadlessPlatform& CurrentHeadless() { return scopedHeadless ? *scopedHeadless : OwnHeadlessPlatform(); }
 
 Platform& CurrentPlatform() { return P(); }
 

@@ -1,6 +1,6 @@
 // The platform's operations as free functions, for tests and benchmarks that
 // drive one platform at a time: each call goes to the test's platform (a
-// TestPlatform's while one lives on the thread, else the thread's own
+// TestPlatform's while one lives on the thread, else the process's own
 // headless one, logging on). The game and the tools call the objects.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/Random.h"
 
-// The test's platform, and its headless one (the thread's own while a
+// The test's platform, and its headless one (the process's own while a
 // TestPlatform names a window's platform).
 Platform& CurrentPlatform();
 HeadlessPlatform& CurrentHeadless();
@@ -34,7 +34,7 @@ private:
 };
 
 enum class Backend { Sdl, Headless };
-// Headless: the free functions go to the thread's own headless platform
+// Headless: the free functions go to the process's own headless platform
 // again (a test that ran a window's platform before).
 void SelectBackend(Backend backend);
 
@@ -222,7 +222,7 @@ void SetWindowActive(bool active);
 void SetQuitRequested(bool quit);
 void DropFile(const std::string& path);
 void SetYesNoAnswer(int answer);
-void SetLoggingEnabled(bool on);  // on for the thread's own
+void SetLoggingEnabled(bool on);  // on for the process's own
 void SetObserver(platform::HeadlessObserver* observer);
 int YesNoDefault();
 }  // namespace headless
