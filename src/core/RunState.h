@@ -103,7 +103,6 @@ public:
     RunFlags flags;
 
 private:
-    Random* outerRandom = nullptr;
     bool open = false;
     bool sharedImages = false;
     SceneMaker makers[kSceneIds] = {};

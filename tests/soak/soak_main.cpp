@@ -42,6 +42,7 @@
 #include "core/SceneRunner.h"
 #include "objects/ImageButton.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "play/Bot.h"
@@ -341,7 +342,7 @@ int SoakGame::Run() {
                 virtualClock.WaitFrame();
         }
         SoakGame& game;
-        VirtualPacer virtualClock;
+        VirtualPacer virtualClock{CurrentPlatform()};
     } pacer(*this);
 
     Clock::time_point t0 = Clock::now();
