@@ -168,6 +168,21 @@ if [ -s "$work/verify-native.txt" ] && cmp -s "$work/verify-native.txt" "$work/v
 else
   echo "FAILED zelm-replay.exe verify differs:"; diff "$work/verify-native.txt" "$work/verify-windows.txt" | head; status=1
 fi
+# And 100 games of the native bot, of many lengths, a third by a player who
+# has seen ending 1.
+bots=$work/bots && mkdir -p "$bots"
+for k in $(seq 1 100); do
+  "$native/game/zelm-replay" play --seed $((7919 * k)) --turns $((31 + (k * 37) % 200)) --out "$bots/g$k.rpy" \
+    $([ $((k % 3)) = 0 ] && echo --ending-one-seen) >/dev/null || status=1
+done
+names=$(cd "$bots" && ls | sort -V)
+(cd "$bots" && "$native/game/zelm-replay" verify -j 4 $names) >"$work/bots-native.txt" || status=1
+(cd "$bots" && wine "$portable/Zelm-$version/zelm-replay.exe" verify -j 4 $names) | tr -d '\r' >"$work/bots-windows.txt" || status=1
+if [ "$(wc -l <"$work/bots-native.txt")" = 100 ] && cmp -s "$work/bots-native.txt" "$work/bots-windows.txt"; then
+  echo "ok zelm-replay.exe verify: the same lines as natively for 100 bot games"
+else
+  echo "FAILED zelm-replay.exe verify of the bot games differs:"; diff "$work/bots-native.txt" "$work/bots-windows.txt" | head; status=1
+fi
 step game
 
 # --- the packages -----------------------------------------------------------------
