@@ -17,12 +17,6 @@
 
 namespace {
 
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // The thread's clock is looked at after the first frame, then every so many.
 constexpr long long kFramesPerClockLook = 1024;
 
@@ -46,10 +40,11 @@ VerifyResult VerifyReplay(const uint8_t* bytes, size_t size, const VerifyLimits&
         } else {
             result.checksumOk = ReplayHeaderChecksum(run.input->PlaybackHeader()) ==
                                 LoadInt32(run.input->PlaybackHeader() + kHeaderChecksum);
-            const double start = limits.maxCpuSeconds > 0 ? ThreadCpuSeconds() : 0;
+            const OsServices& os = platform.System();
+            const double start = limits.maxCpuSeconds > 0 ? os.ThreadCpuSeconds() : 0;
             auto outOfTime = [&](long long frame) {
                 if (limits.maxCpuSeconds <= 0 || frame % kFramesPerClockLook != 1) return false;
-                return ThreadCpuSeconds() - start > limits.maxCpuSeconds;
+                return os.ThreadCpuSeconds() - start > limits.maxCpuSeconds;
             };
             long long frameCap = limits.maxFrames;
             long long records = 0;

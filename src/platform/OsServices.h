@@ -58,6 +58,9 @@ public:
     virtual std::string MakeTempFolder(const std::string& prefix) const = 0;
     // CPU seconds the process has used (user and system).
     virtual double ProcessCpuSeconds() const = 0;
+    // CPU seconds the calling thread has used, finely enough for a limit of a
+    // second or so.
+    virtual double ThreadCpuSeconds() const = 0;
     // The wall-clock time as the player's clock shows it.
     virtual std::tm LocalTime(std::time_t when) const = 0;
 

@@ -82,6 +82,7 @@ public:
     bool CanWriteIn(const fs::path& dir) const override { return real->CanWriteIn(dir); }
     std::string MakeTempFolder(const std::string& prefix) const override { return real->MakeTempFolder(prefix); }
     double ProcessCpuSeconds() const override { return real->ProcessCpuSeconds(); }
+    double ThreadCpuSeconds() const override { return real->ThreadCpuSeconds(); }
     std::tm LocalTime(std::time_t when) const override { return real->LocalTime(when); }
     bool SyncFile(std::FILE*) const override { return false; }
     void SyncFolderOf(const std::string& nativePath) const override { real->SyncFolderOf(nativePath); }

@@ -146,6 +146,12 @@ double PosixServices::ProcessCpuSeconds() const {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+double PosixServices::ThreadCpuSeconds() const {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 std::tm PosixServices::LocalTime(std::time_t when) const {
     std::tm local{};
     localtime_r(&when, &local);

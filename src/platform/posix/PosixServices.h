@@ -26,6 +26,7 @@ public:
     bool CanWriteIn(const std::filesystem::path& dir) const override;
     std::string MakeTempFolder(const std::string& prefix) const override;
     double ProcessCpuSeconds() const override;
+    double ThreadCpuSeconds() const override;
     std::tm LocalTime(std::time_t when) const override;
     bool SyncFile(std::FILE* file) const override;
     void SyncFolderOf(const std::string& nativePath) const override;

@@ -68,6 +68,8 @@ public:
         return std::string();
     }
     double ProcessCpuSeconds() const override { return win::ProcessCpuSeconds(); }
+    // GetThreadTimes: winpthreads' thread clock counts too coarsely for a limit.
+    double ThreadCpuSeconds() const override { return win::ThreadCpuSeconds(); }
     std::tm LocalTime(std::time_t when) const override {
         std::tm local{};
         localtime_s(&local, &when);
