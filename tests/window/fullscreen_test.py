@@ -197,11 +197,18 @@ def case_field(s, args):
         game.move(630, 5)
         return game.picture()
 
-    wait_for("the title", lambda: Screen.title_menu(parked()), interval=0.2)
-    game.click(155, 195)
-    game.move(630, 5)
-    game.wait_picture("the play screen", Screen.play)
+    def new_game(first):
+        # A game of its own for each corner: turns without lines leave the gauges draining, and on
+        # a loaded machine the clicks of all four corners outlast an idle game's minute.
+        if not first:
+            game.tap("r")
+        wait_for("the title", lambda: Screen.title_menu(parked()), interval=0.2)
+        game.click(155, 195)
+        game.move(630, 5)
+        game.wait_picture("the play screen", Screen.play)
+
     for column, row in ((0, 0), (5, 5), (5, 0), (0, 5)):
+        new_game((column, row) == (0, 0))
         reach_x = FIELD[0] + CELL * (column + 1) - CELL // 2
         reach_y = FIELD[1] + CELL * (row + 1) - CELL // 2
         for x, y in ((reach_x + 2, reach_y + 2), (reach_x + CELL - 3, reach_y + CELL - 3)):
