@@ -25,6 +25,7 @@
 #include "objects/ImageButton.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "play/Scene_Play.h"
 

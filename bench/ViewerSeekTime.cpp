@@ -25,6 +25,7 @@
 #include "core/Scene.h"
 #include "core/InputState.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     std::vector<double> forward, again;
     long long length = 0;
     for (int run = 0; run < runs; ++run) {
-        VirtualPacer clock;
+        VirtualPacer clock{CurrentPlatform()};
         ViewerPacer pacer(clock);
         SceneRunner runner(pacer);
         state.input->CloseReplay();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "platform/Random.h"
 #include "play/Field.h"
 

@@ -24,6 +24,7 @@
 #include "core/RunState.h"
 #include "core/Scene.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "platform/sdl/SdlPlatform.h"
 
 extern char** environ;

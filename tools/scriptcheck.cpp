@@ -22,8 +22,8 @@ struct Shown {
 };
 
 // The bytes a translated script carries for a space and a comma.
-std::string Words(const std::string& cp932) {
-    std::string utf8 = Cp932ToUtf8(cp932);
+std::string Words(const OsServices& os, const std::string& cp932) {
+    std::string utf8 = os.Cp932ToUtf8(cp932);
     for (char& c : utf8) c = c == '\t' ? ' ' : c == '\x1f' ? ',' : c;
     return utf8;
 }
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
                 s.text = text->text;
                 s.id = object->GetId();
                 std::printf("text %d %d %d %d %s\n", frame, s.id, static_cast<int>(text->x), static_cast<int>(text->y),
-                            Words(text->text).c_str());
+                            Words(headless.GetPlatform().System(), text->text).c_str());
             }
             s.visible = text->visibleBytes;
             if (s.wholeSince < 0 && s.visible == static_cast<int>(s.text.size())) s.wholeSince = frame;

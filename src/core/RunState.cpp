@@ -5,13 +5,9 @@
 #include "core/SaveData.h"
 #include "core/Scene.h"
 
-RunState::RunState(Platform& platform)
-    : platform(&platform), fatal(platform.GameLanguage()), outerRandom(platform::BindRandom(&random)) {}
+RunState::RunState(Platform& platform) : platform(&platform), fatal(platform.GameLanguage()) {}
 
-RunState::~RunState() {
-    Close();
-    platform::BindRandom(outerRandom);
-}
+RunState::~RunState() { Close(); }
 
 void RunState::Open(const RunStateParts& parts) {
     Close();

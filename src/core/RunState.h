@@ -107,7 +107,6 @@ public:
     RunFlags flags;
 
 private:
-    Random* outerRandom = nullptr;
     bool open = false;
     bool sharedImages = false;
     SceneMaker makers[kSceneIds] = {};

@@ -8,7 +8,11 @@
 #include "platform/Keys.h"
 #include "platform/Platform.h"
 
-void VirtualPacer::WaitFrame() { headless::AdvanceTime(kFramePeriodMs); }
+VirtualPacer::VirtualPacer(Platform& platform) : clock(HeadlessPlatform::Of(platform)) {}
+
+void VirtualPacer::WaitFrame() {
+    if (clock) clock->AdvanceTime(kFramePeriodMs);
+}
 
 SceneRunner::SceneRunner(Pacer& pacer, InputFeed feed) : pacer(pacer), feed(std::move(feed)) {}
 

@@ -16,6 +16,7 @@
 #include "core/SceneFactory.h"
 
 class Canvas;
+class HeadlessPlatform;
 class Platform;
 class PointerSteering;
 class Scene;
@@ -31,7 +32,13 @@ public:
 // The headless backend's clock moved on by one frame period: no waiting.
 class VirtualPacer : public Pacer {
 public:
+    // The clock of the platform the run stands on; another platform's keeps
+    // its own time (a video's offscreen window).
+    explicit VirtualPacer(Platform& platform);
     void WaitFrame() override;
+
+private:
+    HeadlessPlatform* clock;
 };
 
 // Puts the next frame's input into the platform just before it is sampled

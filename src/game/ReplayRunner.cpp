@@ -45,7 +45,7 @@ ReplayRun PlayReplayScene(RunState& run, std::unique_ptr<Scene> game, long long 
     ReplayRun result;
     if (!AsPlay(game.get())) return result;
     InputState& input = *run.input;
-    VirtualPacer pacer;
+    VirtualPacer pacer(*run.platform);
     SceneRunner runner(pacer);
     result.isReplay = 1;
     const ReplayHeaderFields header = DecodeReplayHeader(input.PlaybackHeader());
@@ -111,7 +111,7 @@ BotGame PlayBotGame(RunState& run, HeadlessPlatform& platform, int seed, Bot& bo
         platform.SetMouse(input.mouseX, input.mouseY);
         platform.SetButtons(input.buttons);
     };
-    VirtualPacer pacer;
+    VirtualPacer pacer(*run.platform);
     SceneRunner runner(pacer, feed);
     runner.afterFrame = [&](Scene& scene, int) {
         const PlayScene* play = AsPlay(&scene);

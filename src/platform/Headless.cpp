@@ -227,6 +227,9 @@ bool SizeOfFile(const Files& files, const std::string& gamePath, int* w, int* h)
 
 class HeadlessBackend : public platform::PlatformImpl {
 public:
+    explicit HeadlessBackend(HeadlessPlatform* owner) : owner(owner) {}
+    HeadlessPlatform* const owner;
+
     void ResetAll() {
         windowMode = 0;
         logFile = 1;
@@ -578,38 +581,24 @@ private:
     }
 };
 
-// The innermost HeadlessPlatform alive on this thread (a verification
-// worker's, a tool's), else none: the process's own then.
-thread_local HeadlessPlatform* threadCurrent = nullptr;
-
 HeadlessBackend& Own(const std::unique_ptr<platform::PlatformImpl>& backend) {
     return static_cast<HeadlessBackend&>(*backend);
 }
 
 }  // namespace
 
-namespace platform {
-PlatformImpl& HeadlessImpl() { return HeadlessPlatform::Current().GetPlatform().Backend(); }
-}  // namespace platform
-
-HeadlessPlatform::HeadlessPlatform()
-    : backend(std::make_unique<HeadlessBackend>()), previous(threadCurrent), installed(true) {
+HeadlessPlatform::HeadlessPlatform(SystemServices* services)
+    : ownServices(services ? nullptr : std::make_unique<SystemServices>()),
+      backend(std::make_unique<HeadlessBackend>(this)) {
     Own(backend).SetLogging(false);
-    threadCurrent = this;
-    platform::SetThreadBackend(backend.get());
+    Own(backend).facade.UseServices(services ? *services : *ownServices);
 }
 
-HeadlessPlatform::HeadlessPlatform(Shared) : backend(std::make_unique<HeadlessBackend>()) {}
+HeadlessPlatform::~HeadlessPlatform() = default;
 
-HeadlessPlatform::~HeadlessPlatform() {
-    if (!installed) return;
-    threadCurrent = previous;
-    platform::SetThreadBackend(previous ? previous->backend.get() : nullptr);
-}
-
-HeadlessPlatform& HeadlessPlatform::Current() {
-    static HeadlessPlatform shared{Shared{}};
-    return threadCurrent ? *threadCurrent : shared;
+HeadlessPlatform* HeadlessPlatform::Of(Platform& platform) {
+    auto* headless = dynamic_cast<HeadlessBackend*>(&platform.Backend());
+    return headless ? headless->owner : nullptr;
 }
 
 Platform& HeadlessPlatform::GetPlatform() { return Own(backend).facade; }
@@ -632,25 +621,3 @@ void HeadlessPlatform::SetYesNoAnswer(int answer) { Own(backend).yesNoAnswer = a
 int HeadlessPlatform::YesNoDefault() { return Own(backend).YesNoDefault(); }
 void HeadlessPlatform::SetLoggingEnabled(bool on) { Own(backend).SetLogging(on); }
 void HeadlessPlatform::SetObserver(platform::HeadlessObserver* observer) { Own(backend).Attach(observer); }
-
-namespace headless {
-
-void Reset() { HeadlessPlatform::Current().Reset(); }
-void SetTime(int ms) { HeadlessPlatform::Current().SetTime(ms); }
-void AdvanceTime(int ms) { HeadlessPlatform::Current().AdvanceTime(ms); }
-void SetAutoStep(int msPerRead) { HeadlessPlatform::Current().SetAutoStep(msPerRead); }
-void SetMouse(int x, int y) { HeadlessPlatform::Current().SetMouse(x, y); }
-void SetButtons(int bits) { HeadlessPlatform::Current().SetButtons(bits); }
-void SetKey(int scanCode, bool down) { HeadlessPlatform::Current().SetKey(scanCode, down); }
-void SetPadButton(int pad, PadButton button, bool down) { HeadlessPlatform::Current().SetPadButton(pad, button, down); }
-void SetPadStick(int pad, int x, int y) { HeadlessPlatform::Current().SetPadStick(pad, x, y); }
-void RemovePad(int pad) { HeadlessPlatform::Current().RemovePad(pad); }
-void SetWindowActive(bool active) { HeadlessPlatform::Current().SetWindowActive(active); }
-void SetQuitRequested(bool quit) { HeadlessPlatform::Current().SetQuitRequested(quit); }
-void DropFile(const std::string& path) { HeadlessPlatform::Current().DropFile(path); }
-void SetYesNoAnswer(int answer) { HeadlessPlatform::Current().SetYesNoAnswer(answer); }
-void SetLoggingEnabled(bool on) { HeadlessPlatform::Current().SetLoggingEnabled(on); }
-void SetObserver(platform::HeadlessObserver* observer) { HeadlessPlatform::Current().SetObserver(observer); }
-int YesNoDefault() { return HeadlessPlatform::Current().YesNoDefault(); }
-
-}  // namespace headless

@@ -17,15 +17,13 @@ class HeadlessObserver;
 class PlatformImpl;
 }  // namespace platform
 
-// A headless platform that a tool or a thread holds: a backend of its own
-// (clock, input, handles, draw state) and the controls that drive it. While
-// it lives it is also the calling thread's current headless backend, so the
-// free functions of Legacy.h and the free controls below, made on this
-// thread, reach it too (until those are gone). Logging is off. One game per
-// platform, on the thread that made it; made and ended in nested order.
+// A headless platform that a tool, a test or a thread holds: a backend of its
+// own (clock, input, handles, draw state) and the controls that drive it, on
+// the system's services it is given (its own when none: the current folder,
+// Japanese). Logging is off. One game per platform, on one thread at a time.
 class HeadlessPlatform {
 public:
-    HeadlessPlatform();
+    explicit HeadlessPlatform(SystemServices* services = nullptr);
     ~HeadlessPlatform();
     HeadlessPlatform(const HeadlessPlatform&) = delete;
     HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
@@ -79,40 +77,11 @@ public:
     // Reset, and is told at once what the window's settings are.
     void SetObserver(platform::HeadlessObserver* observer);
 
-    // The calling thread's current one: the innermost alive on this thread,
-    // else the process's own, which the tests share until each holds its own.
-    static HeadlessPlatform& Current();
+    // The headless platform a run stands on, or nullptr when it is another
+    // (a virtual pacer moves the clock only of a headless one).
+    static HeadlessPlatform* Of(Platform& platform);
 
 private:
-    struct Shared {};
-    explicit HeadlessPlatform(Shared);
-
+    std::unique_ptr<SystemServices> ownServices;      // when none was given
     std::unique_ptr<platform::PlatformImpl> backend;  // a HeadlessBackend (Headless.cpp)
-    HeadlessPlatform* previous = nullptr;
-    bool installed = false;
 };
-
-// The same controls as free functions, on HeadlessPlatform::Current(): for
-// the tests, until each drives a HeadlessPlatform it holds. Never in game
-// code, which is handed what it drives.
-namespace headless {
-
-void Reset();
-void SetTime(int ms);
-void AdvanceTime(int ms);
-void SetAutoStep(int msPerRead);
-void SetMouse(int x, int y);
-void SetButtons(int bits);
-void SetKey(int scanCode, bool down);
-void SetPadButton(int pad, PadButton button, bool down);
-void SetPadStick(int pad, int x, int y);
-void RemovePad(int pad);
-void SetWindowActive(bool active);
-void SetQuitRequested(bool quit);
-void DropFile(const std::string& path);
-void SetYesNoAnswer(int answer);
-// Logging is on by default for the process's own.
-void SetLoggingEnabled(bool on);
-int YesNoDefault();
-
-}  // namespace headless

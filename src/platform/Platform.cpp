@@ -19,7 +19,7 @@ int PlatformImpl::NextHandle() {
 
 }  // namespace platform
 
-Platform::Platform(platform::PlatformImpl& backend) : impl(backend), services(&platform::DefaultServices()) {}
+Platform::Platform(platform::PlatformImpl& backend) : impl(backend), services(nullptr) {}
 
 std::string SystemServices::SetLanguage(const std::string& choice) {
     std::string code = choice;

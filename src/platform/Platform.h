@@ -179,7 +179,7 @@ public:
     Platform& operator=(const Platform&) = delete;
 
     // --- the system: files, language and the operating system's services ----
-    // Until given its own, a platform shares the process's first set.
+    // Given by the owner of the backend before anything else is asked.
     void UseServices(SystemServices& given) { services = &given; }
     Files& GameFiles() { return services->files; }
     const Files& GameFiles() const { return services->files; }
@@ -304,5 +304,3 @@ private:
     SystemServices* services;
     int soundEffectsSuppressed = 0;
 };
-
-#include "platform/Legacy.h"

@@ -207,14 +207,4 @@ protected:
     int tappedButtons = 0;
 };
 
-PlatformImpl& HeadlessImpl();
-// The system services every platform shares until it is given its own
-// (Legacy.cpp, while the free functions last).
-SystemServices& DefaultServices();
-// The window backend, installed by the program that links it (platform/sdl);
-// nullptr takes it out again. Tools never install one.
-void InstallSdlBackend(PlatformImpl* backend);
-// The calling thread's own backend (nullptr: the process's choice again).
-void SetThreadBackend(PlatformImpl* backend);
-
 }  // namespace platform

@@ -2,8 +2,6 @@
 // word). Replays store only the seed, so this must never change.
 #include "platform/Random.h"
 
-#include "platform/Legacy.h"
-
 void Random::Seed(uint32_t seed) {
     for (int i = 0; i < kN; i++) {
         state[i] = seed & 0xffff0000u;
@@ -56,20 +54,3 @@ std::vector<uint32_t> Random::RandomState() const {
     words.push_back(static_cast<uint32_t>(index));
     return words;
 }
-
-namespace {
-thread_local Random threadRandom;
-thread_local Random* boundRandom = nullptr;
-Random& CurrentRandom() { return boundRandom ? *boundRandom : threadRandom; }
-}  // namespace
-
-Random* platform::BindRandom(Random* random) {
-    Random* before = boundRandom;
-    boundRandom = random;
-    return before;
-}
-
-int RandomInt(int max) { return CurrentRandom().RandomInt(max); }
-int SeedRandom(int seed) { return CurrentRandom().SeedRandom(seed); }
-uint32_t RandomRaw32() { return CurrentRandom().RandomRaw32(); }
-std::vector<uint32_t> RandomState() { return CurrentRandom().RandomState(); }

@@ -25,9 +25,3 @@ private:
     uint32_t state[kN] = {};
     int index = kN + 1;  // never seeded: the first draw seeds 4357
 };
-
-namespace platform {
-// The generator the free RandomInt of Legacy.h draws from on this thread
-// (nullptr: the thread's own); returns the one it replaces.
-Random* BindRandom(Random* random);
-}  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "app/start/DamagedSave.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 
 namespace {
 

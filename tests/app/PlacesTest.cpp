@@ -12,6 +12,7 @@
 #include "app/start/CommandLine.h"
 #include "app/start/Places.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "platform/posix/PosixServices.h"
 
 namespace {

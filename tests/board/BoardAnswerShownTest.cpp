@@ -9,6 +9,7 @@
 #include "UploadQueueSupport.h"
 #include "app/online/OnlineUploads.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 
 namespace fs = std::filesystem;
 

@@ -17,6 +17,7 @@
 #include "app/online/BoardKey.h"
 #include "app/online/OnlineUploads.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 
 namespace fs = std::filesystem;
 

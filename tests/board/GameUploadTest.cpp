@@ -16,6 +16,7 @@
 #include "core/FinishedGame.h"
 #include "core/RunState.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 #include "play/Bot.h"
 #include "play/PlaySettings.h"

@@ -6,6 +6,7 @@
 #include "core/RunState.h"
 #include "core/SaveData.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 

@@ -13,6 +13,7 @@
 #include "core/SaveData.h"
 #include "core/Scene.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 

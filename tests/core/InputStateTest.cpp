@@ -9,6 +9,7 @@
 
 #include "core/InputState.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 #include "support/TestServices.h"
 

@@ -9,6 +9,7 @@
 #include "core/Scene.h"
 #include "core/SceneRunner.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 #include "support/TestServices.h"
 
@@ -57,7 +58,7 @@ protected:
 
     TestServices services;
     PointerSteering steering;
-    VirtualPacer pacer;
+    VirtualPacer pacer{CurrentPlatform()};
     SceneRunner runner{pacer};
     GridScene* scene = nullptr;  // the runner's
 };

@@ -15,6 +15,7 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "support/HeadlessSpy.h"
 #include "support/LittleEndian.h"
 #include "support/TestServices.h"

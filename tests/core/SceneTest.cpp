@@ -11,6 +11,7 @@
 #include "core/Scene.h"
 #include "core/SceneRunner.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 
@@ -270,7 +271,7 @@ TEST_F(SceneHandOver, ASuccessorNotTakenOverEndsWithItsScene) {
 // The runner owns the scene that runs and takes the successor over after the
 // frame; the scene it replaces ends there.
 TEST_F(SceneHandOver, TheRunnerTakesTheSuccessorOverAfterTheFrameAndCountsTheScenes) {
-    VirtualPacer pacer;
+    VirtualPacer pacer{CurrentPlatform()};
     SceneRunner runner(pacer);
     EXPECT_EQ(runner.CurrentId(), std::nullopt);
     runner.Start(TheRun().MakeScene(SceneId::Story, {0, "A"}));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 
 namespace fuzz {

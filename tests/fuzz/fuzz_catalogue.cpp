@@ -9,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "platform/Language.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 
 namespace {
 

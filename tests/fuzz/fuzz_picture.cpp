@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/InputState.h"
 #include "core/ReplayFormat.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "platform/Random.h"
 
 namespace {

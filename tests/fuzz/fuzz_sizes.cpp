@@ -9,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 
 namespace {

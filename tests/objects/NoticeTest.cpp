@@ -8,6 +8,7 @@
 #include "../support/TestServices.h"
 #include "objects/Obj_Notice.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "core/RunState.h"
@@ -25,6 +26,7 @@
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Vanish.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "platform/sdl/SdlPlatform.h"
 
 namespace {
@@ -84,6 +86,8 @@ protected:
         run.input = nullptr;
         run.saveData = nullptr;
         PlatformEnd();
+        named.reset();
+        run.platform = &CurrentPlatform();
         sdl = nullptr;
         fs::current_path(oldDir);
         if (!scratch.empty()) fs::remove_all(scratch);
@@ -93,7 +97,8 @@ protected:
     void StartIn(const fs::path& dir) {
         fs::current_path(dir);
         sdl = std::make_unique<SdlPlatform>();
-        run.platform = &CurrentPlatform();  // the window's, installed only now
+        named.emplace(sdl->GetPlatform());
+        run.platform = &sdl->GetPlatform();
         ChangeWindowMode(1);
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);
@@ -137,6 +142,7 @@ protected:
     RunState run{CurrentPlatform()};
     fs::path oldDir, scratch;
     std::unique_ptr<SdlPlatform> sdl;
+    std::optional<TestPlatform> named;  // the free calls go to the window's
     int music[kMusicChoices] = {};
 };
 

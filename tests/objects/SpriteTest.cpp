@@ -5,6 +5,7 @@
 #include "core/InputState.h"
 #include "objects/Sprite.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "support/HeadlessSpy.h"
 #include "core/RunState.h"
 #include "support/TestServices.h"

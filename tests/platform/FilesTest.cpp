@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "platform/PlatformImpl.h"  // the holder's side of the hand-over
 #include "support/TempWorkDir.h"
 

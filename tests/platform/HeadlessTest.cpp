@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "support/HeadlessSpy.h"
 
 namespace {
@@ -464,33 +465,35 @@ TEST_F(HeadlessTest, UnseenFramesSilentEffectsAndTheBlendStateRead) {
 namespace {
 
 // A platform a tool or a thread holds is its own: its clock, input and
-// handles are apart from every other's, on this thread or another, and while
-// it lives the thread's free calls and controls reach it; at its end they
-// reach the one before it again.
-TEST_F(HeadlessTest, AHeldPlatformIsItsOwnAndTheThreadsWhileItLives) {
+// handles are apart from every other's, on this thread or another; the free
+// calls go to the test's platform, and to a held one only while a
+// TestPlatform names it.
+TEST_F(HeadlessTest, AHeldPlatformIsItsOwnAndTheFreeCallsReachItOnlyWhenNamed) {
     headless::SetTime(500);
     headless::SetMouse(7, 8);
     Platform& shared = CurrentPlatform();
     {
         HeadlessPlatform outer;
         Platform& own = outer.GetPlatform();
-        EXPECT_EQ(&CurrentPlatform(), &own);
-        EXPECT_EQ(&HeadlessPlatform::Current(), &outer);
+        EXPECT_NE(&own, &shared);
+        EXPECT_EQ(&CurrentPlatform(), &shared);
+        EXPECT_EQ(HeadlessPlatform::Of(own), &outer);
         EXPECT_EQ(own.GetTickMs(), 0);
         outer.SetTime(40);
         outer.SetMouse(3, 4);
         outer.SetKey(0x13, true);
         {
             HeadlessPlatform inner;
+            TestPlatform named(inner);
             EXPECT_EQ(&CurrentPlatform(), &inner.GetPlatform());
-            headless::SetTime(90);  // the free control reaches the innermost
+            headless::SetTime(90);  // the free control reaches the named one
             EXPECT_EQ(inner.GetPlatform().GetTickMs(), 90);
             EXPECT_EQ(inner.GetPlatform().IsKeyDown(0x13), 0);
             int x = -1, y = -1;
             inner.GetPlatform().GetMousePosition(&x, &y);
             EXPECT_EQ(x + y, 0);
         }
-        EXPECT_EQ(&CurrentPlatform(), &own);
+        EXPECT_EQ(&CurrentPlatform(), &shared);
         EXPECT_EQ(own.GetTickMs(), 40);
         EXPECT_EQ(own.IsKeyDown(0x13), 1);
 
@@ -499,7 +502,7 @@ TEST_F(HeadlessTest, AHeldPlatformIsItsOwnAndTheThreadsWhileItLives) {
         std::thread([&] {
             HeadlessPlatform theirs;
             theirs.SetTime(1234);
-            theirTick = GetTickMs();
+            theirTick = theirs.GetPlatform().GetTickMs();
             theirKey = theirs.GetPlatform().IsKeyDown(0x13);
         }).join();
         EXPECT_EQ(theirTick, 1234);
@@ -511,12 +514,12 @@ TEST_F(HeadlessTest, AHeldPlatformIsItsOwnAndTheThreadsWhileItLives) {
         own.PresentFrame();
         EXPECT_TRUE(headless::DrawLog().empty());
     }
-    EXPECT_EQ(&CurrentPlatform(), &shared);
     EXPECT_EQ(GetTickMs(), 500);
     int x = 0, y = 0;
     GetMousePosition(&x, &y);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
+    EXPECT_EQ(HeadlessPlatform::Of(shared), &CurrentHeadless());
 }
 
 }  // namespace

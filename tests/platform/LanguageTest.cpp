@@ -12,6 +12,7 @@
 
 #include "platform/Language.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 #include "support/MoCatalogue.h"
 #include "support/TempWorkDir.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 
 uint32_t RandomRaw32();
 

@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Language.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "support/TempWorkDir.h"
 
@@ -96,12 +98,14 @@ protected:
         fs::create_directories(dir / "sound");
         WritePictures(dir / "grp");
         sdl = std::make_unique<SdlPlatform>();
+        named.emplace(sdl->GetPlatform());
         ChangeWindowMode(1);
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);
     }
     void TearDown() override {
         PlatformEnd();
+        named.reset();
         sdl.reset();
     }
     std::vector<uint32_t> Screen() {
@@ -120,6 +124,7 @@ protected:
     TempWorkDir workDir{"zelm-sdl"};
     const fs::path& dir = workDir.Path();
     std::unique_ptr<SdlPlatform> sdl;
+    std::optional<TestPlatform> named;  // the free calls go to the window's
 };
 
 TEST_F(SdlBackendTest, RectanglesFillWithExclusiveCornersAndBlend) {
@@ -357,8 +362,10 @@ TEST_F(SdlBackendTest, QuitSignalsAreCloseRequests) {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         // A signal puts its default action back once it came: a fresh platform for each.
         PlatformEnd();
+        named.reset();
         sdl.reset();
         sdl = std::make_unique<SdlPlatform>();
+        named.emplace(sdl->GetPlatform());
         ChangeWindowMode(1);
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);
@@ -417,6 +424,7 @@ TEST(SdlOffscreenTest, DrawsWithoutADisplayAndMixesInStepWithTheFrames) {
     {
         SdlPlatform sdl(
             [&](const float* samples, int frames) { kept.insert(kept.end(), samples, samples + 2 * frames); });
+        TestPlatform named(sdl.GetPlatform());
         SetLogFileEnabled(0);
         ASSERT_EQ(PlatformInit(), 0);
         ClearScreen();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "support/TempWorkDir.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "play/Board.h"
 #include "play/Field.h"
 

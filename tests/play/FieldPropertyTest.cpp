@@ -12,6 +12,7 @@
 #include "FieldBoard.h"
 #include "core/SaveData.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "play/Field.h"
 #include "support/TestServices.h"
 

@@ -9,6 +9,7 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 #include "play/Field.h"
 #include "play/Scene_Play.h"

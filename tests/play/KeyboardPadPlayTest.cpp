@@ -17,6 +17,7 @@
 #include "core/InputState.h"
 #include "core/SceneFactory.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "play/Scene_Play.h"
 #include "scenes/Scene_Ending.h"
 #include "scenes/Scene_Title.h"

@@ -14,6 +14,7 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Keys.h"
 #include "play/Bot.h"
 #include "scenes/Scene_Ending.h"

@@ -124,7 +124,7 @@ protected:
     }
 
     std::unique_ptr<TestServices> services;
-    VirtualPacer pacer;
+    VirtualPacer pacer{CurrentPlatform()};
     std::unique_ptr<SceneRunner> runner;
     PlayScene* scene = nullptr;  // owned by the runner
     Scene* successor = nullptr;

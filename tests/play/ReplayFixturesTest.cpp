@@ -17,6 +17,7 @@
 #include "core/ReplayFormat.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "game/ReplayRunner.h"
 
 namespace fs = std::filesystem;

@@ -9,6 +9,7 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "play/Bot.h"
 #include "game/ReplayRunner.h"
 
@@ -21,7 +22,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
     for (int seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE(seed);
         Bot bot;
-        BotGame game = PlayBotGame(TheRun(), HeadlessPlatform::Current(), seed, bot);
+        BotGame game = PlayBotGame(TheRun(), CurrentHeadless(), seed, bot);
         ASSERT_EQ(game.ended, 1);
         ASSERT_FALSE(game.replayPath.empty());
         EXPECT_LE(bot.TurnsMade(), 150);
@@ -54,7 +55,7 @@ TEST_F(PlayTest, BotGamesPlayTheWholeGameAndReplayExactly) {
 TEST_F(PlayTest, IdleBotGameEndsByTheGaugeAlone) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    BotGame game = PlayBotGame(TheRun(), HeadlessPlatform::Current(), 7, bot);
+    BotGame game = PlayBotGame(TheRun(), CurrentHeadless(), 7, bot);
     ASSERT_EQ(game.ended, 1);
     EXPECT_EQ(bot.TurnsMade(), 0);
     ReplayRun run = RunReplay(TheRun(), game.replayPath.c_str());

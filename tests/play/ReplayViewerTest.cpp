@@ -16,6 +16,7 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Keys.h"
 #include "scenes/Scene_Title.h"
 
@@ -113,7 +114,7 @@ protected:
         return runner->Current() == scene ? Take(*scene) : straightLast;
     }
 
-    VirtualPacer clock;
+    VirtualPacer clock{CurrentPlatform()};
     ViewerPacer viewerPacer{clock};
     std::unique_ptr<SceneRunner> viewerRunner;
     std::unique_ptr<ReplayViewer> viewer;

@@ -8,6 +8,7 @@
 #include "core/FinishedGame.h"
 #include "core/SaveData.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "support/HeadlessSpy.h"
 
 namespace {

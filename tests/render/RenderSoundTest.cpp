@@ -33,7 +33,7 @@ std::vector<int> EffectsPerFrame() {
     TestServices services;
     TheRun().pictures.Load(*TheRun().platform);
     RegisterGameScenes(TheRun());
-    VirtualPacer pacer;
+    VirtualPacer pacer{CurrentPlatform()};
     SceneRunner runner(pacer);
     std::unique_ptr<Scene> play = StartGameScene(TheRun(), kFixture.c_str());
     EXPECT_NE(dynamic_cast<PlayScene*>(play.get()), nullptr);

@@ -68,7 +68,7 @@ TEST_F(ProgressTest, FourteenGamesThroughTheScenes) {
         headless::SetMouse(input.mouseX, input.mouseY);
         headless::SetButtons(input.buttons);
     };
-    VirtualPacer pacer;
+    VirtualPacer pacer{CurrentPlatform()};
     SceneRunner runner(pacer, feed);
     runner.Start(TheRun().MakeScene(SceneId::Title));
     seen = runner.Current();

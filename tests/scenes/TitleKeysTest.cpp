@@ -50,7 +50,7 @@ protected:
     }
     bool OnTitle() const { return dynamic_cast<TitleScene*>(runner->Current()) != nullptr; }
 
-    VirtualPacer pacer;
+    VirtualPacer pacer{CurrentPlatform()};
     PointerSteering steering;
     std::unique_ptr<SceneRunner> runner;
 };

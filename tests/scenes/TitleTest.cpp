@@ -269,7 +269,7 @@ TEST_F(TitleTest, ADroppedFileThatIsNoReplayLeavesTheTitle) {
 TEST_F(TitleTest, AReplayDroppedFromALongPathIsPlayedBack) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    const BotGame recorded = PlayBotGame(TheRun(), HeadlessPlatform::Current(), 77, bot);
+    const BotGame recorded = PlayBotGame(TheRun(), CurrentHeadless(), 77, bot);
     ASSERT_FALSE(recorded.replayPath.empty());
     // Deeper than the 260 bytes a fixed buffer would hold.
     const std::filesystem::path deep = services.Dir() / std::string(200, 'd') / std::string(120, 'e');
@@ -294,7 +294,7 @@ TEST_F(TitleTest, AReplayDroppedFromALongPathIsPlayedBack) {
 TEST_F(TitleTest, AFileHandedOverDuringAGameIsPlayedOnceBackOnTheTitle) {
     headless::SetLoggingEnabled(false);
     Bot bot("idle");
-    const BotGame recorded = PlayBotGame(TheRun(), HeadlessPlatform::Current(), 78, bot);
+    const BotGame recorded = PlayBotGame(TheRun(), CurrentHeadless(), 78, bot);
     ASSERT_FALSE(recorded.replayPath.empty());
 
     auto title = NewTitle();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/HeadlessObserver.h"
 
 class ScreenDigest : public platform::HeadlessObserver {

@@ -43,6 +43,7 @@
 #include "core/Settings.h"
 #include "objects/ImageButton.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "play/Bot.h"
@@ -342,7 +343,7 @@ int SoakGame::Run() {
                 virtualClock.WaitFrame();
         }
         SoakGame& game;
-        VirtualPacer virtualClock;
+        VirtualPacer virtualClock{CurrentPlatform()};
     } pacer(*this);
 
     Clock::time_point t0 = Clock::now();

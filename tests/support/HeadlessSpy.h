@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/HeadlessObserver.h"
 
 namespace headless {

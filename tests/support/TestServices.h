@@ -33,6 +33,7 @@
 #include "core/RunState.h"
 #include "core/SaveData.h"
 #include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
 #include "TempWorkDir.h"
 
@@ -119,6 +120,8 @@ public:
     RunState run{CurrentPlatform()};
 
 private:
+    TestRandom runRandom{run.random};  // the free random calls draw from the run's generator
+
     std::optional<TempWorkDir> workDir;
     std::filesystem::path dir;
 };

@@ -11,6 +11,7 @@
 #include "core/InputState.h"
 #include "core/SaveData.h"
 #include "platform/Platform.h"
+#include "support/PlatformCalls.h"
 #include "support/HeadlessSpy.h"
 #include "support/TestServices.h"
 

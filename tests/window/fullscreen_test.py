@@ -174,8 +174,12 @@ def turn(game, column, row, x, y, shot=None):
         game.shot(shot, (x, y))
     game.click(x, y)
     game.move(630, 5)
-    time.sleep(0.3)
-    after = cells(game.picture())
+    # Polled, not slept: on a loaded machine the turn may take a while to show. A turn that
+    # brings the same colours back changes nothing, and the wait ends empty-handed.
+    deadline = time.monotonic() + 5.0
+    while time.monotonic() < deadline and cells(game.picture()) == before:
+        time.sleep(0.1)
+    after = at_rest(game)
     changed = {cell for cell in before if before[cell] != after[cell]}
     group = {(column + i, row + j) for i in (0, 1) for j in (0, 1)}
     return None if (column, row) in changed and changed <= group else sorted(changed)

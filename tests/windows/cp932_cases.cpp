@@ -6,9 +6,10 @@
 // malformed UTF-8, and the lines of the game's scripts both ways.
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/OsServices.h"
 
 namespace {
 
@@ -45,11 +46,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: cp932_cases SCRIPT... > table\n");
         return 2;
     }
-    auto toUtf8 = [](const std::string& in) {
-        std::printf("u %s %s\n", Hex(in).c_str(), Hex(Cp932ToUtf8(in)).c_str());
+    const std::unique_ptr<OsServices> os = MakeOsServices();
+    auto toUtf8 = [&](const std::string& in) {
+        std::printf("u %s %s\n", Hex(in).c_str(), Hex(os->Cp932ToUtf8(in)).c_str());
     };
-    auto toCp932 = [](const std::string& in) {
-        std::printf("c %s %s\n", Hex(in).c_str(), Hex(Utf8ToCp932(in)).c_str());
+    auto toCp932 = [&](const std::string& in) {
+        std::printf("c %s %s\n", Hex(in).c_str(), Hex(os->Utf8ToCp932(in)).c_str());
     };
     for (int b = 0; b < 256; b++) toUtf8(std::string(1, static_cast<char>(b)));
     for (int lead = 0x81; lead <= 0xFC; lead++) {
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
         while (std::getline(in, line)) {
             if (line.empty()) continue;
             toCp932(line);
-            toUtf8(Utf8ToCp932(line));
+            toUtf8(os->Utf8ToCp932(line));
         }
     }
     return 0;

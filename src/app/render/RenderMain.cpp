@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     // The title's music at its default choice, started as the game starts.
     if (const char* music = MusicFileOfChoice(state.saveData->musicIndex, state.flags.useMidi))
         platform.PlayMusicFile(music, kMusicLoops);
-    VirtualPacer pacer;
+    VirtualPacer pacer(platform);
     SceneRunner runner(pacer);
     std::unique_ptr<Scene> game = StartGameScene(state, o.replay.c_str());
     PlayScene* play = AsPlay(game.get());

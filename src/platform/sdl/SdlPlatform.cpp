@@ -9,8 +9,6 @@ SdlPlatform::SdlPlatform()
       handlers(true) {
     backend->facade.UseServices(*services);
     platform::InstallLifecycleHandlers(backend->facade.System());
-    platform::InstallSdlBackend(backend.get());
-    SelectBackend(Backend::Sdl);
 }
 
 SdlPlatform::SdlPlatform(OffscreenSoundSink sink)
@@ -18,15 +16,11 @@ SdlPlatform::SdlPlatform(OffscreenSoundSink sink)
       backend(std::make_unique<platform::SdlBackend>()) {
     backend->facade.UseServices(*services);
     backend->SetOffscreen(std::move(sink));
-    platform::InstallSdlBackend(backend.get());
-    SelectBackend(Backend::Sdl);
 }
 
 SdlPlatform::~SdlPlatform() {
     backend->PlatformEnd();
     if (handlers) platform::RemoveLifecycleHandlers(backend->facade.System());
-    platform::InstallSdlBackend(nullptr);
-    SelectBackend(Backend::Headless);
 }
 
 Platform& SdlPlatform::GetPlatform() { return backend->facade; }

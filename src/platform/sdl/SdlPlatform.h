@@ -20,14 +20,14 @@ constexpr int kOffscreenSamplesPerSecond = 48000;
 
 class SdlPlatform {
 public:
-    SdlPlatform();  // installs the SDL backend, its signal and display handlers, and selects it
+    SdlPlatform();  // the SDL backend with its signal and display handlers
     // Offscreen, for video: no window and no display, no signal or display
     // handlers (a signal ends the program). PlatformInit starts SDL's software
     // renderer on a 640 x 480 surface in memory (ReadScreenPixels reads the
     // picture) and the mixer, which mixes only as far as RunSound lets it:
     // what a frame plays begins on the frame's first sample.
     explicit SdlPlatform(OffscreenSoundSink sink);
-    ~SdlPlatform();  // PlatformEnd if still running, the handlers removed, the headless backend again
+    ~SdlPlatform();  // PlatformEnd if still running, the handlers removed
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 

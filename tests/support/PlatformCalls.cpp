@@ -1,56 +1,84 @@
-// The free functions of Legacy.h, on the calling thread's platform.
-#include "platform/Legacy.h"
+// The free functions of PlatformCalls.h, on the test's platform.
+#include "support/PlatformCalls.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <vector>
 
-#include "platform/PlatformImpl.h"
-
 namespace {
 
-Backend chosen = Backend::Headless;
-// Programs built without the SDL library (the replay tool) never have one, so
-// they start without loading SDL's libraries.
-platform::PlatformImpl* sdl = nullptr;
-// The chosen backend, looked up once per thread.
-thread_local platform::PlatformImpl* current = nullptr;
-thread_local platform::PlatformImpl* threadOwn = nullptr;
+// The tests' own headless platform, made at its first use: logging on, as
+// the tests' draw logs expect.
+struct OwnHeadless {
+    OwnHeadless() { platform.SetLoggingEnabled(true); }
+    HeadlessPlatform platform;
+};
 
-platform::PlatformImpl& Choose() {
-    if (threadOwn) return *threadOwn;
-    return chosen == Backend::Sdl && sdl ? *sdl : platform::HeadlessImpl();
+// The process's, as a static: made before the static run states that stand on
+// it, so it ends after them.
+HeadlessPlatform& OwnHeadlessPlatform() {
+    static OwnHeadless own;
+    return own.platform;
 }
 
-inline Platform& P() {
-    if (!current) current = &Choose();
-    return current->facade;
-}
+thread_local Platform* scoped = nullptr;
+thread_local HeadlessPlatform* scopedHeadless = nullptr;
+thread_local Random threadRandom;
+thread_local Random* namedRandom = nullptr;
+Random& R() { return namedRandom ? *namedRandom : threadRandom; }
+
+inline Platform& P() { return scoped ? *scoped : CurrentHeadless().GetPlatform(); }
 
 }  // namespace
 
+HeadlessPlatform& CurrentHeadless() { return scopedHeadless ? *scopedHeadless : OwnHeadlessPlatform(); }
+
 Platform& CurrentPlatform() { return P(); }
 
-SystemServices& platform::DefaultServices() {
-    static SystemServices services;
-    return services;
+TestPlatform::TestPlatform(Platform& platform) : previous(scoped), previousHeadless(scopedHeadless) {
+    scoped = &platform;
 }
 
-void platform::InstallSdlBackend(PlatformImpl* backend) {
-    sdl = backend;
-    current = nullptr;
+TestPlatform::TestPlatform(HeadlessPlatform& headless) : previous(scoped), previousHeadless(scopedHeadless) {
+    scoped = &headless.GetPlatform();
+    scopedHeadless = &headless;
 }
 
-void platform::SetThreadBackend(PlatformImpl* backend) {
-    threadOwn = backend;
-    current = nullptr;
+TestPlatform::~TestPlatform() {
+    scoped = previous;
+    scopedHeadless = previousHeadless;
 }
 
 void SelectBackend(Backend backend) {
-    chosen = backend;
-    current = nullptr;
+    if (backend == Backend::Headless) scoped = scopedHeadless ? &scopedHeadless->GetPlatform() : nullptr;
 }
-Backend CurrentBackend() { return chosen; }
+
+TestRandom::TestRandom(Random& random) : previous(namedRandom) { namedRandom = &random; }
+TestRandom::~TestRandom() { namedRandom = previous; }
+
+int RandomInt(int max) { return R().RandomInt(max); }
+int SeedRandom(int seed) { return R().SeedRandom(seed); }
+std::vector<uint32_t> RandomState() { return R().RandomState(); }
+uint32_t RandomRaw32() { return R().RandomRaw32(); }
+
+namespace headless {
+void Reset() { CurrentHeadless().Reset(); }
+void SetTime(int ms) { CurrentHeadless().SetTime(ms); }
+void AdvanceTime(int ms) { CurrentHeadless().AdvanceTime(ms); }
+void SetAutoStep(int msPerRead) { CurrentHeadless().SetAutoStep(msPerRead); }
+void SetMouse(int x, int y) { CurrentHeadless().SetMouse(x, y); }
+void SetButtons(int bits) { CurrentHeadless().SetButtons(bits); }
+void SetKey(int scanCode, bool down) { CurrentHeadless().SetKey(scanCode, down); }
+void SetPadButton(int pad, PadButton button, bool down) { CurrentHeadless().SetPadButton(pad, button, down); }
+void SetPadStick(int pad, int x, int y) { CurrentHeadless().SetPadStick(pad, x, y); }
+void RemovePad(int pad) { CurrentHeadless().RemovePad(pad); }
+void SetWindowActive(bool active) { CurrentHeadless().SetWindowActive(active); }
+void SetQuitRequested(bool quit) { CurrentHeadless().SetQuitRequested(quit); }
+void DropFile(const std::string& path) { CurrentHeadless().DropFile(path); }
+void SetYesNoAnswer(int answer) { CurrentHeadless().SetYesNoAnswer(answer); }
+void SetLoggingEnabled(bool on) { CurrentHeadless().SetLoggingEnabled(on); }
+void SetObserver(platform::HeadlessObserver* observer) { CurrentHeadless().SetObserver(observer); }
+int YesNoDefault() { return CurrentHeadless().YesNoDefault(); }
+}  // namespace headless
 
 int ChangeWindowMode(int windowed) { return P().ChangeWindowMode(windowed); }
 int SetLogFileEnabled(int enabled) { return P().SetLogFileEnabled(enabled); }

@@ -1,21 +1,42 @@
-// The platform's operations as free functions on the calling thread's
-// platform, while the game's folders move to the Platform object the run
-// holds (Platform.h). New code calls the object.
+// The platform's operations as free functions, for tests and benchmarks that
+// drive one platform at a time: each call goes to the test's platform (a
+// TestPlatform's while one lives on the thread, else the process's own
+// headless one, logging on). The game and the tools call the objects.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Headless.h"
+#include "support/PlatformCalls.h"
 #include "platform/Platform.h"
+#include "platform/Random.h"
+
+// The test's platform, and its headless one (the process's own while a
+// TestPlatform names a window's platform).
+Platform& CurrentPlatform();
+HeadlessPlatform& CurrentHeadless();
+
+// While it lives, the free functions on this thread go to the platform it
+// names (a window's, or a headless one of the test's own); nested in order.
+class TestPlatform {
+public:
+    explicit TestPlatform(Platform& platform);
+    explicit TestPlatform(HeadlessPlatform& headless);
+    ~TestPlatform();
+    TestPlatform(const TestPlatform&) = delete;
+    TestPlatform& operator=(const TestPlatform&) = delete;
+
+private:
+    Platform* previous;
+    HeadlessPlatform* previousHeadless;
+};
 
 enum class Backend { Sdl, Headless };
-
-// The calling thread's platform: its own headless backend, else the one the
-// process chose.
-Platform& CurrentPlatform();
-
-// Chooses the backend for window, drawing, sound, input and clock at once.
-// Must be called before PlatformInit; the default is Headless. Sdl takes
-// effect only in a program that holds an SdlPlatform (platform/sdl).
+// Headless: the free functions go to the process's own headless platform
+// again (a test that ran a window's platform before).
 void SelectBackend(Backend backend);
-Backend CurrentBackend();
 
 // --- lifecycle and window -------------------------------------------------
 int ChangeWindowMode(int windowed);  // 1 windowed, 0 fullscreen (default)
@@ -167,6 +188,44 @@ void SetLanguageHandler(void (*handler)());
 std::string Tr(const char* japanese);
 std::vector<std::string> InstalledLanguages();
 bool IsLanguageInstalled(const std::string& code);
+
+// --- random numbers, from the generator a TestRandom names (a test's run's),
+// else the thread's own ---------------------------------------------------------
+class TestRandom {
+public:
+    explicit TestRandom(Random& random);
+    ~TestRandom();
+    TestRandom(const TestRandom&) = delete;
+    TestRandom& operator=(const TestRandom&) = delete;
+
+private:
+    Random* previous;
+};
+int RandomInt(int max);
+int SeedRandom(int seed);
+std::vector<uint32_t> RandomState();
+uint32_t RandomRaw32();
+
+// --- the headless platform's controls, on CurrentHeadless() -----------------
+namespace headless {
+void Reset();
+void SetTime(int ms);
+void AdvanceTime(int ms);
+void SetAutoStep(int msPerRead);
+void SetMouse(int x, int y);
+void SetButtons(int bits);
+void SetKey(int scanCode, bool down);
+void SetPadButton(int pad, PadButton button, bool down);
+void SetPadStick(int pad, int x, int y);
+void RemovePad(int pad);
+void SetWindowActive(bool active);
+void SetQuitRequested(bool quit);
+void DropFile(const std::string& path);
+void SetYesNoAnswer(int answer);
+void SetLoggingEnabled(bool on);  // on for the process's own
+void SetObserver(platform::HeadlessObserver* observer);
+int YesNoDefault();
+}  // namespace headless
 
 // --- diagnostics ------------------------------------------------------------
 // The 640 x 480 picture drawn so far, 0xAARRGGBB, row by row. SDL backend
