@@ -164,7 +164,7 @@ style:
 
 # The build's game folder is a portable game: the player's save, replays and
 # settings in it stay; everything else goes.
-PLAYER_FILES := savedata.dat Replay zelm.ini
+PLAYER_FILES := savedata.dat statistics.dat Replay zelm.ini
 clean:
 	@if [ -d $(GAME_DIR) ]; then \
 		find $(GAME_DIR) -mindepth 1 -maxdepth 1 $(foreach f,$(PLAYER_FILES),! -name $(f)) -exec rm -rf {} +; \

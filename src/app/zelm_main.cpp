@@ -18,6 +18,7 @@
 #include "app/start/Places.h"
 #include "core/FinishedGame.h"
 #include "core/Game.h"
+#include "core/KeptStatistics.h"
 #include "core/RunState.h"
 #include "core/ReplayFormat.h"
 #include "core/SaveData.h"
@@ -300,6 +301,7 @@ int main(int argc, char** argv) {
     platform.SetDisplayLostHook(WriteSaveOnDisplayLost);
     remembered = inFile = ReadPlayerSettings(platform.GameFiles());
     platform.SetPlayerOptions(remembered.options);
+    run.flags.gentleEffects = remembered.gentleEffects != 0;
     platform.SetYesNoDefault(remembered.fullscreen);
     platform.SetPlayerOptionsHandler([&platform] { RememberPlayerChange(platform); });
     std::unique_ptr<OnlineUploads> uploads = StartUploads(run, line.board);
@@ -321,6 +323,13 @@ int main(int argc, char** argv) {
         if (!damaged.line.empty()) {
             std::fprintf(stderr, "zelm: %s\n", damaged.line.c_str());
             ShowTitleNotice(run, os.Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
+        }
+        // Only this window keeps the player's statistics: the tools, the viewer and verification never open them.
+        if (const std::string fault = OpenKeptStatistics(run); !fault.empty()) {
+            std::fprintf(stderr, "zelm: %s\n", fault.c_str());
+            // The save's notice, when there is one, matters more.
+            if (damaged.title.empty())
+                ShowTitleNotice(run, DamagedStatisticsNotice(fault, platform), 2 * kTitleNoticeFrames);
         }
         // The answer to the start question is the player's choice; debug's window is not.
         shownWindowed = platform.IsWindowMode();

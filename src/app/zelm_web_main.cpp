@@ -16,6 +16,7 @@
 #include "app/ReplayViewer.h"
 #include "app/start/DamagedSave.h"
 #include "app/start/Places.h"
+#include "core/KeptStatistics.h"
 #include "core/RunState.h"
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
@@ -177,6 +178,7 @@ int main() {
     RegisterGameScenes(page->run);
     page->inFile = ReadPlayerSettings(platform.GameFiles());
     page->platform.SetPlayerOptions(page->inFile.options);
+    page->run.flags.gentleEffects = page->inFile.gentleEffects != 0;
     page->platform.SetPlayerOptionsHandler(RememberPlayerChange);
     // The page is the window: no start question, and fullscreen is the browser's.
     page->game.startFullscreen = 0;
@@ -195,6 +197,11 @@ int main() {
     if (!damaged.line.empty()) {
         std::fprintf(stderr, "zelm: %s\n", damaged.line.c_str());
         ShowTitleNotice(page->run, platform.System().Utf8ToCp932(damaged.title), 2 * kTitleNoticeFrames);
+    }
+    if (const std::string fault = OpenKeptStatistics(page->run); !fault.empty()) {
+        std::fprintf(stderr, "zelm: %s\n", fault.c_str());
+        if (damaged.title.empty())
+            ShowTitleNotice(page->run, DamagedStatisticsNotice(fault, platform), 2 * kTitleNoticeFrames);
     }
     // The very first visit explains the game, once, as the desktop's first
     // start does; not over a replay the link names.

@@ -32,7 +32,9 @@ int64_t DayOfDailySeed(int32_t seed) {
     return static_cast<int64_t>((static_cast<uint32_t>(seed) * OddInverse(kDailySeedFactor)) & kSeedMask);
 }
 
-int32_t TodaysDailySeed() { return DailySeed(UtcDayOf(static_cast<int64_t>(std::time(nullptr)))); }
+int64_t TodaysUtcDay() { return UtcDayOf(static_cast<int64_t>(std::time(nullptr))); }
+
+int32_t TodaysDailySeed() { return DailySeed(TodaysUtcDay()); }
 
 std::string FormatUtcDay(int64_t day) {
     using namespace std::chrono;

@@ -19,7 +19,8 @@ int32_t DailySeed(int64_t day);
 int64_t DayOfDailySeed(int32_t seed);
 // "YYYY-MM-DD"
 std::string FormatUtcDay(int64_t day);
-// The daily seed of the UTC day it is now (the only reading of the clock here).
+// The daily seed of the UTC day it is now, and that day (the only readings of the clock here).
 int32_t TodaysDailySeed();
+int64_t TodaysUtcDay();
 // Strictly "YYYY-MM-DD", a real date from 1970 to 9999; false otherwise.
 bool ParseUtcDay(const std::string& text, int64_t* day);

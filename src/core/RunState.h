@@ -54,6 +54,10 @@ struct RunFlags {
     // made or moved there, and particles only count their lives, which decide
     // their links. The shown frame's picture is the same either way.
     bool farFromShown = false;
+    // The player's gentler effects ([OPTION] gentle_effects): renders leave
+    // out the cut to black, most particles and the rain. Pictures only: every
+    // update, and so every random draw, is the same either way.
+    bool gentleEffects = false;
 };
 
 // No effect lives longer: a score popup 25 frames, a dropped block 100, a

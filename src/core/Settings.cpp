@@ -54,10 +54,11 @@ PlayerSettings ReadPlayerSettings(const Files& files) {
     o.musicVolume = ReadSettingInRange(files, "VOLUME", "music", 100, 0, 100);
     o.effectsVolume = ReadSettingInRange(files, "VOLUME", "effects", 100, 0, 100);
     o.muted = ReadSettingInRange(files, "VOLUME", "mute", 0, 0, 1);
+    s.gentleEffects = ReadSettingInRange(files, "OPTION", "gentle_effects", 0, 0, 1);
     return s;
 }
 
-// Only what the player's keys and window change: the rest is the player's to edit.
+// Only what the player changes in the game (keys, the window, options): the rest is the player's to edit.
 bool WritePlayerSettings(const Files& files, PlayerSettings& inFile, const PlayerSettings& now) {
     std::vector<SettingChange> changes;
     auto note = [&](const char* section, const char* key, int was, int is) {
@@ -67,12 +68,14 @@ bool WritePlayerSettings(const Files& files, PlayerSettings& inFile, const Playe
     note("DISPLAY", "width", inFile.options.windowWidth, now.options.windowWidth);
     note("DISPLAY", "height", inFile.options.windowHeight, now.options.windowHeight);
     note("VOLUME", "mute", inFile.options.muted, now.options.muted);
+    note("OPTION", "gentle_effects", inFile.gentleEffects, now.gentleEffects);
     if (changes.empty()) return true;
     if (files.WriteSettings(changes, kSettingsFile) != 0) return false;
     inFile.fullscreen = now.fullscreen;
     inFile.options.windowWidth = now.options.windowWidth;
     inFile.options.windowHeight = now.options.windowHeight;
     inFile.options.muted = now.options.muted;
+    inFile.gentleEffects = now.gentleEffects;
     return true;
 }
 

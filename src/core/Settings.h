@@ -6,6 +6,8 @@
 //             scaling=smooth    fullscreen at the largest 4:3 size; "integer" keeps it sharp
 //   [VOLUME]  music=100 effects=100 (percent)  mute=0 (M)
 //   [OPTION]  how_to_play=1     the first start's "how to play" page was shown
+//             gentle_effects=0  1: no full-screen cut to black, fewer particles, no rain of
+//                               blocks at the game over (a fade instead); pictures only
 #pragma once
 
 #include "platform/Platform.h"
@@ -19,6 +21,7 @@ int ReadSettingInRange(const Files& files, const char* section, const char* key,
 
 struct PlayerSettings {
     int fullscreen = 1;
+    int gentleEffects = 0;
     PlayerOptions options;
     bool operator==(const PlayerSettings&) const = default;
 };

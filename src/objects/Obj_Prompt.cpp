@@ -22,18 +22,18 @@ NextPrompt::NextPrompt(Platform& platform) : platform(platform) {
 
 NextPrompt::~NextPrompt() { platform.DeleteFont(font); }
 
-int NextPrompt::AlphaAt(int frame) {
+int NextPrompt::AlphaAt(int frame, bool steady) {
     if (frame < 0) return 0;
-    const int t = frame % kBreath;
+    const int t = steady ? 0 : frame % kBreath;
     const int fromTop = t < kBreath / 2 ? t : kBreath - t;  // 0 .. kBreath / 2
     int alpha = 255 - fromTop * (255 - kLowest) * 2 / kBreath;
     if (frame < kFadeFrames) alpha = alpha * (frame + 1) / (kFadeFrames + 1);
     return alpha;
 }
 
-void NextPrompt::Render(Canvas& canvas, int frame) const {
+void NextPrompt::Render(Canvas& canvas, int frame, bool steady) const {
     const int width = canvas.GetTextWidth(text.c_str(), font);
-    canvas.SetBlendMode(1, AlphaAt(frame));
+    canvas.SetBlendMode(1, AlphaAt(frame, steady));
     canvas.DrawTextWithFont(kRight - width, kTop, text.c_str(), MakeColor(255, 243, 214), font, MakeColor(58, 30, 8));
     canvas.SetBlendMode(0, 255);
 }

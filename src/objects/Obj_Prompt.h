@@ -19,10 +19,10 @@ public:
     NextPrompt& operator=(const NextPrompt&) = delete;
 
     // frame: frames since the prompt appeared; it fades in, then breathes
-    // gently. Draws only.
-    void Render(Canvas& canvas, int frame) const;
+    // gently (steady: it stays, for gentler effects). Draws only.
+    void Render(Canvas& canvas, int frame, bool steady = false) const;
     // The prompt's alpha at a frame.
-    static int AlphaAt(int frame);
+    static int AlphaAt(int frame, bool steady = false);
 
     Platform& platform;
     int font = -1;

@@ -1,5 +1,7 @@
 #include "play/GameOverShow.h"
 
+#include <algorithm>
+
 #include "core/FinishedGame.h"
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
@@ -16,6 +18,11 @@
 namespace {
 
 constexpr int kShowWordsFrom = 50;  // the sign has landed by then
+// Gentler effects: a dark veil fades in over two seconds where the rain would fall,
+constexpr int kVeilFrames = 80;
+constexpr int kVeilAlpha = 150;
+// and the finale's black comes and goes over a second.
+constexpr int kFinaleFadeFrames = 40;
 
 }  // namespace
 
@@ -28,6 +35,7 @@ GameOverShow::~GameOverShow() = default;
 
 void GameOverShow::Start(RunState& run, int special) {
     specialGame = special;
+    gentle = run.flags.gentleEffects;
     sign = std::make_unique<ImageButton>(run);
     sign->Setup(100, -500, "gameover.dat", nullptr, 1.0);
     sign->ay = 0.7;
@@ -140,17 +148,38 @@ void GameOverShow::UpdateWords(RunState& run) {
 }
 
 void GameOverShow::Render(Canvas& canvas) const {
-    if (specialGame) sign->Render(canvas);
-    for (int i = 0; i < rainCount; ++i) rainBlocks[i]->Render(canvas);
-    if (!specialGame) sign->Render(canvas);
+    if (gentle) {
+        // The rain falls unseen: its blocks move and draw as ever, only a veil shows.
+        canvas.SetBlendMode(1, std::min(showFrames, kVeilFrames) * kVeilAlpha / kVeilFrames);
+        canvas.DrawRectangle(0, 0, 640, 480, MakeColor(32, 8, 20), 1);
+        canvas.SetBlendMode(0, 255);
+        sign->Render(canvas);
+    } else {
+        if (specialGame) sign->Render(canvas);
+        for (int i = 0; i < rainCount; ++i) rainBlocks[i]->Render(canvas);
+        if (!specialGame) sign->Render(canvas);
+    }
 
     RenderWords(canvas);
-    if (150 < finaleFrames && finaleFrames < 300) canvas.DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
+    if (const int alpha = FinaleBlackAlpha(); alpha > 0) {
+        if (gentle) canvas.SetBlendMode(1, alpha);
+        canvas.DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
+        if (gentle) canvas.SetBlendMode(0, 255);
+    }
 
     // Over the rain and the sign, the last thing the show draws.
-    if (promptShown && nextPrompt) nextPrompt->Render(canvas, promptFrames - 1);
+    if (promptShown && nextPrompt) nextPrompt->Render(canvas, promptFrames - 1, gentle);
     // The click's frame shows the cleared screen the ending starts from.
     if (finishedThisFrame) canvas.ClearScreen();
+}
+
+int GameOverShow::FinaleBlackAlpha() const {
+    const int f = finaleFrames;
+    if (!gentle) return 150 < f && f < 300 ? 255 : 0;
+    if (f <= 150 - kFinaleFadeFrames || f >= 300 + kFinaleFadeFrames) return 0;
+    if (f <= 150) return (f - (150 - kFinaleFadeFrames)) * 255 / kFinaleFadeFrames;
+    if (f >= 300) return (300 + kFinaleFadeFrames - f) * 255 / kFinaleFadeFrames;
+    return 255;
 }
 
 void GameOverShow::RenderWords(Canvas& canvas) const {

@@ -58,11 +58,14 @@ public:
 private:
     void StartFinale(RunState& run);
     void RenderWords(Canvas& canvas) const;
+    // The black over the finale: all at once, or faded in and out for gentler effects.
+    int FinaleBlackAlpha() const;
 
     std::unique_ptr<ImageButton> sign;
     std::vector<std::unique_ptr<ImageButton>> rainBlocks;
     int rainCount = 0;
     int specialGame = 0;
+    bool gentle = false;  // the run's gentler effects, as the show started
     int finaleDone = 0;
     int finaleFrames = 0;
     int showFrames = 0;

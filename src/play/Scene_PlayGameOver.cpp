@@ -5,6 +5,7 @@
 #include "core/FinishedGame.h"
 #include "core/RunState.h"
 #include "core/InputState.h"
+#include "core/KeptStatistics.h"
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
 #include "objects/ImageButton.h"
@@ -57,6 +58,9 @@ int PlayScene::KeepResult() {
     } else {
         DropReplay(run->platform->GameFiles(), kTempRecording);
     }
+    // Only a game played here: one played back never reaches this.
+    if (!run->input->playingBack)
+        KeepFinishedGame(*run, rules.score, rules.maxChain, rules.level, run->input->FrameNumber());
     // The save last: once it holds the game, the replay and the upload are on the disk too.
     run->saveData->Write(run->platform->GameFiles());
     return 1;

@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kGaugeBottom = 401;
 constexpr int kGaugeHeight = 273;
-constexpr int kLevelSignFrames = 40;  // about a second
+constexpr int kLevelSignFrames = 40;       // about a second
+constexpr size_t kGentleParticleStep = 6;  // one of a block's six
 
 // "%0*d" without printf's cost, for the two numbers drawn every frame.
 void FormatNumber(char* out, int value, int width) {
@@ -80,7 +81,10 @@ void PlayScene::RenderPlayScreen(Canvas& canvas) const {
 
     if (selectionShown) canvas.DrawImage(selectionX, selectionY, selectedImage, 1);
     for (const auto& s : effects) s->Render(canvas);
-    for (const VanishParticle::Pose& pose : particlePoses) VanishParticle::Render(canvas, pose);
+    // Gentler effects show one particle in kGentleParticleStep: they all fly
+    // (and drew their directions) all the same.
+    const size_t step = run->flags.gentleEffects ? kGentleParticleStep : 1;
+    for (size_t i = 0; i < particlePoses.size(); i += step) VanishParticle::Render(canvas, particlePoses[i]);
     RenderLevelWords(canvas);
     if (show.Started()) show.Render(canvas);
 }

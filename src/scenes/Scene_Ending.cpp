@@ -117,7 +117,7 @@ void EndingScene::Render(Canvas& canvas) const {
     const int labelWidth = canvas.GetTextWidth(scoreLabel.c_str(), scoreFont);
     canvas.DrawTextWithFont(452 - labelWidth, 400, scoreLabel.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
     if (!boardText.empty()) canvas.DrawTextWithFont(84, 400, boardText.c_str(), MakeColor(255, 255, 255), scoreFont, 0);
-    if (promptShown && prompt) prompt->Render(canvas, promptFrames - 1);
+    if (promptShown && prompt) prompt->Render(canvas, promptFrames - 1, run->flags.gentleEffects);
 }
 
 int EndingScene::Update() {

@@ -1,5 +1,6 @@
 #include "scenes/Scene_Title.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -9,6 +10,7 @@
 #include "core/DailySeed.h"
 #include "core/GameStart.h"
 #include "core/InputState.h"
+#include "core/KeptStatistics.h"
 #include "core/PointerSteering.h"
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
@@ -40,6 +42,8 @@ constexpr int kRankingRowStep = 40;
 // Under the story button, left of the heroine.
 constexpr int kDailyLineX = 50;
 constexpr int kDailyLineY = 388;
+constexpr int kDailyLineWidth = 250;  // up to the heroine's arm
+constexpr int kDailyLineStep = 18;    // the mark's own line, when the line has no room for it
 
 // A refused replay, in words the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
@@ -77,6 +81,26 @@ std::string DailyLineUnranked(const Language& spoken) { return spoken.Tr("T：�
 // TRANSLATORS: under the title's menu: the score board is being asked for today's daily game; fits in 250 pixels
 std::string DailyLineAsking(const Language& spoken) { return spoken.Tr("T：デイリー（問い合わせ中…）"); }
 
+// Today's daily game: played or not, its best score, and the days in a row.
+std::string DailyMark(const Language& spoken, const PlayerStatistics& statistics, int32_t today) {
+    char text[160];
+    const int streak = statistics.CurrentStreak(today);
+    if (const DailyDay* played = statistics.DailyOn(today)) {
+        // TRANSLATORS: beside or under the title's daily line: today's daily game is played, its best score and the
+        // days in a row with a daily game; fits in 250 pixels (drawn at 16)
+        std::snprintf(text, sizeof text, spoken.Tr("本日済 %d点・%d日連続").c_str(), played->bestScore, streak);
+    } else if (streak > 0) {
+        // TRANSLATORS: beside or under the title's daily line: today's daily game is not played yet, and the days in a
+        // row so far; fits in 250 pixels (drawn at 16)
+        std::snprintf(text, sizeof text, spoken.Tr("本日まだ・%d日連続中").c_str(), streak);
+    } else {
+        // TRANSLATORS: beside or under the title's daily line: today's daily game is not played yet; fits in 250
+        // pixels (drawn at 16)
+        return spoken.Tr("本日まだ");
+    }
+    return text;
+}
+
 }  // namespace
 
 int PickTitleBlock(RunState& run) {
@@ -109,7 +133,9 @@ void AskHowToPlay(RunState& run) { run.Memory<TitleMemory>().howToPlayAsked = tr
 
 TitleScene::TitleScene(RunState& run) : Scene(run) {}
 
-TitleScene::~TitleScene() = default;
+TitleScene::~TitleScene() {
+    if (markFont != -1) run->platform->DeleteFont(markFont);
+}
 
 int TitleScene::Initialize() {
     run->cache->ReleaseIdle(0);
@@ -231,6 +257,8 @@ void TitleScene::Render(Canvas& canvas) const {
     if (rankingState == kRankingHidden && !dailyLine.empty())
         canvas.DrawPlainText(kDailyLineX, kDailyLineY, dailyLine.c_str(), MakeColor(255, 243, 214),
                              MakeColor(58, 30, 8));
+    if (rankingState == kRankingHidden && !dailyMark.empty())
+        canvas.DrawPlainText(dailyMarkX, dailyMarkY, dailyMark.c_str(), MakeColor(255, 226, 140), MakeColor(58, 30, 8));
     if (howToPlay) howToPlay->Render(canvas);
     if (notice) notice->Render(canvas);
 }
@@ -270,11 +298,13 @@ int TitleScene::Update() {
     dailyKeyHeld = dailyKey;
     if (!howToPlay && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
         titleMemory.startDaily = false;
+        run->Memory<StatisticsMemory>().dailyDay = static_cast<int32_t>(TodaysUtcDay());
         StartSeededGame(*run, *this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
     }
     dailyLine = titleMemory.dailyKind == kDailyRanked   ? DailyLineRanked(run->platform->GameLanguage())
                 : titleMemory.dailyKind == kDailyAsking ? DailyLineAsking(run->platform->GameLanguage())
                                                         : DailyLineUnranked(run->platform->GameLanguage());
+    UpdateDailyMark();
 
     std::string dropped;
     if (platform.GetDroppedFilePath(&dropped)) {
@@ -301,7 +331,10 @@ int TitleScene::Update() {
         return 1;
     }
 
-    if (startButton->pressed) StartGame(*run, *this, nullptr);
+    if (startButton->pressed) {
+        run->Memory<StatisticsMemory>().dailyDay = -1;
+        StartGame(*run, *this, nullptr);
+    }
     if (rankingButton->pressed) OpenRanking();
     if (storyButton->pressed) HandOver(SceneId::Story);
     // A daily game still waiting for the board gives way to what the player chose meanwhile.
@@ -318,6 +351,30 @@ int TitleScene::Update() {
         platform.OfferFileDownload(run->input->SavedReplayPath().c_str());
     keepKeyHeld = keepKey;
     return 1;
+}
+
+// Only where the statistics are kept (the game's window): a tool's title has none to show.
+void TitleScene::UpdateDailyMark() {
+    const StatisticsMemory& statistics = run->Memory<StatisticsMemory>();
+    if (!statistics.kept) {
+        dailyMark.clear();
+        return;
+    }
+    Platform& platform = *run->platform;
+    // The plain text's own face and size, made only here so a title without the mark makes no font.
+    if (markFont == -1) markFont = platform.CreateFontToHandle(nullptr, 16, -1, -1, -1, -1, 0);
+    dailyMark = " " + DailyMark(platform.GameLanguage(), statistics.statistics, static_cast<int32_t>(TodaysUtcDay()));
+    // After the line when both fit in its width, else on a line of its own under it.
+    const int lineWidth = platform.GetTextWidth(dailyLine.c_str(), markFont);
+    const int markWidth = platform.GetTextWidth(dailyMark.c_str(), markFont);
+    if (lineWidth + markWidth <= kDailyLineWidth) {
+        dailyMarkX = kDailyLineX + lineWidth;
+        dailyMarkY = kDailyLineY;
+    } else {
+        dailyMark.erase(0, 1);
+        dailyMarkX = kDailyLineX;
+        dailyMarkY = kDailyLineY + kDailyLineStep;
+    }
 }
 
 void TitleScene::OpenRanking() {

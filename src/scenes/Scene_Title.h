@@ -66,8 +66,14 @@ private:
     void ForEachSprite(const std::function<void(Sprite&)>& f) const;
     void CloseRanking();
 
+    void UpdateDailyMark();
+
     int backgroundImage = -1;
     std::string dailyLine;  // what T plays, under the menu (cp932)
+    std::string dailyMark;  // whether today's daily game is played, its score and the streak (cp932)
+    int dailyMarkX = 0;
+    int dailyMarkY = 0;
+    int markFont = -1;  // measures the daily line
 };
 
 // The daily game under T, as the app has it from the score board.

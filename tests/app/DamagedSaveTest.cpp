@@ -61,3 +61,15 @@ TEST(DamagedSave, SaysWhatWasFoundWhereItWentAndWhatTheGameStartsWith) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DamagedSave, ADamagedStatisticsFileIsToldOnTheTitleAndASoundOneIsNot) {
+    const Platform& platform = CurrentPlatform();
+    EXPECT_EQ(DamagedStatisticsNotice("", platform), "");
+    EXPECT_EQ(platform.System().Cp932ToUtf8(
+                  DamagedStatisticsNotice("statistics.dat: cut short; the statistics start afresh", platform)),
+              "統計ファイルが壊れていたため、統計を最初からつけ直します");
+}
+
+}  // namespace

@@ -140,3 +140,41 @@ TEST(SettingsTest, TheHowToPlayPageIsRememberedOnce) {
 }
 
 }  // namespace
+
+// Gentler effects: on only for 1 (held to 0..1 like every switch), and
+// written back in place beside the player's own lines when it changes.
+TEST(SettingsTest, GentleEffectsAreReadAsASwitchAndWrittenBackInPlace) {
+    TestServices services;
+    const struct {
+        const char* ini;
+        int gentle;
+    } cases[] = {
+        {nullptr, 0},
+        {"[OPTION]\ngentle_effects=1\n", 1},
+        {"[option]\nGentle_Effects=1 ; my eyes\n", 1},
+        {"[OPTION]\ngentle_effects=0\n", 0},
+        {"[OPTION]\ngentle_effects=yes\n", 0},
+        {"[OPTION]\ngentle_effects=7\n", 1},
+        {"[DISPLAY]\ngentle_effects=1\n", 0},  // another section's key is not it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "no file");
+        if (c.ini)
+            WriteIni(c.ini);
+        else
+            std::remove("zelm.ini");
+        EXPECT_EQ(ReadPlayerSettings(CurrentPlatform().GameFiles()).gentleEffects, c.gentle);
+    }
+
+    WriteIni("[OPTION]\nlanguage=en\ngentle_effects=0 ; off\n[VOLUME]\nmute=0\n");
+    PlayerSettings inFile = ReadPlayerSettings(CurrentPlatform().GameFiles());
+    PlayerSettings s = inFile;
+    s.gentleEffects = 1;
+    ASSERT_TRUE(WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s));
+    EXPECT_EQ(ReadIni(), "[OPTION]\nlanguage=en\ngentle_effects=1 ; off\n[VOLUME]\nmute=0\n");
+    EXPECT_EQ(inFile.gentleEffects, 1);
+    std::remove("zelm.ini");
+    s.gentleEffects = 0;
+    ASSERT_TRUE(WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s));
+    EXPECT_EQ(ReadIni(), "[OPTION]\ngentle_effects=0\n");
+}

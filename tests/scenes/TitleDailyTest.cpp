@@ -2,10 +2,13 @@
 // it, the formula's (ranked nowhere) without one, and a wait while the board
 // is asked; the line under the menu says which.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "SceneFixture.h"
 #include "core/DailySeed.h"
 #include "core/InputState.h"
+#include "core/KeptStatistics.h"
 #include "core/ReplayFormat.h"
 #include "platform/Keys.h"
 
@@ -96,6 +99,68 @@ TEST_F(TitleDailyTest, AWaitingDailyGivesWayToAGameThePlayerStartsMeanwhile) {
     ClickAt(*title, 155, 195);                              // start
     ASSERT_NE(title->GetNextScene(), nullptr);
     EXPECT_FALSE(memory.startDaily) << "the answer must not start a daily game at the next title";
+}
+
+// The mark under the line: played today or not, the best score of the day
+// and the streak, from the statistics the window keeps; none without them.
+TEST_F(TitleDailyTest, TheLineTellsWhetherTodaysDailyIsPlayedItsScoreAndTheStreak) {
+    const int32_t today = static_cast<int32_t>(TodaysUtcDay());
+    const struct {
+        const char* name;
+        bool kept;
+        std::vector<std::pair<int32_t, int32_t>> dailies;  // day, score
+        const char* mark;                                  // "" : none drawn
+    } cases[] = {
+        {"a tool's title", false, {{today, 500}}, ""},
+        {"none played", true, {}, "本日まだ"},
+        {"yesterday's and the day before", true, {{today - 2, 900}, {today - 1, 700}}, "本日まだ・2日連続中"},
+        {"today's twice, after a gap",
+         true,
+         {{today - 3, 100}, {today, 8000}, {today, 12345}},
+         "本日済 12345点・1日連続"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TheRun().ForgetMemories();
+        StatisticsMemory& statistics = TheRun().Memory<StatisticsMemory>();
+        statistics.kept = c.kept;
+        for (const auto& [day, score] : c.dailies) {
+            GameResult game;
+            game.score = score;
+            game.day = day;
+            game.daily = true;
+            ASSERT_EQ(statistics.statistics.AddGame(game), 1);
+        }
+        auto title = NewTitle();
+        headless::ClearDrawLog();
+        Step(*title);
+        std::vector<DrawCall> texts;
+        for (const DrawCall& call : headless::DrawLog())
+            if (call.op == "DrawPlainText" && call.y1 > 300) texts.push_back(call);
+        ASSERT_EQ(texts.size(), c.kept ? 2u : 1u);
+        EXPECT_EQ(Cp932ToUtf8(texts[0].text), "T：デイリー（ランク外）");
+        if (!c.kept) continue;
+        // Too wide beside the line: under it, from the same left edge.
+        EXPECT_EQ(Cp932ToUtf8(texts[1].text), c.mark);
+        EXPECT_EQ(texts[1].x1, texts[0].x1);
+        EXPECT_GT(texts[1].y1, texts[0].y1);
+    }
+}
+
+TEST_F(TitleDailyTest, TheGameStartedIsCountedAsTheDailyOnlyWhenTStartedIt) {
+    StatisticsMemory& statistics = TheRun().Memory<StatisticsMemory>();
+    auto title = NewTitle();
+    headless::SetKey(kKeyT, true);
+    Step(*title);
+    headless::SetKey(kKeyT, false);
+    ASSERT_NE(title->GetNextScene(), nullptr);
+    EXPECT_EQ(statistics.dailyDay, static_cast<int32_t>(TodaysUtcDay()));
+
+    title = NewTitle();
+    for (int frame = 0; frame < 60; ++frame) Step(*title);  // the menu slides in
+    ClickAt(*title, 155, 195);                              // start
+    ASSERT_NE(title->GetNextScene(), nullptr);
+    EXPECT_EQ(statistics.dailyDay, -1);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
 #include "core/SceneRunner.h"
+#include "core/Settings.h"
 #include "objects/ImageButton.h"
 #include "platform/Headless.h"
 #include "support/PlatformCalls.h"
@@ -472,6 +473,8 @@ int main(int argc, char** argv) {
     RunState run(sdl ? sdl->GetPlatform() : CurrentPlatform());
     RegisterGameScenes(run);
     run.flags.debugMode = 1;  // windowed, no question
+    // As the player set it in the folder's zelm.ini: the soak runs with gentler effects too.
+    run.flags.gentleEffects = ReadPlayerSettings(run.platform->GameFiles()).gentleEffects != 0;
     if (!options.window) {
         SelectBackend(Backend::Headless);
         headless::Reset();

@@ -39,3 +39,9 @@ DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome, const Platform
     notice.title = platform.System().Cp932ToUtf8(restored ? back : fresh);
     return notice;
 }
+
+std::string DamagedStatisticsNotice(const std::string& fault, const Platform& platform) {
+    if (fault.empty()) return "";
+    // TRANSLATORS: the notice on the title when the statistics file was damaged; fits in 628 pixels
+    return platform.GameLanguage().Tr("統計ファイルが壊れていたため、統計を最初からつけ直します");
+}

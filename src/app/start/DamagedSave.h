@@ -15,3 +15,8 @@ struct DamagedSaveNotice {
     std::string title;
 };
 DamagedSaveNotice TellDamagedSave(const SaveReadOutcome& outcome, const Platform& platform);
+
+// What the title says when the statistics file was damaged (fault, in
+// English, from OpenKeptStatistics), in cp932; "" when it was not. The
+// statistics start afresh; the save is not touched.
+std::string DamagedStatisticsNotice(const std::string& fault, const Platform& platform);
