@@ -1,6 +1,6 @@
 #include "platform/sdl/SdlPlatform.h"
 
-#include "platform/posix/PosixServices.h"
+#include "platform/OsServices.h"
 #include "platform/sdl/SdlBackend.h"
 
 SdlPlatform::SdlPlatform()
