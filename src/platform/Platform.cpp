@@ -110,9 +110,15 @@ int Platform::CreateFontToHandle(const char* face, int size, int thickness, int 
 }
 int Platform::DeleteFont(int font) { return impl.DeleteFont(font); }
 int Canvas::DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format, ...) {
-    if (!cp932Format) return -1;
     va_list args;
     va_start(args, cp932Format);
+    const int result = DrawFormattedTextWithFont(x, y, color, font, cp932Format, args);
+    va_end(args);
+    return result;
+}
+int Canvas::DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format,
+                                      std::va_list args) {
+    if (!cp932Format) return -1;
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(nullptr, 0, cp932Format, copy);
@@ -123,7 +129,6 @@ int Canvas::DrawFormattedTextWithFont(int x, int y, unsigned int color, int font
         std::vsnprintf(buffer.data(), buffer.size(), cp932Format, args);
         text.assign(buffer.data(), static_cast<size_t>(length));
     }
-    va_end(args);
     return DrawTextWithFont(x, y, text.c_str(), color, font, 0);
 }
 int Platform::DrawTextWithFont(int x, int y, const char* cp932Text, unsigned int color, int font,

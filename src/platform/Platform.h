@@ -20,6 +20,7 @@
 //   value, unless said otherwise.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -103,6 +104,8 @@ public:
                                  unsigned int edgeColor) = 0;
     int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format, ...)
         __attribute__((format(printf, 6, 7)));
+    int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format,
+                                  std::va_list args) __attribute__((format(printf, 6, 0)));
     // Width in pixels of text drawn in a created font (without its edge); 0 for a bad font.
     virtual int GetTextWidth(const char* cp932Text, int font) = 0;
     virtual int GetImageSize(int image, int* width, int* height) = 0;  // -1 for a bad handle (sizes 0)

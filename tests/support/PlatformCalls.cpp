@@ -121,21 +121,11 @@ int CreateFontToHandle(const char* face, int size, int thickness, int fontType, 
 }
 int DeleteFont(int font) { return P().DeleteFont(font); }
 int DrawFormattedTextWithFont(int x, int y, unsigned int color, int font, const char* cp932Format, ...) {
-    if (!cp932Format) return -1;
     va_list args;
     va_start(args, cp932Format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, cp932Format, copy);
-    va_end(copy);
-    std::string text;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), cp932Format, args);
-        text.assign(buffer.data(), static_cast<size_t>(length));
-    }
+    const int result = P().DrawFormattedTextWithFont(x, y, color, font, cp932Format, args);
     va_end(args);
-    return P().DrawTextWithFont(x, y, text.c_str(), color, font, 0);
+    return result;
 }
 int DrawTextWithFont(int x, int y, const char* cp932Text, unsigned int color, int font, unsigned int edgeColor) {
     return P().DrawTextWithFont(x, y, cp932Text, color, font, edgeColor);
