@@ -24,8 +24,11 @@ jobs=${JOBS:-2}
 # installed versions: the browser plays with the same library code as the desktop.
 dev_packages=(zlib1g-dev libfreetype-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
 declare -A version
+# The host's own: with Debian's multiarch, the arm64 copies (the replay tool's
+# aarch64 build) are installed beside them.
+arch=$(dpkg --print-architecture)
 for p in "${dev_packages[@]}"; do
-  line=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$p" 2>/dev/null) ||
+  line=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$p:$arch" 2>/dev/null) ||
     { echo "sysroot: $p is not installed (make deps installs it)" >&2; exit 1; }
   version[${line%% *}]=${line#* }
 done
