@@ -23,6 +23,11 @@ TSAN_BUILD ?= build-tsan
 OTHER_BUILDS = $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
 SOAK_GAMES ?= 200
 SOAK_SECONDS ?= 3600
+# The replay tool alone, natively with clang and for aarch64 (run under qemu),
+# for the five-runtime check (tests/runtimes).
+CLANG_BUILD ?= build-clang
+AARCH64_BUILD ?= build-aarch64
+OTHER_BUILDS += $(CLANG_BUILD) $(AARCH64_BUILD)
 
 .PHONY: run test main-tests sanitizer-tests check deps deps-test build clean contact-sheet style asan-build asan-test \
 	tsan-build tsan-test soak memcheck web web-serve windows fuzz-deep
@@ -45,7 +50,16 @@ test: deps-test
 	tools/web/build.sh $(BUILD) $(WEB_BUILD)
 	@[ -d $(WEB_NPM)/node_modules/puppeteer-core ] || \
 		npm install --prefix $(WEB_NPM) --no-audit --no-fund --loglevel=error puppeteer-core@$(PUPPETEER_VERSION)
+	$(MAKE) --no-print-directory runtime-builds
 	$(MAKE) --no-print-directory -j2 main-tests sanitizer-tests
+
+# The replay tool built by clang and for aarch64, for the five-runtime check
+# (each build prints its steps' times); the main build is then told where they are.
+.PHONY: runtime-builds
+runtime-builds:
+	JOBS=$(JOBS) tools/cross/build-replay.sh clang $(CLANG_BUILD)
+	JOBS=$(JOBS) tools/cross/build-replay.sh aarch64 $(AARCH64_BUILD)
+	cmake -S . -B $(BUILD) -DZELM_CLANG_DIR=$(CURDIR)/$(CLANG_BUILD) -DZELM_AARCH64_DIR=$(CURDIR)/$(AARCH64_BUILD) >/dev/null
 
 # Tests that run make themselves get their own job count, not this make's.
 main-tests:

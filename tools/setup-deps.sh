@@ -13,7 +13,8 @@
 #                               polib and fontTools (the translation catalogues' checks),
 #                               PostgreSQL (a throw-away cluster for the score board's tests), brotli (its
 #                               attack tests' bombs) and
-#                               Chromium (the board's page, read back headless)
+#                               Chromium (the board's page, read back headless), and the aarch64
+#                               cross compiler, its arm64 libraries and qemu (the replay tool on ARM)
 set -euo pipefail
 
 packages=(
@@ -58,6 +59,12 @@ if [ "${1:-}" = test ]; then
   )
 fi
 
+if [ "${1:-}" = test ]; then
+  # The replay tool for aarch64, run under qemu, on the arm64 libraries that
+  # Debian's multiarch installs beside the host's (the five-runtime check).
+  packages+=(g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libcpp-httplib-dev:arm64 libstdc++6:arm64)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -73,5 +80,8 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
+if printf '%s\n' "${missing[@]}" | grep -q ':arm64$' && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  $sudo dpkg --add-architecture arm64
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
