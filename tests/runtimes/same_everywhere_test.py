@@ -38,6 +38,12 @@ RUNTIMES = [
     ("Windows under Wine", "windows", lambda tool: ["wine", tool], 2),
 ]
 REFERENCE = "gcc"
+# What the ELF files must show to be the builds they stand for: a tool built
+# by GCC for x86-64 under either name would pass the comparison unseen.
+BUILT_BY = {
+    "clang": (["-p", ".comment"], "clang version"),
+    "aarch64": (["-h"], "AArch64"),
+}
 
 
 def bot_game_arguments(k):
@@ -63,6 +69,12 @@ def missing_runtimes(args):
             missing.append("%s: no tool at %s" % (name, tool))
         elif runner != tool and not shutil.which(runner):
             missing.append("%s: no %s on PATH" % (name, runner))
+        elif key in BUILT_BY:
+            words, mark = BUILT_BY[key]
+            shown = subprocess.run(["readelf"] + words + [tool], capture_output=True, text=True).stdout
+            if mark not in shown:
+                missing.append("%s: %s is not such a build (readelf %s shows no '%s')" %
+                               (name, tool, " ".join(words), mark))
     return missing
 
 
@@ -108,7 +120,7 @@ def main():
 
     missing = missing_runtimes(args)
     if missing:
-        print("FAIL: a runtime is missing (make test builds them all):")
+        print("FAIL: a runtime is missing or not the build it stands for (make test builds them all):")
         for line in missing:
             print("  " + line)
         return 1
