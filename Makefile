@@ -57,8 +57,8 @@ test: deps-test
 # (each build prints its steps' times); the main build is then told where they are.
 .PHONY: runtime-builds
 runtime-builds:
-	JOBS=$(JOBS) tools/cross/build-replay.sh clang $(CLANG_BUILD)
-	JOBS=$(JOBS) tools/cross/build-replay.sh aarch64 $(AARCH64_BUILD)
+	JOBS=$(JOBS) ZELM_WERROR=$(ZELM_WERROR) tools/cross/build-replay.sh clang $(CLANG_BUILD)
+	JOBS=$(JOBS) ZELM_WERROR=$(ZELM_WERROR) tools/cross/build-replay.sh aarch64 $(AARCH64_BUILD)
 	cmake -S . -B $(BUILD) -DZELM_CLANG_DIR=$(CURDIR)/$(CLANG_BUILD) -DZELM_AARCH64_DIR=$(CURDIR)/$(AARCH64_BUILD) >/dev/null
 
 # Tests that run make themselves get their own job count, not this make's.

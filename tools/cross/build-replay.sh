@@ -22,8 +22,10 @@ case $kind in
   aarch64) compilers=(-DCMAKE_TOOLCHAIN_FILE="$src/tools/cross/aarch64-linux-gnu.cmake") ;;
   *) echo "build-replay.sh: clang or aarch64, not '$kind'" >&2; exit 1 ;;
 esac
-# The main build's optimisation, without its debugging tables.
-cmake -S "$src" -B "$out" "${compilers[@]}" -DZELM_REPLAY_TOOL_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
+# The main build's optimisation, without its debugging tables; warnings are
+# errors where they are in the main build (ZELM_WERROR=ON in CI).
+cmake -S "$src" -B "$out" "${compilers[@]}" -DZELM_REPLAY_TOOL_ONLY=ON -DZELM_WERROR="${ZELM_WERROR:-OFF}" \
+  -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DZELM_TESTS=OFF -DZELM_BENCH=OFF >"$out/configure.log"
 step configure
