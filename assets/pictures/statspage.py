@@ -27,8 +27,12 @@ def stats_page():
 
 def pictures():
     p = {"stats": stats_page()}
-    # TRANSLATORS: the statistics page's tabs: the numbers and the daily calendar; the plots
-    for name, lab in (("tab1", _("きろく")), ("tab2", _("グラフ"))):
+    tabs = (
+        # TRANSLATORS: the statistics page's tab of the numbers and the daily calendar
+        ("tab1", _("きろく")),
+        # TRANSLATORS: the statistics page's tab of the plots
+        ("tab2", _("グラフ")))
+    for name, lab in tabs:
         p["stats_" + name] = ui.menu(lab, False, 160, 40, 18)
         p["stats_" + name + "_on"] = ui.menu(lab, True, 160, 40, 18)
     # TRANSLATORS: the button that closes the statistics page

@@ -65,17 +65,29 @@ StatisticsPage::StatisticsPage(RunState& run, int32_t today) : run(&run), today(
     smallFont = platform.CreateFontToHandle(nullptr, 12, -1, -1, -1, -1, 0);
     bodyFont = platform.CreateFontToHandle(nullptr, 16, -1, -1, -1, -1, 0);
     headingFont = platform.CreateFontToHandle(nullptr, 16, 6, -1, -1, -1, 0);
+    bigFont = platform.CreateFontToHandle(nullptr, 22, 6, -1, -1, -1, 0);
+    // A key held as the page opens (the S that opened it, say) acts only once let go.
+    for (const auto& [key, held] :
+         {std::pair{kKeyEscape, &escapeHeld}, std::pair{kKeyR, &rHeld}, std::pair{kKeyX, &xHeld},
+          std::pair{kKeyLeft, &leftHeld}, std::pair{kKeyRight, &rightHeld}, std::pair{kKeyA, &aHeld},
+          std::pair{kKeyD, &dHeld}})
+        *held = platform.IsKeyDown(key) == 1;
     for (auto& button : tabButtons) button = std::make_unique<ImageButton>(run);
     closeButton = std::make_unique<ImageButton>(run);
     closeButton->Setup(kCloseX, kCloseY, "stats_close.dat", "stats_close_on.dat", 1.0);
     ShowTab(0);
+    // Steering that holds the pointer starts on the page, where left and right go the way the tabs do.
+    if (platform.HasVirtualPointer()) {
+        ImageButton& first = Empty() ? *closeButton : *tabButtons[0];
+        platform.SetVirtualPointer((int)first.homeX + first.GetWidth() / 2, (int)first.homeY + first.GetHeight() / 2);
+    }
 }
 
 StatisticsPage::~StatisticsPage() {
     if (!run->cache) return;
     run->cache->Unhold(kCard, kImage);
     run->cache->Unhold(kHeroine, kImage);
-    for (int font : {smallFont, bodyFont, headingFont})
+    for (int font : {smallFont, bodyFont, headingFont, bigFont})
         if (font != -1) run->platform->DeleteFont(font);
 }
 
@@ -105,8 +117,8 @@ void StatisticsPage::Layout() {
         panels = {kEmptyBox};
         const int x = kEmptyBox.x + 170;
         // TRANSLATORS: the statistics page of a player who has not finished a game yet: its heading; fits in 400
-        // pixels (drawn at 16)
-        PageText(drawn, x, 150, spoken.Tr("まだ記録がありません"), headingFont);
+        // pixels (drawn at 22)
+        PageText(drawn, x, 146, spoken.Tr("まだ記録がありません"), bigFont);
         int y = 190;
         for (const std::string& line : {
                  // TRANSLATORS: the statistics page of a new player; one line, fits in 400 pixels (drawn at 16)
@@ -153,8 +165,15 @@ void StatisticsPage::Layout() {
         int y = kNumbersBox.y + 44;
         for (const auto& row : rows) {
             PageText(drawn, kNumbersBox.x + 14, y, row.label, bodyFont);
+            const int right = kNumbersBox.x + kNumbersBox.w - 14;
+            const int labelEnd = kNumbersBox.x + 14 + platform.GetTextWidth(row.label.c_str(), bodyFont);
             const int width = platform.GetTextWidth(row.value.c_str(), bodyFont);
-            PageText(drawn, kNumbersBox.x + kNumbersBox.w - 14 - width, y, row.value, bodyFont);
+            // A number too long to stand beside its label goes under it, smaller.
+            if (right - width >= labelEnd + 12)
+                PageText(drawn, right - width, y, row.value, bodyFont);
+            else
+                PageText(drawn, right - platform.GetTextWidth(row.value.c_str(), smallFont), y + 16, row.value,
+                         smallFont);
             drawn.rects.push_back({kNumbersBox.x + 10, y + 30, kNumbersBox.x + kNumbersBox.w - 10, y + 31, kRule, 1});
             y += 44;
         }

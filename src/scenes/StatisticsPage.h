@@ -52,11 +52,13 @@ private:
     int smallFont = -1;
     int bodyFont = -1;
     int headingFont = -1;
+    int bigFont = -1;      // the empty page's heading
     std::string language;  // of the laid out texts: L on the title may switch it
     int32_t gamesLaidOut = -1;
     bool empty = true;
     std::vector<PlotBox> panels;  // of the tab shown
     Plot drawn;                   // the tab's numbers, plots and words
     // Keys held when the page opened act only once released.
-    bool escapeHeld = true, rHeld = true, xHeld = true, leftHeld = true, rightHeld = true, aHeld = true, dHeld = true;
+    bool escapeHeld = false, rHeld = false, xHeld = false, leftHeld = false, rightHeld = false, aHeld = false,
+         dHeld = false;
 };

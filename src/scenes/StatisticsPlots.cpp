@@ -76,9 +76,9 @@ AxisScale RoundScale(int64_t max, int mostTicks) {
         for (int64_t factor : {1, 2, 5}) {
             const int64_t step = factor * power;
             const int64_t ticks = max / step + (max % step != 0 ? 1 : 0);
-            if (ticks <= mostTicks) return {step, ticks, ticks * step};
+            if (ticks <= mostTicks && ticks <= INT64_MAX / step) return {step, ticks, ticks * step};
         }
-        if (power > INT64_MAX / 100) return {max, 1, max};  // no round step left: one step of max
+        if (power > INT64_MAX / 10) return {max, 1, max};  // no round top left below 2^63: one step of max
     }
 }
 
