@@ -76,6 +76,17 @@ def press(game, key):
     game.s.hold_key(key, 0.1)
 
 
+def click_lit(game, x, y, probe):
+    """A click once the button under the pointer has lit up (the pixel at probe changed): a busy
+    machine must not deliver the press before the game has seen the pointer arrive."""
+    before = game.screen().at(*probe)
+    game.s.run("xdotool", "mousemove", "--window", str(game.window), str(x), str(y))
+    game.wait_screen("the button lit at %d,%d" % (x, y), lambda sc: not near(sc.at(*probe), before, 12))
+    game.s.run("xdotool", "mousedown", "1")
+    time.sleep(0.15)
+    game.s.run("xdotool", "mouseup", "1")
+
+
 def page_by_s_and_ranking(session, args):
     make_replays(session, os.path.join(session.game, "Replay"))
     game = Game(session, args)
@@ -94,14 +105,16 @@ def page_by_s_and_ranking(session, args):
     time.sleep(0.5)
     check(game.proc.poll() is None, "Escape on the page ended the game")
 
-    game.click(155, 275)  # the ranking
-    # Its statistics button comes once the rows have landed.
-    game.wait_screen("the ranking's statistics button",
-                     lambda sc: Screen.ranking(sc) and near(sc.at(600, 362), (243, 226, 197), 12))
-    game.click(554, 362)
+    click_lit(game, 155, 275, (240, 275))  # the ranking
+    # Its statistics button comes once the rows have landed (the heroines leave the same place
+    # meanwhile: the button's plate on both sides of its words).
+    game.wait_screen("the ranking's statistics button", lambda sc: Screen.ranking(sc) and all(
+        near(sc.at(x, y), colour, 12) for x in (508, 604) for y, colour in ((356, (250, 241, 226)),
+                                                                          (368, (239, 218, 184)))))
+    click_lit(game, 554, 362, (600, 362))
     game.wait_screen("the page from the ranking", card)
     game.shot("stats_from_ranking_" + args.lang)
-    game.click(320, 454)  # the close button
+    click_lit(game, 320, 454, (370, 454))  # the close button
     game.wait_screen("the ranking under the page", Screen.ranking)
     time.sleep(0.5)
     check(Screen.ranking(game.screen()), "the close button's click closed the ranking too")
