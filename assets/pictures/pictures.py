@@ -8,6 +8,7 @@ from svgkit import _
 import ui
 import people
 import scenes
+import statspage
 
 
 def all_pictures():
@@ -51,6 +52,7 @@ def all_pictures():
     p["icon"] = icons.app_icon()  # the window's icon
     p["howto"] = guide.howto_page()
     p["mute"] = guide.muted_mark()
+    p.update(statspage.pictures())
     p.update(people.pictures())
     p.update(scenes.pictures())
     return {name: local_ids(text) for name, text in p.items()}

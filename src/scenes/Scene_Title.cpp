@@ -23,6 +23,7 @@
 #include "platform/Language.h"
 #include "platform/Platform.h"
 #include "scenes/HowToPlay.h"
+#include "scenes/StatisticsPage.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ constexpr int kDailyLineX = 50;
 constexpr int kDailyLineY = 388;
 constexpr int kDailyLineWidth = 250;  // up to the heroine's arm
 constexpr int kDailyLineStep = 18;    // the mark's own line, when the line has no room for it
+
+// The ranking's statistics button: right of the rows, where the heroines were.
+constexpr int kStatisticsButtonX = 484;
+constexpr int kStatisticsButtonY = 340;
 
 // A refused replay, in words the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
@@ -188,6 +193,10 @@ int TitleScene::Initialize() {
     }
 
     rankingState = kRankingHidden;
+    if (run->Memory<StatisticsMemory>().kept) {
+        statisticsButton = std::make_unique<ImageButton>(*run);
+        statisticsButton->Setup(kStatisticsButtonX, kStatisticsButtonY, "menu_stats.dat", "menu_stats_on.dat", 1.0);
+    }
 
     run->platform->SetMainWindowTitle("Zelm");
     run->platform->SetFileDropEnabled(1);
@@ -259,7 +268,9 @@ void TitleScene::Render(Canvas& canvas) const {
                              MakeColor(58, 30, 8));
     if (rankingState == kRankingHidden && !dailyMark.empty())
         canvas.DrawPlainText(dailyMarkX, dailyMarkY, dailyMark.c_str(), MakeColor(255, 226, 140), MakeColor(58, 30, 8));
+    if (statisticsButton && rankingState == kRankingShown) statisticsButton->Render(canvas);
     if (howToPlay) howToPlay->Render(canvas);
+    if (statisticsPage) statisticsPage->Render(canvas);
     if (notice) notice->Render(canvas);
 }
 
@@ -267,6 +278,18 @@ void TitleScene::Render(Canvas& canvas) const {
 // selector where it lands; start first. While the ranking shows, a click
 // anywhere closes it.
 void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
+    if (statisticsPage) {
+        statisticsPage->SteeringTargets(out);
+        return;
+    }
+    // With the statistics button the ranking needs a target of its own: its rows, where a click closes it.
+    if (statisticsButton && rankingState == kRankingShown && !howToPlay) {
+        const RankingEntry& top = *rankingEntries[0];
+        out.push_back({kRankingRowX, (int)top.homeY, kStatisticsButtonX - 20 - kRankingRowX,
+                       kRankingRowStep * kTitleRankingRows});
+        out.push_back({(int)statisticsButton->homeX, (int)statisticsButton->homeY, statisticsButton->GetWidth(),
+                       statisticsButton->GetHeight()});
+    }
     if (rankingState != kRankingHidden || howToPlay) return;
     for (ImageButton* button : {startButton.get(), rankingButton.get(), storyButton.get(), exitButton.get()})
         out.push_back({(int)button->homeX, (int)button->homeY, button->GetWidth(), button->GetHeight()});
@@ -288,15 +311,19 @@ int TitleScene::Update() {
     const bool helpPressed = (hKey && !helpKeyHeld) || (f1Key && !f1KeyHeld);
     helpKeyHeld = hKey;
     f1KeyHeld = f1Key;
+    // S, where the statistics are kept: the statistics page, and closes it again.
+    const int sKey = active && statisticsButton && platform.IsKeyDown(kKeyS) == 1;
+    const bool statisticsPressed = sKey && !statisticsKeyHeld;
+    statisticsKeyHeld = sKey;
 
     // T, or --daily once: today's daily game, the same field for every player
     // (UTC); not under the how-to-play page, which takes the keys while open.
     // With a board, its seed of the day once it has answered.
     const int dailyKey = platform.IsKeyDown(kKeyT) == 1 && platform.IsWindowActive() == 1;
     TitleMemory& titleMemory = run->Memory<TitleMemory>();
-    if (!howToPlay && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
+    if (!howToPlay && !statisticsPage && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
     dailyKeyHeld = dailyKey;
-    if (!howToPlay && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
+    if (!howToPlay && !statisticsPage && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
         titleMemory.startDaily = false;
         run->Memory<StatisticsMemory>().dailyDay = static_cast<int32_t>(TodaysUtcDay());
         StartSeededGame(*run, *this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
@@ -320,6 +347,7 @@ int TitleScene::Update() {
     if (notice) notice->Update(memory.noticeText, memory.noticeFrames);
     if (memory.noticeFrames > 0) --memory.noticeFrames;
 
+    if (UpdateStatistics(statisticsPressed)) return 1;
     if (howToPlay) {
         // The menu waits under the page: a click there closes the page only.
         if (helpPressed || !howToPlay->Update()) howToPlay.reset();
@@ -344,7 +372,14 @@ int TitleScene::Update() {
     if (rankingState == kRankingDropping && rankingEntries[kTitleRankingRows - 1]->IsInteractive()) {
         rankingState = kRankingShown;
     }
-    if (rankingState == kRankingShown && platform.GetMouseButtons() == 1) CloseRanking();
+    if (statisticsButton && rankingState == kRankingShown) {
+        statisticsButton->Update();
+        if (statisticsButton->pressed) {
+            OpenStatistics();
+            return 1;
+        }
+    }
+    if (rankingState == kRankingShown && platform.GetMouseButtons() == 1 && !clickHeldFromPage) CloseRanking();
     // E on the ranking: the last game's kept replay for the player to take along.
     const int keepKey = platform.IsKeyDown(kKeyE) == 1 && platform.IsWindowActive() == 1;
     if (keepKey && !keepKeyHeld && rankingState == kRankingShown && !run->input->SavedReplayPath().empty())
@@ -375,6 +410,33 @@ void TitleScene::UpdateDailyMark() {
         dailyMarkX = kDailyLineX;
         dailyMarkY = kDailyLineY + kDailyLineStep;
     }
+}
+
+bool TitleScene::HandlesEscape() const { return statisticsPage || escapeHeldFromPage; }
+
+void TitleScene::OpenStatistics() {
+    statisticsPage = std::make_unique<StatisticsPage>(*run, static_cast<int32_t>(TodaysUtcDay()));
+}
+
+// The page while it is open, and the keys and click that closed it while
+// they are held; true while the menu waits.
+bool TitleScene::UpdateStatistics(bool sPressed) {
+    Platform& platform = *run->platform;
+    if (escapeHeldFromPage && platform.IsKeyDown(kKeyEscape) != 1) escapeHeldFromPage = false;
+    if (clickHeldFromPage && platform.GetMouseButtons() == 0) clickHeldFromPage = false;
+    if (statisticsPage) {
+        if (sPressed || !statisticsPage->Update()) {
+            statisticsPage.reset();
+            escapeHeldFromPage = platform.IsKeyDown(kKeyEscape) == 1;
+            clickHeldFromPage = platform.GetMouseButtons() != 0;
+        }
+        return true;
+    }
+    if (sPressed && !howToPlay) {
+        OpenStatistics();
+        return true;
+    }
+    return false;
 }
 
 void TitleScene::OpenRanking() {

@@ -15,6 +15,7 @@ class Sprite;
 class MusicSelector;
 class RankingEntry;
 class HowToPlayPage;
+class StatisticsPage;
 class TitleNotice;
 
 constexpr int kTitleBlockIcons = 11;
@@ -33,6 +34,8 @@ public:
     int Update() override;
     void Render(Canvas& canvas) const override;
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
+    // Escape closes the statistics page, and must not end the program as it is let go.
+    bool HandlesEscape() const override;
     // Place and picture variant of heroine which (0 or 1) after count finished games.
     int HeroinePosition(int which, int* x, int* y, int* variant, int count) const;
     int PlaceHeroines(int count);
@@ -58,6 +61,11 @@ public:
     int f1KeyHeld = 1;
     // The "how to play" page while it is open over the title; the menu waits.
     std::unique_ptr<HowToPlayPage> howToPlay;
+    // The player's statistics page while it is open (S, or the ranking's
+    // button, where the statistics are kept); the menu waits.
+    std::unique_ptr<StatisticsPage> statisticsPage;
+    std::unique_ptr<ImageButton> statisticsButton;  // on the ranking; only where the statistics are kept
+    int statisticsKeyHeld = 1;
     // Made when the first notice comes, so a title without one loads nothing more.
     std::unique_ptr<TitleNotice> notice;
 
@@ -67,6 +75,11 @@ private:
     void CloseRanking();
 
     void UpdateDailyMark();
+    void OpenStatistics();
+    bool UpdateStatistics(bool sPressed);
+
+    bool escapeHeldFromPage = false;  // the Escape that closed the page is still down
+    bool clickHeldFromPage = false;   // likewise the click: the ranking under the page stays
 
     int backgroundImage = -1;
     std::string dailyLine;  // what T plays, under the menu (cp932)
