@@ -295,7 +295,9 @@ TEST_F(StatisticsPageTest, ThePlotsScaleToTheirDataAndStayOnThePage) {
         const std::vector<DrawCall> log = Drawn(page);
         ExpectOnTheCard(log);
 
-        if (!c.scoreValues.empty()) EXPECT_EQ(ValueLabels(log, kScoreArea), c.scoreValues);
+        if (!c.scoreValues.empty()) {
+            EXPECT_EQ(ValueLabels(log, kScoreArea), c.scoreValues);
+        }
         EXPECT_EQ(CountLabels(log, kScoreArea), c.scoreCounts);
         EXPECT_EQ(CountLabels(log, kLevelArea), c.levelCounts);
         EXPECT_EQ(CountLabels(log, kChainArea), c.chainCounts);
