@@ -15,6 +15,7 @@ class Sprite;
 class MusicSelector;
 class RankingEntry;
 class HowToPlayPage;
+class BindingsPage;
 class TitleNotice;
 
 constexpr int kTitleBlockIcons = 11;
@@ -33,6 +34,8 @@ public:
     int Update() override;
     void Render(Canvas& canvas) const override;
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
+    // Escape closes the bindings page, not the game.
+    bool HandlesEscape() const override { return bindings != nullptr; }
     // Place and picture variant of heroine which (0 or 1) after count finished games.
     int HeroinePosition(int which, int* x, int* y, int* variant, int count) const;
     int PlaceHeroines(int count);
@@ -54,10 +57,12 @@ public:
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
     int keepKeyHeld = 1;      // likewise for the ranking's replay key
     int dailyKeyHeld = 1;
-    int helpKeyHeld = 1;  // H, the same way
-    int f1KeyHeld = 1;
+    unsigned helpKeysHeld = ~0u;  // H and F1, the same way, each on its own
     // The "how to play" page while it is open over the title; the menu waits.
     std::unique_ptr<HowToPlayPage> howToPlay;
+    // The keys and pad buttons page while it is open (F2, until the settings page opens it).
+    std::unique_ptr<BindingsPage> bindings;
+    int bindingsKeyHeld = 1;
     // Made when the first notice comes, so a title without one loads nothing more.
     std::unique_ptr<TitleNotice> notice;
 
