@@ -282,10 +282,12 @@ int TitleScene::Update() {
     // The bindings page takes every key while it is open; the title's wait
     // for theirs to be let go after it closes.
     const int bindingsKey = platform.IsKeyDown(kKeyF2) == 1 && platform.IsWindowActive() == 1;
+    escapeClosedPage = escapeClosedPage && platform.IsKeyDown(kKeyEscape) == 1;
     if (bindings) {
         ForEachSprite([](Sprite& sprite) { sprite.Update(); });
         if (!bindings->Update()) {
             bindings.reset();
+            escapeClosedPage = platform.IsKeyDown(kKeyEscape) == 1;
             languageKeyHeld = keepKeyHeld = dailyKeyHeld = 1;
             helpKeysHeld = ~0u;
         }

@@ -34,8 +34,9 @@ public:
     int Update() override;
     void Render(Canvas& canvas) const override;
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
-    // Escape closes the bindings page, not the game.
-    bool HandlesEscape() const override { return bindings != nullptr; }
+    // Escape closes the bindings page, not the game, also while it is still
+    // held after the page closed.
+    bool HandlesEscape() const override { return bindings != nullptr || escapeClosedPage; }
     // Place and picture variant of heroine which (0 or 1) after count finished games.
     int HeroinePosition(int which, int* x, int* y, int* variant, int count) const;
     int PlaceHeroines(int count);
@@ -63,6 +64,7 @@ public:
     // The keys and pad buttons page while it is open (F2, until the settings page opens it).
     std::unique_ptr<BindingsPage> bindings;
     int bindingsKeyHeld = 1;
+    bool escapeClosedPage = false;
     // Made when the first notice comes, so a title without one loads nothing more.
     std::unique_ptr<TitleNotice> notice;
 

@@ -10,7 +10,8 @@
 #include "platform/Platform.h"
 #include "support/PlatformCalls.h"
 
-namespace {
+// Named: the unity build puts the tests of a folder in one unit.
+namespace bindingstest {
 
 using Inputs = std::vector<BoundInput>;
 BoundInput Key(int pc) { return BoundInput::Key(pc); }
@@ -241,4 +242,4 @@ TEST_F(BoundInputTest, ACapturedPressDoesNothingElseAndWaitsToBeTaken) {
     EXPECT_EQ(TakeCapturedInput(&input), 0);
 }
 
-}  // namespace
+}  // namespace bindingstest
