@@ -22,7 +22,7 @@ constexpr int kPageInputsX = 140;  // from the row's left: where its keys start
 constexpr int kPageStatusY = 350;
 constexpr int kPageButtonsY = 420;
 constexpr int kPageButtonHeight = 32;
-constexpr int kPageFontSize = 14;
+constexpr int kPageFontSize = 13;
 constexpr int kPageClosedAfter = 6;  // frames: the press that opened the page does nothing here
 
 constexpr unsigned kPageInk = MakeColor(74, 36, 16);
@@ -89,79 +89,79 @@ std::string BindingsPage::ActionLabel(Action action) const {
     const Language& spoken = run->platform->GameLanguage();
     switch (action) {
         case Action::PointUp:
-            // TRANSLATORS: an action on the bindings page: the pointer one place up; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the pointer one place up; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("上へ");
         case Action::PointDown:
-            // TRANSLATORS: an action on the bindings page; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("下へ");
         case Action::PointLeft:
-            // TRANSLATORS: an action on the bindings page; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("左へ");
         case Action::PointRight:
-            // TRANSLATORS: an action on the bindings page; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("右へ");
         case Action::TurnCounterClockwise:
-            // TRANSLATORS: an action on the bindings page: the 2x2 group turns counter-clockwise; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the 2x2 group turns counter-clockwise; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("左回り");
         case Action::TurnClockwise:
-            // TRANSLATORS: an action on the bindings page: the 2x2 group turns clockwise; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the 2x2 group turns clockwise; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("右回り");
         case Action::Confirm:
-            // TRANSLATORS: an action on the bindings page: press the button under the pointer; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: press the button under the pointer; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("決定");
         case Action::Pause:
-            // TRANSLATORS: an action on the bindings page; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("一時停止");
         case Action::Back:
             // TRANSLATORS: an action on the bindings page: back to the title (a game, a page, the story), or the
-            // replay viewer from the start; fits in 130 pixels
-            return spoken.Tr("タイトルへ");
+            // replay viewer from the start; fits in 160 pixels (measured at 16, drawn at 13)
+            return spoken.Tr("タイトルへ戻る");
         case Action::Mute:
-            // TRANSLATORS: an action on the bindings page; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("消音");
         case Action::Fullscreen:
-            // TRANSLATORS: an action on the bindings page: fullscreen or a window; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: fullscreen or a window; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("全画面");
         case Action::Language:
-            // TRANSLATORS: an action on the bindings page: the title's key for the next language; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the title's key for the next language; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("言語");
         case Action::HowToPlay:
-            // TRANSLATORS: an action on the bindings page: the title's "how to play" page; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the title's "how to play" page; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("遊び方");
         case Action::Daily:
-            // TRANSLATORS: an action on the bindings page: the title's daily game; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the title's daily game; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("今日のゲーム");
         case Action::Keep:
             // TRANSLATORS: an action on the bindings page: on the ranking, the last game's replay to keep;
-            // fits in 130 pixels
+            // fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("リプレイを保存");
         case Action::Settings:
-            // TRANSLATORS: an action on the bindings page: the title's settings page; fits in 130 pixels
-            return spoken.Tr("設定");
+            // TRANSLATORS: an action on the bindings page: the title's settings page; fits in 160 pixels (measured at 16, drawn at 13)
+            return spoken.Tr("設定を開く");
         case Action::Statistics:
-            // TRANSLATORS: an action on the bindings page: the title's statistics page; fits in 130 pixels
-            return spoken.Tr("統計");
+            // TRANSLATORS: an action on the bindings page: the title's statistics page; fits in 160 pixels (measured at 16, drawn at 13)
+            return spoken.Tr("統計を開く");
         case Action::ViewerPause:
-            // TRANSLATORS: an action on the bindings page: the replay viewer pauses or goes on; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the replay viewer pauses or goes on; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("再生：一時停止");
         case Action::ViewerStep:
             // TRANSLATORS: an action on the bindings page: the paused replay viewer shows one frame more;
-            // fits in 130 pixels
+            // fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("再生：コマ送り");
         case Action::ViewerRewind:
-            // TRANSLATORS: an action on the bindings page: the replay viewer 5 seconds back; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the replay viewer 5 seconds back; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("再生：5秒戻る");
         case Action::ViewerAhead:
-            // TRANSLATORS: an action on the bindings page: the replay viewer 5 seconds ahead; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the replay viewer 5 seconds ahead; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("再生：5秒進む");
         case Action::ViewerHome:
-            // TRANSLATORS: an action on the bindings page: the replay viewer to the start; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the replay viewer to the start; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("再生：最初へ");
         case Action::ViewerFaster:
-            // TRANSLATORS: an action on the bindings page: the replay viewer one speed up; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the replay viewer one speed up; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("再生：速く");
         case Action::ViewerSlower:
-            // TRANSLATORS: an action on the bindings page: the replay viewer one speed down; fits in 130 pixels
+            // TRANSLATORS: an action on the bindings page: the replay viewer one speed down; fits in 160 pixels (measured at 16, drawn at 13)
             return spoken.Tr("再生：遅く");
     }
     return "";
@@ -188,7 +188,7 @@ bool BindingsPage::Update() {
         if (waiting >= 0 && (run->input->leftPressed || run->input->rightPressed)) {
             waiting = -1;
             platform.CaptureInput(0);
-            // TRANSLATORS: the bindings page: waiting for a new key was stopped; fits in 590 pixels
+            // TRANSLATORS: the bindings page: waiting for a new key was stopped; fits in 700 pixels (measured at 16, drawn at 13)
             status = spoken.Tr("変更しませんでした。");
         }
         return true;
@@ -201,13 +201,13 @@ bool BindingsPage::Update() {
             Bindings now = platform.GetBindings();
             now.ResetAll();
             Changed(now);
-            // TRANSLATORS: the bindings page: every action has its first keys again; fits in 590 pixels
+            // TRANSLATORS: the bindings page: every action has its first keys again; fits in 700 pixels (measured at 16, drawn at 13)
             status = spoken.Tr("すべて初めのキーに戻しました。");
         } else if (hovered >= 0) {
             waiting = hovered;
             platform.CaptureInput(1);
             char text[256];
-            // TRANSLATORS: the bindings page, waiting for a key; %s is the action; fits in 590 pixels
+            // TRANSLATORS: the bindings page, waiting for a key; %s is the action; fits in 700 pixels (measured at 16, drawn at 13)
             std::snprintf(text, sizeof text,
                           spoken.Tr("「%s」の新しいキーかパッドのボタンを押してください（Escでやめる）").c_str(),
                           ActionLabel(static_cast<Action>(waiting)).c_str());
@@ -219,7 +219,7 @@ bool BindingsPage::Update() {
         now.Reset(action);
         Changed(now);
         char text[256];
-        // TRANSLATORS: the bindings page: one action has its first keys again; %s is the action; fits in 590 pixels
+        // TRANSLATORS: the bindings page: one action has its first keys again; %s is the action; fits in 700 pixels (measured at 16, drawn at 13)
         std::snprintf(text, sizeof text, spoken.Tr("「%s」を初めのキーに戻しました。").c_str(),
                       ActionLabel(action).c_str());
         status = text;
@@ -244,25 +244,25 @@ void BindingsPage::Choose(BoundInput input) {
     switch (outcome.verdict) {
         case Bindings::Verdict::Done:
             Changed(now);
-            // TRANSLATORS: the bindings page: a new key taken; the action, then its keys; fits in 590 pixels
+            // TRANSLATORS: the bindings page: a new key taken; the action, then its keys; fits in 700 pixels (measured at 16, drawn at 13)
             std::snprintf(text, sizeof text, spoken.Tr("「%s」は %s になりました。").c_str(),
                           ActionLabel(action).c_str(), ShownInputs(now.Of(action)).c_str());
             break;
         case Bindings::Verdict::Taken:
             // TRANSLATORS: the bindings page refuses a key another action has; the key, then that action;
-            // fits in 590 pixels
+            // fits in 700 pixels (measured at 16, drawn at 13)
             std::snprintf(text, sizeof text, spoken.Tr("%s はもう「%s」に使われています。").c_str(), name.c_str(),
                           ActionLabel(outcome.holder).c_str());
             break;
         case Bindings::Verdict::Reserved:
             // TRANSLATORS: the bindings page refuses F11, which always switches fullscreen, and Escape, which
-            // always goes back or pauses; fits in 590 pixels
+            // always goes back or pauses; fits in 700 pixels (measured at 16, drawn at 13)
             std::snprintf(text, sizeof text, "%s",
                           spoken.Tr("F11は全画面、Escは戻る・一時停止のキーで、ほかには使えません。").c_str());
             break;
         case Bindings::Verdict::SettingsNeedKey:
         case Bindings::Verdict::Unknown:
-            // TRANSLATORS: the bindings page refuses a key the game has no name for; fits in 590 pixels
+            // TRANSLATORS: the bindings page refuses a key the game has no name for; fits in 700 pixels (measured at 16, drawn at 13)
             std::snprintf(text, sizeof text, "%s", spoken.Tr("このキーは使えません。").c_str());
             break;
     }
@@ -285,10 +285,10 @@ void BindingsPage::Render(Canvas& canvas) const {
     canvas.DrawRectangle(12, 10, 628, 470, kPageCard, 1);
     canvas.DrawRectangle(12, 10, 628, 470, kPageFrame, 0);
     canvas.DrawRectangle(14, 12, 626, 468, kPageFrame, 0);
-    // TRANSLATORS: the bindings page's heading; fits in 300 pixels
+    // TRANSLATORS: the bindings page's heading; fits in 280 pixels
     canvas.DrawPlainText(28, 22, spoken.Tr("キーとパッドのボタン").c_str(), kPageInk, 0);
     // TRANSLATORS: top right of the bindings page: a click chooses a row, a right click puts it back;
-    // fits in 300 pixels
+    // fits in 360 pixels (measured at 16, drawn at 13)
     canvas.DrawTextWithFont(316, 26, spoken.Tr("クリックで変更・右クリックで元に").c_str(), kPageInk, font, 0);
     for (int a = 0; a < kActionCount; ++a) {
         const Action action = static_cast<Action>(a);
@@ -298,15 +298,15 @@ void BindingsPage::Render(Canvas& canvas) const {
                                  1);
         const unsigned ink = bindings.IsDefault(action) ? kPageInk : kPageChangedInk;
         canvas.DrawTextWithFont(row.x + 6, row.y + 4, ActionLabel(action).c_str(), kPageInk, font, 0);
-        // TRANSLATORS: in a row of the bindings page while it waits for the new key; fits in 150 pixels
+        // TRANSLATORS: in a row of the bindings page while it waits for the new key; fits in 170 pixels (measured at 16, drawn at 13)
         const std::string inputs = a == waiting ? spoken.Tr("キーを押す…") : ShownInputs(bindings.Of(action));
         canvas.DrawTextWithFont(row.x + kPageInputsX, row.y + 4, inputs.c_str(), ink, font, 0);
     }
     canvas.DrawRectangle(24, kPageStatusY, 616, kPageStatusY + 1, kPageFrame, 1);
     canvas.DrawTextWithFont(28, kPageStatusY + 14, status.c_str(), kPageInk, font, 0);
-    // TRANSLATORS: a button of the bindings page: every action back to its first keys; fits in 170 pixels
+    // TRANSLATORS: a button of the bindings page: every action back to its first keys; fits in 200 pixels (measured at 16, drawn at 13)
     const std::string defaults = spoken.Tr("すべて元に戻す");
-    // TRANSLATORS: a button of the bindings page; fits in 130 pixels
+    // TRANSLATORS: a button of the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
     const std::string close = spoken.Tr("閉じる");
     const struct {
         SteeringTarget place;

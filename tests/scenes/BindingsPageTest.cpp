@@ -87,7 +87,7 @@ TEST_F(BindingsPageTest, AChosenRowTakesTheNextKeyAndZelmIniKeepsIt) {
     // X is free now; R is the way back to the title: refused, and named.
     Click(BindingsPage::RowPlace(Action::Pause));
     Press(0x13);
-    EXPECT_TRUE(StatusHas(Tr("タイトルへ"))) << title->bindings->Status();
+    EXPECT_TRUE(StatusHas(Tr("タイトルへ戻る"))) << title->bindings->Status();
     EXPECT_TRUE(Now().IsDefault(Action::Pause));
     Click(BindingsPage::RowPlace(Action::Pause));
     Press(kX);
