@@ -193,8 +193,8 @@ bool BindingsPage::Update() {
         }
         return true;
     }
-    if (frames <= kPageClosedAfter) return true;
     if (escapePressed) return false;
+    if (frames <= kPageClosedAfter) return true;
     if (run->input->leftPressed) {
         if (hovered == kPageCloseTarget) return false;
         if (hovered == kPageDefaultsTarget) {

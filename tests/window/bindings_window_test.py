@@ -75,6 +75,7 @@ def page_shots(session, args):
     game.park_mouse()   # off the start button, whose lit picture the title's check would miss
     press(game, "Escape")
     game.wait_screen("the title again", Screen.title_menu)
+    time.sleep(0.3)   # a key let go and pressed again within one frame reads as held throughout
     game.escape()
     print("the page shown at 640x480, a row waiting, a refused key named")
 
@@ -98,6 +99,7 @@ def page_shots_scaled(session, args):
                     os.path.join(args.screenshots, "bindings-%s-1280x960.png" % args.lang))
     session.hold_key("Escape", 0.1)
     wait_for("the title again", lambda: near(at(40, 40), (55, 38, 84)))
+    time.sleep(0.3)   # a key let go and pressed again within one frame reads as held throughout
     session.hold_key("Escape", 0.1)
     check(session.wait_exit(proc) == 0, "Escape on the title did not end the game")
     print("the page shown in a 1280x960 window")
