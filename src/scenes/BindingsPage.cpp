@@ -42,8 +42,8 @@ bool InsidePlace(const SteeringTarget& t, int x, int y) {
 // The key's name as the row shows it: the keypad's keys shortened.
 std::string ShownName(BoundInput input) {
     std::string name = InputName(input);
-    if (input.pad) return "pad " + name.substr(name.find(':') + 1);
-    if (name.rfind("Keypad", 0) == 0) return "KP " + name.substr(6);
+    if (input.pad) return std::string("pad ").append(name, name.find(':') + 1);
+    if (name.rfind("Keypad", 0) == 0) return std::string("KP ").append(name, 6);
     return name;
 }
 
