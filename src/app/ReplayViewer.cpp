@@ -32,6 +32,27 @@ std::string ClockText(long long frames) {
     return text;
 }
 
+Action ActionOfControl(ViewerControl control) {
+    switch (control) {
+        case ViewerControl::Faster:
+            return Action::ViewerFaster;
+        case ViewerControl::Slower:
+            return Action::ViewerSlower;
+        case ViewerControl::Pause:
+            return Action::ViewerPause;
+        case ViewerControl::Step:
+            return Action::ViewerStep;
+        case ViewerControl::Back:
+            return Action::ViewerRewind;
+        case ViewerControl::Ahead:
+            return Action::ViewerAhead;
+        case ViewerControl::Home:
+        case ViewerControl::Speed:
+            break;
+    }
+    return Action::ViewerHome;
+}
+
 }  // namespace
 
 // Applied in this order when several go down in one frame.
@@ -104,6 +125,7 @@ void ReplayViewer::Begin(PlayScene* scene) {
     overlayOnFrame = false;
     Platform& platform = *run.platform;
     for (int i = 0; i < kViewerKeyCount; ++i) keysWere[i] = platform.IsKeyDown(kViewerKeys[i].scanCode) == 1;
+    for (int a = 0; a < kActionCount; ++a) actionsWere[a] = platform.ActionInputsDown(static_cast<Action>(a));
     buttonsWere = platform.GetMouseButtons();
     platform.GetMousePosition(&mouseXWas, &mouseYWas);
     Touch();
@@ -163,9 +185,21 @@ int ReplayViewer::ReadControls() {
     int pressed[kViewerKeyCount];
     bool any = false;
     for (int i = 0; i < kViewerKeyCount; ++i) {
-        const int down = platform.IsKeyDown(kViewerKeys[i].scanCode) == 1;
-        pressed[i] = down && !keysWere[i];
-        keysWere[i] = down;
+        const ViewerKey& key = kViewerKeys[i];
+        const Action action = ActionOfControl(key.control);
+        if (key.control == ViewerControl::Speed) {
+            const int down = platform.IsKeyDown(key.scanCode) == 1;
+            pressed[i] = down && !keysWere[i];
+            keysWere[i] = down;
+        } else {
+            // The first of the table's rows for its action stands for all of its keys.
+            pressed[i] = 0;
+            if (i > 0 && kViewerKeys[i - 1].control == key.control) continue;
+            unsigned& was = actionsWere[static_cast<size_t>(action)];
+            const unsigned down = platform.ActionInputsDown(action);
+            pressed[i] = (down & ~was) != 0;
+            was = down;
+        }
         any = any || pressed[i];
     }
     int mouseX = 0, mouseY = 0;
@@ -238,7 +272,7 @@ int ReplayViewer::RunStep(bool hidden, bool silent) {
 int ReplayViewer::Advance() {
     Platform& platform = *run.platform;
     const bool silent = speed > kViewerSpeedNormal + 1;
-    const int rDown = platform.IsKeyDown(kKeyR) == 1;
+    const int rDown = platform.IsActionDown(Action::Back) == 1;
     const bool rChanged = rDown != rWas;
     rWas = rDown;
     if (paused) {

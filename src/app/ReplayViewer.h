@@ -37,7 +37,8 @@ constexpr int kViewerSecondsPerJump = 5;
 constexpr int kViewerOverlayMs = 2000;
 
 // The viewer's keys, by PC scan code, with the names the README's table gives
-// them (a test holds the two together).
+// them (a test holds the two together). The speeds' digits are fixed; the
+// others are the player's bindings (these are their defaults).
 enum class ViewerControl { Speed, Faster, Slower, Pause, Step, Back, Ahead, Home };
 struct ViewerKey {
     int scanCode;
@@ -117,6 +118,7 @@ private:
     bool redrawWanted = false;
     int lastInputTick = 0;
     int keysWere[kViewerKeyCount] = {};
+    unsigned actionsWere[kActionCount] = {};
     int buttonsWere = 0;
     int rWas = 0;
     int mouseXWas = -1, mouseYWas = -1;

@@ -301,6 +301,12 @@ int main(int argc, char** argv) {
     platform.SetDisplayLostHook(WriteSaveOnDisplayLost);
     remembered = inFile = ReadPlayerSettings(platform.GameFiles());
     platform.SetPlayerOptions(remembered.options);
+    std::vector<std::string> keyProblems;
+    platform.SetBindings(ReadKeyBindings(platform.GameFiles(), &keyProblems));
+    for (const std::string& problem : keyProblems) {
+        std::fprintf(stderr, "zelm: %s\n", problem.c_str());
+        platform.WriteLog(problem.c_str());
+    }
     run.flags.gentleEffects = remembered.gentleEffects != 0;
     platform.SetYesNoDefault(remembered.fullscreen);
     platform.SetPlayerOptionsHandler([&platform] { RememberPlayerChange(platform); });

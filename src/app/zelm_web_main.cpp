@@ -178,6 +178,9 @@ int main() {
     RegisterGameScenes(page->run);
     page->inFile = ReadPlayerSettings(platform.GameFiles());
     page->platform.SetPlayerOptions(page->inFile.options);
+    std::vector<std::string> keyProblems;
+    page->platform.SetBindings(ReadKeyBindings(platform.GameFiles(), &keyProblems));
+    for (const std::string& problem : keyProblems) page->platform.WriteLog(problem.c_str());
     page->run.flags.gentleEffects = page->inFile.gentleEffects != 0;
     page->platform.SetPlayerOptionsHandler(RememberPlayerChange);
     // The page is the window: no start question, and fullscreen is the browser's.

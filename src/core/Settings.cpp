@@ -79,6 +79,62 @@ bool WritePlayerSettings(const Files& files, PlayerSettings& inFile, const Playe
     return true;
 }
 
+namespace {
+
+constexpr const char* kKeysSection = "KEYS";
+
+std::string Refusal(const Bindings::Outcome& outcome) {
+    switch (outcome.verdict) {
+        case Bindings::Verdict::Taken:
+            return std::string("its key is ") + ActionName(outcome.holder) + "'s";
+        case Bindings::Verdict::Reserved:
+            return "F11 and Escape keep their own jobs";
+        case Bindings::Verdict::SettingsNeedKey:
+            return "the settings need a key";
+        case Bindings::Verdict::Unknown:
+        case Bindings::Verdict::Done:
+            break;
+    }
+    return "an unknown key";
+}
+
+}  // namespace
+
+Bindings ReadKeyBindings(const Files& files, std::vector<std::string>* problems) {
+    Bindings bindings;
+    for (int a = 0; a < kActionCount; ++a) {
+        const Action action = static_cast<Action>(a);
+        std::string text;
+        if (files.ReadSettingText(kKeysSection, ActionName(action), &text, kSettingsFile) != 1) continue;
+        // The list is one word: a comment may follow after a blank.
+        const std::string value = text.substr(0, text.find_first_of(" \t;#"));
+        std::vector<BoundInput> list;
+        std::string why;
+        if (!ParseInputs(value, &list)) {
+            why = "a name it does not know";
+        } else if (const Bindings::Outcome outcome = bindings.Assign(action, list); !outcome.Done()) {
+            why = Refusal(outcome);
+        }
+        if (!why.empty() && problems)
+            problems->push_back(std::string("zelm.ini [KEYS] ") + ActionName(action) + "=" + text + ": " + why +
+                                "; its default keys are kept");
+    }
+    return bindings;
+}
+
+bool WriteKeyBindings(const Files& files, Bindings& inFile, const Bindings& now) {
+    std::vector<SettingChange> changes;
+    for (int a = 0; a < kActionCount; ++a) {
+        const Action action = static_cast<Action>(a);
+        if (inFile.Of(action) != now.Of(action))
+            changes.push_back({kKeysSection, ActionName(action), FormatInputs(now.Of(action))});
+    }
+    if (changes.empty()) return true;
+    if (files.WriteSettings(changes, kSettingsFile) != 0) return false;
+    inFile = now;
+    return true;
+}
+
 bool HasRememberedAnswer(const Files& files) {
     std::string value;
     return files.ReadSettingText("DISPLAY", "fullscreen", &value, kSettingsFile) == 1;

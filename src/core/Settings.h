@@ -5,10 +5,15 @@
 //             width= height=    the window's size (0: the largest whole-number scale)
 //             scaling=smooth    fullscreen at the largest 4:3 size; "integer" keeps it sharp
 //   [VOLUME]  music=100 effects=100 (percent)  mute=0 (M)
+//   [KEYS]    turn_clockwise=X,K,pad:B   one line per action the player bound otherwise
+//             (Bindings.h names the actions, keys and buttons); a missing line: the defaults
 //   [OPTION]  how_to_play=1     the first start's "how to play" page was shown
 //             gentle_effects=0  1: no full-screen cut to black, fewer particles, no rain of
 //                               blocks at the game over (a fade instead); pictures only
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -32,6 +37,14 @@ PlayerSettings ReadPlayerSettings(const Files& files);
 // or last written (one atomic write); inFile then holds what was written.
 // False when that write failed.
 bool WritePlayerSettings(const Files& files, PlayerSettings& inFile, const PlayerSettings& now);
+// [KEYS]: the player's bindings. A line with a name it does not know, or
+// one the rules refuse, leaves that action at its defaults; each such line
+// adds a sentence to problems.
+Bindings ReadKeyBindings(const Files& files, std::vector<std::string>* problems);
+// The lines of the actions bound otherwise than inFile (what the file holds,
+// as read or last written), in one atomic write; inFile then holds now. A
+// line goes to the file only once its action differs from the defaults.
+bool WriteKeyBindings(const Files& files, Bindings& inFile, const Bindings& now);
 // The file holds an answer to the start question (fullscreen=).
 bool HasRememberedAnswer(const Files& files);
 // [OPTION] how_to_play=1: the "how to play" page has been shown (at the very

@@ -248,6 +248,9 @@ public:
         keyLatch.Clear();
         buttonLatch.Clear();
         padKeyLatch.Clear();
+        padButtonLatch.Clear();
+        bindings = Bindings();
+        CaptureInput(false);
         navQueue.Clear();
         pads.Clear();
         virtualPointer = false;
@@ -523,14 +526,16 @@ public:
             return;
         }
         const bool repeat = !keys.insert(scanCode).second;
+        if (!repeat && Captured(BoundInput::Key(scanCode))) return;
         if (!repeat && scanCode >= 0) keyLatch.Down(static_cast<size_t>(scanCode));
         NavAction action;
-        if (platform::NavActionOfKey(scanCode, repeat, &action)) navQueue.Push(action);
+        if (platform::NavActionOfKey(bindings, scanCode, repeat, &action)) navQueue.Push(action);
     }
     void SetPadButton(int pad, PadButton button, bool down) {
-        pads.Button(pad, button, down, clock, navQueue, padKeyLatch);
+        if (down && !pads.HoldsButton(button) && Captured(BoundInput::Pad(button))) return;
+        pads.Button(pad, button, down, clock, bindings, navQueue, padKeyLatch, padButtonLatch);
     }
-    void SetPadStick(int pad, int x, int y) { pads.Stick(pad, x, y, clock, navQueue); }
+    void SetPadStick(int pad, int x, int y) { pads.Stick(pad, x, y, clock, bindings, navQueue); }
     void RemovePad(int pad) { pads.Remove(pad); }
 
     uint32_t clock = 0;

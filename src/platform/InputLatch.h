@@ -42,6 +42,8 @@ private:
 
 // Keys by scan code (the SDL backend: SDL's scancodes; headless: PC codes).
 using KeyLatch = PressLatch<512>;
+// Pad buttons by PadButton, held on any pad.
+using PadLatch = PressLatch<16>;
 // Mouse buttons by bit: 0 left, 1 right, 2 middle.
 using ButtonLatch = PressLatch<8>;
 

@@ -11,76 +11,34 @@ bool IsDirection(NavAction action) {
            action == NavAction::Right;
 }
 
-constexpr int kPadButtons = 8;
-
-// The d-pad's buttons in the order they win when several are held.
-constexpr PadButton kPadDirections[4] = {PadButton::Up, PadButton::Down, PadButton::Left, PadButton::Right};
-
 int Bit(PadButton button) { return 1 << static_cast<int>(button); }
 
 }  // namespace
 
-bool NavActionOfKey(int pcKey, bool repeat, NavAction* action) {
-    // clang-format off
-    static const struct {
-        int key;
-        NavAction action;
-    } kTable[] = {
-        {0xC8, NavAction::Up},       {0x11, NavAction::Up},        // Up, W
-        {0xD0, NavAction::Down},     {0x1F, NavAction::Down},      // Down, S
-        {0xCB, NavAction::Left},     {0x1E, NavAction::Left},      // Left, A
-        {0xCD, NavAction::Right},    {0x20, NavAction::Right},     // Right, D
-        {0x2C, NavAction::TurnLeft}, {0x24, NavAction::TurnLeft},  // Z, J
-        {0x2D, NavAction::TurnRight}, {0x25, NavAction::TurnRight},  // X, K
-        {0x1C, NavAction::Confirm},  {0x9C, NavAction::Confirm},   // Enter, keypad Enter
-        {0x39, NavAction::Confirm},                                 // Space
-    };
-    // clang-format on
-    for (const auto& entry : kTable) {
-        if (entry.key != pcKey) continue;
-        if (repeat && !IsDirection(entry.action)) return false;
-        *action = entry.action;
-        return true;
-    }
-    return false;
+bool NavActionOfKey(const Bindings& bindings, int pcKey, bool repeat, NavAction* action) {
+    NavAction bound;
+    if (!bindings.SteeringOf(BoundInput::Key(pcKey), &bound)) return false;
+    if (repeat && !IsDirection(bound)) return false;
+    *action = bound;
+    return true;
 }
 
-int KeyOfPadButton(PadButton button) {
-    switch (button) {
-        case PadButton::A:
-            return 0x2C;  // Z
-        case PadButton::B:
-            return 0x2D;  // X
-        case PadButton::Back:
-            return 0x13;  // R
-        case PadButton::Start:
-            return 0x19;  // P
-        case PadButton::Up:
-            return 0xC8;
-        case PadButton::Down:
-            return 0xD0;
-        case PadButton::Left:
-            return 0xCB;
-        case PadButton::Right:
-            return 0xCD;
-    }
-    return 0;
-}
-
-void PadInput::Button(int pad, PadButton button, bool down, uint32_t now, NavQueue& queue, KeyLatch& latch) {
+void PadInput::Button(int pad, PadButton button, bool down, uint32_t now, const Bindings& bindings, NavQueue& queue,
+                      KeyLatch& latch, PadLatch& buttonLatch) {
     Pad& p = pads[pad];
     const bool was = (p.buttons & Bit(button)) != 0;
-    p.buttons = static_cast<uint8_t>(down ? p.buttons | Bit(button) : p.buttons & ~Bit(button));
-    const int key = KeyOfPadButton(button);
+    p.buttons = static_cast<uint16_t>(down ? p.buttons | Bit(button) : p.buttons & ~Bit(button));
     NavAction action;
     if (down && !was) {
-        latch.Down(static_cast<size_t>(key));
-        if (NavActionOfKey(key, false, &action) && !IsDirection(action)) queue.Push(action);
+        buttonLatch.Down(static_cast<size_t>(button));
+        for (int key = 0; key < 256; ++key)
+            if (bindings.PadCountsAsKey(button, key)) latch.Down(static_cast<size_t>(key));
+        if (bindings.SteeringOf(BoundInput::Pad(button), &action) && !IsDirection(action)) queue.Push(action);
     }
-    Steer(p, now, queue);
+    Steer(p, now, bindings, queue);
 }
 
-void PadInput::Stick(int pad, int x, int y, uint32_t now, NavQueue& queue) {
+void PadInput::Stick(int pad, int x, int y, uint32_t now, const Bindings& bindings, NavQueue& queue) {
     Pad& p = pads[pad];
     p.stickX = x;
     p.stickY = y;
@@ -94,27 +52,30 @@ void PadInput::Stick(int pad, int x, int y, uint32_t now, NavQueue& queue) {
                                               : (y < 0 ? NavAction::Up : NavAction::Down));
     }
     p.stickDirection = direction;
-    Steer(p, now, queue);
+    Steer(p, now, bindings, queue);
 }
 
-void PadInput::StickAxis(int pad, bool vertical, int value, uint32_t now, NavQueue& queue) {
+void PadInput::StickAxis(int pad, bool vertical, int value, uint32_t now, const Bindings& bindings, NavQueue& queue) {
     const Pad& p = pads[pad];
-    Stick(pad, vertical ? p.stickX : value, vertical ? value : p.stickY, now, queue);
+    Stick(pad, vertical ? p.stickX : value, vertical ? value : p.stickY, now, bindings, queue);
 }
 
 void PadInput::Remove(int pad) { pads.erase(pad); }
 
 // A new direction steers at once, then again after the delay and every
-// repeat period while it is held.
-void PadInput::Steer(Pad& p, uint32_t now, NavQueue& queue) {
+// repeat period while it is held. Of several buttons that point, the one
+// bound to the first direction (up, down, left, right) wins.
+void PadInput::Steer(Pad& p, uint32_t now, const Bindings& bindings, NavQueue& queue) {
     int direction = p.stickDirection;
-    for (PadButton button : kPadDirections) {
+    int best = -1;
+    for (int b = 0; b < kPadButtonCount; ++b) {
         NavAction action;
-        if ((p.buttons & Bit(button)) && NavActionOfKey(KeyOfPadButton(button), false, &action)) {
-            direction = static_cast<int>(action);
-            break;
-        }
+        if (!(p.buttons & (1 << b)) || !bindings.SteeringOf(BoundInput::Pad(static_cast<PadButton>(b)), &action) ||
+            !IsDirection(action))
+            continue;
+        if (best < 0 || static_cast<int>(action) < best) best = static_cast<int>(action);
     }
+    if (best >= 0) direction = best;
     if (direction == p.direction) return;
     p.direction = direction;
     if (direction < 0) return;
@@ -130,10 +91,16 @@ void PadInput::Tick(uint32_t now, NavQueue& queue) {
     }
 }
 
-bool PadInput::HoldsKey(int pcKey) const {
+bool PadInput::HoldsKey(const Bindings& bindings, int pcKey) const {
     for (const auto& [id, p] : pads)
-        for (int b = 0; b < kPadButtons; ++b)
-            if ((p.buttons & (1 << b)) && KeyOfPadButton(static_cast<PadButton>(b)) == pcKey) return true;
+        for (int b = 0; b < kPadButtonCount; ++b)
+            if ((p.buttons & (1 << b)) && bindings.PadCountsAsKey(static_cast<PadButton>(b), pcKey)) return true;
+    return false;
+}
+
+bool PadInput::HoldsButton(PadButton button) const {
+    for (const auto& [id, p] : pads)
+        if (p.buttons & Bit(button)) return true;
     return false;
 }
 

@@ -1,7 +1,7 @@
 // Inside the platform layer only: the keys and pad input that steer, the same
-// for both backends. One table says what each key does; a pad's buttons count
-// as keys of it, and its d-pad and left stick as the arrows, repeated here
-// while held (a pad has no repeat of its own).
+// for both backends. The player's bindings say what each key and button does;
+// a pad's buttons count as keys too, and its d-pad and left stick point,
+// repeated here while held (a pad has no repeat of its own).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,7 @@ namespace platform {
 
 // The action of a PC scan code; false for a key that does not steer. An
 // auto-repeat steers only for the directions.
-bool NavActionOfKey(int pcKey, bool repeat, NavAction* action);
-// The PC scan code a pad's button counts as.
-int KeyOfPadButton(PadButton button);
+bool NavActionOfKey(const Bindings& bindings, int pcKey, bool repeat, NavAction* action);
 
 class NavQueue {
 public:
@@ -45,26 +43,28 @@ constexpr uint32_t kPadRepeatMs = 100;
 // Every pad by a number of the backend's choosing (SDL's instance id).
 class PadInput {
 public:
-    // Presses reach the latch as a key's do; steering actions go to queue.
-    void Button(int pad, PadButton button, bool down, uint32_t now, NavQueue& queue, KeyLatch& latch);
+    // Presses reach the latches as a key's do; steering actions go to queue.
+    void Button(int pad, PadButton button, bool down, uint32_t now, const Bindings& bindings, NavQueue& queue,
+                KeyLatch& latch, PadLatch& buttonLatch);
     // The left stick's axes, -32768..32767 (y grows downwards).
-    void Stick(int pad, int x, int y, uint32_t now, NavQueue& queue);
-    void StickAxis(int pad, bool vertical, int value, uint32_t now, NavQueue& queue);
+    void Stick(int pad, int x, int y, uint32_t now, const Bindings& bindings, NavQueue& queue);
+    void StickAxis(int pad, bool vertical, int value, uint32_t now, const Bindings& bindings, NavQueue& queue);
     void Remove(int pad);  // unplugged: what it held is let go
     void Clear() { pads.clear(); }
     // The repeats due by now.
     void Tick(uint32_t now, NavQueue& queue);
-    bool HoldsKey(int pcKey) const;
+    bool HoldsKey(const Bindings& bindings, int pcKey) const;
+    bool HoldsButton(PadButton button) const;
 
 private:
     struct Pad {
-        uint8_t buttons = 0;  // bit per PadButton
+        uint16_t buttons = 0;  // bit per PadButton
         int stickX = 0, stickY = 0;
         int stickDirection = -1;  // a NavAction, or -1
         int direction = -1;       // held: the d-pad's, else the stick's
         uint32_t nextRepeat = 0;
     };
-    void Steer(Pad& pad, uint32_t now, NavQueue& queue);
+    void Steer(Pad& pad, uint32_t now, const Bindings& bindings, NavQueue& queue);
     std::map<int, Pad> pads;
 };
 

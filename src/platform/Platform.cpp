@@ -175,6 +175,22 @@ int Platform::IsKeyDown(int scanCode) {
     const int key = impl.IsKeyDown(scanCode);
     return impl.PadKeyDown(scanCode) || key == 1 ? 1 : 0;
 }
+unsigned Platform::ActionInputsDown(Action action) {
+    unsigned bits = 0;
+    const std::vector<BoundInput>& inputs = impl.GetBindings().Of(action);
+    for (size_t i = 0; i < inputs.size() && i < 32; ++i) {
+        const BoundInput& input = inputs[i];
+        const bool down =
+            input.pad ? impl.PadButtonDown(static_cast<PadButton>(input.code)) : IsKeyDown(input.code) == 1;
+        if (down) bits |= 1u << i;
+    }
+    return bits;
+}
+int Platform::IsActionDown(Action action) { return ActionInputsDown(action) != 0 ? 1 : 0; }
+void Platform::CaptureInput(int on) { impl.CaptureInput(on != 0); }
+int Platform::TakeCapturedInput(BoundInput* input) { return input && impl.TakeCaptured(input) ? 1 : 0; }
+void Platform::SetBindings(const Bindings& bindings) { impl.SetBindings(bindings); }
+const Bindings& Platform::GetBindings() const { return impl.GetBindings(); }
 int Platform::GetMousePosition(int* x, int* y) {
     int mx = 0, my = 0;
     int result = impl.VirtualPointer(&mx, &my) ? 0 : impl.GetMousePosition(&mx, &my);

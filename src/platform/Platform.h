@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Bindings.h"
 #include "platform/Files.h"
 #include "platform/Language.h"
 #include "platform/OsServices.h"
@@ -55,7 +56,7 @@ struct SystemServices {
 // settings and hands them in before PlatformInit. The window backend applies
 // them and changes them on keys the game never sees: F11 or Alt+Enter switch
 // between fullscreen and a window (IsWindowMode follows), M mutes and
-// unmutes. The handler is called after each such key; a window the player
+// unmutes (or the keys and pad buttons the player bound to these, Bindings.h). The handler is called after each such key; a window the player
 // resized is only read back with GetPlayerOptions.
 struct PlayerOptions {
     int windowWidth = 0;  // 0: the largest whole-number scale of 640 x 480 that fits
@@ -66,17 +67,6 @@ struct PlayerOptions {
     int muted = 0;
     bool operator==(const PlayerOptions&) const = default;
 };
-
-// The keys that steer (arrows and W A S D move, Z or J turn counter-clockwise,
-// X or K clockwise, Enter or Space confirm) and a pad's buttons, d-pad and
-// stick are queued as actions; core turns them into a pointer over a button
-// or group and a click before the input is sampled, so the game sees a mouse.
-// Held arrows repeat (the keyboard's own repeat; the pad's d-pad and stick
-// repeat here). Keys held with Alt, Ctrl or a system key do not steer.
-enum class NavAction { Up, Down, Left, Right, TurnLeft, TurnRight, Confirm };
-// A pad's buttons count as keys: A as Z, B as X, Start as P, Back as R, the
-// d-pad as the arrows (IsKeyDown sees them held).
-enum class PadButton { A, B, Back, Start, Up, Down, Left, Right };
 
 constexpr unsigned int MakeColor(int r, int g, int b) {
     return (static_cast<unsigned int>(r & 0xff) << 16) | (static_cast<unsigned int>(g & 0xff) << 8) |
@@ -134,9 +124,19 @@ protected:
 
 class Input {
 public:
-    virtual int IsKeyDown(int scanCode) = 0;           // 1 while held, or latched for this frame
-    virtual int GetMousePosition(int* x, int* y) = 0;  // 640 x 480 coordinates
-    virtual int GetMouseButtons() = 0;                 // bit 1 left, bit 2 right: held, or latched for this frame
+    virtual int IsKeyDown(int scanCode) = 0;  // 1 while held, or latched for this frame
+    // 1 while one of the action's keys or pad buttons is held (or latched),
+    // by the player's bindings.
+    virtual int IsActionDown(Action action) = 0;
+    // Which of the action's inputs (Bindings::Of, bit by place) are held: a
+    // second key going down while the first is held is a press of its own.
+    virtual unsigned ActionInputsDown(Action action) = 0;
+    // While on, keys and pad buttons neither steer nor switch the window or the
+    // sound (F11 aside): the next one pressed waits in TakeCapturedInput.
+    virtual void CaptureInput(int on) = 0;
+    virtual int TakeCapturedInput(BoundInput* input) = 0;  // 1 and the oldest press, or 0
+    virtual int GetMousePosition(int* x, int* y) = 0;      // 640 x 480 coordinates
+    virtual int GetMouseButtons() = 0;                     // bit 1 left, bit 2 right: held, or latched for this frame
     // The steering actions since the last call, oldest first (a few dozen at most are kept).
     virtual std::vector<NavAction> TakeNavActions() = 0;
     // A pointer placed by steering: GetMousePosition reports it until the real
@@ -266,6 +266,14 @@ public:
 
     // --- Input -----------------------------------------------------------------
     int IsKeyDown(int scanCode) override;
+    int IsActionDown(Action action) override;
+    unsigned ActionInputsDown(Action action) override;
+    void CaptureInput(int on) override;
+    int TakeCapturedInput(BoundInput* input) override;
+    // The player's bindings, handed in by the app (from its settings) and
+    // changed by the bindings page; the backend steers by them at once.
+    void SetBindings(const Bindings& bindings);
+    const Bindings& GetBindings() const;
     int GetMousePosition(int* x, int* y) override;
     int GetMouseButtons() override;
     std::vector<NavAction> TakeNavActions() override;

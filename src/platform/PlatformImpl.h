@@ -156,6 +156,7 @@ public:
         keyLatch.EndSample();
         buttonLatch.EndSample();
         padKeyLatch.EndSample();
+        padButtonLatch.EndSample();
         tappedButtons = 0;
     }
 
@@ -178,7 +179,31 @@ public:
     int TappedButtons() const { return tappedButtons; }
     // IsKeyDown's share of the pads: their buttons count as keys (PC codes).
     bool PadKeyDown(int pcKey) {
-        return pcKey >= 0 && padKeyLatch.Read(static_cast<size_t>(pcKey), pads.HoldsKey(pcKey));
+        return pcKey >= 0 && padKeyLatch.Read(static_cast<size_t>(pcKey), pads.HoldsKey(bindings, pcKey));
+    }
+    bool PadButtonDown(PadButton button) {
+        return padButtonLatch.Read(static_cast<size_t>(button), pads.HoldsButton(button));
+    }
+
+    // The player's bindings (Bindings.h), and the capture of the next press
+    // for a new one.
+    void SetBindings(const Bindings& given) { bindings = given; }
+    const Bindings& GetBindings() const { return bindings; }
+    void CaptureInput(bool on) {
+        capturing = on;
+        captured.clear();
+    }
+    // While capturing, a press is kept here and does nothing else.
+    bool Captured(BoundInput input) {
+        if (!capturing) return false;
+        if (captured.size() < 8) captured.push_back(input);
+        return true;
+    }
+    bool TakeCaptured(BoundInput* input) {
+        if (captured.empty()) return false;
+        *input = captured.front();
+        captured.erase(captured.begin());
+        return true;
     }
 
 protected:
@@ -202,6 +227,10 @@ protected:
     NavQueue navQueue;
     PadInput pads;
     KeyLatch padKeyLatch;  // by PC scan code
+    PadLatch padButtonLatch;
+    Bindings bindings;
+    bool capturing = false;
+    std::vector<BoundInput> captured;
     bool virtualPointer = false;
     int virtualX = 0, virtualY = 0;
     int tappedButtons = 0;

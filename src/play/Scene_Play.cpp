@@ -101,7 +101,7 @@ int PlayScene::Initialize() {
 int PlayScene::Update() {
     rules.TakeStall(run->input->stallMs, run->input->FrameNumber());
 
-    int rDown = run->platform->IsKeyDown(kKeyR) == 1 ? 1 : 0;
+    int rDown = run->platform->IsActionDown(Action::Back) == 1 ? 1 : 0;
     if (memory.rKeyWasDown && !rDown && run->platform->IsWindowActive() != 0) {
         run->input->StopRecording();
         run->platform->GameFiles().RemoveGameFile(kTempRecording);
@@ -109,7 +109,7 @@ int PlayScene::Update() {
     }
     memory.rKeyWasDown = rDown;
 
-    int pDown = run->platform->IsKeyDown(kKeyP) == 1 ? 1 : 0;
+    int pDown = run->platform->IsActionDown(Action::Pause) == 1 ? 1 : 0;
     int toggle = memory.pKeyWasDown && !pDown;
     memory.pKeyWasDown = pDown;
 

@@ -101,7 +101,7 @@ void HowToPlayPage::MakeLines() {
 int HowToPlayPage::Update() {
     if (language != run->platform->GameLanguage().Code()) MakeLines();
     ++frames;
-    const int rKey = run->platform->IsKeyDown(kKeyR) == 1 && run->platform->IsWindowActive() == 1;
+    const int rKey = run->platform->IsActionDown(Action::Back) == 1 && run->platform->IsWindowActive() == 1;
     const bool rPressed = rKey && !rKeyHeld;
     rKeyHeld = rKey;
     if (frames <= kClosedAfter) return 1;

@@ -42,7 +42,7 @@ void StoryScene::GoToTitle() {
 }
 
 int StoryScene::Update() {
-    const int rDown = run->platform->IsKeyDown(kKeyR);
+    const int rDown = run->platform->IsActionDown(Action::Back);
     if (memory.skipKeyWasDown && rDown == 0) GoToTitle();  // skip on release, not on press
     memory.skipKeyWasDown = rDown;
 

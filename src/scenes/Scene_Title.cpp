@@ -22,6 +22,7 @@
 #include "platform/Keys.h"
 #include "platform/Language.h"
 #include "platform/Platform.h"
+#include "scenes/BindingsPage.h"
 #include "scenes/HowToPlay.h"
 #include "scenes/StatisticsPage.h"
 
@@ -271,6 +272,7 @@ void TitleScene::Render(Canvas& canvas) const {
     if (statisticsButton && rankingState == kRankingShown) statisticsButton->Render(canvas);
     if (howToPlay) howToPlay->Render(canvas);
     if (statisticsPage) statisticsPage->Render(canvas);
+    if (bindings) bindings->Render(canvas);
     if (notice) notice->Render(canvas);
 }
 
@@ -278,6 +280,7 @@ void TitleScene::Render(Canvas& canvas) const {
 // selector where it lands; start first. While the ranking shows, a click
 // anywhere closes it.
 void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
+    if (bindings) return bindings->SteeringTargets(out);
     if (statisticsPage) {
         statisticsPage->SteeringTargets(out);
         return;
@@ -299,27 +302,46 @@ void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
 
 int TitleScene::Update() {
     Platform& platform = *run->platform;
+    // The bindings page takes every key while it is open; the title's wait
+    // for theirs to be let go after it closes.
+    const int bindingsKey = platform.IsKeyDown(kKeyF2) == 1 && platform.IsWindowActive() == 1;
+    escapeClosedPage = escapeClosedPage && platform.IsKeyDown(kKeyEscape) == 1;
+    if (bindings) {
+        ForEachSprite([](Sprite& sprite) { sprite.Update(); });
+        if (!bindings->Update()) {
+            bindings.reset();
+            escapeClosedPage = platform.IsKeyDown(kKeyEscape) == 1;
+            languageKeyHeld = keepKeyHeld = dailyKeyHeld = 1;
+            helpKeysHeld = ~0u;
+        }
+        bindingsKeyHeld = bindingsKey;
+        return 1;
+    }
+    if (bindingsKey && !bindingsKeyHeld && !howToPlay && rankingState == kRankingHidden) {
+        bindingsKeyHeld = 1;
+        bindings = std::make_unique<BindingsPage>(*run);
+        return 1;
+    }
+    bindingsKeyHeld = bindingsKey;
     // L: the next language, pictures and all, remembered by the app.
-    const int languageKey = platform.IsKeyDown(kKeyL) == 1 && platform.IsWindowActive() == 1;
+    const int languageKey = platform.IsActionDown(Action::Language) == 1 && platform.IsWindowActive() == 1;
     if (languageKey && !languageKeyHeld) platform.SwitchLanguage();
     languageKeyHeld = languageKey;
     // H or F1 opens the page, and closes it again. Each key on its own: an H
     // pressed while F1 is still held is a press too.
     const int active = platform.IsWindowActive() == 1;
-    const int hKey = active && platform.IsKeyDown(kKeyH) == 1;
-    const int f1Key = active && platform.IsKeyDown(kKeyF1) == 1;
-    const bool helpPressed = (hKey && !helpKeyHeld) || (f1Key && !f1KeyHeld);
-    helpKeyHeld = hKey;
-    f1KeyHeld = f1Key;
+    const unsigned helpKeys = active ? platform.ActionInputsDown(Action::HowToPlay) : 0;
+    const bool helpPressed = (helpKeys & ~helpKeysHeld) != 0;
+    helpKeysHeld = helpKeys;
     // S, where the statistics are kept: the statistics page, and closes it again.
-    const int sKey = active && statisticsButton && platform.IsKeyDown(kKeyS) == 1;
+    const int sKey = active && statisticsButton && platform.IsActionDown(Action::Statistics) == 1;
     const bool statisticsPressed = sKey && !statisticsKeyHeld;
     statisticsKeyHeld = sKey;
 
     // T, or --daily once: today's daily game, the same field for every player
     // (UTC); not under the how-to-play page, which takes the keys while open.
     // With a board, its seed of the day once it has answered.
-    const int dailyKey = platform.IsKeyDown(kKeyT) == 1 && platform.IsWindowActive() == 1;
+    const int dailyKey = platform.IsActionDown(Action::Daily) == 1 && platform.IsWindowActive() == 1;
     TitleMemory& titleMemory = run->Memory<TitleMemory>();
     if (!howToPlay && !statisticsPage && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
     dailyKeyHeld = dailyKey;
@@ -381,7 +403,7 @@ int TitleScene::Update() {
     }
     if (rankingState == kRankingShown && platform.GetMouseButtons() == 1 && !clickHeldFromPage) CloseRanking();
     // E on the ranking: the last game's kept replay for the player to take along.
-    const int keepKey = platform.IsKeyDown(kKeyE) == 1 && platform.IsWindowActive() == 1;
+    const int keepKey = platform.IsActionDown(Action::Keep) == 1 && platform.IsWindowActive() == 1;
     if (keepKey && !keepKeyHeld && rankingState == kRankingShown && !run->input->SavedReplayPath().empty())
         platform.OfferFileDownload(run->input->SavedReplayPath().c_str());
     keepKeyHeld = keepKey;
@@ -412,7 +434,9 @@ void TitleScene::UpdateDailyMark() {
     }
 }
 
-bool TitleScene::HandlesEscape() const { return statisticsPage || escapeHeldFromPage; }
+bool TitleScene::HandlesEscape() const {
+    return statisticsPage || escapeHeldFromPage || bindings != nullptr || escapeClosedPage;
+}
 
 void TitleScene::OpenStatistics() {
     statisticsPage = std::make_unique<StatisticsPage>(*run, static_cast<int32_t>(TodaysUtcDay()));

@@ -16,6 +16,7 @@ class MusicSelector;
 class RankingEntry;
 class HowToPlayPage;
 class StatisticsPage;
+class BindingsPage;
 class TitleNotice;
 
 constexpr int kTitleBlockIcons = 11;
@@ -57,8 +58,7 @@ public:
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
     int keepKeyHeld = 1;      // likewise for the ranking's replay key
     int dailyKeyHeld = 1;
-    int helpKeyHeld = 1;  // H, the same way
-    int f1KeyHeld = 1;
+    unsigned helpKeysHeld = ~0u;  // H and F1, the same way, each on its own
     // The "how to play" page while it is open over the title; the menu waits.
     std::unique_ptr<HowToPlayPage> howToPlay;
     // The player's statistics page while it is open (S, or the ranking's
@@ -66,6 +66,10 @@ public:
     std::unique_ptr<StatisticsPage> statisticsPage;
     std::unique_ptr<ImageButton> statisticsButton;  // on the ranking; only where the statistics are kept
     int statisticsKeyHeld = 1;
+    // The keys and pad buttons page while it is open (F2, until the settings page opens it).
+    std::unique_ptr<BindingsPage> bindings;
+    int bindingsKeyHeld = 1;
+    bool escapeClosedPage = false;
     // Made when the first notice comes, so a title without one loads nothing more.
     std::unique_ptr<TitleNotice> notice;
 

@@ -1,11 +1,13 @@
-// Arbitrary bytes as a hand-edited "zelm.ini": the gauge colours and the
-// replay rule are read from it. Never a crash; names compare without case;
+// Arbitrary bytes as a hand-edited "zelm.ini": the gauge colours, the
+// replay rule and the key bindings are read from it. Never a crash; the
+// bindings keep their rules whatever the lines say; names compare without case;
 // a read gives the same value every time; a value written back reads back
 // and leaves the keys beside it as they were.
 #include <climits>
 
 #include "FuzzSupport.h"
 #include "core/RunState.h"
+#include "core/Settings.h"
 #include "play/PlaySettings.h"
 
 namespace {
@@ -16,6 +18,25 @@ void SetUpOnce() {
     if (!scratch.empty()) return;
     fuzz::StartHeadlessOnce();
     scratch = fuzz::MakeScratch("settings");
+}
+
+// No input on two actions of the same screens; F11 on fullscreen alone,
+// Escape on nothing; the settings with a key.
+bool KeepsTheRules(const Bindings& keys) {
+    bool settingsKey = false;
+    for (const BoundInput& input : keys.Of(Action::Settings)) settingsKey = settingsKey || !input.pad;
+    if (!settingsKey || !keys.Holds(Action::Fullscreen, BoundInput::Key(kKeyF11))) return false;
+    for (int a = 0; a < kActionCount; ++a) {
+        const Action action = static_cast<Action>(a);
+        if (keys.Holds(action, BoundInput::Key(0x01))) return false;
+        if (action != Action::Fullscreen && keys.Holds(action, BoundInput::Key(kKeyF11))) return false;
+        for (int b = a + 1; b < kActionCount; ++b) {
+            if (!ContextsCollide(ContextOf(action), ContextOf(static_cast<Action>(b)))) continue;
+            for (const BoundInput& input : keys.Of(action))
+                if (keys.Holds(static_cast<Action>(b), input)) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -42,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (ShouldSaveReplay(CurrentPlatform().GameFiles(), ranked, score) != expected) std::abort();
         }
     }
+    std::vector<std::string> problems;
+    const Bindings keys = ReadKeyBindings(CurrentPlatform().GameFiles(), &problems);
+    if (!KeepsTheRules(keys) || !(ReadKeyBindings(CurrentPlatform().GameFiles(), nullptr) == keys)) std::abort();
     // Written back: the key reads as set, the keys beside it as before.
     std::string bytesIn(reinterpret_cast<const char*>(data), size);
     if (bytesIn.find('\0') == std::string::npos) {

@@ -496,6 +496,42 @@ TEST_F(SdlBackendTest, KeysSteerButAltEnterDoesNotAndTheMouseTakesThePointerBack
     EXPECT_EQ(HasVirtualPointer(), 0);
 }
 
+// The backend applies the player's bindings itself: a rebound mute key mutes
+// and M is a plain key again, a rebound turn steers where X no longer does;
+// while a press is captured for a new binding, keys neither steer nor mute.
+TEST_F(SdlBackendTest, TheWindowsKeysAndSteeringFollowTheBindingsAndACaptureTakesThemAll) {
+    Bindings bindings;
+    ASSERT_TRUE(bindings.Bind(Action::Mute, BoundInput::Key(0x31)).Done());           // N
+    ASSERT_TRUE(bindings.Bind(Action::TurnClockwise, BoundInput::Key(0x10)).Done());  // Q
+    SetBindings(bindings);
+    const int muted = GetPlayerOptions().muted;
+    PushKey(SDL_SCANCODE_M, 0, 0);
+    PushKey(SDL_SCANCODE_X, 0, 0);
+    PushKey(SDL_SCANCODE_Q, 0, 0);
+    ASSERT_EQ(ProcessMessage(), 0);
+    EXPECT_EQ(GetPlayerOptions().muted, muted) << "M mutes no more";
+    PresentFrame();  // the press shows in the next sample
+    EXPECT_EQ(IsKeyDown(0x32), 1) << "M reaches the game as a key";
+    EXPECT_EQ(TakeNavActions(), std::vector<NavAction>{NavAction::TurnRight}) << "Q turns, X does not";
+    PushKey(SDL_SCANCODE_N, 0, 0);
+    ASSERT_EQ(ProcessMessage(), 0);
+    EXPECT_NE(GetPlayerOptions().muted, muted) << "N mutes";
+
+    CaptureInput(1);
+    PushKey(SDL_SCANCODE_N, 0, 0);
+    PushKey(SDL_SCANCODE_Q, 0, 0);
+    ASSERT_EQ(ProcessMessage(), 0);
+    EXPECT_NE(GetPlayerOptions().muted, muted) << "a captured N mutes nothing";
+    EXPECT_TRUE(TakeNavActions().empty());
+    BoundInput input;
+    ASSERT_EQ(TakeCapturedInput(&input), 1);
+    EXPECT_EQ(input, BoundInput::Key(0x31));
+    ASSERT_EQ(TakeCapturedInput(&input), 1);
+    EXPECT_EQ(input, BoundInput::Key(0x10));
+    CaptureInput(0);
+    SetBindings(Bindings());
+}
+
 // A virtual pad that SDL takes for a game controller; its device index.
 int AttachTestPad() {
     SDL_VirtualJoystickDesc desc{};

@@ -53,12 +53,36 @@ public:
         held.clear();
     }
 
-private:
+protected:
     void Down(int key) {
         headless::SetKey(key, true);
         held.insert(key);
     }
+
+private:
     std::set<int> held;
+};
+
+// The player's own keys for every steering action and the pause: none of today's.
+class ReboundKeyboard : public Device {
+public:
+    static constexpr int kKeys[7] = {0x16, 0x31, 0x30, 0x22, 0x10, 0x2E, 0x2F};  // U N B G, Q C, V
+    static constexpr int kPause = 0x21;                                          // F
+    static Bindings Bound() {
+        Bindings bindings;
+        for (int a = 0; a < 7; ++a)
+            EXPECT_TRUE(bindings.Bind(static_cast<Action>(a), BoundInput::Key(kKeys[a])).Done());
+        EXPECT_TRUE(bindings.Bind(Action::Pause, BoundInput::Key(kPause)).Done());
+        return bindings;
+    }
+    void Press(NavAction action, int) override { keyboard.Down(kKeys[static_cast<int>(action)]); }
+    void Pause() override { keyboard.Down(kPause); }
+    void LetGo() override { keyboard.LetGo(); }
+
+private:
+    struct : Keyboard {
+        using Keyboard::Down;
+    } keyboard;
 };
 
 class Pad : public Device {
@@ -233,6 +257,14 @@ protected:
 
 TEST_F(KeyboardPadPlayTest, AWholeGameWithTheKeyboardOnlyKeepsAReplayThatVerifies) {
     Keyboard keyboard;
+    ExpectAWholeGame(Play(keyboard));
+}
+
+// Replays hold the pointer and the presses, never keys: a game steered with other keys
+// verifies as any other.
+TEST_F(KeyboardPadPlayTest, AWholeGameWithReboundKeysKeepsAReplayThatVerifies) {
+    SetBindings(ReboundKeyboard::Bound());
+    ReboundKeyboard keyboard;
     ExpectAWholeGame(Play(keyboard));
 }
 

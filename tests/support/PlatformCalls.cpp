@@ -149,6 +149,11 @@ int IsKeyDown(int scanCode) { return P().IsKeyDown(scanCode); }
 int GetMousePosition(int* x, int* y) { return P().GetMousePosition(x, y); }
 int GetMouseButtons() { return P().GetMouseButtons(); }
 std::vector<NavAction> TakeNavActions() { return P().TakeNavActions(); }
+void SetBindings(const Bindings& bindings) { P().SetBindings(bindings); }
+int IsActionDown(Action action) { return P().IsActionDown(action); }
+unsigned ActionInputsDown(Action action) { return P().ActionInputsDown(action); }
+void CaptureInput(int on) { P().CaptureInput(on); }
+int TakeCapturedInput(BoundInput* input) { return P().TakeCapturedInput(input); }
 void SetVirtualPointer(int x, int y) { P().SetVirtualPointer(x, y); }
 void DropVirtualPointer() { P().DropVirtualPointer(); }
 int HasVirtualPointer() { return P().HasVirtualPointer(); }

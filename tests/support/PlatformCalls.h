@@ -131,11 +131,17 @@ int ClockSeed();
 // Held arrows repeat (the keyboard's own repeat; the pad's d-pad and stick
 // repeat here). Keys held with Alt, Ctrl or a system key do not steer.
 
-// A pad's buttons count as keys: A as Z, B as X, Start as P, Back as R, the
-// d-pad as the arrows (IsKeyDown sees them held).
+// A pad's buttons count as the first key of their action (by default A as Z, B as X, Start as P, Back as R, the
+// d-pad as the arrows): IsKeyDown sees them held.
 
 // The actions since the last call, oldest first (a few dozen at most are kept).
 std::vector<NavAction> TakeNavActions();
+// The player's bindings (Bindings.h) and the input read through them.
+void SetBindings(const Bindings& bindings);
+int IsActionDown(Action action);
+unsigned ActionInputsDown(Action action);
+void CaptureInput(int on);
+int TakeCapturedInput(BoundInput* input);
 // A pointer placed by steering: GetMousePosition reports it until the real
 // mouse moves or clicks, which drops it (HasVirtualPointer is 0 again).
 void SetVirtualPointer(int x, int y);

@@ -151,6 +151,9 @@ private:
     std::atomic<std::thread::id> audioThread{};
 };
 
+// The PC scan code of an SDL scancode; 0 for a key the game has no code for.
+int ToPcKey(SDL_Scancode sdl);
+
 class SdlBackend : public PlatformImpl {
 public:
     ~SdlBackend() override;
@@ -232,6 +235,7 @@ private:
     bool SmoothPicture() const;
     void ApplyScaling();
     bool HandleOptionKey(const SDL_KeyboardEvent& key);
+    bool HandleOption(Action action);
     void ToggleFullscreen();
     void NoteWindowSize();
     void ShowCursor();

@@ -59,14 +59,25 @@ void SdlBackend::ApplyScaling() {
     if (screen) SDL_SetTextureScaleMode(screen.get(), SmoothPicture() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
+// F11 and Alt+Enter switch whatever the bindings say; the rest as bound.
 bool SdlBackend::HandleOptionKey(const SDL_KeyboardEvent& key) {
     if (key.repeat) return false;
     const Uint16 mod = key.keysym.mod;
     const bool alt = (mod & KMOD_ALT) != 0;
     const bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
-    if (key.keysym.scancode == SDL_SCANCODE_F11 || (alt && enter)) {
+    const BoundInput input = BoundInput::Key(ToPcKey(key.keysym.scancode));
+    const bool plain = !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI));
+    if (key.keysym.scancode == SDL_SCANCODE_F11 || (alt && enter) ||
+        (plain && bindings.Holds(Action::Fullscreen, input)))
+        return HandleOption(Action::Fullscreen);
+    if (plain && bindings.Holds(Action::Mute, input)) return HandleOption(Action::Mute);
+    return false;
+}
+
+bool SdlBackend::HandleOption(Action action) {
+    if (action == Action::Fullscreen) {
         ToggleFullscreen();
-    } else if (key.keysym.sym == SDLK_m && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+    } else if (action == Action::Mute) {
         options.muted = options.muted ? 0 : 1;
         ApplyVolumes();
     } else {

@@ -36,6 +36,18 @@ bool ToPadButton(Uint8 sdl, PadButton* button) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
             *button = PadButton::Right;
             return true;
+        case SDL_CONTROLLER_BUTTON_X:
+            *button = PadButton::X;
+            return true;
+        case SDL_CONTROLLER_BUTTON_Y:
+            *button = PadButton::Y;
+            return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            *button = PadButton::LeftShoulder;
+            return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            *button = PadButton::RightShoulder;
+            return true;
         default:
             return false;
     }
@@ -81,15 +93,22 @@ void SdlBackend::HandlePadEvent(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             // Any pad button also dismisses a screen that waits for a key.
-            if (e.type == SDL_CONTROLLERBUTTONDOWN) keyPresses++;
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (down) keyPresses++;
             PadButton button;
-            if (ToPadButton(e.cbutton.button, &button))
-                pads.Button(e.cbutton.which, button, e.type == SDL_CONTROLLERBUTTONDOWN, now, navQueue, padKeyLatch);
+            if (!ToPadButton(e.cbutton.button, &button)) break;
+            if (down && !pads.HoldsButton(button) && Captured(BoundInput::Pad(button))) break;
+            // A button bound to the window's own actions works there only.
+            const BoundInput input = BoundInput::Pad(button);
+            if (down && bindings.Holds(Action::Fullscreen, input) && HandleOption(Action::Fullscreen)) break;
+            if (down && bindings.Holds(Action::Mute, input) && HandleOption(Action::Mute)) break;
+            pads.Button(e.cbutton.which, button, down, now, bindings, navQueue, padKeyLatch, padButtonLatch);
             break;
         }
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-                pads.StickAxis(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value, now, navQueue);
+                pads.StickAxis(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY, e.caxis.value, now, bindings,
+                               navQueue);
             break;
         default:
             break;

@@ -63,12 +63,6 @@ SDL_Scancode ToSdlScancode(int pc) {
     return SDL_SCANCODE_UNKNOWN;
 }
 
-int ToPcKey(SDL_Scancode sdl) {
-    for (const auto& entry : kKeyTable)
-        if (entry.sdl == sdl) return entry.pc;
-    return 0;
-}
-
 // SDL's button number to the bit of GetMouseButtons (0 left, 1 right, 2 middle).
 int ButtonBit(int sdlButton) {
     switch (sdlButton) {
@@ -293,6 +287,12 @@ SDL_Rect SdlBackend::ViewportRect() {
     return rect;
 }
 
+int ToPcKey(SDL_Scancode sdl) {
+    for (const auto& entry : kKeyTable)
+        if (entry.sdl == sdl) return entry.pc;
+    return 0;
+}
+
 void SdlBackend::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -309,7 +309,13 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             SDL_free(e.drop.file);
             break;
         case SDL_KEYDOWN: {
-            // F11, Alt+Enter and M belong to the window: the game never sees them.
+            // A key pressed for a new binding does nothing else; F11 keeps its job.
+            if (!e.key.repeat && e.key.keysym.scancode != SDL_SCANCODE_F11 &&
+                Captured(BoundInput::Key(ToPcKey(e.key.keysym.scancode)))) {
+                keyPresses++;
+                break;
+            }
+            // F11, Alt+Enter and the mute key belong to the window: the game never sees them.
             const bool option = HandleOptionKey(e.key);
             if (!e.key.repeat) {
                 if (!option) keyLatch.Down(e.key.keysym.scancode);
@@ -317,7 +323,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
             }
             NavAction action;
             const bool modified = (e.key.keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)) != 0;
-            if (!option && !modified && NavActionOfKey(ToPcKey(e.key.keysym.scancode), e.key.repeat != 0, &action))
+            if (!option && !modified &&
+                NavActionOfKey(bindings, ToPcKey(e.key.keysym.scancode), e.key.repeat != 0, &action))
                 navQueue.Push(action);
             break;
         }
