@@ -3,6 +3,7 @@ import re
 
 import guide
 import icons
+import options
 import svgkit
 from svgkit import _
 import ui
@@ -51,6 +52,7 @@ def all_pictures():
     p["icon"] = icons.app_icon()  # the window's icon
     p["howto"] = guide.howto_page()
     p["mute"] = guide.muted_mark()
+    p.update(options.pictures())
     p.update(people.pictures())
     p.update(scenes.pictures())
     return {name: local_ids(text) for name, text in p.items()}

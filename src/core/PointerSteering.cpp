@@ -98,11 +98,11 @@ void PointerSteering::Steer(Scene& scene, long long sceneNumber) {
         return;
     }
     size_t used = 0;
-    while (used < pending.size() && !tapped) Apply(input, pending[used++]);
+    while (used < pending.size() && !tapped) Apply(scene, input, pending[used++]);
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(used));
 }
 
-void PointerSteering::Apply(Input& input, NavAction action) {
+void PointerSteering::Apply(Scene& scene, Input& input, NavAction action) {
     switch (action) {
         case NavAction::TurnLeft:
         case NavAction::Confirm:
@@ -118,6 +118,14 @@ void PointerSteering::Apply(Input& input, NavAction action) {
     }
     int x = 0, y = 0;
     input.GetMousePosition(&x, &y);
+    if (action == NavAction::Left || action == NavAction::Right) {
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i].aside && targets[i].CentreX() == x && targets[i].CentreY() == y) {
+                scene.SteerAside(static_cast<int>(i), action == NavAction::Left ? -1 : 1);
+                return;
+            }
+        }
+    }
     const int next = TargetToward(targets, x, y, action);
     if (next >= 0) PlaceOn(input, targets[static_cast<size_t>(next)]);
 }

@@ -43,6 +43,10 @@ public:
     // first is where its highlight starts. None: a press clicks where the
     // pointer is.
     virtual void SteeringTargets(std::vector<SteeringTarget>& out);
+    // Left (step -1) or Right (+1) on the target of this index in the last
+    // SteeringTargets that takes them (SteeringTarget::aside). Called as the
+    // input is sampled: keep the step for the next Update.
+    virtual void SteerAside(int /*target*/, int /*step*/) {}
     // The program ends instead of this frame (the window closed, a signal,
     // Escape): what the scene must keep, it keeps here. Returns 0.
     virtual int EndProgram() { return 0; }

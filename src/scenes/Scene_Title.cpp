@@ -15,6 +15,7 @@
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
+#include "core/Settings.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Notice.h"
@@ -23,6 +24,7 @@
 #include "platform/Language.h"
 #include "platform/Platform.h"
 #include "scenes/HowToPlay.h"
+#include "scenes/SettingsPage.h"
 
 namespace {
 
@@ -44,6 +46,10 @@ constexpr int kDailyLineX = 50;
 constexpr int kDailyLineY = 388;
 constexpr int kDailyLineWidth = 250;  // up to the heroine's arm
 constexpr int kDailyLineStep = 18;    // the mark's own line, when the line has no room for it
+
+// The settings button: above the exit, left of the daily line.
+constexpr int kSettingsButtonX = 8;
+constexpr int kSettingsButtonY = 382;
 
 // A refused replay, in words the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
@@ -247,6 +253,7 @@ void TitleScene::ForEachSprite(const std::function<void(Sprite&)>& f) const {
              heroineA.get(), musicSelector.get(), scoreHeader.get(), chainHeader.get(), levelHeader.get()})
         f(*sprite);
     for (const auto& entry : rankingEntries) f(*entry);
+    if (settingsButton) f(*settingsButton);
 }
 
 void TitleScene::Render(Canvas& canvas) const {
@@ -259,6 +266,7 @@ void TitleScene::Render(Canvas& canvas) const {
                              MakeColor(58, 30, 8));
     if (rankingState == kRankingHidden && !dailyMark.empty())
         canvas.DrawPlainText(dailyMarkX, dailyMarkY, dailyMark.c_str(), MakeColor(255, 226, 140), MakeColor(58, 30, 8));
+    if (settingsPage) settingsPage->Render(canvas);
     if (howToPlay) howToPlay->Render(canvas);
     if (notice) notice->Render(canvas);
 }
@@ -268,11 +276,24 @@ void TitleScene::Render(Canvas& canvas) const {
 // anywhere closes it.
 void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
     if (rankingState != kRankingHidden || howToPlay) return;
+    if (settingsPage) {
+        settingsPage->SteeringTargets(out);
+        return;
+    }
     for (ImageButton* button : {startButton.get(), rankingButton.get(), storyButton.get(), exitButton.get()})
         out.push_back({(int)button->homeX, (int)button->homeY, button->GetWidth(), button->GetHeight()});
     out.push_back({(int)musicSelector->targetX, (int)musicSelector->targetY, musicSelector->GetWidth(),
                    musicSelector->GetHeight()});
+    if (settingsButton)
+        out.push_back({(int)settingsButton->homeX, (int)settingsButton->homeY, settingsButton->GetWidth(),
+                       settingsButton->GetHeight()});
 }
+
+void TitleScene::SteerAside(int target, int step) {
+    if (settingsPage && !howToPlay) settingsPage->SteerAside(target, step);
+}
+
+bool TitleScene::HandlesEscape() const { return settingsPage != nullptr || escapeClosedPage; }
 
 int TitleScene::Update() {
     Platform& platform = *run->platform;
@@ -288,15 +309,29 @@ int TitleScene::Update() {
     const bool helpPressed = (hKey && !helpKeyHeld) || (f1Key && !f1KeyHeld);
     helpKeyHeld = hKey;
     f1KeyHeld = f1Key;
+    // O opens the settings page and closes it again; Escape closes it (and
+    // the how-to-play page over it) instead of ending the program.
+    const bool settingsKept = run->Memory<SettingsKeeper>().Kept();
+    const int oKey = active && platform.IsKeyDown(kKeyO) == 1;
+    const bool settingsPressed = settingsKept && oKey && !settingsKeyHeld;
+    settingsKeyHeld = oKey;
+    const int escapeKey = active && platform.IsKeyDown(kKeyEscape) == 1;
+    const bool escapePressed = escapeKey && !escapeKeyHeld;
+    escapeKeyHeld = escapeKey;
+    if (!escapeKey) escapeClosedPage = false;
+    if (settingsKept && !settingsButton) {
+        settingsButton = std::make_unique<ImageButton>(*run);
+        settingsButton->Setup(kSettingsButtonX, kSettingsButtonY, "menu_settings.dat", "menu_settings_on.dat", 1.0);
+    }
 
     // T, or --daily once: today's daily game, the same field for every player
     // (UTC); not under the how-to-play page, which takes the keys while open.
     // With a board, its seed of the day once it has answered.
     const int dailyKey = platform.IsKeyDown(kKeyT) == 1 && platform.IsWindowActive() == 1;
     TitleMemory& titleMemory = run->Memory<TitleMemory>();
-    if (!howToPlay && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
+    if (!howToPlay && !settingsPage && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
     dailyKeyHeld = dailyKey;
-    if (!howToPlay && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
+    if (!howToPlay && !settingsPage && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
         titleMemory.startDaily = false;
         run->Memory<StatisticsMemory>().dailyDay = static_cast<int32_t>(TodaysUtcDay());
         StartSeededGame(*run, *this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
@@ -322,7 +357,24 @@ int TitleScene::Update() {
 
     if (howToPlay) {
         // The menu waits under the page: a click there closes the page only.
-        if (helpPressed || !howToPlay->Update()) howToPlay.reset();
+        const bool escapeCloses = settingsPage && escapePressed;
+        if (helpPressed || escapeCloses || !howToPlay->Update()) {
+            howToPlay.reset();
+            if (settingsPage) settingsPage->Resume();
+        }
+        return 1;
+    }
+    if (settingsPage) {
+        const SettingsPage::Outcome outcome = settingsPage->Update(escapePressed || settingsPressed);
+        if (outcome == SettingsPage::kHowToPlay) howToPlay = std::make_unique<HowToPlayPage>(*run);
+        if (outcome == SettingsPage::kClosed) {
+            settingsPage.reset();
+            escapeClosedPage = escapeKey != 0;
+        }
+        return 1;
+    }
+    if (settingsPressed || (settingsButton && settingsButton->pressed && rankingState == kRankingHidden)) {
+        settingsPage = std::make_unique<SettingsPage>(*run);
         return 1;
     }
     if (helpPressed || memory.howToPlayAsked) {

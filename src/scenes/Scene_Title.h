@@ -15,6 +15,7 @@ class Sprite;
 class MusicSelector;
 class RankingEntry;
 class HowToPlayPage;
+class SettingsPage;
 class TitleNotice;
 
 constexpr int kTitleBlockIcons = 11;
@@ -33,6 +34,8 @@ public:
     int Update() override;
     void Render(Canvas& canvas) const override;
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
+    void SteerAside(int target, int step) override;
+    bool HandlesEscape() const override;
     // Place and picture variant of heroine which (0 or 1) after count finished games.
     int HeroinePosition(int which, int* x, int* y, int* variant, int count) const;
     int PlaceHeroines(int count);
@@ -58,6 +61,13 @@ public:
     int f1KeyHeld = 1;
     // The "how to play" page while it is open over the title; the menu waits.
     std::unique_ptr<HowToPlayPage> howToPlay;
+    // The settings page while it is open over the title, and its small
+    // button beside the exit: only where the run keeps its settings.
+    std::unique_ptr<SettingsPage> settingsPage;
+    std::unique_ptr<ImageButton> settingsButton;
+    int settingsKeyHeld = 1;  // O, the same way
+    int escapeKeyHeld = 1;
+    bool escapeClosedPage = false;  // Escape closed the page and is still held: it ends nothing
     // Made when the first notice comes, so a title without one loads nothing more.
     std::unique_ptr<TitleNotice> notice;
 
