@@ -120,9 +120,12 @@ std::string SettingsPage::ValueWords(SettingRow row) const {
     const Language& spoken = run->platform->GameLanguage();
     const PlayerOptions& o = settings.options;
     const auto onOff = [&spoken](int on) {
-        // TRANSLATORS: the settings page: beside a switch that is on; fits in 60 pixels (drawn at 15)
+        if (on) {
+            // TRANSLATORS: the settings page: beside a switch that is on; fits in 60 pixels (drawn at 15)
+            return spoken.Tr("オン");
+        }
         // TRANSLATORS: the settings page: beside a switch that is off; fits in 60 pixels (drawn at 15)
-        return on ? spoken.Tr("オン") : spoken.Tr("オフ");
+        return spoken.Tr("オフ");
     };
     char percent[16];
     switch (row) {
@@ -133,14 +136,21 @@ std::string SettingsPage::ValueWords(SettingRow row) const {
         case SettingRow::Mute:
             return onOff(o.muted);
         case SettingRow::Window:
+            if (windowed) {
+                // TRANSLATORS: the settings page: the game in a window; fits in 160 pixels (drawn at 15)
+                return spoken.Tr("ウィンドウ");
+            }
             // TRANSLATORS: the settings page: the game fills the screen; fits in 160 pixels (drawn at 15)
-            // TRANSLATORS: the settings page: the game in a window; fits in 160 pixels (drawn at 15)
-            return windowed ? spoken.Tr("ウィンドウ") : spoken.Tr("全画面");
+            return spoken.Tr("全画面");
         case SettingRow::Scaling:
-            // TRANSLATORS: the settings page: fullscreen at whole-number scales only; fits in 160 pixels (drawn at 15)
-            // TRANSLATORS: the settings page: fullscreen as large as it goes, smoothed; fits in 160 pixels (drawn
-            // at 15)
-            return o.sharpFullscreen ? spoken.Tr("くっきり（整数倍）") : spoken.Tr("なめらか");
+            if (o.sharpFullscreen) {
+                // TRANSLATORS: the settings page: fullscreen at whole-number scales only; fits in 160 pixels (drawn
+                // at 15)
+                return spoken.Tr("くっきり（整数倍）");
+            }
+            // TRANSLATORS: the settings page: fullscreen as large as it goes, smoothed; fits in 160 pixels (drawn at
+            // 15)
+            return spoken.Tr("なめらか");
         case SettingRow::Language:
             // Each language by its own name, whichever is spoken.
             if (language == "ja") return run->platform->System().Utf8ToCp932("日本語");
