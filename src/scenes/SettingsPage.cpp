@@ -33,7 +33,6 @@ constexpr struct {
 
 constexpr int kSettingsFirstRowTop = 56;
 constexpr int kSettingsRowStep = 40;   // ten rows fit: the tenth is the keys' and buttons'
-constexpr int kPageClosedAfter = 6;    // frames: the click that opened the page does not act on it
 constexpr int kEffectsSoundEvery = 4;  // frames between two sounds of a moving effects slider
 constexpr const char* kEffectsSound = "decide1.wav";
 
@@ -232,10 +231,7 @@ SettingsPage::Outcome SettingsPage::Change(SettingRow row, int step) {
     return kOpen;
 }
 
-void SettingsPage::Resume() {
-    frames = 0;
-    escapeHeld = backHeld = 1;
-}
+void SettingsPage::Resume() { backHeld = 1; }
 
 SettingsPage::Outcome SettingsPage::Update(bool closeAsked) {
     Platform& platform = *run->platform;
@@ -281,7 +277,9 @@ SettingsPage::Outcome SettingsPage::Update(bool closeAsked) {
         }
         return outcome;
     }
-    if (outcome != kOpen || frames <= kPageClosedAfter) return outcome;
+    // The press that opened the page (or closed the how-to-play page over it)
+    // came in a frame before this one: every press here is a new one.
+    if (outcome != kOpen) return outcome;
     if (input.rightPressed) return kClosed;  // the pad's B, as the how-to-play page closes
     if (closeButton->pressed) return kClosed;
     if (!input.leftPressed || litRow < 0) return kOpen;

@@ -41,8 +41,8 @@ public:
     // its button asks for that page.
     // closeAsked: the title's Escape or O.
     Outcome Update(bool closeAsked);
-    // Back from the how-to-play page opened over this one: keys still held
-    // and the click that closed it act on nothing.
+    // Back from the how-to-play page opened over this one: a key still held
+    // from it (R) acts on nothing.
     void Resume();
     // Draws only.
     void Render(Canvas& canvas) const;
@@ -78,9 +78,8 @@ private:
     int dragging = -1;  // the slider's row held by the mouse, -1 for none
     int litRow = -1;
     bool windowChoice = true;
-    int windowed = 0;    // IsWindowMode as of the last update
-    int escapeHeld = 1;  // a key still held from the title opens and closes nothing
-    int backHeld = 1;
+    int windowed = 0;           // IsWindowMode as of the last update
+    int backHeld = 1;           // R (the pad's Back) still held from the title or the how-to-play page closes nothing
     int effectsSoundAt = -100;  // the frame an effects slider last sounded
     std::vector<std::pair<int, int>> asideSteps;
     std::string language;  // the words' language: L may switch it
