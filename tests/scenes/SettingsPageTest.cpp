@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneFixture.h"
+#include "SteeredTitle.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
 #include "core/SceneRunner.h"
@@ -46,7 +46,7 @@ std::string ReadIni() {
     return s.str();
 }
 
-class SettingsPageTest : public SceneFixture {
+class SettingsPageTest : public SteeredTitleFixture {
 public:  // the tables' steps take the fixture
     SettingsPageTest() {
         headless::SetImageSizeForPath("grp\\menu_exit.dat", 92, 44);
@@ -94,25 +94,12 @@ public:  // the tables' steps take the fixture
     }
 
     TitleScene* StartTitle() {
-        DropVirtualPointer();
-        PresentFrame();
-        TheRun().input->Update();
-        steering = PointerSteering();
-        runner = std::make_unique<SceneRunner>(pacer);
-        runner->steering = &steering;
-        auto made = std::make_unique<TitleScene>(TheRun());
-        made->Initialize();
-        title = made.get();
-        runner->Start(std::move(made));
+        title = SteeredTitleFixture::StartTitle();
         for (int i = 0; i < 120; ++i) runner->Step();  // the music selector lands
         return title;
     }
-    // A key tapped: the frame that samples it, then the frame that acts on it.
-    int Press(int key) {
-        headless::SetKey(key, true);
-        headless::SetKey(key, false);
-        return runner->Step() && runner->Step();
-    }
+    using SteeredTitleFixture::Press;
+    using SteeredTitleFixture::runner;
     int PressPad(PadButton button) {
         headless::SetPadButton(0, button, true);
         int alive = runner->Step();
@@ -140,9 +127,6 @@ public:  // the tables' steps take the fixture
         EXPECT_NE(ini.find("; loud"), std::string::npos) << ini;
     }
 
-    VirtualPacer pacer{CurrentPlatform()};
-    PointerSteering steering;
-    std::unique_ptr<SceneRunner> runner;
     TitleScene* title = nullptr;
     PlayerSettings inFile;
     int writes = 0;
