@@ -42,7 +42,8 @@ SettingsPage::SettingsPage(RunState& run) : run(&run) {
     page = run.cache->Hold(kSettingsPicture, kImage);
     for (const auto& p : kSettingsPictures) pictures.*p.field = run.cache->Hold(p.name, kImage);
     closeButton = std::make_unique<ImageButton>(run);
-    closeButton->Setup(514, 8, "settings_close.dat", "settings_close_on.dat", 1.0);
+    // Left of the corner where the muted mark shows.
+    closeButton->Setup(498, 8, "settings_close.dat", "settings_close_on.dat", 1.0);
     labelFont = run.platform->CreateFontToHandle(nullptr, 17, -1, -1, -1, -1, 0);
     valueFont = run.platform->CreateFontToHandle(nullptr, 15, -1, -1, -1, -1, 0);
     settings = run.Memory<SettingsKeeper>().current();

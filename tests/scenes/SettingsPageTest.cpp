@@ -37,7 +37,7 @@ constexpr const char* kPlayersIni = "; my settings\n[VOLUME]\nmusic=100   ; loud
 constexpr int kControlX = 450;
 int RowY(SettingRow row) { return SettingsPage::RowTop(static_cast<int>(row)) + 17; }
 constexpr int kGearX = 26, kGearY = 400;    // the title's settings button
-constexpr int kCloseX = 569, kCloseY = 28;  // the page's close button
+constexpr int kCloseX = 553, kCloseY = 28;  // the page's close button
 
 std::string ReadIni() {
     std::ifstream in("zelm.ini", std::ios::binary);
