@@ -76,8 +76,9 @@ void PointerSteering::Steer(Scene& scene, long long sceneNumber) {
     }
     targets.clear();
     scene.SteeringTargets(targets);
-    if (sceneNumber != lastScene) {
+    if (sceneNumber != lastScene || scene.SteeringScreen() != lastScreen) {
         lastScene = sceneNumber;
+        lastScreen = scene.SteeringScreen();
         // Steering that holds the pointer starts a new screen where its highlight starts.
         if (input.HasVirtualPointer() && !targets.empty()) PlaceOn(input, targets.front());
     }

@@ -41,6 +41,7 @@ private:
     std::vector<NavAction> pending;       // waiting for the next sample, behind a tap
     std::vector<SteeringTarget> targets;  // the scene's, this sample
     long long lastScene = -1;             // the number of the scene steered last
+    long long lastScreen = 0;             // its SteeringScreen then
     bool tapped = false;                  // the last sample had a tap: the button must read up in between
     bool replaying = false;
 };

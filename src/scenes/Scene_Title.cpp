@@ -360,21 +360,30 @@ int TitleScene::Update() {
         const bool escapeCloses = settingsPage && escapePressed;
         if (helpPressed || escapeCloses || !howToPlay->Update()) {
             howToPlay.reset();
-            if (settingsPage) settingsPage->Resume();
+            // Back to the settings page's targets; the title's own are as they were.
+            if (settingsPage) {
+                settingsPage->Resume();
+                ++pagesOpened;
+            }
         }
         return 1;
     }
     if (settingsPage) {
         const SettingsPage::Outcome outcome = settingsPage->Update(escapePressed || settingsPressed);
-        if (outcome == SettingsPage::kHowToPlay) howToPlay = std::make_unique<HowToPlayPage>(*run);
+        if (outcome == SettingsPage::kHowToPlay) {
+            howToPlay = std::make_unique<HowToPlayPage>(*run);
+            ++pagesOpened;
+        }
         if (outcome == SettingsPage::kClosed) {
             settingsPage.reset();
+            ++pagesOpened;
             escapeClosedPage = escapeKey != 0;
         }
         return 1;
     }
     if (settingsPressed || (settingsButton && settingsButton->pressed && rankingState == kRankingHidden)) {
         settingsPage = std::make_unique<SettingsPage>(*run);
+        ++pagesOpened;
         return 1;
     }
     if (helpPressed || memory.howToPlayAsked) {

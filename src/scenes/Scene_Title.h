@@ -36,6 +36,7 @@ public:
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
     void SteerAside(int target, int step) override;
     bool HandlesEscape() const override;
+    long long SteeringScreen() const override { return pagesOpened; }
     // Place and picture variant of heroine which (0 or 1) after count finished games.
     int HeroinePosition(int which, int* x, int* y, int* variant, int count) const;
     int PlaceHeroines(int count);
@@ -68,6 +69,7 @@ public:
     int settingsKeyHeld = 1;  // O, the same way
     int escapeKeyHeld = 1;
     bool escapeClosedPage = false;  // Escape closed the page and is still held: it ends nothing
+    long long pagesOpened = 0;      // pages opened and closed over the title: each shows other targets
     // Made when the first notice comes, so a title without one loads nothing more.
     std::unique_ptr<TitleNotice> notice;
 

@@ -227,7 +227,7 @@ TEST_F(GameLoopReplayTest, AGamePlayedAfterTheSettingsPageIsRecordedAndVerifiesA
         // Rows of the page: music at 73, mute 153, pausing 313, gentler effects 353; controls at x 450.
         int x = 0, y = 0, buttons = 0;
         if (frame >= 30 && frame <= 60) x = 550 - 4 * (frame - 30), y = 73, buttons = frame < 60;
-        for (const auto [at, row] : {std::pair{70, 153}, std::pair{80, 313}, std::pair{90, 353}})
+        for (const auto& [at, row] : {std::pair{70, 153}, std::pair{80, 313}, std::pair{90, 353}})
             if (frame == at || frame == at + 1) x = 450, y = row, buttons = frame == at;
         headless::SetMouse(x, y);
         headless::SetButtons(buttons);

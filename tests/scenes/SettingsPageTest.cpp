@@ -304,6 +304,33 @@ TEST_F(SettingsPageTest, KeysAndAPadPlayEveryControl) {
     ASSERT_NE(title->settingsPage, nullptr) << "Escape closed both pages";
 }
 
+// Opened by steering, the page's highlight starts on its first control,
+// and comes back there from the how-to-play page; closed, the title's starts
+// on its start button again.
+TEST_F(SettingsPageTest, SteeringStartsEachPageOnItsFirstControl) {
+    StartTitle();
+    for (int key : {kDown, kDown, kDown, kDown, kLeft, kUp, kEnter}) Press(key);
+    ASSERT_NE(title->settingsPage, nullptr);
+    runner->Step();
+    Press(kLeft);
+    EXPECT_EQ(title->settingsPage->Settings().options.musicVolume, 95) << "Left did not reach the music's slider";
+    for (int i = 0; i < 8; ++i) Press(kDown);
+    Press(kEnter);
+    ASSERT_NE(title->howToPlay, nullptr);
+    for (int i = 0; i < 8; ++i) runner->Step();  // past the frames in which it takes no click
+    Press(kEnter);
+    ASSERT_EQ(title->howToPlay, nullptr);
+    runner->Step();
+    Press(kLeft);
+    EXPECT_EQ(title->settingsPage->Settings().options.musicVolume, 90) << "back from how to play elsewhere";
+    Press(kKeyEscape);
+    ASSERT_EQ(title->settingsPage, nullptr);
+    runner->Step();
+    Press(kEnter);
+    runner->Step();
+    EXPECT_NE(dynamic_cast<PlayScene*>(runner->Current()), nullptr) << "the title's highlight is not on start";
+}
+
 // Each step of the effects' slider is heard; the music's plays on the music alone.
 TEST_F(SettingsPageTest, TheEffectsSliderSoundsAsItMoves) {
     StartTitle();
