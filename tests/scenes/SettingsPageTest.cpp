@@ -279,6 +279,10 @@ TEST_F(SettingsPageTest, KeysAndAPadPlayEveryControl) {
     Press(kDown);
     PressPad(PadButton::Right);  // sharp
     Press(kDown);
+    Press(kRight);  // English
+    EXPECT_EQ(CurrentLanguage(), "en");
+    EXPECT_NE(ReadIni().find("[OPTION]\nlanguage=en\n"), std::string::npos);
+    PressPad(PadButton::Left);  // and back
     Press(kDown);
     Press(kEnter);  // pausing on focus loss off
     Press(kDown);
@@ -293,7 +297,8 @@ TEST_F(SettingsPageTest, KeysAndAPadPlayEveryControl) {
     EXPECT_EQ(f.options.sharpFullscreen, 1);
     EXPECT_EQ(f.pauseOnFocusLoss, 0);
     EXPECT_EQ(f.gentleEffects, 1);
-    EXPECT_EQ(CurrentLanguage(), "ja") << "steering passed the language by";
+    EXPECT_EQ(CurrentLanguage(), "ja");
+    EXPECT_NE(ReadIni().find("[OPTION]\nlanguage=ja\n"), std::string::npos);
     ExpectPlayersLinesKept();
     // The last row's button: the how-to-play page over this one, and back.
     Press(kDown);
