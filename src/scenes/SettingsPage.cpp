@@ -53,6 +53,8 @@ SettingsPage::SettingsPage(RunState& run) : run(&run) {
 }
 
 SettingsPage::~SettingsPage() {
+    // Closed (or left for a game) while a knob is held: the volume it has is kept.
+    if (dragging >= 0 && run->Memory<SettingsKeeper>().Kept()) Keep();
     if (run->cache) {
         run->cache->Unhold(kSettingsPicture, kImage);
         for (const auto& p : kSettingsPictures) run->cache->Unhold(p.name, kImage);

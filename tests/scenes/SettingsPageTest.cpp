@@ -173,6 +173,20 @@ TEST_F(SettingsPageTest, OTheButtonAndSteeringOpenThePageAndEveryWayClosesIt) {
     EXPECT_EQ(ReadIni(), kPlayersIni);
 }
 
+// A knob let go only after the page has closed keeps the volume it had.
+TEST_F(SettingsPageTest, ClosingThePageWhileAKnobIsHeldKeepsItsVolume) {
+    StartTitle();
+    OpenWithO();
+    Hold(550, RowY(SettingRow::Music), 1);
+    Hold(450, RowY(SettingRow::Music), 1);
+    Hold(450, RowY(SettingRow::Music), 1);
+    Press(kKeyEscape);
+    ASSERT_EQ(title->settingsPage, nullptr);
+    Hold(450, RowY(SettingRow::Music), 0);
+    EXPECT_EQ(FromFile().options.musicVolume, 50);
+    EXPECT_EQ(CurrentPlatform().GetPlayerOptions().musicVolume, 50);
+}
+
 // Escape closes the page, and only the page, however long it is held; the
 // next Escape on the title ends the program as it always has.
 TEST_F(SettingsPageTest, EscapeHeldAfterClosingThePageEndsNothing) {
