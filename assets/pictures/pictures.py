@@ -3,6 +3,7 @@ import re
 
 import guide
 import icons
+import options
 import svgkit
 from svgkit import _
 import ui
@@ -53,6 +54,7 @@ def all_pictures():
     p["howto"] = guide.howto_page()
     p["mute"] = guide.muted_mark()
     p.update(statspage.pictures())
+    p.update(options.pictures())
     p.update(people.pictures())
     p.update(scenes.pictures())
     return {name: local_ids(text) for name, text in p.items()}

@@ -81,6 +81,21 @@ void RememberPlayerChange(Platform& platform) {
     WriteRemembered();
 }
 
+// The settings page's way to the player's settings: applied by the page, remembered and written here.
+void KeepSettingsOfThePage(RunState& run) {
+    SettingsKeeper& keeper = run.Memory<SettingsKeeper>();
+    keeper.current = [&run] {
+        PlayerSettings now = remembered;
+        now.options = run.platform->GetPlayerOptions();
+        return now;
+    };
+    keeper.keep = [&run](const PlayerSettings& now) {
+        remembered = now;
+        shownWindowed = run.platform->IsWindowMode();
+        WriteRemembered();
+    };
+}
+
 // [OPTION] language: "auto" (the locale's), or a code such as "ja" or "en".
 std::string LanguageSetting(const Files& files) {
     std::string text;
@@ -310,6 +325,7 @@ int main(int argc, char** argv) {
     run.flags.gentleEffects = remembered.gentleEffects != 0;
     platform.SetYesNoDefault(remembered.fullscreen);
     platform.SetPlayerOptionsHandler([&platform] { RememberPlayerChange(platform); });
+    KeepSettingsOfThePage(run);
     std::unique_ptr<OnlineUploads> uploads = StartUploads(run, line.board);
     if (line.daily) run.Memory<TitleMemory>().startDaily = true;
     Game* game = new ViewerGame(run, SceneId::Title);

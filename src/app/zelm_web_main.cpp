@@ -55,6 +55,18 @@ void RememberPlayerChange() {
     WritePlayerSettings(page->platform.GameFiles(), page->inFile, now);
 }
 
+// The settings page's way to the player's settings; fullscreen is the browser's.
+void KeepSettingsOfThePage() {
+    SettingsKeeper& keeper = page->run.Memory<SettingsKeeper>();
+    keeper.current = [] {
+        PlayerSettings now = page->inFile;
+        now.options = page->platform.GetPlayerOptions();
+        return now;
+    };
+    keeper.keep = [](const PlayerSettings& now) { WritePlayerSettings(page->platform.GameFiles(), page->inFile, now); };
+    keeper.windowChoice = false;
+}
+
 void RememberLanguage() {
     const Platform& platform = *page->run.platform;
     platform.GameFiles().WriteSettings({{"OPTION", "language", platform.GameLanguage().Code()}}, kSettingsFile);
@@ -183,6 +195,7 @@ int main() {
     for (const std::string& problem : keyProblems) page->platform.WriteLog(problem.c_str());
     page->run.flags.gentleEffects = page->inFile.gentleEffects != 0;
     page->platform.SetPlayerOptionsHandler(RememberPlayerChange);
+    KeepSettingsOfThePage();
     // The page is the window: no start question, and fullscreen is the browser's.
     page->game.startFullscreen = 0;
     page->game.playPicturesLater = true;

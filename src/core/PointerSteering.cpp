@@ -76,8 +76,9 @@ void PointerSteering::Steer(Scene& scene, long long sceneNumber) {
     }
     targets.clear();
     scene.SteeringTargets(targets);
-    if (sceneNumber != lastScene) {
+    if (sceneNumber != lastScene || scene.SteeringScreen() != lastScreen) {
         lastScene = sceneNumber;
+        lastScreen = scene.SteeringScreen();
         // Steering that holds the pointer starts a new screen where its highlight starts.
         if (input.HasVirtualPointer() && !targets.empty()) PlaceOn(input, targets.front());
     }
@@ -98,11 +99,11 @@ void PointerSteering::Steer(Scene& scene, long long sceneNumber) {
         return;
     }
     size_t used = 0;
-    while (used < pending.size() && !tapped) Apply(input, pending[used++]);
+    while (used < pending.size() && !tapped) Apply(scene, input, pending[used++]);
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(used));
 }
 
-void PointerSteering::Apply(Input& input, NavAction action) {
+void PointerSteering::Apply(Scene& scene, Input& input, NavAction action) {
     switch (action) {
         case NavAction::TurnLeft:
         case NavAction::Confirm:
@@ -118,6 +119,14 @@ void PointerSteering::Apply(Input& input, NavAction action) {
     }
     int x = 0, y = 0;
     input.GetMousePosition(&x, &y);
+    if (action == NavAction::Left || action == NavAction::Right) {
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i].aside && targets[i].CentreX() == x && targets[i].CentreY() == y) {
+                scene.SteerAside(static_cast<int>(i), action == NavAction::Left ? -1 : 1);
+                return;
+            }
+        }
+    }
     const int next = TargetToward(targets, x, y, action);
     if (next >= 0) PlaceOn(input, targets[static_cast<size_t>(next)]);
 }

@@ -14,6 +14,9 @@ class Scene;
 // at its centre.
 struct SteeringTarget {
     int x = 0, y = 0, w = 0, h = 0;
+    // Left and Right change what is pointed at (a slider, a choice) instead of
+    // leading away from it: the scene is told (Scene::SteerAside).
+    bool aside = false;
     int CentreX() const { return x + w / 2; }
     int CentreY() const { return y + h / 2; }
 };
@@ -32,12 +35,13 @@ public:
     static int TargetToward(const std::vector<SteeringTarget>& targets, int x, int y, NavAction direction);
 
 private:
-    void Apply(Input& input, NavAction action);
+    void Apply(Scene& scene, Input& input, NavAction action);
     static void PlaceOn(Input& input, const SteeringTarget& target);
 
     std::vector<NavAction> pending;       // waiting for the next sample, behind a tap
     std::vector<SteeringTarget> targets;  // the scene's, this sample
     long long lastScene = -1;             // the number of the scene steered last
+    long long lastScreen = 0;             // its SteeringScreen then
     bool tapped = false;                  // the last sample had a tap: the button must read up in between
     bool replaying = false;
 };

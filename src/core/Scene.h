@@ -43,6 +43,14 @@ public:
     // first is where its highlight starts. None: a press clicks where the
     // pointer is.
     virtual void SteeringTargets(std::vector<SteeringTarget>& out);
+    // Left (step -1) or Right (+1) on the target of this index in the last
+    // SteeringTargets that takes them (SteeringTarget::aside). Called as the
+    // input is sampled: keep the step for the next Update.
+    virtual void SteerAside(int /*target*/, int /*step*/) {}
+    // Changes when the scene shows another set of targets (a page over it
+    // opens or closes): steering that holds the pointer starts that set
+    // where its highlight starts, as on a new scene.
+    virtual long long SteeringScreen() const { return 0; }
     // The program ends instead of this frame (the window closed, a signal,
     // Escape): what the scene must keep, it keeps here. Returns 0.
     virtual int EndProgram() { return 0; }

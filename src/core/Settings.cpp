@@ -55,6 +55,8 @@ PlayerSettings ReadPlayerSettings(const Files& files) {
     o.effectsVolume = ReadSettingInRange(files, "VOLUME", "effects", 100, 0, 100);
     o.muted = ReadSettingInRange(files, "VOLUME", "mute", 0, 0, 1);
     s.gentleEffects = ReadSettingInRange(files, "OPTION", "gentle_effects", 0, 0, 1);
+    // As the play scene reads it: any number but 0 pauses.
+    s.pauseOnFocusLoss = ReadSettingInRange(files, "OPTION", "pause_on_focus_loss", 1, INT_MIN, INT_MAX) != 0 ? 1 : 0;
     return s;
 }
 
@@ -67,15 +69,16 @@ bool WritePlayerSettings(const Files& files, PlayerSettings& inFile, const Playe
     note("DISPLAY", "fullscreen", inFile.fullscreen, now.fullscreen);
     note("DISPLAY", "width", inFile.options.windowWidth, now.options.windowWidth);
     note("DISPLAY", "height", inFile.options.windowHeight, now.options.windowHeight);
+    if (inFile.options.sharpFullscreen != now.options.sharpFullscreen)
+        changes.push_back({"DISPLAY", "scaling", now.options.sharpFullscreen ? "integer" : "smooth"});
+    note("VOLUME", "music", inFile.options.musicVolume, now.options.musicVolume);
+    note("VOLUME", "effects", inFile.options.effectsVolume, now.options.effectsVolume);
     note("VOLUME", "mute", inFile.options.muted, now.options.muted);
     note("OPTION", "gentle_effects", inFile.gentleEffects, now.gentleEffects);
+    note("OPTION", "pause_on_focus_loss", inFile.pauseOnFocusLoss, now.pauseOnFocusLoss);
     if (changes.empty()) return true;
     if (files.WriteSettings(changes, kSettingsFile) != 0) return false;
-    inFile.fullscreen = now.fullscreen;
-    inFile.options.windowWidth = now.options.windowWidth;
-    inFile.options.windowHeight = now.options.windowHeight;
-    inFile.options.muted = now.options.muted;
-    inFile.gentleEffects = now.gentleEffects;
+    inFile = now;
     return true;
 }
 

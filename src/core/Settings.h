@@ -8,10 +8,12 @@
 //   [KEYS]    turn_clockwise=X,K,pad:B   one line per action the player bound otherwise
 //             (Bindings.h names the actions, keys and buttons); a missing line: the defaults
 //   [OPTION]  how_to_play=1     the first start's "how to play" page was shown
+//             pause_on_focus_loss=1  0: leaving the window does not pause a game
 //             gentle_effects=0  1: no full-screen cut to black, fewer particles, no rain of
 //                               blocks at the game over (a fade instead); pictures only
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,21 @@ int ReadSettingInRange(const Files& files, const char* section, const char* key,
 struct PlayerSettings {
     int fullscreen = 1;
     int gentleEffects = 0;
+    int pauseOnFocusLoss = 1;
     PlayerOptions options;
     bool operator==(const PlayerSettings&) const = default;
+};
+
+// A memory of the run state, set by the game's window and the browser page,
+// which keep the player's settings: the settings page's way to them. A tool
+// leaves it empty, and its title shows no settings.
+struct SettingsKeeper {
+    // The settings as they are now (the window, the volumes, the effects).
+    std::function<PlayerSettings()> current;
+    // Remembers settings the page has applied, and writes them to the file.
+    std::function<void(const PlayerSettings&)> keep;
+    bool windowChoice = true;  // false where the browser owns fullscreen
+    bool Kept() const { return current && keep; }
 };
 
 // Read from the file.

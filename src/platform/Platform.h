@@ -203,7 +203,8 @@ public:
     void SetDisplayLostHook(void (*hook)());
 
     // --- lifecycle and window ----------------------------------------------
-    int ChangeWindowMode(int windowed);  // 1 windowed, 0 fullscreen (default)
+    // 1 windowed, 0 fullscreen (default); once the window is open, a switch as F11 makes (-1: it failed).
+    int ChangeWindowMode(int windowed);
     int SetLogFileEnabled(int enabled);
     int WriteLog(const char* text);  // a line for the platform's log (zelm.log in debug mode)
     int SetMainWindowTitle(const char* cp932Title);

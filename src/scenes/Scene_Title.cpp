@@ -15,6 +15,7 @@
 #include "core/ResourceCache.h"
 #include "core/SaveData.h"
 #include "core/SceneFactory.h"
+#include "core/Settings.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
 #include "objects/Obj_Notice.h"
@@ -24,6 +25,7 @@
 #include "platform/Platform.h"
 #include "scenes/BindingsPage.h"
 #include "scenes/HowToPlay.h"
+#include "scenes/SettingsPage.h"
 #include "scenes/StatisticsPage.h"
 
 namespace {
@@ -50,6 +52,9 @@ constexpr int kDailyLineStep = 18;    // the mark's own line, when the line has 
 // The ranking's statistics button: right of the rows, where the heroines were.
 constexpr int kStatisticsButtonX = 484;
 constexpr int kStatisticsButtonY = 340;
+// The settings button: above the exit, left of the daily line.
+constexpr int kSettingsButtonX = 8;
+constexpr int kSettingsButtonY = 382;
 
 // A refused replay, in words the player can act on: which file, and why.
 void NoticeRefusedReplay(RunState& run, ReplayFault fault, const std::string& nativePath) {
@@ -257,6 +262,7 @@ void TitleScene::ForEachSprite(const std::function<void(Sprite&)>& f) const {
              heroineA.get(), musicSelector.get(), scoreHeader.get(), chainHeader.get(), levelHeader.get()})
         f(*sprite);
     for (const auto& entry : rankingEntries) f(*entry);
+    if (settingsButton) f(*settingsButton);
 }
 
 void TitleScene::Render(Canvas& canvas) const {
@@ -270,6 +276,7 @@ void TitleScene::Render(Canvas& canvas) const {
     if (rankingState == kRankingHidden && !dailyMark.empty())
         canvas.DrawPlainText(dailyMarkX, dailyMarkY, dailyMark.c_str(), MakeColor(255, 226, 140), MakeColor(58, 30, 8));
     if (statisticsButton && rankingState == kRankingShown) statisticsButton->Render(canvas);
+    if (settingsPage) settingsPage->Render(canvas);
     if (howToPlay) howToPlay->Render(canvas);
     if (statisticsPage) statisticsPage->Render(canvas);
     if (bindings) bindings->Render(canvas);
@@ -294,35 +301,40 @@ void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
                        statisticsButton->GetHeight()});
     }
     if (rankingState != kRankingHidden || howToPlay) return;
+    if (settingsPage) {
+        settingsPage->SteeringTargets(out);
+        return;
+    }
     for (ImageButton* button : {startButton.get(), rankingButton.get(), storyButton.get(), exitButton.get()})
         out.push_back({(int)button->homeX, (int)button->homeY, button->GetWidth(), button->GetHeight()});
     out.push_back({(int)musicSelector->targetX, (int)musicSelector->targetY, musicSelector->GetWidth(),
                    musicSelector->GetHeight()});
+    if (settingsButton)
+        out.push_back({(int)settingsButton->homeX, (int)settingsButton->homeY, settingsButton->GetWidth(),
+                       settingsButton->GetHeight()});
+}
+
+void TitleScene::SteerAside(int target, int step) {
+    if (settingsPage && !howToPlay && !bindings) settingsPage->SteerAside(target, step);
 }
 
 int TitleScene::Update() {
     Platform& platform = *run->platform;
-    // The bindings page takes every key while it is open; the title's wait
-    // for theirs to be let go after it closes.
-    const int bindingsKey = platform.IsKeyDown(kKeyF2) == 1 && platform.IsWindowActive() == 1;
+    // The bindings page (over the settings page) takes every key while it is
+    // open; the title's wait for theirs to be let go after it closes.
     escapeClosedPage = escapeClosedPage && platform.IsKeyDown(kKeyEscape) == 1;
     if (bindings) {
         ForEachSprite([](Sprite& sprite) { sprite.Update(); });
         if (!bindings->Update()) {
             bindings.reset();
             escapeClosedPage = platform.IsKeyDown(kKeyEscape) == 1;
-            languageKeyHeld = keepKeyHeld = dailyKeyHeld = 1;
+            escapeKeyHeld = languageKeyHeld = keepKeyHeld = dailyKeyHeld = settingsKeyHeld = statisticsKeyHeld = 1;
             helpKeysHeld = ~0u;
+            if (settingsPage) settingsPage->Resume();
+            ++pagesOpened;
         }
-        bindingsKeyHeld = bindingsKey;
         return 1;
     }
-    if (bindingsKey && !bindingsKeyHeld && !howToPlay && rankingState == kRankingHidden) {
-        bindingsKeyHeld = 1;
-        bindings = std::make_unique<BindingsPage>(*run);
-        return 1;
-    }
-    bindingsKeyHeld = bindingsKey;
     // L: the next language, pictures and all, remembered by the app.
     const int languageKey = platform.IsActionDown(Action::Language) == 1 && platform.IsWindowActive() == 1;
     if (languageKey && !languageKeyHeld) platform.SwitchLanguage();
@@ -337,15 +349,30 @@ int TitleScene::Update() {
     const int sKey = active && statisticsButton && platform.IsActionDown(Action::Statistics) == 1;
     const bool statisticsPressed = sKey && !statisticsKeyHeld;
     statisticsKeyHeld = sKey;
+    // O opens the settings page and closes it again; Escape closes it (and
+    // the how-to-play page over it) instead of ending the program.
+    const bool settingsKept = run->Memory<SettingsKeeper>().Kept();
+    const int oKey = active && platform.IsActionDown(Action::Settings) == 1;
+    const bool settingsPressed = settingsKept && oKey && !settingsKeyHeld;
+    settingsKeyHeld = oKey;
+    const int escapeKey = active && platform.IsKeyDown(kKeyEscape) == 1;
+    const bool escapePressed = escapeKey && !escapeKeyHeld;
+    escapeKeyHeld = escapeKey;
+    if (!escapeKey) escapeClosedPage = false;
+    if (settingsKept && !settingsButton) {
+        settingsButton = std::make_unique<ImageButton>(*run);
+        settingsButton->Setup(kSettingsButtonX, kSettingsButtonY, "menu_settings.dat", "menu_settings_on.dat", 1.0);
+    }
 
     // T, or --daily once: today's daily game, the same field for every player
     // (UTC); not under the how-to-play page, which takes the keys while open.
     // With a board, its seed of the day once it has answered.
     const int dailyKey = platform.IsActionDown(Action::Daily) == 1 && platform.IsWindowActive() == 1;
     TitleMemory& titleMemory = run->Memory<TitleMemory>();
-    if (!howToPlay && !statisticsPage && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
+    if (!howToPlay && !statisticsPage && !settingsPage && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
     dailyKeyHeld = dailyKey;
-    if (!howToPlay && !statisticsPage && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
+    if (!howToPlay && !statisticsPage && !settingsPage && titleMemory.startDaily &&
+        titleMemory.dailyKind != kDailyAsking) {
         titleMemory.startDaily = false;
         run->Memory<StatisticsMemory>().dailyDay = static_cast<int32_t>(TodaysUtcDay());
         StartSeededGame(*run, *this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
@@ -372,7 +399,37 @@ int TitleScene::Update() {
     if (UpdateStatistics(statisticsPressed)) return 1;
     if (howToPlay) {
         // The menu waits under the page: a click there closes the page only.
-        if (helpPressed || !howToPlay->Update()) howToPlay.reset();
+        const bool escapeCloses = settingsPage && escapePressed;
+        if (helpPressed || escapeCloses || !howToPlay->Update()) {
+            howToPlay.reset();
+            // Back to the settings page's targets; the title's own are as they were.
+            if (settingsPage) {
+                settingsPage->Resume();
+                ++pagesOpened;
+            }
+        }
+        return 1;
+    }
+    if (settingsPage) {
+        const SettingsPage::Outcome outcome = settingsPage->Update(escapePressed || settingsPressed);
+        if (outcome == SettingsPage::kHowToPlay) {
+            howToPlay = std::make_unique<HowToPlayPage>(*run);
+            ++pagesOpened;
+        }
+        if (outcome == SettingsPage::kBindings) {
+            bindings = std::make_unique<BindingsPage>(*run);
+            ++pagesOpened;
+        }
+        if (outcome == SettingsPage::kClosed) {
+            settingsPage.reset();
+            ++pagesOpened;
+            escapeClosedPage = escapeKey != 0;
+        }
+        return 1;
+    }
+    if (settingsPressed || (settingsButton && settingsButton->pressed && rankingState == kRankingHidden)) {
+        settingsPage = std::make_unique<SettingsPage>(*run);
+        ++pagesOpened;
         return 1;
     }
     if (helpPressed || memory.howToPlayAsked) {
@@ -435,7 +492,7 @@ void TitleScene::UpdateDailyMark() {
 }
 
 bool TitleScene::HandlesEscape() const {
-    return statisticsPage || escapeHeldFromPage || bindings != nullptr || escapeClosedPage;
+    return statisticsPage || settingsPage || bindings || escapeHeldFromPage || escapeClosedPage;
 }
 
 void TitleScene::OpenStatistics() {

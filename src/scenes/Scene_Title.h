@@ -17,6 +17,7 @@ class RankingEntry;
 class HowToPlayPage;
 class StatisticsPage;
 class BindingsPage;
+class SettingsPage;
 class TitleNotice;
 
 constexpr int kTitleBlockIcons = 11;
@@ -35,8 +36,9 @@ public:
     int Update() override;
     void Render(Canvas& canvas) const override;
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
-    // Escape closes the statistics page, and must not end the program as it is let go.
+    void SteerAside(int target, int step) override;
     bool HandlesEscape() const override;
+    long long SteeringScreen() const override { return pagesOpened; }
     // Place and picture variant of heroine which (0 or 1) after count finished games.
     int HeroinePosition(int which, int* x, int* y, int* variant, int count) const;
     int PlaceHeroines(int count);
@@ -66,10 +68,16 @@ public:
     std::unique_ptr<StatisticsPage> statisticsPage;
     std::unique_ptr<ImageButton> statisticsButton;  // on the ranking; only where the statistics are kept
     int statisticsKeyHeld = 1;
-    // The keys and pad buttons page while it is open (F2, until the settings page opens it).
+    // The keys and pad buttons page while it is open over the settings page.
     std::unique_ptr<BindingsPage> bindings;
-    int bindingsKeyHeld = 1;
-    bool escapeClosedPage = false;
+    // The settings page while it is open over the title, and its small
+    // button beside the exit: only where the run keeps its settings.
+    std::unique_ptr<SettingsPage> settingsPage;
+    std::unique_ptr<ImageButton> settingsButton;
+    int settingsKeyHeld = 1;  // O, the same way
+    int escapeKeyHeld = 1;
+    bool escapeClosedPage = false;  // Escape closed the page and is still held: it ends nothing
+    long long pagesOpened = 0;      // pages opened and closed over the title: each shows other targets
     // Made when the first notice comes, so a title without one loads nothing more.
     std::unique_ptr<TitleNotice> notice;
 

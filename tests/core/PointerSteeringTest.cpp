@@ -2,6 +2,7 @@
 // a scene's targets and a one-sample click, before the input is sampled.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/InputState.h"
@@ -29,9 +30,13 @@ public:
         out.push_back(Cell(1, 0));
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 3; ++c) out.push_back(Cell(c, r));
+        for (int index : asideTargets) out[static_cast<size_t>(index)].aside = true;
     }
+    void SteerAside(int target, int step) override { asides.push_back({target, step}); }
     static SteeringTarget Cell(int c, int r) { return {100 + 50 * c, 100 + 50 * r, 40, 40}; }
     bool withTargets = true;
+    std::vector<int> asideTargets;  // indexes of targets that take Left and Right
+    std::vector<std::pair<int, int>> asides;
 };
 
 struct Pointer {
@@ -228,3 +233,28 @@ TEST_F(PointerSteeringTest, ANewSceneStartsOnItsStartAndAReplayTurnsSteeringOff)
 }
 
 }  // namespace
+
+// A target that takes Left and Right (a slider) is told of them, with its
+// index and the step, and the pointer stays on it; Up and Down still lead
+// away, and Left and Right still move off a target that does not take them.
+TEST_F(PointerSteeringTest, LeftAndRightOnATargetThatTakesThemAreToldToTheScene) {
+    scene->asideTargets = {5};  // the middle of the bottom row
+    Tap(kDown);
+    Frame();  // shows the start, the middle of the top row
+    Tap(kDown);
+    Frame();
+    ASSERT_EQ(Seen(), Centre(1, 1));
+    for (int key : {kLeft, kRight, kRight}) {
+        Tap(key);
+        Frame();
+    }
+    EXPECT_EQ(Seen(), Centre(1, 1)) << "the pointer left the slider";
+    EXPECT_EQ(scene->asides, (std::vector<std::pair<int, int>>{{5, -1}, {5, 1}, {5, 1}}));
+    Tap(kUp);
+    Frame();
+    EXPECT_EQ(Seen(), Centre(1, 0));
+    Tap(kLeft);
+    Frame();
+    EXPECT_EQ(Seen(), Centre(0, 0)) << "a target that does not take Left";
+    EXPECT_EQ(scene->asides.size(), 3u);
+}

@@ -73,10 +73,12 @@ TEST(SettingsTest, OnlyWhatThePlayerChangedIsWrittenBack) {
     EXPECT_EQ(ReadIni(), mine) << "nothing changed, nothing written";
 
     s.options.muted = 1;
-    s.options.musicVolume = 30;  // not the player's keys: never written over the player's value
     s.fullscreen = 0;
     WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s);
     EXPECT_EQ(ReadIni(), "; mine\n[VOLUME]\nmusic=junk\nmute=1 ; M\n[DISPLAY]\nscaling=integer\nfullscreen=0\n");
+    s.options.musicVolume = 30;  // the settings page's slider: the player's value, over the junk
+    WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s);
+    EXPECT_EQ(ReadIni(), "; mine\n[VOLUME]\nmusic=30\nmute=1 ; M\n[DISPLAY]\nscaling=integer\nfullscreen=0\n");
 
     s.options.windowWidth = 700;
     s.options.windowHeight = 500;
@@ -86,7 +88,7 @@ TEST(SettingsTest, OnlyWhatThePlayerChangedIsWrittenBack) {
     EXPECT_EQ(again.options.muted, 1);
     EXPECT_EQ(again.options.windowWidth, 700);
     EXPECT_EQ(again.options.windowHeight, 500);
-    EXPECT_EQ(again.options.musicVolume, 100);
+    EXPECT_EQ(again.options.musicVolume, 30);
 
     // A file that cannot be replaced: the change is not taken as written, and is tried again.
     std::remove("zelm.ini");
@@ -177,4 +179,56 @@ TEST(SettingsTest, GentleEffectsAreReadAsASwitchAndWrittenBackInPlace) {
     s.gentleEffects = 0;
     ASSERT_TRUE(WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s));
     EXPECT_EQ(ReadIni(), "[OPTION]\ngentle_effects=0\n");
+}
+
+// What the settings page changes beside the keys' options: each written as
+// the reader reads it back, in place, the player's comment kept; pausing on
+// focus loss as the play scene reads it (any number but 0 pauses).
+TEST(SettingsTest, ThePagesSettingsAreWrittenInPlaceAndReadBack) {
+    TestServices services;
+    const struct {
+        const char* ini;
+        int pause;
+    } reads[] = {
+        {nullptr, 1},
+        {"[OPTION]\npause_on_focus_loss=0\n", 0},
+        {"[OPTION]\npause_on_focus_loss=5 ; yes\n", 1},
+        {"[OPTION]\npause_on_focus_loss=-1\n", 1},
+        {"[OPTION]\npause_on_focus_loss=off\n", 1},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.ini ? c.ini : "no file");
+        if (c.ini)
+            WriteIni(c.ini);
+        else
+            std::remove("zelm.ini");
+        EXPECT_EQ(ReadPlayerSettings(CurrentPlatform().GameFiles()).pauseOnFocusLoss, c.pause);
+    }
+
+    const std::string mine = "; mine\n[DISPLAY]\nscaling=smooth ; soft\n[VOLUME]\neffects=80 ; quiet\n";
+    const struct {
+        const char* name;
+        void (*change)(PlayerSettings&);
+        const char* written;
+    } changes[] = {
+        {"music", [](PlayerSettings& s) { s.options.musicVolume = 35; },
+         "; mine\n[DISPLAY]\nscaling=smooth ; soft\n[VOLUME]\neffects=80 ; quiet\nmusic=35\n"},
+        {"effects", [](PlayerSettings& s) { s.options.effectsVolume = 0; },
+         "; mine\n[DISPLAY]\nscaling=smooth ; soft\n[VOLUME]\neffects=0 ; quiet\n"},
+        {"sharp", [](PlayerSettings& s) { s.options.sharpFullscreen = 1; },
+         "; mine\n[DISPLAY]\nscaling=integer ; soft\n[VOLUME]\neffects=80 ; quiet\n"},
+        {"no pause", [](PlayerSettings& s) { s.pauseOnFocusLoss = 0; },
+         "; mine\n[DISPLAY]\nscaling=smooth ; soft\n[VOLUME]\neffects=80 ; quiet\n\n[OPTION]\npause_on_focus_loss=0\n"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        WriteIni(mine);
+        PlayerSettings inFile = ReadPlayerSettings(CurrentPlatform().GameFiles());
+        PlayerSettings s = inFile;
+        c.change(s);
+        ASSERT_TRUE(WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, s));
+        EXPECT_EQ(ReadIni(), c.written);
+        EXPECT_EQ(inFile, s);
+        EXPECT_EQ(ReadPlayerSettings(CurrentPlatform().GameFiles()), s) << "read back as written";
+    }
 }

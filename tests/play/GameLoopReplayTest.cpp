@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ToolSupport.h"
@@ -19,6 +20,8 @@
 #include "core/InputState.h"
 #include "core/ReplayFormat.h"
 #include "core/SceneFactory.h"
+#include "core/Settings.h"
+#include "platform/Keys.h"
 #include "play/Scene_Play.h"
 #include "scenes/Scene_Ending.h"
 #include "scenes/Scene_Title.h"
@@ -89,7 +92,9 @@ struct QuickGame {
     int ticks = 0;
 };
 
-QuickGame PlayQuickGame(const fs::path& dir, int startTime) {
+// onTitle, when given, drives the title's first frames (numbered from 1) for
+// as long as it returns true; the start button is clicked after them.
+QuickGame PlayQuickGame(const fs::path& dir, int startTime, const std::function<bool(int)>& onTitle = nullptr) {
     QuickGame quick;
     headless::SetQuitRequested(false);
     headless::SetTime(startTime);
@@ -111,8 +116,10 @@ QuickGame PlayQuickGame(const fs::path& dir, int startTime) {
             headless::SetQuitRequested(true);
         } else if (dynamic_cast<TitleScene*>(&scene)) {
             // The start button, clicked once the menu has slid in.
+            if (onTitle && onTitle(++titleFrames)) return;
+            if (!onTitle) ++titleFrames;
             headless::SetMouse(155, 195);
-            headless::SetButtons(++titleFrames > 40 && titleFrames % 2 ? 1 : 0);
+            headless::SetButtons(titleFrames > 40 && titleFrames % 2 ? 1 : 0);
         } else if (auto* play = dynamic_cast<PlayScene*>(&scene)) {
             if (quick.firstBoard.empty()) {
                 const Board& board = play->field->board;
@@ -169,6 +176,89 @@ TEST_F(GameLoopReplayTest, AGameOfQuickClicksKeptByTheGameVerifiesWithTheTool) {
     EXPECT_EQ(tool.maxChain, quick.result.maxChain);
     EXPECT_EQ(tool.level, quick.result.level);
     EXPECT_EQ(tool.gameOverFrame, quick.result.gameOverFrame);
+}
+
+// The settings page used on the title before a game (its sliders dragged,
+// its switches clicked, gentler effects on) leaves nothing in the game's
+// replay: the kept replay holds the very seed, records and result of the
+// same game started after the same number of idle title frames (all but the
+// wall clock's bytes: the date and the measured slowdown, and the checksum
+// over them), and it verifies.
+TEST_F(GameLoopReplayTest, AGamePlayedAfterTheSettingsPageIsRecordedAndVerifiesAsBefore) {
+    constexpr int kTitleFrames = 150;
+    // The replay's bytes as stored, unpacked.
+    const auto file = [](const std::string& path) {
+        std::string bytes;
+        gzFile in = gzopen(path.c_str(), "rb");
+        char buffer[4096];
+        for (int n; in && (n = gzread(in, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+        if (in) gzclose(in);
+        return bytes;
+    };
+    const QuickGame idle = PlayQuickGame(services.Dir(), 5000, [](int frame) {
+        headless::SetMouse(0, 0);
+        headless::SetButtons(0);
+        return frame <= kTitleFrames;
+    });
+    ASSERT_TRUE(fs::exists(idle.replay)) << idle.replay;
+    const fs::path kept = services.Dir() / "idle.rpy";
+    fs::rename(idle.replay, kept);
+    // The second game starts where the first did: no save, no memories of the first.
+    for (const auto& entry : fs::directory_iterator(services.Dir()))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("savedata", 0) == 0)
+            fs::remove(entry.path());
+    TheRun().ForgetMemories();
+
+    PlayerSettings inFile = ReadPlayerSettings(CurrentPlatform().GameFiles());
+    int keeps = 0;
+    SettingsKeeper& keeper = TheRun().Memory<SettingsKeeper>();
+    keeper.current = [&] {
+        PlayerSettings now = inFile;
+        now.options = CurrentPlatform().GetPlayerOptions();
+        return now;
+    };
+    keeper.keep = [&](const PlayerSettings& now) {
+        WritePlayerSettings(CurrentPlatform().GameFiles(), inFile, now);
+        ++keeps;
+    };
+    const QuickGame paged = PlayQuickGame(services.Dir(), 5000, [&](int frame) {
+        headless::SetKey(kKeyO, frame == 10);
+        headless::SetKey(kKeyEscape, frame == 120);
+        // Rows of the page: music at 73, mute 153, pausing 313, gentler effects 353; controls at x 450.
+        int x = 0, y = 0, buttons = 0;
+        if (frame >= 30 && frame <= 60) x = 550 - 4 * (frame - 30), y = 73, buttons = frame < 60;
+        for (const auto& [at, row] : {std::pair{70, 153}, std::pair{80, 313}, std::pair{90, 353}})
+            if (frame == at || frame == at + 1) x = 450, y = row, buttons = frame == at;
+        headless::SetMouse(x, y);
+        headless::SetButtons(buttons);
+        return frame <= kTitleFrames;
+    });
+    TheRun().Memory<SettingsKeeper>() = {};
+    const bool gentle = TheRun().flags.gentleEffects;
+    TheRun().flags.gentleEffects = false;
+    EXPECT_GE(keeps, 4) << "the page was not used";
+    EXPECT_TRUE(gentle);
+    const PlayerSettings written = ReadPlayerSettings(CurrentPlatform().GameFiles());
+    EXPECT_EQ(written.options.musicVolume, 40);
+    EXPECT_EQ(written.options.muted, 1);
+    EXPECT_EQ(written.pauseOnFocusLoss, 0);
+    ASSERT_TRUE(fs::exists(paged.replay)) << paged.replay;
+    const std::string recorded = file(paged.replay), before = file(kept.string());
+    ASSERT_EQ(recorded.size(), before.size()) << "the page changed the replay";
+    EXPECT_GT(recorded.size(), static_cast<size_t>(kReplayHeaderSize));
+    EXPECT_EQ(recorded.substr(kHeaderSeed, kHeaderTimeStamp - kHeaderSeed),
+              before.substr(kHeaderSeed, kHeaderTimeStamp - kHeaderSeed));
+    EXPECT_EQ(recorded.substr(kHeaderEndingOneSeen, kHeaderSlowdownRate - kHeaderEndingOneSeen),
+              before.substr(kHeaderEndingOneSeen, kHeaderSlowdownRate - kHeaderEndingOneSeen));
+    EXPECT_EQ(recorded.substr(kHeaderVersion, kHeaderChecksum - kHeaderVersion),
+              before.substr(kHeaderVersion, kHeaderChecksum - kHeaderVersion));
+    EXPECT_TRUE(recorded.substr(kReplayHeaderSize) == before.substr(kReplayHeaderSize))
+        << "the page changed the replay's records";
+    int status = -1;
+    const Result tool = Verified(paged.replay, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tool.score, paged.result.score);
+    EXPECT_EQ(tool.gameOverFrame, paged.result.gameOverFrame);
 }
 
 // Every start deals a new first board (seeded from the clock, here the

@@ -14,11 +14,13 @@
 #include "core/Settings.h"
 #include "platform/Language.h"
 #include "scenes/BindingsPage.h"
+#include "scenes/SettingsPage.h"
+#include "scenes/SettingsWidgets.h"
 
 // Named: the unity build puts the tests of a folder in one unit.
 namespace bindingspagetest {
 
-constexpr int kF2 = 0x3C, kEscape = 0x01, kQ = 0x10, kX = 0x2D, kL = 0x26, kDown = 0xD0, kEnter = 0x1C;
+constexpr int kO = 0x18, kEscape = 0x01, kQ = 0x10, kX = 0x2D, kL = 0x26, kDown = 0xD0, kEnter = 0x1C;
 
 std::string ReadIni() {
     std::ifstream in("zelm.ini", std::ios::binary);
@@ -42,9 +44,16 @@ protected:
         title = made.get();
         runner->Start(std::move(made));
         for (int i = 0; i < 10; ++i) runner->Step();
-        Press(kF2);
+        // As the game's window keeps them: the settings page is there, its last row opens this one.
+        SettingsKeeper& keeper = TheRun().Memory<SettingsKeeper>();
+        keeper.current = [] { return PlayerSettings{}; };
+        keeper.keep = [](const PlayerSettings&) {};
+        Press(kO);
+        for (int i = 0; i < 8; ++i) runner->Step();
+        Click({kControlCentreX - 20, SettingsPage::RowTop(static_cast<int>(SettingRow::Keys)), 40, 34});
         for (int i = 0; i < 8; ++i) runner->Step();  // the page settles
     }
+    ~BindingsPageTest() override { TheRun().Memory<SettingsKeeper>() = {}; }
     int Press(int key) {
         headless::SetKey(key, true);
         headless::SetKey(key, false);
@@ -75,7 +84,7 @@ protected:
 };
 
 TEST_F(BindingsPageTest, AChosenRowTakesTheNextKeyAndZelmIniKeepsIt) {
-    ASSERT_NE(title->bindings, nullptr) << "F2 opens the page";
+    ASSERT_NE(title->bindings, nullptr) << "the settings page's keys row opens the page";
     Click(BindingsPage::RowPlace(Action::TurnClockwise));
     EXPECT_EQ(title->bindings->Waiting(), static_cast<int>(Action::TurnClockwise));
     Press(kQ);
@@ -118,10 +127,14 @@ TEST_F(BindingsPageTest, WhileWaitingKeysDoNothingElseAndEscapeStopsWaitingThenL
     EXPECT_EQ(TheRun().platform->GameLanguage().Code(), language);
     EXPECT_EQ(Now(), Bindings());
 
-    ASSERT_TRUE(Press(kEscape)) << "Escape leaves the page, not the game";
+    headless::SetKey(kEscape, true);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(runner->Step()) << "Escape held leaves the page, not the game";
+    headless::SetKey(kEscape, false);
+    ASSERT_TRUE(runner->Step());
     EXPECT_EQ(title->bindings, nullptr);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(runner->Step());
     EXPECT_NE(dynamic_cast<TitleScene*>(runner->Current()), nullptr);
+    EXPECT_NE(title->settingsPage, nullptr) << "back on the settings page it was opened from";
 }
 
 TEST_F(BindingsPageTest, TheKeyboardAndAPadChooseRowsAndAPadButtonIsBoundLikeAKey) {

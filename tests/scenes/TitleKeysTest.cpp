@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "SceneFixture.h"
+#include "SteeredTitle.h"
 #include "core/InputState.h"
 #include "core/PointerSteering.h"
 #include "core/SceneRunner.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr int kUp = 0xC8, kDown = 0xD0, kLeft = 0xCB, kRight = 0xCD, kEnter = 0x1C, kSpace = 0x39;
 constexpr int kH = 0x23, kF1 = 0x3B, kR = 0x13;
 
-class TitleKeysTest : public SceneFixture {
+class TitleKeysTest : public SteeredTitleFixture {
 protected:
     TitleKeysTest() {
         // The exit button's own size: the fixture's would reach under the music selector.
@@ -27,32 +27,7 @@ protected:
         headless::SetImageSizeForPath("grp\\menu_exit_on.dat", 92, 44);
         headless::SetImageSizeForPath("grp\\howto.dat", 640, 480);
     }
-    // A title run by the game's frame step, with the player's steering.
-    TitleScene* StartTitle() {
-        // As at a program's start: no pointer or tap left from the case before.
-        DropVirtualPointer();
-        PresentFrame();
-        TheRun().input->Update();
-        steering = PointerSteering();
-        runner = std::make_unique<SceneRunner>(pacer);
-        runner->steering = &steering;
-        auto made = std::make_unique<TitleScene>(TheRun());
-        made->Initialize();
-        TitleScene* title = made.get();
-        runner->Start(std::move(made));
-        return title;
-    }
-    // A key tapped: the frame that samples it, then the frame that acts on it.
-    int Press(int key) {
-        headless::SetKey(key, true);
-        headless::SetKey(key, false);
-        return runner->Step() && runner->Step();
-    }
     bool OnTitle() const { return dynamic_cast<TitleScene*>(runner->Current()) != nullptr; }
-
-    VirtualPacer pacer{CurrentPlatform()};
-    PointerSteering steering;
-    std::unique_ptr<SceneRunner> runner;
 };
 
 TEST_F(TitleKeysTest, ArrowsLightTheMenuAndEnterPressesIt) {

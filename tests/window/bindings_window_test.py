@@ -46,9 +46,29 @@ def page_shown(screen):
     return near(screen.at(20, 15), CARD, 6) and near(screen.at(620, 465), CARD, 6)
 
 
+# The settings page's last row: its button opens the bindings page.
+KEYS_BUTTON = (450, 433)
+
+
+def settings_shown(screen):
+    """The settings page's blue heading band, right of its word."""
+    r, g, b = screen.at(420, 22)[:3]
+    return b > r + 30 and g > r
+
+
+def back_to_title(game):
+    """Escape leaves the bindings page for the settings page, a second Escape that for the title."""
+    press(game, "Escape")
+    game.wait_screen("the settings page again", settings_shown)
+    time.sleep(0.3)   # a key let go and pressed again within one frame reads as held throughout
+    back_to_title(game)
+
+
 def open_page(game):
     game.wait_screen("the title", Screen.title_menu)
-    press(game, "F2")
+    press(game, "o")
+    game.wait_screen("the settings page", settings_shown)
+    game.click(*KEYS_BUTTON)
     shown = game.wait_screen("the bindings page", page_shown)
     time.sleep(0.3)   # the page's first frames let the press that opened it go by
     return shown
@@ -73,8 +93,7 @@ def page_shots(session, args):
     game.park_mouse()
     shots_of_the_page(game, "640x480")
     game.park_mouse()   # off the start button, whose lit picture the title's check would miss
-    press(game, "Escape")
-    game.wait_screen("the title again", Screen.title_menu)
+    back_to_title(game)
     time.sleep(0.3)   # a key let go and pressed again within one frame reads as held throughout
     game.escape()
     print("the page shown at 640x480, a row waiting, a refused key named")
@@ -91,12 +110,17 @@ def page_shots_scaled(session, args):
     def at(x, y):
         return tuple(session.grab(x0 + x, y0 + y, 1, 1)[:3])
     wait_for("the title", lambda: near(at(40, 40), (55, 38, 84)))
-    session.hold_key("F2", 0.1)
+    session.hold_key("o", 0.1)
+    wait_for("the scaled settings page", lambda: (lambda r, g, b: b > r + 30 and g > r)(*at(840, 44)))
+    session.run("xdotool", "mousemove", str(x0 + 2 * KEYS_BUTTON[0]), str(y0 + 2 * KEYS_BUTTON[1]), "click", "1")
     wait_for("the scaled page", lambda: near(at(40, 30), CARD, 6) and near(at(1240, 930), CARD, 6))
     if args.screenshots:
         os.makedirs(args.screenshots, exist_ok=True)
         session.run("import", "-window", str(window),
                     os.path.join(args.screenshots, "bindings-%s-1280x960.png" % args.lang))
+    session.hold_key("Escape", 0.1)
+    wait_for("the scaled settings page again", lambda: (lambda r, g, b: b > r + 30 and g > r)(*at(840, 44)))
+    time.sleep(0.3)   # a key let go and pressed again within one frame reads as held throughout
     session.hold_key("Escape", 0.1)
     wait_for("the title again", lambda: near(at(40, 40), (55, 38, 84)))
     time.sleep(0.3)   # a key let go and pressed again within one frame reads as held throughout

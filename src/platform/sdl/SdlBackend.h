@@ -162,6 +162,7 @@ public:
     int WriteLog(const char* text) override;
     int PlatformInit() override;
     int PlatformEnd() override;
+    int ChangeWindowMode(int windowed) override;
     int IsWindowActive() override;
     int ProcessMessage() override;
 

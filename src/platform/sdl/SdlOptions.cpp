@@ -23,6 +23,15 @@ int SdlBackend::SetPlayerOptions(const PlayerOptions& o) {
     return 0;
 }
 
+// Before the window opens, the mode it opens in; once it is open, a switch
+// as F11 makes (the game's settings page asks for it).
+int SdlBackend::ChangeWindowMode(int windowed) {
+    const int wanted = windowed ? 1 : 0;
+    if (!window) return PlatformImpl::ChangeWindowMode(wanted);
+    if (wanted != windowMode) ToggleFullscreen();
+    return wanted == windowMode ? 0 : -1;
+}
+
 // The window's size as the player left it; a window the player never had
 // (fullscreen all along) keeps the size handed in.
 PlayerOptions SdlBackend::GetPlayerOptions() { return options; }
