@@ -49,9 +49,9 @@ step "prefix (display $DISPLAY)"
 # --- the services' tests -----------------------------------------------------------
 # No locale variable: Wine's system then prefers US English.
 if wine "$out/tools/windows/win_services_tests.exe" --gtest_color=no \
-     --gtest_filter='LanguageFor*:WinLanguage.*:WinEnding.*' >"$keep/services.log" 2>&1 &&
+     --gtest_filter='LanguageFor*:WinLanguage.*:WinEnding.*:WinFiles.Sync*' >"$keep/services.log" 2>&1 &&
    grep -q '^\[  PASSED  \]' "$keep/services.log"; then
-  ok "services: $(grep -c '^\[       OK \]' "$keep/services.log") tests of the language choice and the quit requests"
+  ok "services: $(grep -c '^\[       OK \]' "$keep/services.log") tests of the language choice, the quit requests and the sync"
 else
   failed "services:"; grep -E 'FAILED|Failure|Expected|Which is|  Actual' "$keep/services.log" | head -20
 fi
@@ -130,9 +130,8 @@ else
 fi
 step question
 
-# Idle games to their game over: the first from the first start (the
-# question answered No, how to play closed, the title's first button), the
-# second from the title.
+# Idle games to their game over: the question answered No, at the first
+# start how to play closed, the title's first button.
 saved_games() {  # games played by the save's count; 0 while there is no whole save
   python3 -c 'import sys
 try:
@@ -143,21 +142,27 @@ print(int.from_bytes(d[244:248], "little") if len(d) == 256 else 0)' "$game/save
 }
 shown() { settled_shot "$1" "$keep/$2.png" || { failed "game: $2 did not show"; return 1; }; }
 near() { compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1; }
-at_title() {  # the title, which scrolls: near the first start's picture of it
+menu() { convert "$1" -crop 210x210+50+160 +repage "$2"; }
+at_title() {  # window, game: the title's menu as at the first start (the rest scrolls, bobs and marks the day)
+  menu "$keep/title.png" "$work/menu-1.png"
   for _ in $(seq 200); do
-    import -window "$1" "$work/now.png" 2>/dev/null || true
-    [ -s "$work/now.png" ] && [ "$(near "$keep/title.png" "$work/now.png")" -lt 12000 ] && return 0
+    import -window "$1" "$keep/title-$2.png" 2>/dev/null || true
+    if [ -s "$keep/title-$2.png" ]; then
+      menu "$keep/title-$2.png" "$work/menu-$2.png"
+      [ "$(near "$work/menu-1.png" "$work/menu-$2.png")" -lt 500 ] && return 0
+    fi
     sleep 0.2
   done
-  failed "game: the title did not come again"; return 1
+  failed "game $2: the title did not come"; return 1
 }
 play_to_game_over() {  # the games the save counts after it
   start_game LANG=C.UTF-8
+  # The question comes at every start, the answer last given focused.
+  box=$(window_of_height 150) || { failed "game $1: no question"; return 1; }
+  shown "$box" question-$1 || return 1
+  xdotool mousemove --window "$box" 265 107 click 1
+  window=$(window_of_height 480) || { failed "game $1: no game window"; return 1; }
   if [ "$1" = 1 ]; then
-    box=$(window_of_height 150) || { failed "game $1: no question"; return 1; }
-    shown "$box" first-question || return 1
-    xdotool mousemove --window "$box" 265 107 click 1
-    window=$(window_of_height 480) || { failed "game $1: no game window"; return 1; }
     shown "$window" how-to-play || return 1
     xdotool mousemove --window "$window" 320 240 click 1
     for _ in $(seq 100); do
@@ -167,8 +172,7 @@ play_to_game_over() {  # the games the save counts after it
     done
     sleep 1 && import -window "$window" "$keep/title.png"
   else
-    window=$(window_of_height 480) || { failed "game $1: no game window"; return 1; }
-    at_title "$window" || return 1
+    at_title "$window" "$1" || return 1
   fi
   xdotool mousemove --window "$window" 155 195 click 1
   xdotool mousemove --window "$window" 630 470
