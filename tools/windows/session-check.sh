@@ -48,7 +48,7 @@ step "prefix (display $DISPLAY)"
 
 # --- the services' tests -----------------------------------------------------------
 # No locale variable: Wine's system then prefers US English.
-if wine "$out/tools/windows/win_services_tests.exe" --gtest_color=no \
+if ZELM_EXPECT_UI_LANGUAGE=en-US wine "$out/tools/windows/win_services_tests.exe" --gtest_color=no \
      --gtest_filter='LanguageFor*:WinLanguage.*:WinEnding.*:WinFiles.Sync*' >"$keep/services.log" 2>&1 &&
    grep -q '^\[  PASSED  \]' "$keep/services.log"; then
   ok "services: $(grep -c '^\[       OK \]' "$keep/services.log") tests of the language choice, the quit requests and the sync"
