@@ -12,21 +12,6 @@
 
 namespace {
 
-// Only letters and '_' make a code, so a setting cannot lead out of dat/.
-bool IsCodeWord(const std::string& code) {
-    if (code.empty() || code.size() > 16) return false;
-    for (char c : code)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) return false;
-    return true;
-}
-
-// "en_US.UTF-8@euro" -> "en"; "pt_BR" -> "pt_BR" only when that is installed.
-std::string CodeOf(const std::string& locale, const std::function<bool(const std::string&)>& installed) {
-    std::string name = locale.substr(0, locale.find_first_of(".@"));
-    if (installed(name)) return name;
-    return name.substr(0, name.find('_'));
-}
-
 uint32_t Word(const std::string& bytes, size_t at, bool swap) {
     uint32_t v = 0;
     std::memcpy(&v, bytes.data() + at, 4);
@@ -37,33 +22,9 @@ uint32_t Word(const std::string& bytes, size_t at, bool swap) {
 
 std::string CatalogueGamePath(const std::string& code) { return "dat\\" + code + "\\zelm.mo"; }
 
-std::string LanguageForLocale(const std::function<const char*(const char*)>& getEnv,
-                              const std::function<bool(const std::string& code)>& installed) {
-    auto get = [&getEnv](const char* name) {
-        const char* v = getEnv(name);
-        return std::string(v ? v : "");
-    };
-    std::string messages;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        messages = get(name);
-        if (!messages.empty()) break;
-    }
-    if (messages.empty() || messages == "C" || messages == "POSIX" || messages.compare(0, 2, "C.") == 0)
-        return kOwnLanguage;
-    std::string list = get("LANGUAGE");
-    for (size_t start = 0; start < list.size();) {
-        size_t end = std::min(list.find(':', start), list.size());
-        std::string code = CodeOf(list.substr(start, end - start), installed);
-        if (code == kOwnLanguage || (IsCodeWord(code) && installed(code))) return code;
-        start = end + 1;
-    }
-    std::string code = CodeOf(messages, installed);
-    return IsCodeWord(code) && installed(code) ? code : kOwnLanguage;
-}
-
 bool IsLanguageInstalled(const Files& files, const std::string& code) {
     if (code == kOwnLanguage) return true;
-    if (!IsCodeWord(code)) return false;
+    if (!IsLanguageCode(code)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(files.NativePath(CatalogueGamePath(code).c_str()), ec);
 }
@@ -123,7 +84,7 @@ std::string NextLanguage(const Files& files, const std::string& code) {
 std::string Language::Take(const std::string& wanted, const std::string& catalogue) {
     std::vector<std::pair<std::string, std::string>> pairs;
     std::map<std::string, std::string> table;
-    if (wanted == kOwnLanguage || !IsCodeWord(wanted) || !ReadMoCatalogue(catalogue, &pairs)) {
+    if (wanted == kOwnLanguage || !IsLanguageCode(wanted) || !ReadMoCatalogue(catalogue, &pairs)) {
         code = kOwnLanguage;
         cp932.clear();
         return code;

@@ -55,6 +55,21 @@ private:
 std::string LanguageForLocale(const std::function<const char*(const char*)>& getEnv,
                               const std::function<bool(const std::string& code)>& installed);
 
+// The language code the system asks for: the locale's, as above, when
+// LC_ALL, LC_MESSAGES or LANG is set or the system keeps no list of preferred
+// languages (POSIX). Else (Windows) the first entry of LANGUAGE that is
+// installed, then LanguageForPreferredList of the system's list.
+std::string LanguageForSystem(const std::function<const char*(const char*)>& getEnv,
+                              const std::vector<std::string>& preferred,
+                              const std::function<bool(const std::string& code)>& installed);
+// The first of a list of preferred languages in Windows' names, first choice
+// first ("pt-BR", "zh-Hant-TW"), whose "ll_CC" or else "ll" is Japanese or
+// installed; Japanese when none is.
+std::string LanguageForPreferredList(const std::vector<std::string>& preferred,
+                                     const std::function<bool(const std::string& code)>& installed);
+// Letters and '_' only, at most 16: a code cannot lead out of dat/.
+bool IsLanguageCode(const std::string& code);
+
 // The game path of a language's catalogue.
 std::string CatalogueGamePath(const std::string& code);
 // "ja" and the codes with a catalogue in the data, in name order after "ja".

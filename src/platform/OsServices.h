@@ -61,6 +61,10 @@ public:
     // CPU seconds the calling thread has used, finely enough for a limit of a
     // second or so.
     virtual double ThreadCpuSeconds() const = 0;
+    // The languages the player set for the system's own texts, first choice
+    // first, as the system names them ("ja-JP", "en-US"); empty where the
+    // locale's variables are all there is (POSIX).
+    virtual std::vector<std::string> PreferredLanguages() const = 0;
     // The wall-clock time as the player's clock shows it.
     virtual std::tm LocalTime(std::time_t when) const = 0;
 
@@ -84,6 +88,12 @@ public:
     // While a question waits for its answer nothing of the game is kept yet:
     // a quit request ends the program at once with status 0.
     virtual void SetQuestionOpen(bool open) = 0;
+    // Where logging off and shutting down reach a window program through its
+    // window (Windows): for this native window (an HWND), the first ask is a
+    // quit request; when the session really ends, keep runs before the system
+    // may end the program (files only, like the display-lost hook). Nothing
+    // where the signals bring them (POSIX).
+    virtual void WatchSessionEnd(void* nativeWindow, void (*keep)()) = 0;
 };
 
 // This system's services.

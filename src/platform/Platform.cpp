@@ -25,8 +25,9 @@ std::string SystemServices::SetLanguage(const std::string& choice) {
     std::string code = choice;
     if (code.empty() || code == "auto") {
         const OsServices& system = *os;
-        code = LanguageForLocale([&system](const char* name) { return system.GetEnv(name); },
-                                 [this](const std::string& c) { return IsLanguageInstalled(files, c); });
+        code =
+            LanguageForSystem([&system](const char* name) { return system.GetEnv(name); }, system.PreferredLanguages(),
+                              [this](const std::string& c) { return IsLanguageInstalled(files, c); });
     }
     std::string catalogue;
     if (code != kOwnLanguage && !files.ReadWholeFile(CatalogueGamePath(code).c_str(), &catalogue)) catalogue.clear();

@@ -83,6 +83,7 @@ public:
     std::string MakeTempFolder(const std::string& prefix) const override { return real->MakeTempFolder(prefix); }
     double ProcessCpuSeconds() const override { return real->ProcessCpuSeconds(); }
     double ThreadCpuSeconds() const override { return real->ThreadCpuSeconds(); }
+    std::vector<std::string> PreferredLanguages() const override { return real->PreferredLanguages(); }
     std::tm LocalTime(std::time_t when) const override { return real->LocalTime(when); }
     bool SyncFile(std::FILE*) const override { return false; }
     void SyncFolderOf(const std::string& nativePath) const override { real->SyncFolderOf(nativePath); }
@@ -91,6 +92,7 @@ public:
     void RemoveQuitHandlers() override {}
     bool QuitRequested() const override { return false; }
     void SetQuestionOpen(bool) override {}
+    void WatchSessionEnd(void*, void (*)()) override {}
 
 private:
     std::unique_ptr<OsServices> real = MakeOsServices();

@@ -1,11 +1,12 @@
-// The language choice: the locale's language, the compiled catalogue, the
-// translated texts and the language's own files.
+// The language: the compiled catalogue, the translated texts, the language's
+// own files, and the start's language from the system (LanguageChoiceTest
+// has the choice's rules).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/Headless.h"
 #include "support/PlatformCalls.h"
 #include "platform/Platform.h"
+#include "platform/posix/PosixServices.h"
 #include "support/MoCatalogue.h"
 #include "support/TempWorkDir.h"
 
@@ -58,52 +60,6 @@ TEST(MoCatalogueTest, AnOriginalThatStartsWithAZeroByteIsNoMessage) {
     std::vector<std::pair<std::string, std::string>> pairs;
     ASSERT_TRUE(ReadMoCatalogue(MoBytes({{std::string("\0hidden", 7), "x"}, {"a", "b"}}), &pairs));
     EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"a", "b"}}));
-}
-
-std::map<std::string, std::string> environment;
-const char* FakeEnv(const char* name) {
-    auto it = environment.find(name);
-    return it == environment.end() ? nullptr : it->second.c_str();
-}
-bool JaAndEn(const std::string& code) { return code == "ja" || code == "en"; }
-
-TEST(LanguageForLocaleTest, EnglishForEnglishLocalesJapaneseForEverythingElse) {
-    const struct {
-        const char* language;
-        const char* lcAll;
-        const char* lcMessages;
-        const char* lang;
-        const char* expected;
-    } cases[] = {
-        {nullptr, nullptr, nullptr, nullptr, "ja"},
-        {nullptr, nullptr, nullptr, "C", "ja"},
-        {nullptr, nullptr, nullptr, "C.UTF-8", "ja"},
-        {nullptr, nullptr, nullptr, "POSIX", "ja"},
-        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", "ja"},
-        {nullptr, nullptr, nullptr, "en_US.UTF-8", "en"},
-        {nullptr, nullptr, nullptr, "en_GB@euro", "en"},
-        {nullptr, nullptr, nullptr, "en", "en"},
-        {nullptr, nullptr, nullptr, "fr_FR.UTF-8", "ja"},  // no catalogue yet: the game's own language
-        {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", "en"},
-        {nullptr, "", "ja_JP.UTF-8", "en_US.UTF-8", "ja"},  // empty counts as unset
-        {nullptr, "C", nullptr, "en_US.UTF-8", "ja"},
-        {"fr:en", nullptr, nullptr, "fr_FR.UTF-8", "en"},  // the first of LANGUAGE with a catalogue
-        {"de:ja:en", nullptr, nullptr, "en_US.UTF-8", "ja"},
-        {"en_AU", nullptr, nullptr, "ja_JP.UTF-8", "en"},
-        {"en", nullptr, nullptr, "C", "ja"},  // gettext ignores LANGUAGE under C
-        {"fr", nullptr, nullptr, "en_US.UTF-8", "en"},
-        {"../../etc", nullptr, nullptr, "../x", "ja"},
-    };
-    for (const auto& c : cases) {
-        environment.clear();
-        if (c.language) environment["LANGUAGE"] = c.language;
-        if (c.lcAll) environment["LC_ALL"] = c.lcAll;
-        if (c.lcMessages) environment["LC_MESSAGES"] = c.lcMessages;
-        if (c.lang) environment["LANG"] = c.lang;
-        EXPECT_EQ(LanguageForLocale(FakeEnv, JaAndEn), c.expected)
-            << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
-            << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
-    }
 }
 
 class LanguageFilesTest : public ::testing::Test {
@@ -174,6 +130,32 @@ TEST_F(LanguageFilesTest, EachSetOfServicesSpeaksItsOwnLanguage) {
     }
     EXPECT_EQ(CurrentLanguage(), "ja");
     EXPECT_EQ(NativePath("dat\\story.dat"), "dat/story.dat");
+}
+
+// The system's services of a player whose system prefers French, then
+// British English, with only LANG of the locale's variables, as lang says.
+const char* lang = nullptr;
+const char* OnlyLang(const char* name) { return std::string(name) == "LANG" ? lang : nullptr; }
+class PrefersEnglish final : public PosixServices {
+public:
+    PrefersEnglish() : PosixServices(OnlyLang) {}
+    std::vector<std::string> PreferredLanguages() const override { return {"fr-FR", "en-GB"}; }
+};
+
+// What the start's "auto" asks the system for; a code chosen in zelm.ini is
+// spoken whatever the system prefers.
+TEST_F(LanguageFilesTest, AutoSpeaksTheSystemsPreferenceUnlessTheLocaleIsSet) {
+    SystemServices system(std::make_unique<PrefersEnglish>());
+    for (const char* locale : {static_cast<const char*>(nullptr), "ja_JP.UTF-8", "C"}) {
+        lang = locale;
+        const std::string expected = locale ? "ja" : "en";
+        EXPECT_EQ(system.SetLanguage("auto"), expected) << (locale ? locale : "no LANG");
+        EXPECT_EQ(system.SetLanguage(""), expected) << (locale ? locale : "no LANG");
+        EXPECT_EQ(system.SetLanguage("ja"), "ja");
+        lang = "ja_JP.UTF-8";
+        EXPECT_EQ(system.SetLanguage("en"), "en");
+    }
+    lang = nullptr;
 }
 
 TEST(LanguageValueTest, BytesThatAreNoCatalogueLeaveItJapanese) {

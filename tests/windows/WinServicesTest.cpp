@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kSecondCopy = "--second-copy";
 constexpr const char* kCtrlCCopy = "--ctrl-c-copy";
+constexpr const char* kQuestionCopy = "--question-copy";
 
 std::string FromHex(const std::string& hex) {
     std::string bytes;
@@ -106,6 +107,27 @@ TEST(WinFiles, Utf8PathsReachTheDiskAsTheirCharacters) {
     RemoveDirectoryW(win::Widen(dir).c_str());
 }
 
+// A file is synced before it is renamed into place, also through a stream
+// opened to read it (how a finished replay is published).
+TEST(WinFiles, SyncWorksOnStreamsToWriteAndToRead) {
+    const std::string folder = win::MakeTempFolder("zelm-sync-");
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "\\replay.rpy.tmp";
+    std::FILE* out = win::OpenFile(file, "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("frames", out);
+    EXPECT_TRUE(win::SyncFile(out));
+    std::fclose(out);
+    std::FILE* in = win::OpenFile(file, "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_TRUE(win::SyncFile(in));
+    char buffer[8] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 6u);  // the stream still reads
+    std::fclose(in);
+    EXPECT_TRUE(DeleteFileW(win::Widen(file).c_str()));
+    RemoveDirectoryW(win::Widen(folder).c_str());
+}
+
 TEST(WinFiles, TempFoldersAreNewAndApart) {
     const std::string prefix = "\xe3\x82\xbc\xe3\x83\xab\xe3\x83\xa0-";  // ゼルム-
     const std::string first = win::MakeTempFolder(prefix), second = win::MakeTempFolder(prefix);
@@ -176,29 +198,6 @@ TEST(WinLanguage, PreferredLanguagesComeFromTheSystem) {
     const std::string expected = Env("ZELM_EXPECT_UI_LANGUAGE");
     if (!expected.empty()) {
         EXPECT_EQ(languages[0], expected);
-    }
-}
-
-bool Installed(const std::string& code) { return code == "de" || code == "pt_BR" || code == "en"; }
-
-TEST(WinLanguage, TheFirstInstalledPreferenceWins) {
-    struct Case {
-        std::vector<std::string> preferred;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {{}, "ja"},
-        {{"ja-JP", "de-DE"}, "ja"},           // the game's own language needs no catalogue
-        {{"fr-FR", "de-AT", "en-US"}, "de"},  // the region falls back to the language
-        {{"pt-BR"}, "pt_BR"},                 // a regional catalogue before the plain one
-        {{"pt-PT"}, "ja"},                    // neither pt_PT nor pt is there
-        {{"zh-Hant-TW", "en-GB"}, "en"},      // a script part is passed over
-        {{"sr-Latn"}, "ja"},
-    };
-    for (const Case& c : cases) {
-        std::string list;
-        for (const std::string& p : c.preferred) list += p + " ";
-        EXPECT_EQ(win::LanguageForList(c.preferred, "ja", Installed), c.expected) << list;
     }
 }
 
@@ -300,13 +299,43 @@ int CtrlCInOwnConsole() {
 
 TEST(WinEnding, CtrlCBecomesAQuitRequest) { EXPECT_EQ(RunCopy({kCtrlCCopy}, CREATE_NEW_CONSOLE), 0u); }
 
+// In a copy of this program, a question waiting for its answer and then a
+// quit request: Ctrl+C to its own console, or a logoff to its window. The
+// request ends the copy at once with status 0; still running after it, the
+// copy ends with 1 (4 when the logoff ran the keep hook).
+int QuitDuringTheQuestion(const std::string& how) {
+    HWND window = MakeWindow();
+    win::InstallQuitHandler();
+    win::WatchSessionEnd(window, [] { ExitProcess(4); });
+    win::SetQuestionOpen(true);
+    if (how == "ctrl-c") {
+        if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) return 2;
+        // The handler runs on a thread of its own.
+        for (int i = 0; i < 500; i++) Sleep(10);
+    } else {
+        SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    }
+    return 1;
+}
+
+TEST(WinEnding, AQuitRequestDuringTheQuestionEndsTheProgramAtOnce) {
+    for (const char* how : {"ctrl-c", "logoff"})
+        EXPECT_EQ(RunCopy({kQuestionCopy, how}, CREATE_NEW_CONSOLE), 0u) << how;
+}
+
 int keptAtSessionEnd = 0;
 void KeepAtSessionEnd() { keptAtSessionEnd = win::QuitRequested() ? 1 : -1; }
 
 TEST(WinEnding, LoggingOffAsksToQuitAndKeepsTheGameBeforeTheEnd) {
+    // The question's window first, then the game's, as a start opens them.
+    HWND question = MakeWindow();
     HWND window = MakeWindow();
+    ASSERT_NE(question, nullptr);
     ASSERT_NE(window, nullptr);
     win::InstallQuitHandler();
+    win::WatchSessionEnd(question, KeepAtSessionEnd);
+    DestroyWindow(question);
     win::WatchSessionEnd(window, KeepAtSessionEnd);
     // The window's own messages still reach it.
     SetWindowTextW(window, L"\u30bc\u30eb\u30e0");
@@ -330,6 +359,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> words = win::CommandLine();
     if (words.size() == 4 && words[1] == kSecondCopy) return win::AcquireSingleInstance(words[2], words[3]);
     if (words.size() == 2 && words[1] == kCtrlCCopy) return CtrlCInOwnConsole();
+    if (words.size() == 3 && words[1] == kQuestionCopy) return QuitDuringTheQuestion(words[2]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -25,7 +25,7 @@ cmake -S "$src" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$src/tools/windows/mingw-w64.c
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DZELM_TESTS=OFF -DZELM_BENCH=OFF >"$out/configure.log"
 step configure
-cmake --build "$out" -j"$jobs" --target zelm zelm-replay zelm-sdl-check win_services_tests
+cmake --build "$out" -j"$jobs" --target zelm zelm-replay zelm-sdl-check win_services_tests zelm-session-end
 step build
 cmake --build "$out" --target windows_packages
 step packages

@@ -27,6 +27,7 @@ public:
     std::string MakeTempFolder(const std::string& prefix) const override;
     double ProcessCpuSeconds() const override;
     double ThreadCpuSeconds() const override;
+    std::vector<std::string> PreferredLanguages() const override { return {}; }
     std::tm LocalTime(std::time_t when) const override;
     bool SyncFile(std::FILE* file) const override;
     void SyncFolderOf(const std::string& nativePath) const override;
@@ -36,6 +37,8 @@ public:
     void RemoveQuitHandlers() override;
     bool QuitRequested() const override;
     void SetQuestionOpen(bool open) override;
+    // SIGTERM and SIGHUP bring the session's end.
+    void WatchSessionEnd(void* /*nativeWindow*/, void (* /*keep*/)()) override {}
 
 private:
     std::filesystem::path HomeDir() const;

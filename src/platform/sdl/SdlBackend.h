@@ -91,8 +91,13 @@ struct TextEntry {
 // anything else of SDL runs.
 void InstallLifecycleHandlers(OsServices& os);
 void RemoveLifecycleHandlers(OsServices& os);
-// The hook a lost display runs (Platform::SetDisplayLostHook).
+// The hook a lost display runs (Platform::SetDisplayLostHook); on Windows,
+// the end of the session.
 void SetDisplayLostHookOnce(void (*hook)());
+// Each window SDL opens for the game (its own, the question's): where the
+// session's end reaches a program through its windows (Windows), this one's
+// asks to quit and then runs the hook above.
+void WatchWindowLifecycle(SDL_Window* window, OsServices& os);
 // The sound library's own complaints (ALSA's, on Linux) go to the log, not
 // the terminal; where there are none this does nothing.
 void RouteSoundLibraryMessagesToLog();

@@ -56,6 +56,8 @@ void AlsaToLog(const char* file, int line, const char* function, int err, const 
 void RouteSoundLibraryMessagesToLog() { snd_lib_error_set_handler(AlsaToLog); }
 
 void SetDisplayLostHookOnce(void (*hook)()) { displayLostHook = hook; }
+// SIGTERM and SIGHUP bring the session's end here.
+void WatchWindowLifecycle(SDL_Window*, OsServices&) {}
 
 void InstallLifecycleHandlers(OsServices& os) {
     if (installed) return;

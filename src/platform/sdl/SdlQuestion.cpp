@@ -89,6 +89,8 @@ public:
         return renderer != nullptr;
     }
 
+    SDL_Window* Window() const { return window.get(); }
+
     // 1 Yes, 0 No: Enter or Space takes the focused button, Escape and closing the window No.
     int Answer() {
         bool dirty = true;
@@ -242,8 +244,10 @@ int SdlBackend::AskYesNo(const char* cp932Text, const char* cp932Caption, const 
                               os.Cp932ToUtf8(cp932No), yesNoDefault);
             os.SetQuestionOpen(true);
             const std::string fontFile = GameFontFile(os, facade.GameLanguage().Code());
-            if (question.Open(os.Cp932ToUtf8(cp932Caption), fontFile) && !os.QuitRequested())
-                answer = question.Answer();
+            if (question.Open(os.Cp932ToUtf8(cp932Caption), fontFile)) {
+                WatchWindowLifecycle(question.Window(), os);
+                if (!os.QuitRequested()) answer = question.Answer();
+            }
             os.SetQuestionOpen(false);
         }
         TTF_Quit();

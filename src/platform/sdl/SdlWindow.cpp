@@ -202,6 +202,8 @@ bool SdlBackend::OpenWindow() {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer.get(), &info) == 0) SDL_Log("renderer: %s", info.name);
     ApplyScaling();
+    // After the renderer, which may have made the window again.
+    WatchWindowLifecycle(window.get(), facade.System());
     return true;
 }
 

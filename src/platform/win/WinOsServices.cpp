@@ -1,7 +1,8 @@
 // The operating-system services of Windows, on the Win32 calls of
 // WinServices.h: a named mutex and a pipe for the single instance, the
 // system's code page 932 tables, the known folders, GetModuleFileNameW,
-// the console's control events for quitting.
+// the console's control events and the window's session end for quitting,
+// the user's preferred UI languages.
 #include <windows.h>
 
 #include <io.h>
@@ -70,12 +71,13 @@ public:
     double ProcessCpuSeconds() const override { return win::ProcessCpuSeconds(); }
     // GetThreadTimes: winpthreads' thread clock counts too coarsely for a limit.
     double ThreadCpuSeconds() const override { return win::ThreadCpuSeconds(); }
+    std::vector<std::string> PreferredLanguages() const override { return win::PreferredLanguages(); }
     std::tm LocalTime(std::time_t when) const override {
         std::tm local{};
         localtime_s(&local, &when);
         return local;
     }
-    bool SyncFile(std::FILE* file) const override { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
+    bool SyncFile(std::FILE* file) const override { return win::SyncFile(file); }
     // NTFS journals a rename itself; a folder cannot be flushed like a file.
     void SyncFolderOf(const std::string& /*nativePath*/) const override {}
     // The faces the packages put in the game folder's font\, else a Japanese
@@ -96,10 +98,10 @@ public:
         win::RemoveQuitHandler();
     }
     bool QuitRequested() const override { return win::QuitRequested(); }
-    // Windows waits for the console handler to return, so nothing ends the
-    // program from inside it: a request during a question is answered when the
-    // question is.
-    void SetQuestionOpen(bool /*open*/) override {}
+    void SetQuestionOpen(bool open) override { win::SetQuestionOpen(open); }
+    // A window program's logoff and shutdown come to its window, not to a
+    // console handler.
+    void WatchSessionEnd(void* nativeWindow, void (*keep)()) override { win::WatchSessionEnd(nativeWindow, keep); }
 
 private:
     bool quitHandlers = false;

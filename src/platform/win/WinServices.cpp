@@ -5,6 +5,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <io.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -162,6 +164,21 @@ std::FILE* OpenFile(const std::string& utf8Path, const char* mode) {
     return _wfopen(Widen(utf8Path).c_str(), Widen(mode).c_str());
 }
 
+bool SyncFile(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (FlushFileBuffers(handle)) return true;
+    if (GetLastError() != ERROR_ACCESS_DENIED) return false;
+    // Windows flushes only through a handle that may write: the same file
+    // once more, for writing, as long as the flush takes.
+    HANDLE writable = ReOpenFile(handle, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (writable == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(writable) != 0;
+    CloseHandle(writable);
+    return flushed;
+}
+
 std::string ProgramFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -287,23 +304,6 @@ std::vector<std::string> PreferredLanguages() {
     return names;
 }
 
-std::string LanguageForList(const std::vector<std::string>& preferred, const std::string& ownLanguage,
-                            bool (*installed)(const std::string& code)) {
-    for (const std::string& name : preferred) {
-        // "pt-BR" -> "pt_BR", then "pt"; a script part ("zh-Hant-TW") is left out.
-        std::string language = name.substr(0, name.find('-'));
-        std::string region;
-        size_t last = name.rfind('-');
-        if (last != std::string::npos && name.size() - last == 3) region = name.substr(last + 1);
-        std::vector<std::string> codes;
-        if (!region.empty()) codes.push_back(language + "_" + region);
-        codes.push_back(language);
-        for (const std::string& code : codes)
-            if (code == ownLanguage || installed(code)) return code;
-    }
-    return ownLanguage;
-}
-
 // --- single copy ----------------------------------------------------------------
 // A named mutex in the session's namespace says which copy runs; beside it the
 // holder's thread serves a named pipe of the same name. A second copy writes
@@ -418,10 +418,18 @@ void BringWindowToFront(void* hwnd) {
 namespace {
 
 std::atomic<bool> quitRequested{false};
+std::atomic<bool> questionOpen{false};
 HANDLE quitDone = nullptr;
 
-BOOL WINAPI OnConsoleEvent(DWORD event) {
+// A quit request while the question waits: nothing is kept yet, so the
+// program leaves at once, as _exit does on Linux.
+void QuitAsked() {
     quitRequested = true;
+    if (questionOpen) TerminateProcess(GetCurrentProcess(), 0);
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    QuitAsked();
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
     // Closing, logoff, shutdown: returning ends the process, so the game gets
     // its moment to keep the finished game first.
@@ -439,33 +447,44 @@ void InstallQuitHandler() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
+void SetQuestionOpen(bool open) { questionOpen = open; }
+
 namespace {
 
-WNDPROC windowProcedure = nullptr;
+// Each watched window keeps the procedure it had as a property of its own:
+// the question's window and the game's are watched one after the other.
+constexpr wchar_t kPreviousProcedure[] = L"ZelmPreviousProcedure";
 void (*keepOnSessionEnd)() = nullptr;
 
 LRESULT CALLBACK WatchingProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    const auto previous = reinterpret_cast<WNDPROC>(GetPropW(window, kPreviousProcedure));
     if (message == WM_QUERYENDSESSION) {
-        quitRequested = true;
+        QuitAsked();
         return TRUE;
     }
     if (message == WM_ENDSESSION && w) {
         // Windows may end the process as soon as this returns.
-        quitRequested = true;
+        QuitAsked();
         if (keepOnSessionEnd) keepOnSessionEnd();
         return 0;
     }
-    return CallWindowProcW(windowProcedure, window, message, w, l);
+    if (message == WM_NCDESTROY) {
+        RemovePropW(window, kPreviousProcedure);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    }
+    return previous ? CallWindowProcW(previous, window, message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
 }  // namespace
 
 void WatchSessionEnd(void* hwnd, void (*keep)()) {
     HWND window = static_cast<HWND>(hwnd);
-    if (!window || windowProcedure) return;
+    if (!window) return;
     keepOnSessionEnd = keep;
-    windowProcedure = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchingProcedure)));
+    if (GetPropW(window, kPreviousProcedure)) return;
+    const LONG_PTR previous = GetWindowLongPtrW(window, GWLP_WNDPROC);
+    if (!SetPropW(window, kPreviousProcedure, reinterpret_cast<HANDLE>(previous))) return;
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchingProcedure));
 }
 
 void RemoveQuitHandler() { SetConsoleCtrlHandler(OnConsoleEvent, FALSE); }

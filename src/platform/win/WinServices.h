@@ -22,6 +22,10 @@ std::string Narrow(const std::wstring& wide);
 // --- files ------------------------------------------------------------------
 // fopen for a UTF-8 path (the C library's fopen takes the system code page).
 std::FILE* OpenFile(const std::string& utf8Path, const char* mode);
+// The file's data on the disk (the stream flushed first), also for a stream
+// opened only to read, as fsync does on Linux: FlushFileBuffers alone refuses
+// a handle that cannot write.
+bool SyncFile(std::FILE* file);
 // The folder of the running .exe, from GetModuleFileNameW, with no trailing
 // backslash ("C:\Games\Zelm"); empty if it cannot be read.
 std::string ProgramFolder();
@@ -50,11 +54,6 @@ double ProcessCpuSeconds();
 // The user's preferred UI languages, first choice first, as Windows names
 // them ("ja-JP", "en-US").
 std::vector<std::string> PreferredLanguages();
-// The game's catalogue for such a list: the first entry whose "ll_CC" or else
-// "ll" is the game's own language or an installed one; the own language when
-// none is.
-std::string LanguageForList(const std::vector<std::string>& preferred, const std::string& ownLanguage,
-                            bool (*installed)(const std::string& code));
 
 // --- single copy ----------------------------------------------------------------
 // 1 when this is the only running copy of `name` in the user's session (or
@@ -80,10 +79,14 @@ void InstallQuitHandler();
 void RemoveQuitHandler();
 bool QuitRequested();
 void QuitDone();
+// While a question waits for its answer, a quit request (from the console or
+// the window) ends the program at once with status 0: nothing is kept yet.
+void SetQuestionOpen(bool open);
 // A window program has no console: logging off and shutting down reach its
 // window (an HWND) instead. The first makes QuitRequested true; when the
 // session really ends, keep runs at once (Windows may end the process right
-// after), like the display-lost hook on Linux: files only.
+// after), like the display-lost hook on Linux: files only. Several windows
+// may be watched; keep is the last one given.
 void WatchSessionEnd(void* hwnd, void (*keep)());
 
 }  // namespace win

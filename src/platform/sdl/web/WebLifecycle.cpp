@@ -9,6 +9,7 @@ namespace platform {
 void InstallLifecycleHandlers(OsServices&) {}
 void RemoveLifecycleHandlers(OsServices&) {}
 void SetDisplayLostHookOnce(void (*)()) {}
+void WatchWindowLifecycle(SDL_Window*, OsServices&) {}
 void RouteSoundLibraryMessagesToLog() {}
 
 }  // namespace platform
