@@ -1,8 +1,12 @@
 #include "scenes/HowToPlay.h"
 
+#include <cstdio>
+#include <initializer_list>
+
 #include "core/InputState.h"
 #include "core/ResourceCache.h"
 #include "core/RunState.h"
+#include "platform/Bindings.h"
 #include "platform/Keys.h"
 #include "platform/Language.h"
 #include "platform/Platform.h"
@@ -17,6 +21,43 @@ constexpr int kWordsX = 152;  // right of each row's picture; the card ends at 6
 constexpr int kLineStep = 20;
 constexpr int kFirstLine = 6;    // from the row's top
 constexpr int kClosedAfter = 6;  // frames: the click that came with the page does not close it
+
+// The names of an action's keys, or of its pad buttons, as the page lists
+// them: joined by joiner, or the first alone when joiner is empty.
+std::string NamesOf(const Bindings& bound, Action action, bool pads, const std::string& joiner) {
+    std::string names;
+    for (const BoundInput& input : bound.Of(action)) {
+        if (input.pad != pads) continue;
+        std::string name = InputName(input);
+        if (pads && name.rfind("pad:", 0) == 0) name.erase(0, 4);
+        if (!names.empty()) {
+            if (joiner.empty()) break;  // the first name only
+            names += joiner;
+        }
+        names += name;
+    }
+    return names.empty() ? "-" : names;
+}
+
+bool AllDefault(const Bindings& bound, std::initializer_list<Action> actions) {
+    for (Action action : actions)
+        if (!bound.IsDefault(action)) return false;
+    return true;
+}
+
+// Up, down, left, right, counter-clockwise, clockwise: the line's six places,
+// each with its first name only (the line has no room for more).
+std::string SteeringLine(const std::string& cp932Format, const Bindings& bound, bool pads) {
+    const std::string joiner;
+    char text[512];
+    std::snprintf(text, sizeof text, cp932Format.c_str(), NamesOf(bound, Action::PointUp, pads, joiner).c_str(),
+                  NamesOf(bound, Action::PointDown, pads, joiner).c_str(),
+                  NamesOf(bound, Action::PointLeft, pads, joiner).c_str(),
+                  NamesOf(bound, Action::PointRight, pads, joiner).c_str(),
+                  NamesOf(bound, Action::TurnCounterClockwise, pads, joiner).c_str(),
+                  NamesOf(bound, Action::TurnClockwise, pads, joiner).c_str());
+    return text;
+}
 
 }  // namespace
 
@@ -84,15 +125,44 @@ void HowToPlayPage::MakeLines() {
                // TRANSLATORS: "how to play", the grey blocks; fits in 460 pixels
                spoken.Tr("いちばん下の空いた段へ回して、外へ落としましょう。"),
            });
+    // The keys as the player bound them; with the first keys, the lines as they always read.
+    const Bindings& bound = run->platform->GetBindings();
+    // TRANSLATORS: "how to play": between two names of keys or pad buttons of one action
+    const std::string joiner = spoken.Tr("・");
+    const bool steeringAsFirst =
+        AllDefault(bound, {Action::PointUp, Action::PointDown, Action::PointLeft, Action::PointRight,
+                           Action::TurnCounterClockwise, Action::TurnClockwise, Action::Confirm});
+    // TRANSLATORS: "how to play", the keys; fits in 460 pixels
+    std::string keys = spoken.Tr("キー：矢印かWASDで選び、Z・J・Enterで左回り、X・Kで右回り");
+    // TRANSLATORS: "how to play", the game pad's buttons; fits in 460 pixels
+    std::string pad = spoken.Tr("パッド：十字キーかスティックで選び、Aで左回り、Bで右回り");
+    // TRANSLATORS: "how to play", the keys (Start and Back are the pad's); fits in 460 pixels
+    std::string others = spoken.Tr("P・Start：一時停止　R・Back：タイトル　M：消音");
+    if (!steeringAsFirst) {
+        // TRANSLATORS: "how to play", the keys the player bound: up, down, left, right, then the turns
+        // counter-clockwise and clockwise; each %s is a key's name or names; fits in 460 pixels
+        keys = SteeringLine(spoken.Tr("キー：↑%s ↓%s ←%s →%s　左回り %s　右回り %s"), bound, false);
+        // TRANSLATORS: "how to play", the pad's buttons the player bound, as the keys' line; fits in 460 pixels
+        pad = SteeringLine(spoken.Tr("パッド：↑%s ↓%s ←%s →%s　左回り %s　右回り %s"), bound, true);
+    }
+    if (!AllDefault(bound, {Action::Pause, Action::Back, Action::Mute})) {
+        const auto both = [&bound, &joiner](Action action) {
+            const std::string pads = NamesOf(bound, action, true, joiner);
+            return NamesOf(bound, action, false, joiner) + (pads == "-" ? "" : joiner + pads);
+        };
+        char text[512];
+        // TRANSLATORS: "how to play", the keys and pad buttons the player bound for pause, back to the title and
+        // mute; each %s is their names; fits in 460 pixels
+        std::snprintf(text, sizeof text, spoken.Tr("%s：一時停止　%s：タイトル　%s：消音").c_str(),
+                      both(Action::Pause).c_str(), both(Action::Back).c_str(), both(Action::Mute).c_str());
+        others = text;
+    }
     row(5, {
                // TRANSLATORS: "how to play", the keys; fits in 460 pixels
                spoken.Tr("マウス：左ボタンで左回り・決定、右ボタンで右回り"),
-               // TRANSLATORS: "how to play", the keys; fits in 460 pixels
-               spoken.Tr("キー：矢印かWASDで選び、Z・J・Enterで左回り、X・Kで右回り"),
-               // TRANSLATORS: "how to play", the game pad's buttons; fits in 460 pixels
-               spoken.Tr("パッド：十字キーかスティックで選び、Aで左回り、Bで右回り"),
-               // TRANSLATORS: "how to play", the keys (Start and Back are the pad's); fits in 460 pixels
-               spoken.Tr("P・Start：一時停止　R・Back：タイトル　M：消音"),
+               keys,
+               pad,
+               others,
            });
     // TRANSLATORS: top right of the "how to play" page; fits in 168 pixels
     lines.push_back({452, 18, spoken.Tr("クリックで閉じる")});

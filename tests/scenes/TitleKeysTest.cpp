@@ -11,6 +11,7 @@
 #include "core/SceneRunner.h"
 #include "objects/ImageButton.h"
 #include "objects/MusicSelector.h"
+#include "platform/Bindings.h"
 #include "scenes/HowToPlay.h"
 #include "scenes/Scene_Story.h"
 
@@ -202,6 +203,37 @@ TEST_F(TitleKeysTest, TheFirstStartOpensHowToPlayOnce) {
     TitleScene* again = StartTitle();
     for (int i = 0; i < 5; ++i) runner->Step();
     EXPECT_EQ(again->howToPlay, nullptr);
+}
+
+// The page lists the keys as the player bound them; with the first keys its
+// lines read as they always have.
+TEST_F(TitleKeysTest, HowToPlayListsTheKeysAsBound) {
+    const auto shown = [this](const Bindings& bound) {
+        TheRun().platform->SetBindings(bound);
+        HowToPlayPage page(TheRun());
+        std::string all;
+        for (const HowToPlayPage::Line& line : page.Lines()) all += line.text + "\n";
+        return all;
+    };
+    const std::string first = shown(Bindings());
+    EXPECT_NE(
+        first.find(TheRun().platform->GameLanguage().Tr("キー：矢印かWASDで選び、Z・J・Enterで左回り、X・Kで右回り")),
+        std::string::npos);
+
+    Bindings bound;
+    ASSERT_TRUE(bound.Bind(Action::TurnClockwise, BoundInput::Key(0x10)).Done());  // Q
+    ASSERT_TRUE(bound.Bind(Action::TurnClockwise, BoundInput::Pad(PadButton::Y)).Done());
+    ASSERT_TRUE(bound.Bind(Action::Pause, BoundInput::Key(0x44)).Done());  // F10
+    const std::string mine = shown(bound);
+    TheRun().platform->SetBindings(Bindings());
+    EXPECT_EQ(
+        mine.find(TheRun().platform->GameLanguage().Tr("キー：矢印かWASDで選び、Z・J・Enterで左回り、X・Kで右回り")),
+        std::string::npos);
+    for (const char* name : {"Q", "Y", "F10", "Up", "LB"}) {
+        const bool listed = mine.find(name) != std::string::npos;
+        EXPECT_EQ(listed, std::string(name) != "LB") << name;
+    }
+    EXPECT_EQ(first.find("F10"), std::string::npos);
 }
 
 }  // namespace
