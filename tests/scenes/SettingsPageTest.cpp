@@ -75,6 +75,7 @@ public:  // the tables' steps take the fixture
         SetLanguageHandler(nullptr);
         SetLanguage("ja");
         ChangeWindowMode(0);
+        SetBindings(Bindings());
     }
 
     // As the browser page keeps them: the file's values, written in place.
@@ -171,6 +172,21 @@ TEST_F(SettingsPageTest, OTheButtonAndSteeringOpenThePageAndEveryWayClosesIt) {
     }
     EXPECT_EQ(writes, 0) << "opening and closing changed nothing";
     EXPECT_EQ(ReadIni(), kPlayersIni);
+}
+
+// Back closes the page by the player's key: R no longer once Q has its place.
+TEST_F(SettingsPageTest, ThePlayersBackKeyClosesThePage) {
+    constexpr int kQ = 0x10;
+    Bindings bindings;
+    ASSERT_TRUE(bindings.Bind(Action::Back, BoundInput::Key(kQ)).Done());
+    SetBindings(bindings);
+    StartTitle();
+    OpenWithO();
+    ASSERT_TRUE(Press(kKeyR));
+    EXPECT_NE(title->settingsPage, nullptr) << "R is no longer Back";
+    ASSERT_TRUE(Press(kQ));
+    EXPECT_EQ(title->settingsPage, nullptr);
+    EXPECT_EQ(runner->Current(), title);
 }
 
 // A knob let go only after the page has closed keeps the volume it had.

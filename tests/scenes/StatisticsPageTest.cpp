@@ -108,7 +108,10 @@ protected:
         });
         SetLanguage("ja");
     }
-    ~StatisticsPageTest() override { SetLanguage("ja"); }
+    ~StatisticsPageTest() override {
+        SetLanguage("ja");
+        SetBindings(Bindings());
+    }
 
     static PlayerStatistics& Kept(bool kept = true) {
         StatisticsMemory& memory = TheRun().Memory<StatisticsMemory>();
@@ -480,6 +483,51 @@ TEST_F(StatisticsPageTest, SOpensThePageAndEveryWayOfClosingItLeavesTheTitleRunn
         EXPECT_EQ(title->statisticsPage, nullptr);
         EXPECT_EQ(title->GetNextScene(), nullptr);
     }
+}
+
+// The page reads its keys by the player's bindings: the new keys act, the old ones no longer.
+TEST_F(StatisticsPageTest, ThePlayersKeysSwitchTheTabsAndCloseThePage) {
+    constexpr int kQ = 0x10, kC = 0x2E, kG = 0x22, kN = 0x31;
+    Bindings bindings;
+    ASSERT_TRUE(bindings.Bind(Action::Back, BoundInput::Key(kQ)).Done());
+    ASSERT_TRUE(bindings.Bind(Action::TurnClockwise, BoundInput::Key(kC)).Done());
+    ASSERT_TRUE(bindings.Bind(Action::PointLeft, BoundInput::Key(kG)).Done());
+    ASSERT_TRUE(bindings.Bind(Action::PointRight, BoundInput::Key(kN)).Done());
+    SetBindings(bindings);
+    Add(1000, 1, 1);
+    const auto press = [](StatisticsPage& page, int key) {
+        headless::SetKey(key, true);
+        const int open = page.Update();
+        headless::SetKey(key, false);
+        return open && page.Update();
+    };
+    {
+        StatisticsPage page(TheRun(), kToday);
+        const struct {
+            int key;
+            int tab;  // after the press
+        } presses[] = {{kKeyRight, 0}, {kKeyD, 0}, {kN, 1}, {kKeyLeft, 1}, {kKeyA, 1}, {kG, 0}};
+        for (const auto& p : presses) {
+            ASSERT_TRUE(press(page, p.key)) << p.key;
+            EXPECT_EQ(page.Tab(), p.tab) << p.key;
+        }
+    }
+    for (int closer : {kQ, kC}) {
+        SCOPED_TRACE(closer);
+        StatisticsPage page(TheRun(), kToday);
+        EXPECT_TRUE(press(page, kKeyR)) << "R is no longer Back";
+        EXPECT_TRUE(press(page, kKeyX)) << "X no longer turns";
+        EXPECT_FALSE(press(page, closer));
+    }
+    // The pad's buttons stay with their actions.
+    StatisticsPage page(TheRun(), kToday);
+    headless::SetPadButton(0, PadButton::Right, true);
+    page.Update();
+    headless::SetPadButton(0, PadButton::Right, false);
+    EXPECT_EQ(page.Tab(), 1);
+    headless::SetPadButton(0, PadButton::Back, true);
+    EXPECT_EQ(page.Update(), 0);
+    headless::SetPadButton(0, PadButton::Back, false);
 }
 
 // Escape through the runner, which ends the program on it unless the scene takes it: held past the
