@@ -11,7 +11,7 @@ constexpr int kKeyF1 = 0x3B;
 constexpr int kKeyE = 0x12;  // on the ranking: the last game's replay to keep (a download in the browser)
 constexpr int kKeyO = 0x18;  // the title's settings page ("options")
 constexpr int kKeyS = 0x1F;  // the title's statistics page
-// On the statistics page: left and right switch its tabs, X (the pad's B) closes it.
+// Default keys of the clockwise turn and of pointing left and right.
 constexpr int kKeyX = 0x2D;
 constexpr int kKeyA = 0x1E;
 constexpr int kKeyD = 0x20;

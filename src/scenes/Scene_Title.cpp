@@ -23,10 +23,7 @@
 #include "platform/Keys.h"
 #include "platform/Language.h"
 #include "platform/Platform.h"
-#include "scenes/BindingsPage.h"
-#include "scenes/HowToPlay.h"
-#include "scenes/SettingsPage.h"
-#include "scenes/StatisticsPage.h"
+#include "scenes/TitlePages.h"
 
 namespace {
 
@@ -142,7 +139,7 @@ void ShowTitleNotice(RunState& run, const std::string& cp932Text, int frames) {
 
 void AskHowToPlay(RunState& run) { run.Memory<TitleMemory>().howToPlayAsked = true; }
 
-TitleScene::TitleScene(RunState& run) : Scene(run) {}
+TitleScene::TitleScene(RunState& run) : Scene(run), pages(run) {}
 
 TitleScene::~TitleScene() {
     if (markFont != -1) run->platform->DeleteFont(markFont);
@@ -276,10 +273,7 @@ void TitleScene::Render(Canvas& canvas) const {
     if (rankingState == kRankingHidden && !dailyMark.empty())
         canvas.DrawPlainText(dailyMarkX, dailyMarkY, dailyMark.c_str(), MakeColor(255, 226, 140), MakeColor(58, 30, 8));
     if (statisticsButton && rankingState == kRankingShown) statisticsButton->Render(canvas);
-    if (settingsPage) settingsPage->Render(canvas);
-    if (howToPlay) howToPlay->Render(canvas);
-    if (statisticsPage) statisticsPage->Render(canvas);
-    if (bindings) bindings->Render(canvas);
+    pages.Render(canvas);
     if (notice) notice->Render(canvas);
 }
 
@@ -287,24 +281,16 @@ void TitleScene::Render(Canvas& canvas) const {
 // selector where it lands; start first. While the ranking shows, a click
 // anywhere closes it.
 void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
-    if (bindings) return bindings->SteeringTargets(out);
-    if (statisticsPage) {
-        statisticsPage->SteeringTargets(out);
-        return;
-    }
+    if (pages.TopTargets(out)) return;
     // With the statistics button the ranking needs a target of its own: its rows, where a click closes it.
-    if (statisticsButton && rankingState == kRankingShown && !howToPlay) {
+    if (statisticsButton && rankingState == kRankingShown && !pages.howToPlay) {
         const RankingEntry& top = *rankingEntries[0];
         out.push_back({kRankingRowX, (int)top.homeY, kStatisticsButtonX - 20 - kRankingRowX,
                        kRankingRowStep * kTitleRankingRows});
         out.push_back({(int)statisticsButton->homeX, (int)statisticsButton->homeY, statisticsButton->GetWidth(),
                        statisticsButton->GetHeight()});
     }
-    if (rankingState != kRankingHidden || howToPlay) return;
-    if (settingsPage) {
-        settingsPage->SteeringTargets(out);
-        return;
-    }
+    if (rankingState != kRankingHidden || pages.MenuTargets(out)) return;
     for (ImageButton* button : {startButton.get(), rankingButton.get(), storyButton.get(), exitButton.get()})
         out.push_back({(int)button->homeX, (int)button->homeY, button->GetWidth(), button->GetHeight()});
     out.push_back({(int)musicSelector->targetX, (int)musicSelector->targetY, musicSelector->GetWidth(),
@@ -314,51 +300,24 @@ void TitleScene::SteeringTargets(std::vector<SteeringTarget>& out) {
                        settingsButton->GetHeight()});
 }
 
-void TitleScene::SteerAside(int target, int step) {
-    if (settingsPage && !howToPlay && !bindings) settingsPage->SteerAside(target, step);
-}
+void TitleScene::SteerAside(int target, int step) { pages.SteerAside(target, step); }
 
 int TitleScene::Update() {
     Platform& platform = *run->platform;
     // The bindings page (over the settings page) takes every key while it is
     // open; the title's wait for theirs to be let go after it closes.
-    escapeClosedPage = escapeClosedPage && platform.IsKeyDown(kKeyEscape) == 1;
-    if (bindings) {
-        ForEachSprite([](Sprite& sprite) { sprite.Update(); });
-        if (!bindings->Update()) {
-            bindings.reset();
-            escapeClosedPage = platform.IsKeyDown(kKeyEscape) == 1;
-            escapeKeyHeld = languageKeyHeld = keepKeyHeld = dailyKeyHeld = settingsKeyHeld = statisticsKeyHeld = 1;
-            helpKeysHeld = ~0u;
-            if (settingsPage) settingsPage->Resume();
-            ++pagesOpened;
-        }
+    if (pages.bindings) ForEachSprite([](Sprite& sprite) { sprite.Update(); });
+    bool bindingsClosed = false;
+    if (pages.UpdateBindings(&bindingsClosed)) {
+        if (bindingsClosed) languageKeyHeld = keepKeyHeld = dailyKeyHeld = 1;
         return 1;
     }
     // L: the next language, pictures and all, remembered by the app.
     const int languageKey = platform.IsActionDown(Action::Language) == 1 && platform.IsWindowActive() == 1;
     if (languageKey && !languageKeyHeld) platform.SwitchLanguage();
     languageKeyHeld = languageKey;
-    // H or F1 opens the page, and closes it again. Each key on its own: an H
-    // pressed while F1 is still held is a press too.
-    const int active = platform.IsWindowActive() == 1;
-    const unsigned helpKeys = active ? platform.ActionInputsDown(Action::HowToPlay) : 0;
-    const bool helpPressed = (helpKeys & ~helpKeysHeld) != 0;
-    helpKeysHeld = helpKeys;
-    // S, where the statistics are kept: the statistics page, and closes it again.
-    const int sKey = active && statisticsButton && platform.IsActionDown(Action::Statistics) == 1;
-    const bool statisticsPressed = sKey && !statisticsKeyHeld;
-    statisticsKeyHeld = sKey;
-    // O opens the settings page and closes it again; Escape closes it (and
-    // the how-to-play page over it) instead of ending the program.
     const bool settingsKept = run->Memory<SettingsKeeper>().Kept();
-    const int oKey = active && platform.IsActionDown(Action::Settings) == 1;
-    const bool settingsPressed = settingsKept && oKey && !settingsKeyHeld;
-    settingsKeyHeld = oKey;
-    const int escapeKey = active && platform.IsKeyDown(kKeyEscape) == 1;
-    const bool escapePressed = escapeKey && !escapeKeyHeld;
-    escapeKeyHeld = escapeKey;
-    if (!escapeKey) escapeClosedPage = false;
+    pages.ReadKeys(statisticsButton != nullptr, settingsKept);
     if (settingsKept && !settingsButton) {
         settingsButton = std::make_unique<ImageButton>(*run);
         settingsButton->Setup(kSettingsButtonX, kSettingsButtonY, "menu_settings.dat", "menu_settings_on.dat", 1.0);
@@ -369,10 +328,9 @@ int TitleScene::Update() {
     // With a board, its seed of the day once it has answered.
     const int dailyKey = platform.IsActionDown(Action::Daily) == 1 && platform.IsWindowActive() == 1;
     TitleMemory& titleMemory = run->Memory<TitleMemory>();
-    if (!howToPlay && !statisticsPage && !settingsPage && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
+    if (!pages.MenuWaits() && dailyKey && !dailyKeyHeld) titleMemory.startDaily = true;
     dailyKeyHeld = dailyKey;
-    if (!howToPlay && !statisticsPage && !settingsPage && titleMemory.startDaily &&
-        titleMemory.dailyKind != kDailyAsking) {
+    if (!pages.MenuWaits() && titleMemory.startDaily && titleMemory.dailyKind != kDailyAsking) {
         titleMemory.startDaily = false;
         run->Memory<StatisticsMemory>().dailyDay = static_cast<int32_t>(TodaysUtcDay());
         StartSeededGame(*run, *this, titleMemory.dailyKind == kDailyRanked ? titleMemory.dailySeed : TodaysDailySeed());
@@ -396,47 +354,9 @@ int TitleScene::Update() {
     if (notice) notice->Update(memory.noticeText, memory.noticeFrames);
     if (memory.noticeFrames > 0) --memory.noticeFrames;
 
-    if (UpdateStatistics(statisticsPressed)) return 1;
-    if (howToPlay) {
-        // The menu waits under the page: a click there closes the page only.
-        const bool escapeCloses = settingsPage && escapePressed;
-        if (helpPressed || escapeCloses || !howToPlay->Update()) {
-            howToPlay.reset();
-            // Back to the settings page's targets; the title's own are as they were.
-            if (settingsPage) {
-                settingsPage->Resume();
-                ++pagesOpened;
-            }
-        }
+    if (pages.Update(settingsButton && settingsButton->pressed && rankingState == kRankingHidden,
+                     &memory.howToPlayAsked))
         return 1;
-    }
-    if (settingsPage) {
-        const SettingsPage::Outcome outcome = settingsPage->Update(escapePressed || settingsPressed);
-        if (outcome == SettingsPage::kHowToPlay) {
-            howToPlay = std::make_unique<HowToPlayPage>(*run);
-            ++pagesOpened;
-        }
-        if (outcome == SettingsPage::kBindings) {
-            bindings = std::make_unique<BindingsPage>(*run);
-            ++pagesOpened;
-        }
-        if (outcome == SettingsPage::kClosed) {
-            settingsPage.reset();
-            ++pagesOpened;
-            escapeClosedPage = escapeKey != 0;
-        }
-        return 1;
-    }
-    if (settingsPressed || (settingsButton && settingsButton->pressed && rankingState == kRankingHidden)) {
-        settingsPage = std::make_unique<SettingsPage>(*run);
-        ++pagesOpened;
-        return 1;
-    }
-    if (helpPressed || memory.howToPlayAsked) {
-        memory.howToPlayAsked = false;
-        howToPlay = std::make_unique<HowToPlayPage>(*run);
-        return 1;
-    }
 
     if (startButton->pressed) {
         run->Memory<StatisticsMemory>().dailyDay = -1;
@@ -454,11 +374,11 @@ int TitleScene::Update() {
     if (statisticsButton && rankingState == kRankingShown) {
         statisticsButton->Update();
         if (statisticsButton->pressed) {
-            OpenStatistics();
+            pages.OpenStatistics();
             return 1;
         }
     }
-    if (rankingState == kRankingShown && platform.GetMouseButtons() == 1 && !clickHeldFromPage) CloseRanking();
+    if (rankingState == kRankingShown && platform.GetMouseButtons() == 1 && !pages.ClickHeldFromPage()) CloseRanking();
     // E on the ranking: the last game's kept replay for the player to take along.
     const int keepKey = platform.IsActionDown(Action::Keep) == 1 && platform.IsWindowActive() == 1;
     if (keepKey && !keepKeyHeld && rankingState == kRankingShown && !run->input->SavedReplayPath().empty())
@@ -491,34 +411,7 @@ void TitleScene::UpdateDailyMark() {
     }
 }
 
-bool TitleScene::HandlesEscape() const {
-    return statisticsPage || settingsPage || bindings || escapeHeldFromPage || escapeClosedPage;
-}
-
-void TitleScene::OpenStatistics() {
-    statisticsPage = std::make_unique<StatisticsPage>(*run, static_cast<int32_t>(TodaysUtcDay()));
-}
-
-// The page while it is open, and the keys and click that closed it while
-// they are held; true while the menu waits.
-bool TitleScene::UpdateStatistics(bool sPressed) {
-    Platform& platform = *run->platform;
-    if (escapeHeldFromPage && platform.IsKeyDown(kKeyEscape) != 1) escapeHeldFromPage = false;
-    if (clickHeldFromPage && platform.GetMouseButtons() == 0) clickHeldFromPage = false;
-    if (statisticsPage) {
-        if (sPressed || !statisticsPage->Update()) {
-            statisticsPage.reset();
-            escapeHeldFromPage = platform.IsKeyDown(kKeyEscape) == 1;
-            clickHeldFromPage = platform.GetMouseButtons() != 0;
-        }
-        return true;
-    }
-    if (sPressed && !howToPlay) {
-        OpenStatistics();
-        return true;
-    }
-    return false;
-}
+bool TitleScene::HandlesEscape() const { return pages.HandlesEscape(); }
 
 void TitleScene::OpenRanking() {
     rankingState = kRankingDropping;

@@ -9,15 +9,12 @@ class Canvas;
 #include <string>
 
 #include "core/Scene.h"
+#include "scenes/TitlePages.h"
 
 class ImageButton;
 class Sprite;
 class MusicSelector;
 class RankingEntry;
-class HowToPlayPage;
-class StatisticsPage;
-class BindingsPage;
-class SettingsPage;
 class TitleNotice;
 
 constexpr int kTitleBlockIcons = 11;
@@ -38,7 +35,7 @@ public:
     void SteeringTargets(std::vector<SteeringTarget>& out) override;
     void SteerAside(int target, int step) override;
     bool HandlesEscape() const override;
-    long long SteeringScreen() const override { return pagesOpened; }
+    long long SteeringScreen() const override { return pages.Opened(); }
     // Place and picture variant of heroine which (0 or 1) after count finished games.
     int HeroinePosition(int which, int* x, int* y, int* variant, int count) const;
     int PlaceHeroines(int count);
@@ -60,24 +57,11 @@ public:
     int languageKeyHeld = 1;  // a key still held from the last scene switches nothing
     int keepKeyHeld = 1;      // likewise for the ranking's replay key
     int dailyKeyHeld = 1;
-    unsigned helpKeysHeld = ~0u;  // H and F1, the same way, each on its own
-    // The "how to play" page while it is open over the title; the menu waits.
-    std::unique_ptr<HowToPlayPage> howToPlay;
-    // The player's statistics page while it is open (S, or the ranking's
-    // button, where the statistics are kept); the menu waits.
-    std::unique_ptr<StatisticsPage> statisticsPage;
+    // The pages over the title ("how to play", statistics, settings, keys); the menu waits under them.
+    TitlePages pages;
     std::unique_ptr<ImageButton> statisticsButton;  // on the ranking; only where the statistics are kept
-    int statisticsKeyHeld = 1;
-    // The keys and pad buttons page while it is open over the settings page.
-    std::unique_ptr<BindingsPage> bindings;
-    // The settings page while it is open over the title, and its small
-    // button beside the exit: only where the run keeps its settings.
-    std::unique_ptr<SettingsPage> settingsPage;
+    // The settings page's small button beside the exit: only where the run keeps its settings.
     std::unique_ptr<ImageButton> settingsButton;
-    int settingsKeyHeld = 1;  // O, the same way
-    int escapeKeyHeld = 1;
-    bool escapeClosedPage = false;  // Escape closed the page and is still held: it ends nothing
-    long long pagesOpened = 0;      // pages opened and closed over the title: each shows other targets
     // Made when the first notice comes, so a title without one loads nothing more.
     std::unique_ptr<TitleNotice> notice;
 
@@ -87,11 +71,6 @@ private:
     void CloseRanking();
 
     void UpdateDailyMark();
-    void OpenStatistics();
-    bool UpdateStatistics(bool sPressed);
-
-    bool escapeHeldFromPage = false;  // the Escape that closed the page is still down
-    bool clickHeldFromPage = false;   // likewise the click: the ranking under the page stays
 
     int backgroundImage = -1;
     std::string dailyLine;  // what T plays, under the menu (cp932)

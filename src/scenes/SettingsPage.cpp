@@ -7,7 +7,6 @@
 #include "core/ResourceCache.h"
 #include "core/RunState.h"
 #include "objects/ImageButton.h"
-#include "platform/Keys.h"
 #include "platform/Language.h"
 #include "platform/Platform.h"
 
@@ -254,7 +253,7 @@ SettingsPage::Outcome SettingsPage::Update(bool closeAsked) {
     windowed = platform.IsWindowMode();
 
     const bool active = platform.IsWindowActive() == 1;
-    const int back = active && platform.IsKeyDown(kKeyR) == 1;  // the pad's Back
+    const int back = active && platform.IsActionDown(Action::Back) == 1;  // R, the pad's Back
     const bool backPressed = back && !backHeld;
     backHeld = back;
     if (closeAsked || backPressed) return kClosed;

@@ -78,8 +78,8 @@ private:
     int dragging = -1;  // the slider's row held by the mouse, -1 for none
     int litRow = -1;
     bool windowChoice = true;
-    int windowed = 0;           // IsWindowMode as of the last update
-    int backHeld = 1;           // R (the pad's Back) still held from the title or the how-to-play page closes nothing
+    int windowed = 0;  // IsWindowMode as of the last update
+    int backHeld = 1;  // Back (R, the pad's Back) still held from the title or the how-to-play page closes nothing
     int effectsSoundAt = -100;  // the frame an effects slider last sounded
     std::vector<std::pair<int, int>> asideSteps;
     std::string language;  // the words' language: L may switch it

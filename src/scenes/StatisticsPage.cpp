@@ -49,9 +49,14 @@ std::string Formatted(const std::string& cp932Format, const std::string& value) 
     return text;
 }
 
-bool KeyPressed(Platform& platform, int key, bool* held) {
-    const bool down = platform.IsKeyDown(key) == 1 && platform.IsWindowActive() == 1;
-    const bool pressed = down && !*held;
+// The keys (and pad buttons) the page reads, by the player's bindings.
+constexpr Action kStatisticsKeys[kStatisticsPageActions] = {Action::Back, Action::TurnClockwise, Action::PointLeft,
+                                                            Action::PointRight};
+
+// Each of an action's inputs on its own: an arrow pressed while A is held is a press too.
+bool StatisticsKeyPressed(Platform& platform, Action action, unsigned* held) {
+    const unsigned down = platform.IsWindowActive() == 1 ? platform.ActionInputsDown(action) : 0;
+    const bool pressed = (down & ~*held) != 0;
     *held = down;
     return pressed;
 }
@@ -67,11 +72,8 @@ StatisticsPage::StatisticsPage(RunState& run, int32_t today) : run(&run), today(
     headingFont = platform.CreateFontToHandle(nullptr, 16, 6, -1, -1, -1, 0);
     bigFont = platform.CreateFontToHandle(nullptr, 22, 6, -1, -1, -1, 0);
     // A key held as the page opens (the S that opened it, say) acts only once let go.
-    for (const auto& [key, held] :
-         {std::pair{kKeyEscape, &escapeHeld}, std::pair{kKeyR, &rHeld}, std::pair{kKeyX, &xHeld},
-          std::pair{kKeyLeft, &leftHeld}, std::pair{kKeyRight, &rightHeld}, std::pair{kKeyA, &aHeld},
-          std::pair{kKeyD, &dHeld}})
-        *held = platform.IsKeyDown(key) == 1;
+    escapeHeld = platform.IsKeyDown(kKeyEscape) == 1;
+    for (int i = 0; i < kStatisticsPageActions; ++i) held[i] = platform.ActionInputsDown(kStatisticsKeys[i]);
     for (auto& button : tabButtons) button = std::make_unique<ImageButton>(run);
     closeButton = std::make_unique<ImageButton>(run);
     closeButton->Setup(kCloseX, kCloseY, "stats_close.dat", "stats_close_on.dat", 1.0);
@@ -199,12 +201,13 @@ int StatisticsPage::Update() {
     if (language != platform.GameLanguage().Code() ||
         gamesLaidOut != run->Memory<StatisticsMemory>().statistics.GamesFinished())
         Layout();
-    const bool escape = KeyPressed(platform, kKeyEscape, &escapeHeld);
-    const bool back = KeyPressed(platform, kKeyR, &rHeld);
-    const bool b = KeyPressed(platform, kKeyX, &xHeld);
-    // Each key on its own: an arrow pressed while A is held is a press too.
-    const bool left = KeyPressed(platform, kKeyLeft, &leftHeld) | KeyPressed(platform, kKeyA, &aHeld);
-    const bool right = KeyPressed(platform, kKeyRight, &rightHeld) | KeyPressed(platform, kKeyD, &dHeld);
+    const bool escapeDown = platform.IsKeyDown(kKeyEscape) == 1 && platform.IsWindowActive() == 1;
+    const bool escape = escapeDown && !escapeHeld;
+    escapeHeld = escapeDown;
+    bool pressed[kStatisticsPageActions];
+    for (int i = 0; i < kStatisticsPageActions; ++i)
+        pressed[i] = StatisticsKeyPressed(platform, kStatisticsKeys[i], &held[i]);
+    const bool back = pressed[0], b = pressed[1], left = pressed[2], right = pressed[3];
     closeButton->Update();
     if (escape || back || b || run->input->rightPressed || closeButton->pressed) return 0;
     if (Empty()) return 1;

@@ -18,6 +18,8 @@ class Canvas;
 class ImageButton;
 class RunState;
 
+constexpr int kStatisticsPageActions = 4;
+
 class StatisticsPage {
 public:
     // today: the UTC day the calendar and the streak end on.
@@ -27,8 +29,10 @@ public:
     StatisticsPage& operator=(const StatisticsPage&) = delete;
 
     // The frame's logic while open; 0 when it closes: the close button, a
-    // right click (the pad's B), X, Escape or R (the pad's Back). Left and
-    // right (arrows, A, D, the pad's d-pad) and the tab buttons switch tabs.
+    // right click, the clockwise turn's keys (X, the pad's B), Escape or Back
+    // (R, the pad's Back). Left and right (by default the arrows, A, D, the
+    // pad's d-pad) and the tab buttons switch tabs. Keys are read by the
+    // player's bindings.
     int Update();
     void Render(Canvas& canvas) const;
     // The tabs, then the close button; the tabs flank the heading so that
@@ -58,7 +62,8 @@ private:
     bool empty = true;
     std::vector<PlotBox> panels;  // of the tab shown
     Plot drawn;                   // the tab's numbers, plots and words
-    // Keys held when the page opened act only once released.
-    bool escapeHeld = false, rHeld = false, xHeld = false, leftHeld = false, rightHeld = false, aHeld = false,
-         dHeld = false;
+    // Keys held when the page opened act only once released: Escape, and each
+    // input of Back, the clockwise turn (X, the pad's B), left and right.
+    bool escapeHeld = false;
+    unsigned held[kStatisticsPageActions] = {};
 };

@@ -74,7 +74,7 @@ protected:
     const Bindings& Now() const { return TheRun().platform->GetBindings(); }
     std::string Tr(const char* text) const { return TheRun().platform->GameLanguage().Tr(text); }
     bool StatusHas(const std::string& part) const {
-        return title->bindings && title->bindings->Status().find(part) != std::string::npos;
+        return title->pages.bindings && title->pages.bindings->Status().find(part) != std::string::npos;
     }
 
     VirtualPacer pacer{CurrentPlatform()};
@@ -84,19 +84,19 @@ protected:
 };
 
 TEST_F(BindingsPageTest, AChosenRowTakesTheNextKeyAndZelmIniKeepsIt) {
-    ASSERT_NE(title->bindings, nullptr) << "the settings page's keys row opens the page";
+    ASSERT_NE(title->pages.bindings, nullptr) << "the settings page's keys row opens the page";
     Click(BindingsPage::RowPlace(Action::TurnClockwise));
-    EXPECT_EQ(title->bindings->Waiting(), static_cast<int>(Action::TurnClockwise));
+    EXPECT_EQ(title->pages.bindings->Waiting(), static_cast<int>(Action::TurnClockwise));
     Press(kQ);
-    EXPECT_EQ(title->bindings->Waiting(), -1);
+    EXPECT_EQ(title->pages.bindings->Waiting(), -1);
     EXPECT_EQ(FormatInputs(Now().Of(Action::TurnClockwise)), "Q,pad:B");
     EXPECT_EQ(ReadIni(), "[KEYS]\nturn_clockwise=Q,pad:B\n");
-    EXPECT_TRUE(StatusHas("Q")) << title->bindings->Status();
+    EXPECT_TRUE(StatusHas("Q")) << title->pages.bindings->Status();
 
     // X is free now; R is the way back to the title: refused, and named.
     Click(BindingsPage::RowPlace(Action::Pause));
     Press(0x13);
-    EXPECT_TRUE(StatusHas(Tr("タイトルへ戻る"))) << title->bindings->Status();
+    EXPECT_TRUE(StatusHas(Tr("タイトルへ戻る"))) << title->pages.bindings->Status();
     EXPECT_TRUE(Now().IsDefault(Action::Pause));
     Click(BindingsPage::RowPlace(Action::Pause));
     Press(kX);
@@ -115,14 +115,14 @@ TEST_F(BindingsPageTest, WhileWaitingKeysDoNothingElseAndEscapeStopsWaitingThenL
     const std::string language = TheRun().platform->GameLanguage().Code();
     Click(BindingsPage::RowPlace(Action::Mute));
     Press(kEscape);
-    ASSERT_NE(title->bindings, nullptr) << "Escape while waiting only stops the wait";
-    EXPECT_EQ(title->bindings->Waiting(), -1);
+    ASSERT_NE(title->pages.bindings, nullptr) << "Escape while waiting only stops the wait";
+    EXPECT_EQ(title->pages.bindings->Waiting(), -1);
     EXPECT_EQ(Now(), Bindings());
 
     // The page takes the keys: L switches no language under it, a mouse click waits no more.
     Click(BindingsPage::RowPlace(Action::Mute));
     Click(BindingsPage::RowPlace(Action::Daily));
-    EXPECT_EQ(title->bindings->Waiting(), -1);
+    EXPECT_EQ(title->pages.bindings->Waiting(), -1);
     Press(kL);
     EXPECT_EQ(TheRun().platform->GameLanguage().Code(), language);
     EXPECT_EQ(Now(), Bindings());
@@ -131,33 +131,33 @@ TEST_F(BindingsPageTest, WhileWaitingKeysDoNothingElseAndEscapeStopsWaitingThenL
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(runner->Step()) << "Escape held leaves the page, not the game";
     headless::SetKey(kEscape, false);
     ASSERT_TRUE(runner->Step());
-    EXPECT_EQ(title->bindings, nullptr);
+    EXPECT_EQ(title->pages.bindings, nullptr);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(runner->Step());
     EXPECT_NE(dynamic_cast<TitleScene*>(runner->Current()), nullptr);
-    EXPECT_NE(title->settingsPage, nullptr) << "back on the settings page it was opened from";
+    EXPECT_NE(title->pages.settingsPage, nullptr) << "back on the settings page it was opened from";
 }
 
 TEST_F(BindingsPageTest, TheKeyboardAndAPadChooseRowsAndAPadButtonIsBoundLikeAKey) {
     // The first Down lights the first row (the pointer up); Enter chooses it.
     Press(kDown);
     Press(kEnter);
-    ASSERT_EQ(title->bindings->Waiting(), static_cast<int>(Action::PointUp));
+    ASSERT_EQ(title->pages.bindings->Waiting(), static_cast<int>(Action::PointUp));
     Pad(PadButton::X);
     EXPECT_EQ(FormatInputs(Now().Of(Action::PointUp)), "Up,W,pad:X");
 
     // With the pad alone: down a row, A chooses, Y is the pointer's down now.
     Pad(PadButton::Down);
     Pad(PadButton::A);
-    ASSERT_EQ(title->bindings->Waiting(), static_cast<int>(Action::PointDown));
+    ASSERT_EQ(title->pages.bindings->Waiting(), static_cast<int>(Action::PointDown));
     Pad(PadButton::Y);
     EXPECT_EQ(FormatInputs(Now().Of(Action::PointDown)), "Down,S,pad:Y");
     // ... and it steers: Y leads down from the second row to the third.
     Pad(PadButton::Y);
     Pad(PadButton::A);
-    EXPECT_EQ(title->bindings->Waiting(), static_cast<int>(Action::PointLeft));
+    EXPECT_EQ(title->pages.bindings->Waiting(), static_cast<int>(Action::PointLeft));
     // A button another action has is refused, named.
     Pad(PadButton::B);
-    EXPECT_TRUE(StatusHas(Tr("右回り"))) << title->bindings->Status();
+    EXPECT_TRUE(StatusHas(Tr("右回り"))) << title->pages.bindings->Status();
     EXPECT_EQ(FormatInputs(Now().Of(Action::PointLeft)), "Left,A,pad:Left");
 }
 

@@ -75,6 +75,7 @@ public:  // the tables' steps take the fixture
         SetLanguageHandler(nullptr);
         SetLanguage("ja");
         ChangeWindowMode(0);
+        SetBindings(Bindings());
     }
 
     // As the browser page keeps them: the file's values, written in place.
@@ -115,7 +116,7 @@ public:  // the tables' steps take the fixture
     // Open, and past the frames in which the opening click does nothing.
     void OpenWithO() {
         Press(kKeyO);
-        ASSERT_NE(title->settingsPage, nullptr);
+        ASSERT_NE(title->pages.settingsPage, nullptr);
         for (int i = 0; i < 8; ++i) runner->Step();
     }
     PlayerSettings FromFile() const { return ReadPlayerSettings(CurrentPlatform().GameFiles()); }
@@ -161,16 +162,31 @@ TEST_F(SettingsPageTest, OTheButtonAndSteeringOpenThePageAndEveryWayClosesIt) {
             StartTitle();
             ASSERT_NE(title->settingsButton, nullptr);
             ASSERT_TRUE(open.act(*this));
-            ASSERT_NE(title->settingsPage, nullptr);
+            ASSERT_NE(title->pages.settingsPage, nullptr);
             for (int i = 0; i < 10; ++i) runner->Step();
-            ASSERT_NE(title->settingsPage, nullptr) << "the page stays until it is closed";
+            ASSERT_NE(title->pages.settingsPage, nullptr) << "the page stays until it is closed";
             ASSERT_TRUE(close.act(*this)) << "closing the page ended the program";
-            EXPECT_EQ(title->settingsPage, nullptr);
+            EXPECT_EQ(title->pages.settingsPage, nullptr);
             EXPECT_EQ(runner->Current(), title) << "closing the page started something";
         }
     }
     EXPECT_EQ(writes, 0) << "opening and closing changed nothing";
     EXPECT_EQ(ReadIni(), kPlayersIni);
+}
+
+// Back closes the page by the player's key: R no longer once Q has its place.
+TEST_F(SettingsPageTest, ThePlayersBackKeyClosesThePage) {
+    constexpr int kQ = 0x10;
+    Bindings bindings;
+    ASSERT_TRUE(bindings.Bind(Action::Back, BoundInput::Key(kQ)).Done());
+    SetBindings(bindings);
+    StartTitle();
+    OpenWithO();
+    ASSERT_TRUE(Press(kKeyR));
+    EXPECT_NE(title->pages.settingsPage, nullptr) << "R is no longer Back";
+    ASSERT_TRUE(Press(kQ));
+    EXPECT_EQ(title->pages.settingsPage, nullptr);
+    EXPECT_EQ(runner->Current(), title);
 }
 
 // A knob let go only after the page has closed keeps the volume it had.
@@ -181,7 +197,7 @@ TEST_F(SettingsPageTest, ClosingThePageWhileAKnobIsHeldKeepsItsVolume) {
     Hold(450, RowY(SettingRow::Music), 1);
     Hold(450, RowY(SettingRow::Music), 1);
     Press(kKeyEscape);
-    ASSERT_EQ(title->settingsPage, nullptr);
+    ASSERT_EQ(title->pages.settingsPage, nullptr);
     Hold(450, RowY(SettingRow::Music), 0);
     EXPECT_EQ(FromFile().options.musicVolume, 50);
     EXPECT_EQ(CurrentPlatform().GetPlayerOptions().musicVolume, 50);
@@ -194,7 +210,7 @@ TEST_F(SettingsPageTest, EscapeHeldAfterClosingThePageEndsNothing) {
     OpenWithO();
     headless::SetKey(kKeyEscape, true);
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(runner->Step()) << i;
-    EXPECT_EQ(title->settingsPage, nullptr);
+    EXPECT_EQ(title->pages.settingsPage, nullptr);
     headless::SetKey(kKeyEscape, false);
     ASSERT_TRUE(runner->Step());
     ASSERT_TRUE(runner->Step());
@@ -266,7 +282,7 @@ TEST_F(SettingsPageTest, EachControlPlayedWithTheMouseTakesEffectAndIsWrittenInP
         StartTitle();
         OpenWithO();
         c.act(*this);
-        ASSERT_NE(title->settingsPage, nullptr) << "a control closed the page";
+        ASSERT_NE(title->pages.settingsPage, nullptr) << "a control closed the page";
         EXPECT_TRUE(c.applied());
         EXPECT_TRUE(c.inFile(FromFile())) << ReadIni();
         ExpectPlayersLinesKept();
@@ -301,7 +317,7 @@ TEST_F(SettingsPageTest, KeysAndAPadPlayEveryControl) {
     Press(kEnter);  // pausing on focus loss off
     Press(kDown);
     Press(kLeft);  // gentler effects on
-    ASSERT_NE(title->settingsPage, nullptr);
+    ASSERT_NE(title->pages.settingsPage, nullptr);
     const PlayerSettings f = FromFile();
     EXPECT_EQ(f.options.musicVolume, 85);
     EXPECT_EQ(f.options.effectsVolume, 95);
@@ -317,10 +333,10 @@ TEST_F(SettingsPageTest, KeysAndAPadPlayEveryControl) {
     // The last row's button: the how-to-play page over this one, and back.
     Press(kDown);
     Press(kEnter);
-    ASSERT_NE(title->howToPlay, nullptr);
+    ASSERT_NE(title->pages.howToPlay, nullptr);
     Press(kKeyEscape);
-    EXPECT_EQ(title->howToPlay, nullptr);
-    ASSERT_NE(title->settingsPage, nullptr) << "Escape closed both pages";
+    EXPECT_EQ(title->pages.howToPlay, nullptr);
+    ASSERT_NE(title->pages.settingsPage, nullptr) << "Escape closed both pages";
 }
 
 // Opened by steering, the page's highlight starts on its first control,
@@ -329,21 +345,21 @@ TEST_F(SettingsPageTest, KeysAndAPadPlayEveryControl) {
 TEST_F(SettingsPageTest, SteeringStartsEachPageOnItsFirstControl) {
     StartTitle();
     for (int key : {kDown, kDown, kDown, kDown, kLeft, kUp, kEnter}) Press(key);
-    ASSERT_NE(title->settingsPage, nullptr);
+    ASSERT_NE(title->pages.settingsPage, nullptr);
     runner->Step();
     Press(kLeft);
-    EXPECT_EQ(title->settingsPage->Settings().options.musicVolume, 95) << "Left did not reach the music's slider";
+    EXPECT_EQ(title->pages.settingsPage->Settings().options.musicVolume, 95) << "Left did not reach the music's slider";
     for (int i = 0; i < 8; ++i) Press(kDown);
     Press(kEnter);
-    ASSERT_NE(title->howToPlay, nullptr);
+    ASSERT_NE(title->pages.howToPlay, nullptr);
     for (int i = 0; i < 8; ++i) runner->Step();  // past the frames in which it takes no click
     Press(kEnter);
-    ASSERT_EQ(title->howToPlay, nullptr);
+    ASSERT_EQ(title->pages.howToPlay, nullptr);
     runner->Step();
     Press(kLeft);
-    EXPECT_EQ(title->settingsPage->Settings().options.musicVolume, 90) << "back from how to play elsewhere";
+    EXPECT_EQ(title->pages.settingsPage->Settings().options.musicVolume, 90) << "back from how to play elsewhere";
     Press(kKeyEscape);
-    ASSERT_EQ(title->settingsPage, nullptr);
+    ASSERT_EQ(title->pages.settingsPage, nullptr);
     runner->Step();
     Press(kEnter);
     runner->Step();
@@ -379,7 +395,7 @@ TEST_F(SettingsPageTest, ATitleWhoseRunKeepsNoSettingsShowsNoneOfIt) {
     headless::ClearDrawLog();
     Press(kKeyO);
     for (int i = 0; i < 10; ++i) runner->Step();
-    EXPECT_EQ(title->settingsPage, nullptr);
+    EXPECT_EQ(title->pages.settingsPage, nullptr);
     for (const DrawCall& call : headless::DrawLog())
         EXPECT_EQ(headless::PathOfHandle(call.image).find("settings"), std::string::npos) << call.op;
 }

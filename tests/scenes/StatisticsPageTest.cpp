@@ -108,7 +108,10 @@ protected:
         });
         SetLanguage("ja");
     }
-    ~StatisticsPageTest() override { SetLanguage("ja"); }
+    ~StatisticsPageTest() override {
+        SetLanguage("ja");
+        SetBindings(Bindings());
+    }
 
     static PlayerStatistics& Kept(bool kept = true) {
         StatisticsMemory& memory = TheRun().Memory<StatisticsMemory>();
@@ -470,16 +473,61 @@ TEST_F(StatisticsPageTest, SOpensThePageAndEveryWayOfClosingItLeavesTheTitleRunn
         Add(1000, 1, 1);
         auto title = NewTitle();
         ASSERT_TRUE(Press(*title, kKeyS));
-        ASSERT_NE(title->statisticsPage, nullptr);
+        ASSERT_NE(title->pages.statisticsPage, nullptr);
         EXPECT_TRUE(title->HandlesEscape());
         // The menu waits under the page: a click where the start button is starts nothing.
         ClickAt(*title, 155, 195);
         EXPECT_EQ(title->GetNextScene(), nullptr);
-        EXPECT_NE(title->statisticsPage, nullptr) << "a click off the page's buttons keeps it";
+        EXPECT_NE(title->pages.statisticsPage, nullptr) << "a click off the page's buttons keeps it";
         way.close(*title);
-        EXPECT_EQ(title->statisticsPage, nullptr);
+        EXPECT_EQ(title->pages.statisticsPage, nullptr);
         EXPECT_EQ(title->GetNextScene(), nullptr);
     }
+}
+
+// The page reads its keys by the player's bindings: the new keys act, the old ones no longer.
+TEST_F(StatisticsPageTest, ThePlayersKeysSwitchTheTabsAndCloseThePage) {
+    constexpr int kQ = 0x10, kC = 0x2E, kG = 0x22, kN = 0x31;
+    Bindings bindings;
+    ASSERT_TRUE(bindings.Bind(Action::Back, BoundInput::Key(kQ)).Done());
+    ASSERT_TRUE(bindings.Bind(Action::TurnClockwise, BoundInput::Key(kC)).Done());
+    ASSERT_TRUE(bindings.Bind(Action::PointLeft, BoundInput::Key(kG)).Done());
+    ASSERT_TRUE(bindings.Bind(Action::PointRight, BoundInput::Key(kN)).Done());
+    SetBindings(bindings);
+    Add(1000, 1, 1);
+    const auto press = [](StatisticsPage& page, int key) {
+        headless::SetKey(key, true);
+        const int open = page.Update();
+        headless::SetKey(key, false);
+        return open && page.Update();
+    };
+    {
+        StatisticsPage page(TheRun(), kToday);
+        const struct {
+            int key;
+            int tab;  // after the press
+        } presses[] = {{kKeyRight, 0}, {kKeyD, 0}, {kN, 1}, {kKeyLeft, 1}, {kKeyA, 1}, {kG, 0}};
+        for (const auto& p : presses) {
+            ASSERT_TRUE(press(page, p.key)) << p.key;
+            EXPECT_EQ(page.Tab(), p.tab) << p.key;
+        }
+    }
+    for (int closer : {kQ, kC}) {
+        SCOPED_TRACE(closer);
+        StatisticsPage page(TheRun(), kToday);
+        EXPECT_TRUE(press(page, kKeyR)) << "R is no longer Back";
+        EXPECT_TRUE(press(page, kKeyX)) << "X no longer turns";
+        EXPECT_FALSE(press(page, closer));
+    }
+    // The pad's buttons stay with their actions.
+    StatisticsPage page(TheRun(), kToday);
+    headless::SetPadButton(0, PadButton::Right, true);
+    page.Update();
+    headless::SetPadButton(0, PadButton::Right, false);
+    EXPECT_EQ(page.Tab(), 1);
+    headless::SetPadButton(0, PadButton::Back, true);
+    EXPECT_EQ(page.Update(), 0);
+    headless::SetPadButton(0, PadButton::Back, false);
 }
 
 // Escape through the runner, which ends the program on it unless the scene takes it: held past the
@@ -497,10 +545,10 @@ TEST_F(StatisticsPageTest, EscapeHeldAfterItClosesThePageDoesNotEndTheGame) {
     headless::SetKey(kKeyS, true);
     ASSERT_TRUE(runner.Step() && runner.Step());
     headless::SetKey(kKeyS, false);
-    ASSERT_NE(title->statisticsPage, nullptr);
+    ASSERT_NE(title->pages.statisticsPage, nullptr);
     headless::SetKey(kKeyEscape, true);
     for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(runner.Step()) << frame;
-    EXPECT_EQ(title->statisticsPage, nullptr);
+    EXPECT_EQ(title->pages.statisticsPage, nullptr);
     headless::SetKey(kKeyEscape, false);
     ASSERT_TRUE(runner.Step());
     EXPECT_FALSE(title->HandlesEscape());
@@ -515,11 +563,11 @@ TEST_F(StatisticsPageTest, TheRankingsButtonOpensThePageAndItsCloseLeavesTheRank
     auto title = NewTitle();
     ShowRanking(*title);
     ClickAt(*title, 554, 362);
-    ASSERT_NE(title->statisticsPage, nullptr);
+    ASSERT_NE(title->pages.statisticsPage, nullptr);
     EXPECT_EQ(title->rankingState, kRankingShown) << "the button's click does not close the ranking";
     // Held on the close button for some frames: the ranking under it stays.
     Step(*title, 320, 454, 1);
-    EXPECT_EQ(title->statisticsPage, nullptr);
+    EXPECT_EQ(title->pages.statisticsPage, nullptr);
     for (int frame = 0; frame < 5; ++frame) Step(*title, 320, 454, 1);
     Step(*title, 320, 454, 0);
     EXPECT_EQ(title->rankingState, kRankingShown);
@@ -548,7 +596,7 @@ TEST_F(StatisticsPageTest, KeysAndPadSteerToThePagesButtons) {
         return runner.Step() && runner.Step();
     };
     ASSERT_TRUE(press(kKeyS));  // S is also the steering's down: the pointer comes with the keys
-    ASSERT_NE(title->statisticsPage, nullptr);
+    ASSERT_NE(title->pages.statisticsPage, nullptr);
     const struct {
         int key;
         int tab;
@@ -560,8 +608,8 @@ TEST_F(StatisticsPageTest, KeysAndPadSteerToThePagesButtons) {
     };
     for (const auto& step : steps) {
         ASSERT_TRUE(press(step.key));
-        ASSERT_NE(title->statisticsPage, nullptr);
-        EXPECT_EQ(title->statisticsPage->Tab(), step.tab) << step.key;
+        ASSERT_NE(title->pages.statisticsPage, nullptr);
+        EXPECT_EQ(title->pages.statisticsPage->Tab(), step.tab) << step.key;
         int x = 0, y = 0;
         GetMousePosition(&x, &y);
         EXPECT_EQ(x, step.pointerX) << step.key;
@@ -569,7 +617,7 @@ TEST_F(StatisticsPageTest, KeysAndPadSteerToThePagesButtons) {
     }
     ASSERT_TRUE(press(0xD0));
     ASSERT_TRUE(press(0x1C));  // Enter on the close button
-    EXPECT_EQ(title->statisticsPage, nullptr);
+    EXPECT_EQ(title->pages.statisticsPage, nullptr);
 }
 
 TEST_F(StatisticsPageTest, ThePageSpeaksTheLanguageSpokenAndLSwitchesIt) {
@@ -578,22 +626,22 @@ TEST_F(StatisticsPageTest, ThePageSpeaksTheLanguageSpokenAndLSwitchesIt) {
     SetLanguage("en");
     auto title = NewTitle();
     ASSERT_TRUE(Press(*title, kKeyS));
-    ASSERT_NE(title->statisticsPage, nullptr);
+    ASSERT_NE(title->pages.statisticsPage, nullptr);
     const auto numbersPanel = [this, &title] {
         Step(*title, 630, 470, 0);
-        return TextsIn(Drawn(*title->statisticsPage), 24, 90, 304, 130);
+        return TextsIn(Drawn(*title->pages.statisticsPage), 24, 90, 304, 130);
     };
     EXPECT_EQ(numbersPanel(), (std::vector<std::string>{"Games finished", "1"}));
     ASSERT_TRUE(Press(*title, kKeyL));
     EXPECT_EQ(CurrentLanguage(), "ja");
     EXPECT_EQ(numbersPanel(), (std::vector<std::string>{"終えたゲーム", "1回"}));
     ASSERT_TRUE(Press(*title, kKeyL));
-    title->statisticsPage.reset();
+    title->pages.statisticsPage.reset();
     TheRun().ForgetMemories();
     Kept();
     ASSERT_TRUE(Press(*title, kKeyS));
-    ASSERT_NE(title->statisticsPage, nullptr);
-    EXPECT_EQ(AllTexts(Drawn(*title->statisticsPage))[0], "No records yet");
+    ASSERT_NE(title->pages.statisticsPage, nullptr);
+    EXPECT_EQ(AllTexts(Drawn(*title->pages.statisticsPage))[0], "No records yet");
 }
 
 // A tool's title (no statistics kept) draws and steers as it always has.
@@ -602,7 +650,7 @@ TEST_F(StatisticsPageTest, WithoutKeptStatisticsTheTitleHasNoPageAndNoButton) {
     Kept(false);
     auto title = NewTitle();
     EXPECT_TRUE(Press(*title, kKeyS));
-    EXPECT_EQ(title->statisticsPage, nullptr);
+    EXPECT_EQ(title->pages.statisticsPage, nullptr);
     EXPECT_EQ(title->statisticsButton, nullptr);
     ShowRanking(*title);
     std::vector<SteeringTarget> targets;

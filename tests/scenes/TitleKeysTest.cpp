@@ -148,15 +148,15 @@ TEST_F(TitleKeysTest, HOrF1OpensHowToPlayAndAClickOrAKeyClosesIt) {
         SCOPED_TRACE(c.name);
         TitleScene* title = StartTitle();
         for (int i = 0; i < 10; ++i) runner->Step();
-        ASSERT_EQ(title->howToPlay, nullptr);
+        ASSERT_EQ(title->pages.howToPlay, nullptr);
         Press(c.open);
-        ASSERT_NE(title->howToPlay, nullptr);
-        EXPECT_FALSE(title->howToPlay->Lines().empty());
+        ASSERT_NE(title->pages.howToPlay, nullptr);
+        EXPECT_FALSE(title->pages.howToPlay->Lines().empty());
         for (int i = 0; i < 10; ++i) runner->Step();
-        ASSERT_NE(title->howToPlay, nullptr) << "the page stays until it is closed";
+        ASSERT_NE(title->pages.howToPlay, nullptr) << "the page stays until it is closed";
         ASSERT_TRUE(c.close());
         ASSERT_TRUE(OnTitle()) << "closing the page starts nothing";
-        EXPECT_EQ(title->howToPlay, nullptr);
+        EXPECT_EQ(title->pages.howToPlay, nullptr);
         for (int i = 0; i < 3; ++i) runner->Step();
         EXPECT_TRUE(OnTitle());
     }
@@ -174,14 +174,14 @@ TEST_F(TitleKeysTest, HPressedWhileF1IsStillHeldClosesThePage) {
     headless::SetKey(kF1, true);
     runner->Step();
     runner->Step();
-    ASSERT_NE(title->howToPlay, nullptr);
+    ASSERT_NE(title->pages.howToPlay, nullptr);
     headless::SetKey(kH, true);
     runner->Step();
     headless::SetKey(kF1, false);
     headless::SetKey(kH, false);
     runner->Step();
     runner->Step();
-    EXPECT_EQ(title->howToPlay, nullptr);
+    EXPECT_EQ(title->pages.howToPlay, nullptr);
 }
 
 // The first start asks for the page: the next title frame opens it, once; a key
@@ -190,19 +190,19 @@ TEST_F(TitleKeysTest, TheFirstStartOpensHowToPlayOnce) {
     headless::SetKey(kF1, true);
     TitleScene* title = StartTitle();
     for (int i = 0; i < 5; ++i) runner->Step();
-    EXPECT_EQ(title->howToPlay, nullptr) << "F1 held from before";
+    EXPECT_EQ(title->pages.howToPlay, nullptr) << "F1 held from before";
     headless::SetKey(kF1, false);
     runner->Step();
 
     AskHowToPlay(TheRun());
     runner->Step();
-    ASSERT_NE(title->howToPlay, nullptr);
+    ASSERT_NE(title->pages.howToPlay, nullptr);
     for (int i = 0; i < 10; ++i) runner->Step();
     Press(kEnter);
-    EXPECT_EQ(title->howToPlay, nullptr);
+    EXPECT_EQ(title->pages.howToPlay, nullptr);
     TitleScene* again = StartTitle();
     for (int i = 0; i < 5; ++i) runner->Step();
-    EXPECT_EQ(again->howToPlay, nullptr);
+    EXPECT_EQ(again->pages.howToPlay, nullptr);
 }
 
 // The page lists the keys as the player bound them; with the first keys its

@@ -61,7 +61,8 @@ def back_to_title(game):
     press(game, "Escape")
     game.wait_screen("the settings page again", settings_shown)
     time.sleep(0.3)   # a key let go and pressed again within one frame reads as held throughout
-    back_to_title(game)
+    press(game, "Escape")
+    game.wait_screen("the title again", Screen.title_menu)
 
 
 def open_page(game):
@@ -159,8 +160,7 @@ def rebound_key_plays(session, args):
     wait_for("zelm.ini to keep Q", lambda: ini(session) == b"[KEYS]\nturn_clockwise=Q,pad:B\n")
     game.shot("bindings-q-taken")
     game.park_mouse()
-    press(game, "Escape")
-    game.wait_screen("the title again", Screen.title_menu)
+    back_to_title(game)
     press(game, "Down")
     press(game, "Return")
     game.wait_screen("the play screen", Screen.play)
