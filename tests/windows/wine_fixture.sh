@@ -7,11 +7,11 @@
 #   wine_fixture.sh stop STATE    ends the wineserver and the X server
 set -euo pipefail
 
-state=$2
-mkdir -p "$state"
+state=$(mkdir -p "$2" && cd "$2" && pwd)
 export WINEPREFIX=$state/prefix WINEDEBUG=-all WINEARCH=win64
-# No Mono or Gecko installer prompts: nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer prompts: nothing here needs them. No debugger
+# either: a program that crashes ends, and its test fails, rather than wait.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 stop() {
   timeout 30 wineserver -k 2>/dev/null || true
@@ -43,9 +43,22 @@ start)
   if [ ! -d "$WINEPREFIX/drive_c" ]; then
     timeout -k 10 300 wineboot -i >"$state/wineboot.log" 2>&1 || { echo "wineboot failed"; tail "$state/wineboot.log"; exit 1; }
   fi
+  # Wine's own services (started by the first program) stay with the
+  # wineserver and keep the descriptors they were born with: started here,
+  # writing to a file, they hold no test's output open.
+  timeout -k 10 120 wine cmd /c exit </dev/null >"$state/services.log" 2>&1 ||
+    { echo "wine did not start"; tail "$state/services.log"; exit 1; }
+  # Wine reads the command line and the user's languages in the Unix locale's
+  # encoding, and takes C.UTF-8 for ASCII: a Japanese UTF-8 locale of the
+  # tests' own (LOCPATH), so the machine's locales stay as they are.
+  if [ ! -d "$state/locale/ja_JP.UTF-8" ]; then
+    mkdir -p "$state/locale" && localedef -i ja_JP -f UTF-8 "$state/locale/ja_JP.UTF-8" || true
+  fi
+  [ -d "$state/locale/ja_JP.UTF-8" ] || { echo "localedef made no ja_JP.UTF-8"; exit 1; }
   cat >"$state/env" <<ENV
 export DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX WINEDEBUG=$WINEDEBUG WINEARCH=$WINEARCH
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES"
+export ZELM_WINE_LOCPATH=$state/locale
 ENV
   echo "wine: prefix $WINEPREFIX, display $DISPLAY, $(( SECONDS - t0 )) s"
   ;;
