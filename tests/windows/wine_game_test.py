@@ -138,7 +138,10 @@ def case_second_start_hands_over(s, args):
     first = WineGame(s, args)
     first.wait_screen("the title", Screen.title_menu, timeout=60)
     check(first.caption() == "Zelm", "the caption is %r before the replay" % first.caption())
-    copy = os.path.join(s.game, "handed over.rpy")
+    # Beside the test's pictures, not in the portable folder: zelm.exe under Wine
+    # still misreads the Japanese of that folder's name on its command line.
+    copy = os.path.join(args.screenshots, "handed over.rpy")
+    os.makedirs(args.screenshots, exist_ok=True)
     shutil.copy(args.replay, copy)
     windows_path = subprocess.run(["winepath", "-w", copy], env=s.env, capture_output=True, text=True,
                                   timeout=WINE_STEP).stdout.strip()

@@ -22,10 +22,12 @@ jobs=${JOBS:-2}
 
 # The source packages behind the -dev packages the native build uses, at their
 # installed versions: the browser plays with the same library code as the desktop.
+# Those of the machine's own architecture: another's (multiarch) may be installed too.
 dev_packages=(zlib1g-dev libfreetype-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
+arch=$(dpkg --print-architecture)
 declare -A version
 for p in "${dev_packages[@]}"; do
-  line=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$p" 2>/dev/null) ||
+  line=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$p:$arch" 2>/dev/null) ||
     { echo "sysroot: $p is not installed (make deps installs it)" >&2; exit 1; }
   version[${line%% *}]=${line#* }
 done
