@@ -152,6 +152,7 @@ def case_second_start_hands_over(s, args):
     wait_for("the first copy to play the replay (its caption)", lambda: first.caption() not in ("", "Zelm"),
              timeout=30)
     check(first.proc.poll() is None, "the first copy ended")
+    first.wait_screen("the replay's play screen", Screen.play)
     first.shot("wine-handed-over")
     print("the first copy plays it: %r" % first.caption())
     s.run(args.close_tool, str(first.window))
