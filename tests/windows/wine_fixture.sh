@@ -27,6 +27,8 @@ stop() {
 case $1 in
 start)
   stop
+  # A start that fails ends what it started: no cleanup may follow it.
+  trap 'status=$?; [ $status -eq 0 ] || stop; exit $status' EXIT
   t0=$SECONDS
   # Its own session, its output in a file: ctest waits for nothing it holds.
   rm -f "$state/display"
