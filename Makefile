@@ -42,12 +42,17 @@ run: build
 # folder as the postgres user, a free port on 127.0.0.1, ended at the end).
 # Most of the main build's tests wait on a window, a server or a timer: more of
 # them run at once than there are cores, and the sanitizer builds compile and
-# run their tests in the time they leave.
+# run their tests in the time they leave. The Windows version is built too
+# (its libraries cached as make windows caches them) and tested under Wine
+# (label windows, tests/windows).
 test: deps-test
+	@tools/setup-deps.sh windows
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELM_WERROR=$(ZELM_WERROR) -UZELM_FUZZ_AVAILABLE \
-		-DZELM_WEB_DIR=$(CURDIR)/$(WEB_BUILD) -DZELM_WEB_NODE_PATH=$(CURDIR)/$(WEB_NPM)/node_modules
+		-DZELM_WEB_DIR=$(CURDIR)/$(WEB_BUILD) -DZELM_WEB_NODE_PATH=$(CURDIR)/$(WEB_NPM)/node_modules \
+		-DZELM_WINDOWS_DIR=$(CURDIR)/$(WINDOWS_BUILD)
 	cmake --build $(BUILD) -j$(JOBS)
 	tools/web/build.sh $(BUILD) $(WEB_BUILD)
+	tools/windows/build.sh $(BUILD) $(WINDOWS_BUILD)
 	@[ -d $(WEB_NPM)/node_modules/puppeteer-core ] || \
 		npm install --prefix $(WEB_NPM) --no-audit --no-fund --loglevel=error puppeteer-core@$(PUPPETEER_VERSION)
 	$(MAKE) --no-print-directory runtime-builds
@@ -143,7 +148,7 @@ web: build
 # The Windows version in $(WINDOWS_BUILD), cross-built with MinGW-w64 on
 # libraries built once from Debian's sources into ~/.cache/zelm-windows: the
 # packages (Zelm-VERSION-windows.zip, Zelm-VERSION-setup.exe) and the checks
-# that run under Wine (the Win32 services, the libraries at work).
+# that run under Wine (the CTest tests labelled windows, which make test runs too).
 windows: build
 	@tools/setup-deps.sh windows
 	tools/windows/build.sh $(BUILD) $(WINDOWS_BUILD)

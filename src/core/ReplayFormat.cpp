@@ -254,7 +254,9 @@ ReplayFault ReadReplayFileBytes(const char* nativePath, std::vector<uint8_t>* ou
     };
     if (nativePath == nullptr || nativePath[0] == '\0') return fail(ReplayFault::NotAReplay, "no file given");
     std::error_code ec;
-    std::filesystem::file_status status = std::filesystem::status(nativePath, ec);
+    // The path's bytes as UTF-8: MinGW would read a plain string in another code page.
+    const std::filesystem::path path(std::u8string_view(reinterpret_cast<const char8_t*>(nativePath)));
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status)) return fail(ReplayFault::Missing, "no such file");
     if (std::filesystem::is_directory(status)) return fail(ReplayFault::Unreadable, "is a directory");
     // A pipe or device could block or never end.

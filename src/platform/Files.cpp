@@ -123,7 +123,8 @@ int Files::WriteGameFileAtomically(const char* gamePath, const void* bytes, size
 int Files::PublishGameFile(const char* tempGamePath, const char* gamePath) const {
     if (!tempGamePath || !gamePath) return -1;
     const std::string temp = NativePath(tempGamePath);
-    std::FILE* file = std::fopen(temp.c_str(), "rb");
+    // Opened for writing too: Windows flushes no file to disk through a read-only handle.
+    std::FILE* file = std::fopen(temp.c_str(), "r+b");
     const bool synced = file && os->SyncFile(file);
     if (file) std::fclose(file);
     if (!synced) {

@@ -105,6 +105,14 @@ private:
 
 using SizeMap = std::map<std::string, std::pair<int, int>>;
 
+// What a backend learnt of picture sizes: the size tables by folder, and the
+// sizes read from pictures' headers. Kept by the backend, not by the thread:
+// MinGW frees a thread's storage before it destroys its thread_local objects.
+struct PictureSizes {
+    std::map<std::string, std::unique_ptr<SizeMap>> tables;
+    SizeMap known;
+};
+
 // The largest side stb reads from a picture's header. A table line with a
 // side beyond it, below zero or not a number is damage, left out like a line
 // that is not there.
@@ -117,10 +125,9 @@ bool ReadSide(const std::string& text, int* side) {
 }
 
 // The data build's table of picture sizes, "grp/sizes.txt" ("<path> <w> <h>"
-// a line), read once per thread and folder: with it a headless run opens no
+// a line), read once per backend and folder: with it a headless run opens no
 // picture. nullptr when the folder has none (a test's own pictures).
-const SizeMap* SizeTable(const Files& files) {
-    thread_local std::map<std::string, std::unique_ptr<SizeMap>> tables;
+const SizeMap* SizeTable(const Files& files, std::map<std::string, std::unique_ptr<SizeMap>>& tables) {
     std::error_code error;  // keyed by the absolute path: a relative one names another file after a chdir
     const std::string native = std::filesystem::absolute(files.NativePath("grp\\sizes.txt"), error).string();
     auto it = tables.find(native);
@@ -188,9 +195,9 @@ bool JpegTablesFit(const std::string& file) {
 // Size of a picture: from the size table, or else read from the file's
 // header once per path; false when the file exists but is no picture. A
 // missing picture gives 0 x 0 and true.
-bool SizeOfFile(const Files& files, const std::string& gamePath, int* w, int* h) {
+bool SizeOfFile(const Files& files, PictureSizes& sizes, const std::string& gamePath, int* w, int* h) {
     const bool relative = !gamePath.empty() && gamePath[0] != '/' && gamePath[0] != '\\';
-    if (const SizeMap* table = relative ? SizeTable(files) : nullptr) {
+    if (const SizeMap* table = relative ? SizeTable(files, sizes.tables) : nullptr) {
         std::string key = gamePath;
         std::replace(key.begin(), key.end(), '\\', '/');
         auto it = table->find(key);
@@ -198,7 +205,7 @@ bool SizeOfFile(const Files& files, const std::string& gamePath, int* w, int* h)
         *h = it == table->end() ? 0 : it->second.second;
         return true;
     }
-    thread_local SizeMap known;
+    SizeMap& known = sizes.known;
     auto it = known.find(gamePath);
     if (it == known.end()) {
         std::string file;
@@ -582,8 +589,9 @@ private:
             if (observer->FailsLoad(gamePath)) return false;
             if (observer->ImageSizeFor(gamePath, w, h)) return true;
         }
-        return SizeOfFile(facade.GameFiles(), gamePath, w, h);
+        return SizeOfFile(facade.GameFiles(), pictureSizes, gamePath, w, h);
     }
+    PictureSizes pictureSizes;
 };
 
 HeadlessBackend& Own(const std::unique_ptr<platform::PlatformImpl>& backend) {

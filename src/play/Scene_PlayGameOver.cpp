@@ -56,6 +56,8 @@ int PlayScene::KeepResult() {
         if (handOver) QueueUpload(run->platform->GameFiles(), hook, saved);
         if (!keep) DropReplay(run->platform->GameFiles(), saved);
     } else {
+        // Closed first, as writing the replay closes it: Windows removes no open file.
+        run->input->StopRecording();
         DropReplay(run->platform->GameFiles(), kTempRecording);
     }
     // Only a game played here: one played back never reaches this.

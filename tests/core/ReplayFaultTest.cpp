@@ -59,7 +59,7 @@ TEST(ReplayFaultTest, RefusedFilesAreToldApartByWhy) {
         std::ofstream(path, std::ios::binary) << c.bytes;
         ReplayData replay;
         std::string reason;
-        EXPECT_EQ(LoadReplayFile(path.c_str(), &replay, &reason), c.fault) << c.what << ": " << reason;
+        EXPECT_EQ(LoadReplayFile(path.string().c_str(), &replay, &reason), c.fault) << c.what << ": " << reason;
         // The same bytes from memory, as a server gets them.
         ReplayData fromMemory;
         EXPECT_EQ(ReadReplay(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), &fromMemory, nullptr),
@@ -71,10 +71,11 @@ TEST(ReplayFaultTest, RefusedFilesAreToldApartByWhy) {
         }
     }
     ReplayData replay;
-    EXPECT_EQ(LoadReplayFile(fs::temp_directory_path().c_str(), &replay, nullptr), ReplayFault::Unreadable)
+    EXPECT_EQ(LoadReplayFile(fs::temp_directory_path().string().c_str(), &replay, nullptr), ReplayFault::Unreadable)
         << "a folder";
     fs::remove(path);
-    EXPECT_EQ(LoadReplayFile(path.c_str(), &replay, nullptr), ReplayFault::Missing) << "a file that is not there";
+    EXPECT_EQ(LoadReplayFile(path.string().c_str(), &replay, nullptr), ReplayFault::Missing)
+        << "a file that is not there";
 }
 
 // What follows a replay's last gzip member, and how much of it there is: the

@@ -1,9 +1,11 @@
 // Replays: recording, saving, the file checked by a peer (gzip -dc), playback,
 // tolerant reading and refused input.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <zlib.h>
 
 #include <cctype>
@@ -272,6 +274,9 @@ TEST(ReplayRecording, MissingReplayFolderRecordsNothingAndTheGameGoesOn) {
 }
 
 TEST(ReplayRecording, FailedWriteOfTheRecordingEndsItAndTheGameGoesOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a full disk made by fork and setrlimit";
+#else
     TestServices services;
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -290,6 +295,7 @@ TEST(ReplayRecording, FailedWriteOfTheRecordingEndsItAndTheGameGoesOn) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST(ReplayRecording, RecordingPlayersEndingFlagTravelsInByte29) {

@@ -1,9 +1,11 @@
 // The save file: layout, defaults, short and long files, ranking, durability.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -348,7 +350,7 @@ TEST(SaveData, InsertRanking) {
 }
 
 // The file on disk after every write is a complete save of one counter value.
-Bytes SaveOf(int k) {
+[[maybe_unused]] Bytes SaveOf(int k) {
     SaveData s;
     for (RankingRecord& r : s.ranking) r = {k, k, k, {k, k, k}};
     for (uint8_t& c : s.reservedBlock) c = static_cast<uint8_t>(k);
@@ -365,7 +367,7 @@ Bytes SaveOf(int k) {
     return b;
 }
 
-void WriteSaveOf(int k) {
+[[maybe_unused]] void WriteSaveOf(int k) {
     for (RankingRecord& r : TheRun().saveData->ranking) r = {k, k, k, {k, k, k}};
     for (uint8_t& c : TheRun().saveData->reservedBlock) c = static_cast<uint8_t>(k);
     TheRun().saveData->musicIndex = k % 5;
@@ -374,6 +376,9 @@ void WriteSaveOf(int k) {
 }
 
 TEST(SaveDataDurability, KilledInTheMiddleOfWritingLeavesTheOldOrTheNewFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: writers ended by fork and SIGKILL";
+#else
     TestServices services;
     WriteSaveOf(1);
     std::mt19937 random(2024);
@@ -401,9 +406,13 @@ TEST(SaveDataDurability, KilledInTheMiddleOfWritingLeavesTheOldOrTheNewFile) {
         lastSeen = k;
     }
     EXPECT_GT(changed, 10);  // the kills did land during real writing
+#endif
 }
 
 TEST(SaveDataDurability, FailedWriteLeavesTheOldFileAndNoTemporary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a full disk made by fork and setrlimit";
+#else
     TestServices services;
     WriteSaveOf(5);
     const Bytes old = services.ReadFile("savedata.dat");
@@ -430,6 +439,7 @@ TEST(SaveDataDurability, FailedWriteLeavesTheOldFileAndNoTemporary) {
     WriteSaveOf(7);
     EXPECT_TRUE(fs::is_directory("savedata.dat/keep"));
     EXPECT_FALSE(fs::exists("savedata.dat.tmp"));
+#endif
 }
 
 }  // namespace

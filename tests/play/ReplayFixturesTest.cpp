@@ -1,8 +1,6 @@
 // The kept replays still play back to the results they were recorded with,
 // in-process and through `zelm-replay verify`; ten fresh bot games recorded
 // with `zelm-replay play` all verify.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

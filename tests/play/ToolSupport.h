@@ -1,7 +1,9 @@
 // Running zelm-replay from a test and reading its JSON lines.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,11 @@ inline int RunCommand(const std::string& command, std::string* out) {
     out->clear();
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
     int status = pclose(pipe);
+#ifdef _WIN32
+    return status;
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

@@ -3,23 +3,27 @@
 // the temporary one is removed at the end.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
 class TempWorkDir {
 public:
     explicit TempWorkDir(const std::string& prefix = "zelm-test") : oldDir(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
+        // A random name made anew on a clash, as mkdtemp does (which Windows lacks).
+        std::random_device entropy;
+        for (;;) {
+            dir = std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(entropy()));
+            std::error_code error;
+            if (std::filesystem::create_directory(dir, error)) break;
+            if (error) {
+                std::fprintf(stderr, "%s: %s\n", dir.string().c_str(), error.message().c_str());
+                std::abort();
+            }
         }
-        dir = pattern;
         std::filesystem::current_path(dir);
     }
     ~TempWorkDir() {

@@ -22,7 +22,9 @@ jobs=${JOBS:-2}
 
 # The source packages behind the -dev packages the native build uses, at their
 # installed versions: the browser plays with the same library code as the desktop.
+# Those of the machine's own architecture: another's (multiarch) may be installed too.
 dev_packages=(zlib1g-dev libfreetype-dev libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
+arch=$(dpkg --print-architecture)
 declare -A version
 # The host's own: with Debian's multiarch, the arm64 copies (the replay tool's
 # aarch64 build) are installed beside them.

@@ -23,9 +23,10 @@ step libraries
 cmake -S "$src" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$src/tools/windows/mingw-w64.cmake" \
   -DZELM_WINDOWS_SYSROOT="$sysroot" -DZELM_WINDOWS_DATA="$native" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DZELM_TESTS=OFF -DZELM_BENCH=OFF >"$out/configure.log"
+  -DZELM_TESTS=ON -DZELM_BENCH=OFF >"$out/configure.log"
 step configure
-cmake --build "$out" -j"$jobs" --target zelm zelm-replay zelm-sdl-check win_services_tests zelm-session-end
+cmake --build "$out" -j"$jobs" --target zelm zelm-replay zelm-sdl-check win_services_tests \
+  windows_unit_tests zelm-session-end
 step build
 cmake --build "$out" --target windows_packages
 step packages
