@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path startDir = std::filesystem::current_path(ec);
     const Places places = FindPlaces(os.ProgramDir(), line.dataDir, os);
     if (!ApplyPlaces(places, platform.GameFiles())) {
-        std::fprintf(stderr, "zelm: cannot work in the program's folder %s\n", places.programDir.c_str());
+        std::fprintf(stderr, "zelm: cannot work in the program's folder %s\n", places.programDir.string().c_str());
         return 1;
     }
     // A replay opened from outside: what is wrong with it is said here, and
@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
     run.flags.debugMode = line.word == "debug";
     if (!line.dataDir.empty() && places.searched.size() > 1) {
         std::fprintf(stderr, "zelm: no game data in %s\nzelm: playing with the data in %s\n",
-                     places.searched.front().c_str(), places.dataDir.c_str());
+                     places.searched.front().c_str(), places.dataDir.string().c_str());
     }
 
     const Writable writable = PrepareUserDir(places, os);
