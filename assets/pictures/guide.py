@@ -5,7 +5,7 @@ the left; the game draws the words of each row beside it at run time, in its
 own font (src/scenes/HowToPlay.cpp holds the same row table: keep the two
 together). Only the page's heading is drawn here.
 """
-from svgkit import svg, lin, rad, shadow, text, star_path, uid, _
+from svgkit import svg, lin, rad, text, star_path, uid, _
 import icons
 import ui
 
@@ -141,16 +141,9 @@ def _keys_art(top):
 
 
 def howto_page():
-    card, band, sh = uid("hc"), uid("hb"), uid("hs")
-    defs = (lin(card, [(0, "#fff8ea"), (1, "#f3e0bc")]) +
-            lin(band, [(0, "#7a3a7a"), (1, "#4a2060")]) + shadow(sh, 0, 3, 3, 0.5))
-    body = ['<rect x="0" y="0" width="%d" height="%d" fill="#0c0618" fill-opacity="0.62"/>' % (W, H),
-            '<rect x="8" y="4" width="624" height="472" rx="16" fill="url(#%s)" stroke="#3a1e08" stroke-width="2.5" '
-            'filter="url(#%s)"/>' % (card, sh),
-            '<rect x="12" y="8" width="616" height="464" rx="13" fill="none" stroke="#b98348" stroke-opacity="0.6"/>',
-            '<rect x="196" y="10" width="248" height="36" rx="18" fill="url(#%s)" stroke="#fff0d0" stroke-width="1.5"/>' % band,
-            # TRANSLATORS: the heading of the page that explains the rules and the keys
-            text(320, 36, _("あそびかた"), 22, "#fff3d6", stroke="#2a0c30", sw=4, fit=220)]
+    defs, body = ui.page_card("h",
+                              # TRANSLATORS: the heading of the page that explains the rules and the keys
+                              text(320, 36, _("あそびかた"), 22, "#fff3d6", stroke="#2a0c30", sw=4, fit=220))
     arts = (_turn_art, _line_art, _chain_art, _gauge_art, _grey_art, _keys_art)
     for (top, lines), art in zip(ROWS, arts):
         h = row_height(lines)

@@ -5,23 +5,16 @@ game draws the numbers, the calendar and the plots on it at run time, in its
 own font (src/scenes/StatisticsPage.cpp places them). The two tabs flank the
 heading, the close button sits at the bottom in the middle.
 """
-from svgkit import svg, lin, shadow, text, uid, _
+from svgkit import svg, text, _
 import ui
 
 W, H = 640, 480
 
 
 def stats_page():
-    card, band, sh = uid("sc"), uid("sb"), uid("ss")
-    defs = (lin(card, [(0, "#fff8ea"), (1, "#f3e0bc")]) +
-            lin(band, [(0, "#7a3a7a"), (1, "#4a2060")]) + shadow(sh, 0, 3, 3, 0.5))
-    body = ['<rect x="0" y="0" width="%d" height="%d" fill="#0c0618" fill-opacity="0.62"/>' % (W, H),
-            '<rect x="8" y="4" width="624" height="472" rx="16" fill="url(#%s)" stroke="#3a1e08" stroke-width="2.5" '
-            'filter="url(#%s)"/>' % (card, sh),
-            '<rect x="12" y="8" width="616" height="464" rx="13" fill="none" stroke="#b98348" stroke-opacity="0.6"/>',
-            '<rect x="196" y="10" width="248" height="36" rx="18" fill="url(#%s)" stroke="#fff0d0" stroke-width="1.5"/>' % band,
-            # TRANSLATORS: the heading of the page of the player's own statistics (games, scores, plots)
-            text(320, 36, _("プレイヤーの記録"), 22, "#fff3d6", stroke="#2a0c30", sw=4, fit=220)]
+    defs, body = ui.page_card("s",
+                              # TRANSLATORS: the heading of the page of the player's own statistics (games, scores, plots)
+                              text(320, 36, _("プレイヤーの記録"), 22, "#fff3d6", stroke="#2a0c30", sw=4, fit=220))
     return svg(W, H, "".join(body), defs)
 
 

@@ -308,3 +308,18 @@ def gameover():
             '</g>%s' % (sh, rb, text(220, 64, _("ゲームオーバー"), 40, "url(#%s)" % g, stroke="#3a0610", sw=6,
                                  fit=348)))
     return svg(440, 100, body, defs)
+
+
+def page_card(prefix, heading):
+    """A page over a screen: the dimmed screen, the card with its double frame and the heading's band
+    with its words (an svgkit text). The defs and the body's parts, for the page to add its own."""
+    card, band, sh = uid(prefix + "c"), uid(prefix + "b"), uid(prefix + "s")
+    defs = (lin(card, [(0, "#fff8ea"), (1, "#f3e0bc")]) +
+            lin(band, [(0, "#7a3a7a"), (1, "#4a2060")]) + shadow(sh, 0, 3, 3, 0.5))
+    body = ['<rect x="0" y="0" width="640" height="480" fill="#0c0618" fill-opacity="0.62"/>',
+            '<rect x="8" y="4" width="624" height="472" rx="16" fill="url(#%s)" stroke="#3a1e08" stroke-width="2.5" '
+            'filter="url(#%s)"/>' % (card, sh),
+            '<rect x="12" y="8" width="616" height="464" rx="13" fill="none" stroke="#b98348" stroke-opacity="0.6"/>',
+            '<rect x="196" y="10" width="248" height="36" rx="18" fill="url(#%s)" stroke="#fff0d0" stroke-width="1.5"/>' % band,
+            heading]
+    return defs, body
