@@ -86,7 +86,8 @@ class WineGame(Game):
                 if (w, h) == (640, 480):
                     return window, (x, y)
             if self.proc.poll() is not None:
-                raise Failure("zelm.exe ended: %s" % self.proc.stderr.read().decode(errors="replace"))
+                raise Failure("zelm.exe ended (status %s): %s" % (self.proc.returncode,
+                                                                 self.proc.stderr.read().decode(errors="replace")))
             return None
 
         self.window, self.origin = wait_for("the game window", shown, timeout=60)
