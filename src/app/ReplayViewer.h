@@ -54,7 +54,7 @@ constexpr int kViewerBarX1 = 176, kViewerBarX2 = 500, kViewerBarY1 = 455, kViewe
 
 class RunState;
 
-class ReplayViewer : public FrameOverlay {
+class ReplayViewer final : public FrameOverlay {
 public:
     ReplayViewer(RunState& run, SceneRunner& runner, ViewerPacer& pacer);  // the runner's overlay from now on
     ~ReplayViewer();  // takes its overlay off the runner and its suppression off the platform
