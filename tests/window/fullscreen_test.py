@@ -214,8 +214,11 @@ def case_field(s, args):
         for x, y in ((reach_x + 2, reach_y + 2), (reach_x + CELL - 3, reach_y + CELL - 3)):
             shot = "field-pointer" if (column, row, x) == (0, 0, reach_x + CELL - 3) else None
             seen = []
-            # Its colours may make a line (cells fall) or come back the same: the next turn tells.
-            for _ in range(4):
+            # Its colours may make a line (cells fall) or come back the same, and on a loaded machine
+            # the game may run out while the board settles: the next try, on a new field, tells.
+            for attempt in range(4):
+                if attempt:
+                    new_game(False)
                 changed = turn(game, column, row, x, y, shot)
                 if changed is None:
                     break
