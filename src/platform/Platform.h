@@ -56,8 +56,9 @@ struct SystemServices {
 // settings and hands them in before PlatformInit. The window backend applies
 // them and changes them on keys the game never sees: F11 or Alt+Enter switch
 // between fullscreen and a window (IsWindowMode follows), M mutes and
-// unmutes (or the keys and pad buttons the player bound to these, Bindings.h). The handler is called after each such key; a window the player
-// resized is only read back with GetPlayerOptions.
+// unmutes (or the keys and pad buttons the player bound to these, Bindings.h).
+// The handler is called after each such key; a window the player resized is
+// only read back with GetPlayerOptions.
 struct PlayerOptions {
     int windowWidth = 0;  // 0: the largest whole-number scale of 640 x 480 that fits
     int windowHeight = 0;
