@@ -1,6 +1,7 @@
 """Every picture of the game, by the name it has in grp/ (without .dat), as SVG text."""
 import re
 
+import bindings
 import guide
 import icons
 import options
@@ -55,6 +56,7 @@ def all_pictures():
     p["mute"] = guide.muted_mark()
     p.update(statspage.pictures())
     p.update(options.pictures())
+    p.update(bindings.pictures())
     p.update(people.pictures())
     p.update(scenes.pictures())
     return {name: local_ids(text) for name, text in p.items()}

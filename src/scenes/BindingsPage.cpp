@@ -1,7 +1,9 @@
 #include "scenes/BindingsPage.h"
 
 #include <cstdio>
+#include <iterator>
 
+#include "core/ResourceCache.h"
 #include "core/InputState.h"
 #include "core/RunState.h"
 #include "core/Settings.h"
@@ -12,25 +14,31 @@
 // The names are the page's own: the unity build puts the scenes in one unit.
 namespace {
 
-// Two columns of twelve rows on a card over the title.
+// Two columns of twelve rows on the page's card over the title (the picture's
+// sizes: assets/pictures/bindings.py).
 constexpr int kPageRowsPerColumn = 12;
-constexpr int kPageColumnX[2] = {24, 324};
-constexpr int kPageColumnWidth = 292;
+constexpr int kPageColumnX[2] = {20, 322};
+constexpr int kPageColumnWidth = 298;
 constexpr int kPageRowsTop = 52;
 constexpr int kPageRowHeight = 24;
-constexpr int kPageInputsX = 140;  // from the row's left: where its keys start
-constexpr int kPageStatusY = 350;
+constexpr int kPageInputsX = 150;  // from the row's left: where its keys start
+constexpr int kPageHintY = 346;
+constexpr int kPageStatusY = 378;
 constexpr int kPageButtonsY = 420;
-constexpr int kPageButtonHeight = 32;
-constexpr int kPageFontSize = 13;
+constexpr int kPageButtonHeight = 36;
+// As the settings page's: the names larger than the values.
+constexpr int kPageLabelFontSize = 15;
+constexpr int kPageValueFontSize = 13;
 constexpr int kPageClosedAfter = 6;  // frames: the press that opened the page does nothing here
 
 constexpr unsigned kBindingsInk = MakeColor(74, 36, 16);
 constexpr unsigned kPageChangedInk = MakeColor(168, 48, 24);
-constexpr unsigned kPageCard = MakeColor(250, 240, 222);
-constexpr unsigned kPageFrame = MakeColor(150, 90, 40);
-constexpr unsigned kPageHover = MakeColor(255, 222, 176);
-constexpr unsigned kPageWaiting = MakeColor(255, 186, 110);
+
+constexpr const char* kPagePicture = "bindings.dat";
+constexpr const char* kPagePictures[] = {"bindings_row.dat",      "bindings_row_on.dat",      "bindings_row_wait.dat",
+                                         "bindings_defaults.dat", "bindings_defaults_on.dat", "bindings_close.dat",
+                                         "bindings_close_on.dat"};
+enum PagePicture { kRowPlate, kRowLit, kRowWaiting, kDefaults, kDefaultsLit, kClose, kCloseLit };
 
 constexpr int kPageDefaultsTarget = kActionCount;
 constexpr int kPageCloseTarget = kActionCount + 1;
@@ -61,12 +69,20 @@ std::string ShownInputs(const std::vector<BoundInput>& inputs) {
 }  // namespace
 
 BindingsPage::BindingsPage(RunState& run) : run(&run), inFile(run.platform->GetBindings()) {
-    font = run.platform->CreateFontToHandle(nullptr, kPageFontSize, 5, 0, -1, -1, 0, -1, -1);
+    page = run.cache->Hold(kPagePicture, kImage);
+    for (size_t i = 0; i < std::size(kPagePictures); ++i) pictures[i] = run.cache->Hold(kPagePictures[i], kImage);
+    labelFont = run.platform->CreateFontToHandle(nullptr, kPageLabelFontSize, -1, -1, -1, -1, 0);
+    font = run.platform->CreateFontToHandle(nullptr, kPageValueFontSize, -1, -1, -1, -1, 0);
 }
 
 BindingsPage::~BindingsPage() {
     if (!run->platform) return;
     run->platform->CaptureInput(0);
+    if (run->cache) {
+        run->cache->Unhold(kPagePicture, kImage);
+        for (const char* name : kPagePictures) run->cache->Unhold(name, kImage);
+    }
+    run->platform->DeleteFont(labelFont);
     run->platform->DeleteFont(font);
 }
 
@@ -89,79 +105,79 @@ std::string BindingsPage::ActionLabel(Action action) const {
     const Language& spoken = run->platform->GameLanguage();
     switch (action) {
         case Action::PointUp:
-            // TRANSLATORS: an action on the bindings page: the pointer one place up; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the pointer one place up; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("上へ");
         case Action::PointDown:
-            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("下へ");
         case Action::PointLeft:
-            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("左へ");
         case Action::PointRight:
-            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("右へ");
         case Action::TurnCounterClockwise:
-            // TRANSLATORS: an action on the bindings page: the 2x2 group turns counter-clockwise; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the 2x2 group turns counter-clockwise; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("左回り");
         case Action::TurnClockwise:
-            // TRANSLATORS: an action on the bindings page: the 2x2 group turns clockwise; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the 2x2 group turns clockwise; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("右回り");
         case Action::Confirm:
-            // TRANSLATORS: an action on the bindings page: press the button under the pointer; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: press the button under the pointer; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("決定");
         case Action::Pause:
-            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("一時停止");
         case Action::Back:
             // TRANSLATORS: an action on the bindings page: back to the title (a game, a page, the story), or the
-            // replay viewer from the start; fits in 160 pixels (measured at 16, drawn at 13)
+            // replay viewer from the start; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("タイトルへ戻る");
         case Action::Mute:
-            // TRANSLATORS: an action on the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("消音");
         case Action::Fullscreen:
-            // TRANSLATORS: an action on the bindings page: fullscreen or a window; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: fullscreen or a window; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("全画面");
         case Action::Language:
-            // TRANSLATORS: an action on the bindings page: the title's key for the next language; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the title's key for the next language; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("言語");
         case Action::HowToPlay:
-            // TRANSLATORS: an action on the bindings page: the title's "how to play" page; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the title's "how to play" page; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("遊び方");
         case Action::Daily:
-            // TRANSLATORS: an action on the bindings page: the title's daily game; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the title's daily game; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("今日のゲーム");
         case Action::Keep:
             // TRANSLATORS: an action on the bindings page: on the ranking, the last game's replay to keep;
-            // fits in 160 pixels (measured at 16, drawn at 13)
+            // fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("リプレイを保存");
         case Action::Settings:
-            // TRANSLATORS: an action on the bindings page: the title's settings page; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the title's settings page; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("設定を開く");
         case Action::Statistics:
-            // TRANSLATORS: an action on the bindings page: the title's statistics page; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the title's statistics page; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("統計を開く");
         case Action::ViewerPause:
-            // TRANSLATORS: an action on the bindings page: the replay viewer pauses or goes on; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the replay viewer pauses or goes on; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("再生：一時停止");
         case Action::ViewerStep:
             // TRANSLATORS: an action on the bindings page: the paused replay viewer shows one frame more;
-            // fits in 160 pixels (measured at 16, drawn at 13)
+            // fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("再生：コマ送り");
         case Action::ViewerRewind:
-            // TRANSLATORS: an action on the bindings page: the replay viewer 5 seconds back; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the replay viewer 5 seconds back; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("再生：5秒戻る");
         case Action::ViewerAhead:
-            // TRANSLATORS: an action on the bindings page: the replay viewer 5 seconds ahead; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the replay viewer 5 seconds ahead; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("再生：5秒進む");
         case Action::ViewerHome:
-            // TRANSLATORS: an action on the bindings page: the replay viewer to the start; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the replay viewer to the start; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("再生：最初へ");
         case Action::ViewerFaster:
-            // TRANSLATORS: an action on the bindings page: the replay viewer one speed up; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the replay viewer one speed up; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("再生：速く");
         case Action::ViewerSlower:
-            // TRANSLATORS: an action on the bindings page: the replay viewer one speed down; fits in 160 pixels (measured at 16, drawn at 13)
+            // TRANSLATORS: an action on the bindings page: the replay viewer one speed down; fits in 150 pixels (measured at 16, drawn at 15)
             return spoken.Tr("再生：遅く");
     }
     return "";
@@ -279,45 +295,25 @@ void BindingsPage::Changed(const Bindings& now) {
 void BindingsPage::Render(Canvas& canvas) const {
     const Language& spoken = run->platform->GameLanguage();
     const Bindings& bindings = run->platform->GetBindings();
-    canvas.SetBlendMode(1, 150);
-    canvas.DrawRectangle(0, 0, 640, 480, MakeColor(0, 0, 0), 1);
     canvas.SetBlendMode(0, 255);
-    canvas.DrawRectangle(12, 10, 628, 470, kPageCard, 1);
-    canvas.DrawRectangle(12, 10, 628, 470, kPageFrame, 0);
-    canvas.DrawRectangle(14, 12, 626, 468, kPageFrame, 0);
-    // TRANSLATORS: the bindings page's heading; fits in 280 pixels
-    canvas.DrawPlainText(28, 22, spoken.Tr("キーとパッドのボタン").c_str(), kBindingsInk, 0);
-    // TRANSLATORS: top right of the bindings page: a click chooses a row, a right click puts it back;
-    // fits in 360 pixels (measured at 16, drawn at 13)
-    canvas.DrawTextWithFont(316, 26, spoken.Tr("クリックで変更・右クリックで元に").c_str(), kBindingsInk, font, 0);
+    canvas.DrawImage(0, 0, page, 1);
     for (int a = 0; a < kActionCount; ++a) {
         const Action action = static_cast<Action>(a);
         const SteeringTarget row = RowPlace(action);
-        if (a == waiting || a == hovered)
-            canvas.DrawRectangle(row.x, row.y, row.x + row.w, row.y + row.h, a == waiting ? kPageWaiting : kPageHover,
-                                 1);
+        canvas.DrawImage(row.x, row.y, pictures[a == waiting ? kRowWaiting : a == hovered ? kRowLit : kRowPlate], 1);
         const unsigned ink = bindings.IsDefault(action) ? kBindingsInk : kPageChangedInk;
-        canvas.DrawTextWithFont(row.x + 6, row.y + 4, ActionLabel(action).c_str(), kBindingsInk, font, 0);
+        canvas.DrawTextWithFont(row.x + 6, row.y + 3, ActionLabel(action).c_str(), kBindingsInk, labelFont, 0);
         // TRANSLATORS: in a row of the bindings page while it waits for the new key; fits in 170 pixels (measured at 16, drawn at 13)
         const std::string inputs = a == waiting ? spoken.Tr("キーを押す…") : ShownInputs(bindings.Of(action));
-        canvas.DrawTextWithFont(row.x + kPageInputsX, row.y + 4, inputs.c_str(), ink, font, 0);
+        canvas.DrawTextWithFont(row.x + kPageInputsX, row.y + 5, inputs.c_str(), ink, font, 0);
     }
-    canvas.DrawRectangle(24, kPageStatusY, 616, kPageStatusY + 1, kPageFrame, 1);
-    canvas.DrawTextWithFont(28, kPageStatusY + 14, status.c_str(), kBindingsInk, font, 0);
-    // TRANSLATORS: a button of the bindings page: every action back to its first keys; fits in 200 pixels (measured at 16, drawn at 13)
-    const std::string defaults = spoken.Tr("すべて元に戻す");
-    // TRANSLATORS: a button of the bindings page; fits in 160 pixels (measured at 16, drawn at 13)
-    const std::string close = spoken.Tr("閉じる");
-    const struct {
-        SteeringTarget place;
-        const std::string& text;
-        int target;
-    } buttons[] = {{DefaultsButton(), defaults, kPageDefaultsTarget}, {CloseButton(), close, kPageCloseTarget}};
-    for (const auto& button : buttons) {
-        const SteeringTarget& b = button.place;
-        canvas.DrawRectangle(b.x, b.y, b.x + b.w, b.y + b.h, hovered == button.target ? kPageHover : kPageCard, 1);
-        canvas.DrawRectangle(b.x, b.y, b.x + b.w, b.y + b.h, kPageFrame, 0);
-        const int width = canvas.GetTextWidth(button.text.c_str(), font);
-        canvas.DrawTextWithFont(b.x + (b.w - width) / 2, b.y + 8, button.text.c_str(), kBindingsInk, font, 0);
-    }
+    // TRANSLATORS: under the bindings page's rows: a click chooses a row, a right click puts it back;
+    // fits in 360 pixels (measured at 16, drawn at 13)
+    const std::string hint = spoken.Tr("クリックで変更・右クリックで元に");
+    canvas.DrawTextWithFont(320 - canvas.GetTextWidth(hint.c_str(), font) / 2, kPageHintY, hint.c_str(), kBindingsInk,
+                            font, 0);
+    canvas.DrawTextWithFont(30, kPageStatusY, status.c_str(), kBindingsInk, font, 0);
+    const SteeringTarget defaults = DefaultsButton(), close = CloseButton();
+    canvas.DrawImage(defaults.x, defaults.y, pictures[hovered == kPageDefaultsTarget ? kDefaultsLit : kDefaults], 1);
+    canvas.DrawImage(close.x, close.y, pictures[hovered == kPageCloseTarget ? kCloseLit : kClose], 1);
 }

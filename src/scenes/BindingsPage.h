@@ -46,6 +46,9 @@ private:
 
     DeepPtr<RunState> run;  // as const in Render
     Bindings inFile;        // what zelm.ini holds, as read or last written
+    int page = -1;
+    int pictures[7] = {-1, -1, -1, -1, -1, -1, -1};  // the plates and the buttons, plain and lit
+    int labelFont = -1;
     int font = -1;
     int frames = 0;
     int waiting = -1;

@@ -161,4 +161,52 @@ TEST_F(BindingsPageTest, TheKeyboardAndAPadChooseRowsAndAPadButtonIsBoundLikeAKe
     EXPECT_EQ(FormatInputs(Now().Of(Action::PointLeft)), "Left,A,pad:Left");
 }
 
+// What the page draws: its card, a plate per row at the row's place (lit under
+// the pointer, another while it waits), the buttons lit under the pointer, and
+// no plain rectangles.
+TEST_F(BindingsPageTest, EachRowIsAPlateLitUnderThePointerAndAnotherWhileItWaits) {
+    const auto drawn = [this] {
+        headless::ClearDrawLog();
+        title->pages.bindings->Render(TestCanvas());
+        std::vector<std::pair<std::string, SteeringTarget>> images;
+        for (const DrawCall& call : headless::DrawLog()) {
+            EXPECT_NE(call.op, "DrawRectangle");
+            if (call.op == "DrawImage")
+                images.push_back({headless::PathOfHandle(call.image), {call.x1, call.y1, 0, 0}});
+        }
+        return images;
+    };
+    const auto pictureAt = [](const std::vector<std::pair<std::string, SteeringTarget>>& images,
+                              const SteeringTarget& place) {
+        for (const auto& [path, at] : images)
+            if (at.x == place.x && at.y == place.y) return path;
+        return std::string("none");
+    };
+    ASSERT_NE(title->pages.bindings, nullptr);
+    Click(BindingsPage::RowPlace(Action::Pause));  // waiting
+    headless::SetMouse(BindingsPage::RowPlace(Action::Daily).CentreX(),
+                       BindingsPage::RowPlace(Action::Daily).CentreY());
+    runner->Step();
+    auto images = drawn();
+    ASSERT_FALSE(images.empty());
+    EXPECT_EQ(images.front().first, "grp\\bindings.dat");
+    for (int a = 0; a < kActionCount; ++a) {
+        const Action action = static_cast<Action>(a);
+        const std::string want = action == Action::Pause   ? "grp\\bindings_row_wait.dat"
+                                 : action == Action::Daily ? "grp\\bindings_row_on.dat"
+                                                           : "grp\\bindings_row.dat";
+        EXPECT_EQ(pictureAt(images, BindingsPage::RowPlace(action)), want) << "row " << a;
+    }
+    EXPECT_EQ(pictureAt(images, BindingsPage::DefaultsButton()), "grp\\bindings_defaults.dat");
+    EXPECT_EQ(pictureAt(images, BindingsPage::CloseButton()), "grp\\bindings_close.dat");
+
+    Press(kEscape);  // no longer waiting: the pointer over the close button lights it alone
+    headless::SetMouse(BindingsPage::CloseButton().CentreX(), BindingsPage::CloseButton().CentreY());
+    runner->Step();
+    images = drawn();
+    EXPECT_EQ(pictureAt(images, BindingsPage::RowPlace(Action::Pause)), "grp\\bindings_row.dat");
+    EXPECT_EQ(pictureAt(images, BindingsPage::RowPlace(Action::Daily)), "grp\\bindings_row.dat");
+    EXPECT_EQ(pictureAt(images, BindingsPage::CloseButton()), "grp\\bindings_close_on.dat");
+}
+
 }  // namespace bindingspagetest

@@ -24,11 +24,11 @@ from cycle_test import Game, Screen, near  # noqa: E402
 from play_window_test import group_pixels, verify_kept, wait_field_at_rest  # noqa: E402
 from keys_window_test import press  # noqa: E402
 
-CARD = (250, 240, 222)      # the page's card
-WAITING = (255, 186, 110)   # the row waiting for its key
-# Rows of the page (BindingsPage::RowPlace): two columns of twelve, 24 pixels apart.
+CARD = (243, 225, 190)      # the page's card near its foot (a gradient from a lighter top)
+WAITING = (255, 186, 110)   # the plate of the row waiting for its key
+# Rows of the page (BindingsPage::RowPlace): two columns of twelve, 298 pixels wide, 24 apart.
 def row_centre(index):
-    return (24 + 300 * (index // 12) + 146, 52 + 24 * (index % 12) + 11)
+    return (20 + 302 * (index // 12) + 149, 52 + 24 * (index % 12) + 11)
 
 
 TURN_CLOCKWISE, PAUSE = 5, 7
@@ -42,8 +42,15 @@ def ini(session):
         return f.read()
 
 
+def purple(colour):
+    """The pages' heading band (the settings page's is blue)."""
+    r, g, b = colour[:3]
+    return r > g + 30 and b > g + 30
+
+
 def page_shown(screen):
-    return near(screen.at(20, 15), CARD, 6) and near(screen.at(620, 465), CARD, 6)
+    """The band right of its words, and the card's foot."""
+    return purple(screen.at(441, 28)) and near(screen.at(620, 465), CARD, 10)
 
 
 # The settings page's last row: its button opens the bindings page.
@@ -114,7 +121,7 @@ def page_shots_scaled(session, args):
     session.hold_key("o", 0.1)
     wait_for("the scaled settings page", lambda: (lambda r, g, b: b > r + 30 and g > r)(*at(840, 44)))
     session.run("xdotool", "mousemove", str(x0 + 2 * KEYS_BUTTON[0]), str(y0 + 2 * KEYS_BUTTON[1]), "click", "1")
-    wait_for("the scaled page", lambda: near(at(40, 30), CARD, 6) and near(at(1240, 930), CARD, 6))
+    wait_for("the scaled page", lambda: purple(at(882, 56)) and near(at(1240, 930), CARD, 10))
     if args.screenshots:
         os.makedirs(args.screenshots, exist_ok=True)
         session.run("import", "-window", str(window),
